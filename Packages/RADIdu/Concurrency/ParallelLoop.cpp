@@ -1,0 +1,110 @@
+#include "RADIdu/Concurrency/ParallelLoop.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace radidu {
+
+namespace {
+
+// One running loop: threads take indices from `next` until none are left.
+struct Loop {
+    std::size_t count;
+    const std::function<void(std::size_t)>* body;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> finished{0};
+    std::mutex mutex;
+    std::condition_variable done;
+
+    void work() {
+        std::size_t ran = 0;
+        for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+            (*body)(i);
+            ++ran;
+        }
+        if (ran == 0) return;
+        if (finished.fetch_add(ran) + ran == count) {
+            std::lock_guard lock(mutex);
+            done.notify_all();
+        }
+    }
+};
+
+class Pool {
+public:
+    Pool() {
+        const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 1; i < n; ++i) threads_.emplace_back([this] { run(); });
+    }
+    ~Pool() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+
+    std::size_t width() const { return threads_.size() + 1; }
+
+    void submit(const std::shared_ptr<Loop>& loop, std::size_t helpers) {
+        {
+            std::lock_guard lock(mutex_);
+            for (std::size_t i = 0; i < helpers; ++i) queue_.push_back(loop);
+        }
+        if (helpers == 1) wake_.notify_one();
+        else wake_.notify_all();
+    }
+
+private:
+    void run() {
+        for (;;) {
+            std::shared_ptr<Loop> loop;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                if (stopping_ && queue_.empty()) return;
+                loop = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            loop->work();
+        }
+    }
+
+    std::vector<std::thread> threads_;
+    std::deque<std::shared_ptr<Loop>> queue_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+};
+
+Pool& pool() {
+    static Pool instance;
+    return instance;
+}
+
+} // namespace
+
+std::size_t parallelWidth() { return pool().width(); }
+
+void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body) {
+    if (count == 0) return;
+    if (count == 1) {
+        body(0);
+        return;
+    }
+    auto loop = std::make_shared<Loop>();
+    loop->count = count;
+    loop->body = &body;
+    pool().submit(loop, std::min(count - 1, pool().width() - 1));
+    loop->work();
+    std::unique_lock lock(loop->mutex);
+    loop->done.wait(lock, [&] { return loop->finished.load() == count; });
+}
+
+} // namespace radidu

@@ -1,0 +1,38 @@
+#pragma once
+// A process-wide pool of worker threads and a blocking parallel loop over it, plus an order-keeping
+// parallel map. The calling thread takes part in its own loop, so nested loops always make progress.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace radidu {
+
+// Runs body(0) … body(count - 1), spread over the pool and the calling thread; returns when all are done.
+// `body` must be callable from several threads at once and must not throw.
+void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body);
+
+// The number of threads a parallel loop may use (workers plus the caller).
+std::size_t parallelWidth();
+
+// Maps `input` through `transform`, serially below `minimumCount` elements, in parallel from it.
+// Result i belongs to element i.
+template <typename T, typename F>
+auto concurrentMap(const std::vector<T>& input, std::size_t minimumCount, F&& transform)
+    -> std::vector<decltype(transform(input[0]))> {
+    using R = decltype(transform(input[0]));
+    std::vector<R> results;
+    if (input.size() < minimumCount) {
+        results.reserve(input.size());
+        for (const auto& element : input) results.push_back(transform(element));
+        return results;
+    }
+    std::vector<std::optional<R>> slots(input.size());
+    parallelFor(input.size(), [&](std::size_t i) { slots[i].emplace(transform(input[i])); });
+    results.reserve(input.size());
+    for (auto& slot : slots) results.push_back(std::move(slot.value()));
+    return results;
+}
+
+} // namespace radidu
