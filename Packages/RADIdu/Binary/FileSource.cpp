@@ -1,0 +1,294 @@
+#include "RADIdu/Binary/FileSource.h"
+
+#include "RADIdu/Formats/WADError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <random>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace radidu {
+
+namespace {
+
+std::mutex cloneMakerLock;
+FileSource::CloneMaker& cloneMakerSlot() {
+    static FileSource::CloneMaker maker = &FileSource::systemClone;
+    return maker;
+}
+
+FileSource::Generation generationOf(const struct stat& st) {
+    return {static_cast<std::int64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
+            static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
+// Fills `out` from `offset`, repeating short and interrupted reads. False on an error or an early end.
+bool preadFully(int fd, std::int64_t offset, std::span<std::uint8_t> out) {
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::pread(fd, out.data() + done, out.size() - done,
+                                  static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Ten windows of at most 4096 bytes spread over the data, the first at 0 and the last ending at its end.
+bool sameSamples(const FileSource::Bytes& data, int fd) {
+    const auto n = static_cast<std::int64_t>(data.size());
+    if (n == 0) return true;
+    const std::int64_t len = std::min<std::int64_t>(n, 4096);
+    const std::int64_t span = n - len;
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(len));
+    for (std::int64_t i = 0; i < 10; ++i) {
+        const std::int64_t offset = span * i / 9;
+        const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+        if (got != len) return false;
+        if (std::memcmp(buffer.data(), data.data() + offset, buffer.size()) != 0) return false;
+    }
+    return true;
+}
+
+int openReadOnly(const std::filesystem::path& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// An unlinked temporary file on the same file system as `path`, open for writing and reading.
+int openAnonymousBeside(const std::filesystem::path& path) {
+    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // Some file systems have no anonymous files: fall back to a named one, unlinked at once.
+        std::string name = (folder / ".texelforge-clone-XXXXXX").string();
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) ::unlink(name.c_str());
+    }
+    return fd;
+}
+
+// Reopens read-only through /proc so the clone cannot be written through the descriptor we keep.
+int reopenReadOnly(int fd) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const int ro = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+    ::close(fd);
+    return ro;
+}
+
+} // namespace
+
+std::shared_ptr<FileSource> FileSource::pending(Bytes data) {
+    return std::shared_ptr<FileSource>(new FileSource(std::move(data), true));
+}
+
+std::shared_ptr<FileSource> FileSource::inMemory(Bytes data) {
+    return std::shared_ptr<FileSource>(new FileSource(std::move(data), false));
+}
+
+FileSource::FileSource(Bytes data, bool bindable)
+    : backing_(Data{nullptr, bindable}), count_(static_cast<std::int64_t>(data.size())) {
+    std::get<Data>(backing_).bytes = std::make_shared<const Bytes>(std::move(data));
+}
+
+FileSource::~FileSource() {
+    if (const auto* file = std::get_if<File>(&backing_)) ::close(file->descriptor);
+}
+
+FileSource::Backing FileSource::backing() const {
+    std::lock_guard lock(backingLock_);
+    return backing_;
+}
+
+FileSource::Bytes FileSource::read(std::int64_t offset, std::int64_t count, const std::string& name) const {
+    if (offset < 0 || count < 0 || offset > count_ - count) throw WADError::unreadable(name);
+    Bytes out(static_cast<std::size_t>(count));
+    read(offset, out, name);
+    return out;
+}
+
+void FileSource::read(std::int64_t offset, std::span<std::uint8_t> out, const std::string& name) const {
+    const auto count = static_cast<std::int64_t>(out.size());
+    if (offset < 0 || offset > count_ - count) throw WADError::unreadable(name);
+    const Backing current = backing();
+    if (const auto* data = std::get_if<Data>(&current)) {
+        std::copy_n(data->bytes->data() + offset, out.size(), out.data());
+        return;
+    }
+    const auto& file = std::get<File>(current);
+    {
+        std::lock_guard lock(readsLock_);
+        ++fileReads_;
+    }
+    struct stat st {};
+    if (::fstat(file.descriptor, &st) != 0 || generationOf(st) != file.generation) throw WADError::unreadable(name);
+    if (count == 0) return;
+    if (!preadFully(file.descriptor, offset, out)) throw WADError::unreadable(name);
+}
+
+bool FileSource::bind(const std::filesystem::path& path, bool cloning) {
+    int fd = -1;
+    if (cloning) {
+        CloneMaker maker;
+        {
+            std::lock_guard lock(cloneMakerLock);
+            maker = cloneMakerSlot();
+        }
+        fd = maker(path);
+    } else {
+        fd = openReadOnly(path);
+    }
+    if (fd < 0) return false;
+
+    {
+        std::lock_guard lock(backingLock_);
+        if (const auto* data = std::get_if<Data>(&backing_); data && data->bindable) {
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && static_cast<std::int64_t>(st.st_size) == count_ &&
+                sameSamples(*data->bytes, fd)) {
+                backing_ = File{fd, generationOf(st)};
+                return true;
+            }
+        }
+    }
+    ::close(fd);
+    return false;
+}
+
+void FileSource::keepInMemory() {
+    std::shared_ptr<const Bytes> bytes;
+    {
+        std::lock_guard lock(backingLock_);
+        const auto* data = std::get_if<Data>(&backing_);
+        if (!data || !data->bindable) return;
+        bytes = data->bytes;
+    }
+    auto copy = std::make_shared<const Bytes>(*bytes);
+    std::lock_guard lock(backingLock_);
+    if (const auto* data = std::get_if<Data>(&backing_); data && data->bindable) backing_ = Data{copy, false};
+}
+
+bool FileSource::isBoundToFile() const { return std::holds_alternative<File>(backing()); }
+
+bool FileSource::isPending() const {
+    const Backing current = backing();
+    const auto* data = std::get_if<Data>(&current);
+    return data && data->bindable;
+}
+
+bool FileSource::isIntact() const {
+    const Backing current = backing();
+    const auto* file = std::get_if<File>(&current);
+    if (!file) return true;
+    struct stat st {};
+    return ::fstat(file->descriptor, &st) == 0 && generationOf(st) == file->generation;
+}
+
+std::int64_t FileSource::fileReadCount() const {
+    std::lock_guard lock(readsLock_);
+    return fileReads_;
+}
+
+void FileSource::setCloneMaker(CloneMaker maker) {
+    std::lock_guard lock(cloneMakerLock);
+    cloneMakerSlot() = maker ? std::move(maker) : CloneMaker(&FileSource::systemClone);
+}
+
+int FileSource::systemClone(const std::filesystem::path& path) {
+    const int original = openReadOnly(path);
+    if (original < 0) return -1;
+    int clone = openAnonymousBeside(path);
+    if (clone >= 0 && ::ioctl(clone, FICLONE, original) != 0) {
+        ::close(clone);
+        clone = -1;
+    }
+    ::close(original);
+    return clone < 0 ? -1 : reopenReadOnly(clone);
+}
+
+int FileSource::copyClone(const std::filesystem::path& path) {
+    const int original = openReadOnly(path);
+    if (original < 0) return -1;
+    int copy = openAnonymousBeside(path);
+    if (copy >= 0) {
+        std::vector<std::uint8_t> buffer(1 << 20);
+        for (;;) {
+            const ssize_t n = ::read(original, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n < 0) ::close(copy), copy = -1;
+                break;
+            }
+            if (::write(copy, buffer.data(), static_cast<std::size_t>(n)) != n) {
+                ::close(copy);
+                copy = -1;
+                break;
+            }
+        }
+    }
+    ::close(original);
+    return copy < 0 ? -1 : reopenReadOnly(copy);
+}
+
+// Slices
+
+namespace {
+std::uint64_t drawLineage() {
+    thread_local std::mt19937_64 generator = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }();
+    return generator();
+}
+} // namespace
+
+std::uint64_t FileSlice::newLineage() { return drawLineage(); }
+
+FileSlice::FileSlice(std::shared_ptr<FileSource> source, std::int64_t offset, std::int64_t count)
+    : FileSlice(std::move(source), offset, count, drawLineage()) {}
+
+FileSlice::FileSlice(FileSource::Bytes data)
+    : FileSlice(nullptr, 0, static_cast<std::int64_t>(data.size())) {
+    source_ = FileSource::inMemory(std::move(data));
+}
+
+FileSlice::FileSlice(std::shared_ptr<FileSource> source, std::int64_t offset, std::int64_t count,
+                     std::uint64_t lineage)
+    : source_(std::move(source)), offset_(offset), count_(count), lineage_(lineage) {}
+
+FileSlice FileSlice::prefix(std::int64_t n) const {
+    return FileSlice(source_, offset_, std::min(count_, std::max<std::int64_t>(n, 0)));
+}
+
+FileSource::Bytes FileSlice::data(const std::string& name) const { return source_->read(offset_, count_, name); }
+
+bool FileSlice::provablyEqual(const FileSlice& other) const {
+    if (count_ != other.count_) return false;
+    return (source_ == other.source_ && offset_ == other.offset_) || lineage_ == other.lineage_;
+}
+
+bool FileSlice::operator==(const FileSlice& other) const {
+    if (count_ != other.count_) return false;
+    if (provablyEqual(other)) return true;
+    try {
+        return data("") == other.data("");
+    } catch (const WADError&) {
+        return false;
+    }
+}
+
+} // namespace radidu

@@ -1,0 +1,128 @@
+#pragma once
+// The shared byte source of one opened file or in-memory buffer, and value slices of it.
+//
+// A source made from a file's bytes starts pending (bytes in memory). Binding moves it to read on demand
+// from a private clone of the file, so later changes of the file cannot reach it; when no clone can be
+// made the caller keeps the bytes in memory instead. Reads throw WADError::unreadable.
+// Any thread may read at any time; reads from a file happen outside every lock.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace radidu {
+
+class FileSource {
+public:
+    using Bytes = std::vector<std::uint8_t>;
+
+    // The identity of a file when it was bound.
+    struct Generation {
+        std::int64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t modifiedSeconds = 0;
+        std::int64_t modifiedNanoseconds = 0;
+        bool operator==(const Generation&) const = default;
+    };
+
+    // Makes a private descriptor holding the file's bytes as they are now (a clone), or returns -1.
+    using CloneMaker = std::function<int(const std::filesystem::path&)>;
+
+    // A pending source: may later be bound to the file its bytes were read from.
+    static std::shared_ptr<FileSource> pending(Bytes data);
+    // A source that stays in memory and can never be bound.
+    static std::shared_ptr<FileSource> inMemory(Bytes data);
+
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    ~FileSource();
+
+    std::int64_t count() const { return count_; }
+
+    // The bytes offset ..< offset + count. Throws WADError::unreadable(name) when the range lies outside the
+    // source, the bound file no longer matches its generation, or the read fails.
+    Bytes read(std::int64_t offset, std::int64_t count, const std::string& name) const;
+    // The same into a caller's buffer of exactly the range's size.
+    void read(std::int64_t offset, std::span<std::uint8_t> out, const std::string& name) const;
+
+    // Switches a pending source to reading from the file at `path`: from a clone when `cloning` (no
+    // fallback to the file itself when no clone can be made), else from the file itself. Binding succeeds
+    // only when the file's size and ten sampled windows match the pending bytes.
+    bool bind(const std::filesystem::path& path, bool cloning);
+
+    // Turns a pending source into one that stays in memory, with a copy of its own.
+    void keepInMemory();
+
+    bool isBoundToFile() const;
+    bool isPending() const;
+    // True in memory; for a file, whether it still has the device, inode, size and times it was bound with.
+    bool isIntact() const;
+    std::int64_t fileReadCount() const;
+
+    // The clone step, replaceable so tests can bind to a clone on file systems that cannot clone.
+    static void setCloneMaker(CloneMaker maker);
+    static int systemClone(const std::filesystem::path& path);
+    // A full private copy into an unlinked temporary file: the bound-to-clone behaviour on any file system.
+    static int copyClone(const std::filesystem::path& path);
+
+private:
+    struct Data {
+        std::shared_ptr<const Bytes> bytes;
+        bool bindable;
+    };
+    struct File {
+        int descriptor;
+        Generation generation;
+    };
+    using Backing = std::variant<Data, File>;
+
+    FileSource(Bytes data, bool bindable);
+    Backing backing() const;
+
+    mutable std::mutex backingLock_;
+    Backing backing_;
+    const std::int64_t count_;
+    mutable std::mutex readsLock_;
+    mutable std::int64_t fileReads_ = 0;
+};
+
+// A range of a source, with a random lineage: two slices of equal lineage and count hold equal bytes.
+class FileSlice {
+public:
+    FileSlice(std::shared_ptr<FileSource> source, std::int64_t offset, std::int64_t count);
+    // All of `data`, in a new in-memory source.
+    explicit FileSlice(FileSource::Bytes data);
+    // A slice with every field given (used to carry a lineage over to new bytes proven equal).
+    FileSlice(std::shared_ptr<FileSource> source, std::int64_t offset, std::int64_t count, std::uint64_t lineage);
+
+    const std::shared_ptr<FileSource>& source() const { return source_; }
+    std::int64_t offset() const { return offset_; }
+    std::int64_t count() const { return count_; }
+    std::uint64_t lineage() const { return lineage_; }
+
+    FileSlice prefix(std::int64_t n) const;
+    FileSource::Bytes data(const std::string& name) const;
+
+    // Equal without reading when counts match and (same source and offset, or same lineage); otherwise
+    // both are read and compared, and a failed read makes them unequal.
+    bool operator==(const FileSlice& other) const;
+    // Proven equal without any read.
+    bool provablyEqual(const FileSlice& other) const;
+
+    static std::uint64_t newLineage();
+
+private:
+    std::shared_ptr<FileSource> source_;
+    std::int64_t offset_;
+    std::int64_t count_;
+    std::uint64_t lineage_;
+};
+
+} // namespace radidu
