@@ -1,0 +1,239 @@
+#include "RADIdu/Binary/FileSource.h"
+#include "RADIdu/Formats/WADError.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace radidu;
+using radidu::testing::patternBytes;
+using radidu::testing::TempFolder;
+using radidu::testing::writeFile;
+
+namespace {
+
+// Uses a full private copy as the clone for the duration of a test, whatever the file system.
+struct CopyCloning {
+    CopyCloning() { FileSource::setCloneMaker(&FileSource::copyClone); }
+    ~CopyCloning() { FileSource::setCloneMaker(nullptr); }
+};
+
+bool throwsUnreadable(auto&& f, const std::string& name) {
+    try {
+        f();
+    } catch (const WADError& e) {
+        return e == WADError::unreadable(name);
+    }
+    return false;
+}
+
+// Rewrites a file in place (same inode) so that its modification time surely changes.
+void rewriteInPlace(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    writeFile(path, bytes);
+}
+
+} // namespace
+
+TEST(FileSource, ReadsOutsideTheRangeThrowForBothBackings) {
+    TempFolder folder;
+    const auto bytes = patternBytes(100);
+    writeFile(folder / "f", bytes);
+    auto memory = FileSource::inMemory(bytes);
+    auto bound = FileSource::pending(bytes);
+    ASSERT_TRUE(bound->bind(folder / "f", false));
+    for (const auto& source : {memory, bound}) {
+        EXPECT_TRUE(throwsUnreadable([&] { source->read(-1, 4, "WALL"); }, "WALL"));
+        EXPECT_TRUE(throwsUnreadable([&] { source->read(0, -1, "WALL"); }, "WALL"));
+        EXPECT_TRUE(throwsUnreadable([&] { source->read(90, 11, "WALL"); }, "WALL"));
+        EXPECT_EQ(source->read(90, 10, ""), std::vector<std::uint8_t>(bytes.begin() + 90, bytes.end()));
+        EXPECT_TRUE(source->read(100, 0, "").empty());
+    }
+    EXPECT_EQ(memory->fileReadCount(), 0);
+    EXPECT_GT(bound->fileReadCount(), 0);
+}
+
+TEST(FileSource, BindingChecksSizeAndSampledWindows) {
+    TempFolder folder;
+    const auto bytes = patternBytes(10000);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> file;
+        bool binds;
+    };
+    auto changedAt = [&](std::size_t offset) {
+        auto copy = bytes;
+        copy[offset] ^= 0xFF;
+        return copy;
+    };
+    auto longer = bytes;
+    longer.push_back(0);
+    // For 10000 bytes the windows of 4096 start at 0, 656, …, 5904 and together cover every byte.
+    const Case cases[] = {
+        {"same bytes", bytes, true},
+        {"one byte longer", longer, false},
+        {"one byte shorter", std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 1), false},
+        {"byte changed in the first window", changedAt(10), false},
+        {"byte changed in the last window", changedAt(9999), false},
+    };
+    for (const auto& c : cases) {
+        writeFile(folder / "f", c.file);
+        auto source = FileSource::pending(bytes);
+        EXPECT_EQ(source->bind(folder / "f", false), c.binds) << c.what;
+        EXPECT_EQ(source->isBoundToFile(), c.binds) << c.what;
+        EXPECT_EQ(source->isPending(), !c.binds) << c.what;
+    }
+}
+
+TEST(FileSource, ADifferenceOutsideTheSampledWindowsIsNotDetected) {
+    TempFolder folder;
+    // 100000 bytes: windows of 4096 at span*i/9 with span 95904 leave gaps, e.g. at offset 5000.
+    auto bytes = patternBytes(100000);
+    auto file = bytes;
+    file[5000] ^= 0xFF;
+    writeFile(folder / "f", file);
+    auto source = FileSource::pending(bytes);
+    EXPECT_TRUE(source->bind(folder / "f", false));
+}
+
+TEST(FileSource, SmallFilesAreOneWindowAndEmptyDataBinds) {
+    TempFolder folder;
+    const auto bytes = patternBytes(4096);
+    writeFile(folder / "f", bytes);
+    EXPECT_TRUE(FileSource::pending(bytes)->bind(folder / "f", false));
+    writeFile(folder / "empty", std::vector<std::uint8_t>{});
+    EXPECT_TRUE(FileSource::pending({})->bind(folder / "empty", false));
+    EXPECT_FALSE(FileSource::pending(bytes)->bind(folder / "missing", false));
+}
+
+TEST(FileSource, InMemorySourcesNeverBind) {
+    TempFolder folder;
+    const auto bytes = patternBytes(64);
+    writeFile(folder / "f", bytes);
+    auto source = FileSource::inMemory(bytes);
+    EXPECT_FALSE(source->bind(folder / "f", false));
+    EXPECT_FALSE(source->isBoundToFile());
+    EXPECT_EQ(source->read(0, 64, ""), bytes);
+}
+
+TEST(FileSource, KeepInMemoryEndsPendingAndBindingAfterwardsFails) {
+    TempFolder folder;
+    const auto bytes = patternBytes(64);
+    writeFile(folder / "f", bytes);
+    auto source = FileSource::pending(bytes);
+    source->keepInMemory();
+    EXPECT_FALSE(source->isPending());
+    EXPECT_FALSE(source->bind(folder / "f", false));
+    EXPECT_EQ(source->read(0, 64, ""), bytes);
+}
+
+TEST(FileSource, BoundToTheFileItselfAnInPlaceRewriteMakesReadsFail) {
+    TempFolder folder;
+    const auto bytes = patternBytes(5000);
+    writeFile(folder / "f", bytes);
+    auto source = FileSource::pending(bytes);
+    ASSERT_TRUE(source->bind(folder / "f", false));
+    EXPECT_TRUE(source->isIntact());
+    rewriteInPlace(folder / "f", patternBytes(5000, 2));
+    EXPECT_FALSE(source->isIntact());
+    EXPECT_TRUE(throwsUnreadable([&] { source->read(0, 10, "SKY1"); }, "SKY1"));
+    // The identity check comes before the empty read.
+    EXPECT_TRUE(throwsUnreadable([&] { source->read(0, 0, "SKY1"); }, "SKY1"));
+}
+
+TEST(FileSource, BoundToACloneLaterChangesOfTheFileDoNotReachIt) {
+    CopyCloning cloning;
+    TempFolder folder;
+    const auto bytes = patternBytes(5000);
+    writeFile(folder / "f", bytes);
+    auto source = FileSource::pending(bytes);
+    ASSERT_TRUE(source->bind(folder / "f", true));
+    rewriteInPlace(folder / "f", patternBytes(7000, 3));
+    EXPECT_EQ(source->read(0, 5000, ""), bytes);
+    std::filesystem::remove(folder / "f");
+    writeFile(folder / "f", patternBytes(10, 4));
+    EXPECT_EQ(source->read(100, 50, ""), std::vector<std::uint8_t>(bytes.begin() + 100, bytes.begin() + 150));
+    EXPECT_TRUE(source->isIntact());
+}
+
+TEST(FileSource, CloningWithoutAClonableFileSystemLeavesTheSourcePending) {
+    FileSource::setCloneMaker([](const std::filesystem::path&) { return -1; });
+    TempFolder folder;
+    const auto bytes = patternBytes(64);
+    writeFile(folder / "f", bytes);
+    auto source = FileSource::pending(bytes);
+    EXPECT_FALSE(source->bind(folder / "f", true));
+    EXPECT_TRUE(source->isPending());
+    FileSource::setCloneMaker(nullptr);
+}
+
+TEST(FileSlice, EqualityProvesWithoutReadingWhereItCan) {
+    TempFolder folder;
+    const auto bytes = patternBytes(256);
+    writeFile(folder / "f", bytes);
+    auto a = FileSource::pending(bytes);
+    auto b = FileSource::pending(bytes);
+    ASSERT_TRUE(a->bind(folder / "f", false));
+    ASSERT_TRUE(b->bind(folder / "f", false));
+
+    const FileSlice pasted(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 16));
+    const FileSlice copy = pasted;
+    EXPECT_TRUE(copy.provablyEqual(pasted));
+
+    const FileSlice inA(a, 0, 16);
+    const FileSlice inB(b, 0, 16);
+    EXPECT_FALSE(inA.provablyEqual(inB));
+    EXPECT_TRUE(inA == inB);
+    EXPECT_EQ(a->fileReadCount(), 1);
+    EXPECT_TRUE(pasted == inA); // equal bytes, proven only by reading
+
+    const FileSlice sameOffset(a, 0, 16);
+    const auto reads = a->fileReadCount();
+    EXPECT_TRUE(sameOffset == inA);
+    const FileSlice sameLineage(b, 100, 16, inA.lineage());
+    EXPECT_TRUE(sameLineage == inA);
+    EXPECT_EQ(a->fileReadCount(), reads);
+    EXPECT_FALSE(FileSlice(a, 0, 16) == FileSlice(a, 0, 17));
+    EXPECT_FALSE(FileSlice(a, 0, 16) == FileSlice(a, 1, 16));
+
+    EXPECT_EQ(inA.prefix(4).count(), 4);
+    EXPECT_EQ(inA.prefix(40).count(), 16);
+    EXPECT_EQ(inA.prefix(-3).count(), 0);
+    EXPECT_NE(inA.prefix(16).lineage(), inA.lineage());
+}
+
+TEST(FileSlice, AFailedReadMakesSlicesUnequal) {
+    TempFolder folder;
+    const auto bytes = patternBytes(256);
+    writeFile(folder / "f", bytes);
+    auto a = FileSource::pending(bytes);
+    ASSERT_TRUE(a->bind(folder / "f", false));
+    const FileSlice inA(a, 0, 16);
+    const FileSlice pasted(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 16));
+    rewriteInPlace(folder / "f", patternBytes(300, 9));
+    EXPECT_FALSE(inA == pasted);
+}
+
+TEST(FileSource, ConcurrentReadsFromABoundSource) {
+    TempFolder folder;
+    const auto bytes = patternBytes(1 << 20);
+    writeFile(folder / "f", bytes);
+    auto source = FileSource::pending(bytes);
+    ASSERT_TRUE(source->bind(folder / "f", false));
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches{0};
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                const std::int64_t offset = (t * 50 + i) * 2000;
+                auto got = source->read(offset, 1000, "");
+                if (!std::equal(got.begin(), got.end(), bytes.begin() + offset)) ++mismatches;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    EXPECT_EQ(source->fileReadCount(), 400);
+}
