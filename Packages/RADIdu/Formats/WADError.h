@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <ostream>
 #include <string>
 #include <variant>
 
@@ -109,5 +110,8 @@ private:
     Payload payload_;
     std::string description_;
 };
+
+// Readable test failures.
+inline void PrintTo(const WADError& error, std::ostream* out) { *out << error.what(); }
 
 } // namespace radidu

@@ -59,6 +59,15 @@ public:
     // The bytes of readColors, or 768 zeros when unreadable.
     Bytes data() const;
     bool isOwned() const { return storage_.index() == 0; }
+    // The slice of a stored palette (null when owned), and whether it starts with a colour count.
+    const FileSlice* storedSlice() const {
+        const auto* stored = std::get_if<Stored>(&storage_);
+        return stored ? &stored->slice : nullptr;
+    }
+    bool isCounted() const {
+        const auto* stored = std::get_if<Stored>(&storage_);
+        return stored && stored->counted;
+    }
 
     // The image in these colours: alpha 0 for the given indices, 255 for the rest. Unreadable pixels count
     // as index 0, an unreadable palette as black.

@@ -1,0 +1,136 @@
+#include "RADIdu/Formats/WAD3/WAD3Format.h"
+
+#include "RADIdu/Binary/ByteReader.h"
+#include "RADIdu/Binary/ByteWriter.h"
+#include "RADIdu/Formats/WAD2/WAD2Format.h"
+#include "RADIdu/Formats/WADError.h"
+#include "RADIdu/Formats/WADFile/MipTextureCodec.h"
+
+namespace radidu {
+
+namespace {
+
+constexpr std::int64_t countedPaletteSize = 770;
+
+struct TextureWithBlock {
+    MipTextureCodec::Layout layout;
+    std::int64_t blockStart;
+};
+
+// The levels' layout and where the palette block starts, when the count and colours lie within the lump.
+std::optional<TextureWithBlock> paletteBlock(std::span<const std::uint8_t> bytes) {
+    const auto layout = MipTextureCodec::layout(bytes);
+    if (!layout) return std::nullopt;
+    const std::int64_t start = layout->offsets[3] + (layout->width >> 3) * (layout->height >> 3);
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    if (start > size || size - start < countedPaletteSize) return std::nullopt;
+    return TextureWithBlock{*layout, start};
+}
+
+std::uint16_t colourCount(std::span<const std::uint8_t> bytes, std::int64_t blockStart) {
+    return ByteReader(bytes).uint16(blockStart);
+}
+
+MipTexture storedTexture(const TextureWithBlock& found, const FileSlice& slice) {
+    MipTexture texture = MipTextureCodec::stored(found.layout, slice);
+    texture.palette =
+        Palette::storedAfterCount(FileSlice(slice.source(), slice.offset() + found.blockStart, countedPaletteSize));
+    return texture;
+}
+
+bool hasOwnEntry(const Lump& lump) {
+    return lump.originalEntry() && lump.originalEntry()->formatID == WAD3Format::formatID;
+}
+
+const WADFile::Classifier classify = [](const UUID& id, const WADFile::DirectoryEntry& entry) {
+    const auto& original = entry.original;
+    if (original.type() == WAD3LumpType::mipTexture && original.compression() == 0)
+        if (const auto found = paletteBlock(entry.bytes))
+            return Lump(id, entry.name, LumpPayload(storedTexture(*found, original.slice)), original);
+    return Lump(id, entry.name, LumpPayload::opaque(original.type(), original.slice), original);
+};
+
+} // namespace
+
+const Palette& WAD3Format::fallbackPalette() { return Palette::greyRamp(); }
+
+TextureContainer WAD3Format::read(Bytes data, const std::string& gameProfileID, const ReadOptions&) const {
+    return WADFile::read(std::move(data), magic, formatID, gameProfileID, classify);
+}
+
+TextureDirectory WAD3Format::readDirectory(Bytes data, const std::string& gameProfileID, const ReadOptions&) const {
+    return WADFile::readDirectory(std::move(data), magic, formatID, gameProfileID, classify);
+}
+
+WADFile::Layout WAD3Format::layout() const {
+    return {magic, formatID, [this](const Lump& lump) { return encodedSize(lump); },
+            [](const Lump& lump) -> EncodedLump {
+                if (const auto* opaque = lump.payload().opaqueLump())
+                    return {opaque->type, opaque->bytes.data(lump.name())};
+                return {WAD3LumpType::mipTexture, encode(*lump.mipTexture(), lump.name())};
+            }};
+}
+
+TextureContainerFormat::Bytes WAD3Format::write(const TextureContainer& container) const {
+    return WADFile::write(container, layout());
+}
+
+void WAD3Format::write(const TextureContainer& container, const std::filesystem::path& path) const {
+    WADFile::write(container, layout(), path);
+}
+
+std::int64_t WAD3Format::encodedSize(const Lump& lump) const {
+    if (hasOwnEntry(lump)) return lump.originalEntry()->byteCount();
+    if (const auto* opaque = lump.payload().opaqueLump()) return opaque->bytes.count();
+    return MipTextureCodec::encodedSize(*lump.mipTexture()) - MipTextureCodec::headerSize + 812;
+}
+
+std::int64_t WAD3Format::fileSize(const TextureContainer& container) const {
+    return WADFile::fileSize(container, [this](const Lump& lump) { return encodedSize(lump); });
+}
+
+EncodedLump WAD3Format::encodeLump(const Lump& lump) const {
+    if (hasOwnEntry(lump)) return {lump.originalEntry()->type(), lump.originalEntry()->bytes(lump.name())};
+    return layout().encode(lump);
+}
+
+Lump WAD3Format::decodeLump(const std::string& name, std::uint8_t type, Bytes bytes) const {
+    std::optional<TextureWithBlock> found;
+    if (type == WAD3LumpType::mipTexture) {
+        found = paletteBlock(bytes);
+        if (found && colourCount(bytes, found->blockStart) != 256) found.reset();
+    }
+    FileSlice slice(std::move(bytes));
+    if (found) return Lump(UUID(), name, LumpPayload(storedTexture(*found, slice)));
+    return Lump(UUID(), name, LumpPayload::opaque(type, slice));
+}
+
+std::optional<MipTexture> WAD3Format::decodeOwned(std::span<const std::uint8_t> bytes) {
+    const auto found = paletteBlock(bytes);
+    if (!found || colourCount(bytes, found->blockStart) != 256) return std::nullopt;
+    auto texture = MipTextureCodec::decode(bytes);
+    if (!texture) return std::nullopt;
+    const auto colours = bytes.subspan(static_cast<std::size_t>(found->blockStart + 2), 768);
+    texture->palette = Palette::fromData(colours);
+    return texture;
+}
+
+TextureContainerFormat::Bytes WAD3Format::encode(const MipTexture& texture, const std::string& name) {
+    Bytes levels = MipTextureCodec::encode(texture, name);
+    const Bytes colours = (texture.palette ? *texture.palette : fallbackPalette()).readData(name);
+    ByteWriter writer;
+    writer.reserve(levels.size() + paletteBlockSize);
+    writer.bytes(levels);
+    writer.uint16(256);
+    writer.bytes(colours);
+    writer.uint16(0);
+    return writer.take();
+}
+
+OpaqueLumpKind WAD3Format::describeOpaque(std::uint8_t type, const FileSlice& bytes) const {
+    if (type == WAD3LumpType::qpic)
+        if (auto picture = WAD2Format::pictureSize(bytes)) return *picture;
+    return OpaqueLumpKind::raw(bytes.count());
+}
+
+} // namespace radidu

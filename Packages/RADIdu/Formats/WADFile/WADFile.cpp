@@ -1,0 +1,196 @@
+#include "RADIdu/Formats/WADFile/WADFile.h"
+
+#include "RADIdu/Binary/ByteReader.h"
+#include "RADIdu/Binary/ByteWriter.h"
+#include "RADIdu/Concurrency/ParallelLoop.h"
+#include "RADIdu/Formats/WADError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <system_error>
+#include <unistd.h>
+
+namespace radidu::WADFile {
+
+bool startsWith(std::span<const std::uint8_t> data, const std::array<std::uint8_t, 4>& magic) {
+    return data.size() >= 4 && std::equal(magic.begin(), magic.end(), data.begin());
+}
+
+std::vector<DirectoryEntry> directory(std::span<const std::uint8_t> data, const std::array<std::uint8_t, 4>& magic,
+                                      const std::string& formatID, const std::shared_ptr<FileSource>& source) {
+    const ByteReader reader(data);
+    const std::int64_t size = reader.count();
+    if (size < headerSize) throw WADError::truncated(0, headerSize, size);
+    if (!startsWith(data, magic)) throw WADError::unknownFormat();
+
+    const std::int64_t count = reader.int32(4);
+    const std::int64_t directoryOffset = reader.int32(8);
+    if (count < 0) throw WADError::invalidLumpCount(count);
+    if (directoryOffset < headerSize || directoryOffset > size || count > (size - directoryOffset) / entrySize)
+        throw WADError::directoryOutOfBounds(directoryOffset, count * entrySize, size);
+
+    std::vector<DirectoryEntry> entries;
+    entries.reserve(static_cast<std::size_t>(count));
+    std::int64_t total = 0;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::int64_t at = directoryOffset + entrySize * i;
+        const std::int64_t offset = reader.int32(at);
+        const std::int64_t stored = reader.int32(at + 4);
+        const std::uint32_t statedSize = reader.uint32(at + 8);
+        const auto nameField = reader.bytes(at + 16, 16);
+        if (offset < 0 || offset > size || stored < 0 || size - offset < stored)
+            throw WADError::lumpOutOfBounds(i, offset, stored, size);
+        total += stored;
+        if (total > 2 * size) throw WADError::suspiciousDirectory(total, size);
+        entries.push_back(DirectoryEntry{
+            reader.string(at + 16, 16),
+            OriginalEntry::wad(nameField, reader.uint8(at + 12), reader.uint8(at + 13), reader.uint8(at + 14),
+                               reader.uint8(at + 15), statedSize, FileSlice(source, offset, stored), formatID),
+            reader.bytes(offset, stored)});
+    }
+    return entries;
+}
+
+std::int64_t fileSize(const TextureContainer& container, const std::function<std::int64_t(const Lump&)>& size) {
+    std::int64_t total = headerSize;
+    for (const auto& lump : container.lumps) total += (size(lump) + 3) / 4 * 4 + entrySize;
+    return total;
+}
+
+void encode(const TextureContainer& container, const Layout& layout,
+            const std::function<void(std::span<const std::uint8_t>)>& emit) {
+    const std::int64_t total = fileSize(container, layout.size);
+    if (total > largestFile) throw WADError::tooLarge();
+    const auto count = static_cast<std::int64_t>(container.lumps.size());
+
+    ByteWriter header;
+    header.bytes(layout.magic);
+    header.uint32(static_cast<std::uint32_t>(count));
+    header.uint32(static_cast<std::uint32_t>(total - entrySize * count));
+    emit(header.data());
+
+    static constexpr std::uint8_t zeros[4] = {0, 0, 0, 0};
+    ByteWriter directory;
+    directory.reserve(static_cast<std::size_t>(entrySize * count));
+    std::int64_t position = headerSize;
+    for (const auto& lump : container.lumps) {
+        if (position > largestFile) throw WADError::tooLarge();
+        std::vector<std::uint8_t> bytes;
+        const auto& entry = lump.originalEntry();
+        if (entry && entry->formatID == layout.formatID) {
+            bytes = entry->bytes(lump.name());
+            const auto& kept = entry->header;
+            const auto length = static_cast<std::int64_t>(bytes.size());
+            directory.uint32(static_cast<std::uint32_t>(position));
+            directory.uint32(static_cast<std::uint32_t>(length));
+            if (kept.size() >= 4) directory.bytes(std::span(kept).first(4));
+            else directory.uint32(static_cast<std::uint32_t>(length));
+            for (std::size_t i = 4; i < 8; ++i) directory.uint8(i < kept.size() ? kept[i] : 0);
+            if (kept.size() >= 24) directory.bytes(std::span(kept).subspan(8, 16));
+            else directory.zeros(16);
+        } else {
+            EncodedLump encoded = layout.encode(lump);
+            bytes = std::move(encoded.bytes);
+            const auto length = static_cast<std::uint32_t>(bytes.size());
+            directory.uint32(static_cast<std::uint32_t>(position));
+            directory.uint32(length);
+            directory.uint32(length);
+            directory.bytes(std::array<std::uint8_t, 4>{encoded.type, 0, 0, 0});
+            directory.string(lump.name(), 16);
+        }
+        const auto length = static_cast<std::int64_t>(bytes.size());
+        if (length > largestFile) throw WADError::tooLarge();
+        emit(bytes);
+        const std::int64_t padding = (4 - length % 4) % 4;
+        if (padding) emit(std::span(zeros, static_cast<std::size_t>(padding)));
+        position += length + padding;
+    }
+    emit(directory.data());
+}
+
+std::vector<std::uint8_t> write(const TextureContainer& container, const Layout& layout) {
+    std::vector<std::uint8_t> out;
+    const std::int64_t total = fileSize(container, layout.size);
+    if (total <= largestFile) out.reserve(static_cast<std::size_t>(total));
+    encode(container, layout, [&](std::span<const std::uint8_t> piece) { out.insert(out.end(), piece.begin(), piece.end()); });
+    return out;
+}
+
+namespace {
+
+[[noreturn]] void throwFileError(const char* what, const std::filesystem::path& path, int error) {
+    throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
+
+// 0 on success, else errno.
+int writeAll(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+} // namespace
+
+void write(const TextureContainer& container, const Layout& layout, const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) throwFileError("cannot create file", path, errno);
+
+    constexpr std::size_t flushAt = 1 << 20;
+    std::vector<std::uint8_t> buffer;
+    buffer.reserve(flushAt + 4096);
+    int writeError = 0;
+    std::optional<WADError> encodeError;
+    try {
+        encode(container, layout, [&](std::span<const std::uint8_t> piece) {
+            if (writeError) return;
+            buffer.insert(buffer.end(), piece.begin(), piece.end());
+            if (buffer.size() >= flushAt) {
+                writeError = writeAll(fd, buffer);
+                buffer.clear();
+            }
+        });
+    } catch (const WADError& e) {
+        encodeError = e;
+    }
+    if (!encodeError && !writeError) writeError = writeAll(fd, buffer);
+    const int closed = ::close(fd);
+    const int closeError = closed == 0 ? 0 : errno;
+    if (encodeError) throw *encodeError;
+    if (writeError) throwFileError("cannot write file", path, writeError);
+    if (closeError) throwFileError("cannot close file", path, closeError);
+}
+
+TextureContainer read(std::vector<std::uint8_t> data, const std::array<std::uint8_t, 4>& magic,
+                      const std::string& formatID, const std::string& gameProfileID, const Classifier& classify) {
+    // The source owns the bytes; the directory's views point into its buffer.
+    const std::span<const std::uint8_t> view(data);
+    auto source = FileSource::pending(std::move(data));
+    std::vector<DirectoryEntry> entries = directory(view, magic, formatID, source);
+    source.reset();
+    auto lumps = concurrentMap(entries, 9, [&](const DirectoryEntry& entry) { return classify(UUID(), entry); });
+    return TextureContainer(std::move(lumps), formatID, gameProfileID);
+}
+
+TextureDirectory readDirectory(std::vector<std::uint8_t> data, const std::array<std::uint8_t, 4>& magic,
+                               const std::string& formatID, const std::string& gameProfileID,
+                               const Classifier& classify) {
+    const std::span<const std::uint8_t> view(data);
+    auto source = FileSource::inMemory(std::move(data));
+    std::vector<DirectoryEntry> entries = directory(view, magic, formatID, source);
+    TextureDirectory result{{}, formatID, gameProfileID};
+    result.entries.reserve(entries.size());
+    // The bytes stay in memory, so the lump classified now is the very lump a decoder would build.
+    for (const auto& entry : entries) result.entries.emplace_back(classify(UUID(), entry), entry.original.byteCount());
+    return result;
+}
+
+} // namespace radidu::WADFile
+

@@ -1,0 +1,88 @@
+#include "RADIdu/Model/TextureContainer.h"
+
+namespace radidu {
+
+std::optional<std::size_t> TextureContainer::indexOf(const UUID& id) const {
+    for (std::size_t i = 0; i < lumps.size(); ++i)
+        if (lumps[i].id() == id) return i;
+    return std::nullopt;
+}
+
+const Lump* TextureContainer::lump(const UUID& id) const {
+    const auto index = indexOf(id);
+    return index ? &lumps[*index] : nullptr;
+}
+
+bool TextureContainer::hasSameContent(const TextureContainer& other) const {
+    if (formatID != other.formatID || gameProfileID != other.gameProfileID) return false;
+    if (lumps.size() != other.lumps.size()) return false;
+    for (std::size_t i = 0; i < lumps.size(); ++i)
+        if (!lumps[i].hasSameContent(other.lumps[i])) return false;
+    return true;
+}
+
+namespace {
+
+FileSlice withLineageOf(const FileSlice& slice, const FileSlice& old) {
+    return FileSlice(slice.source(), slice.offset(), old.count(), old.lineage());
+}
+
+// The read texture, with the old lineages where the stored byte counts agree.
+MipTexture carriedTexture(const MipTexture& fresh, const MipTexture& old) {
+    MipTexture result = fresh;
+    for (std::size_t i = 0; i < result.mips.size(); ++i) {
+        const FileSlice* now = result.mips[i].storage().storedSlice();
+        const FileSlice* before = old.mips[i].storage().storedSlice();
+        if (now && before && now->count() == before->count())
+            result.mips[i] = IndexedImage(result.mips[i].width(), result.mips[i].height(),
+                                          PixelStorage::stored(withLineageOf(*now, *before)));
+    }
+    if (result.palette && old.palette) {
+        const FileSlice* now = result.palette->storedSlice();
+        const FileSlice* before = old.palette->storedSlice();
+        if (now && before && now->count() == before->count() &&
+            result.palette->isCounted() == old.palette->isCounted())
+            result.palette = result.palette->isCounted() ? Palette::storedAfterCount(withLineageOf(*now, *before))
+                                                         : Palette::stored(withLineageOf(*now, *before));
+    }
+    return result;
+}
+
+} // namespace
+
+std::optional<std::unordered_map<UUID, Lump>> TextureContainer::rebased(const TextureContainer& saved) const {
+    if (lumps.size() != saved.lumps.size()) return std::nullopt;
+    std::unordered_map<UUID, Lump> result;
+    if (lumps.empty()) return result;
+    for (std::size_t i = 0; i < lumps.size(); ++i)
+        if (lumps[i].name() != saved.lumps[i].name()) return std::nullopt;
+
+    for (std::size_t i = 0; i < lumps.size(); ++i) {
+        const Lump& old = lumps[i];
+        const Lump& fresh = saved.lumps[i];
+        // Lineage proves equal bytes only when the old entry came from the format just written and covers
+        // as many bytes as the new one; anything else keeps the freshly read slices.
+        const bool carries = old.originalEntry() && fresh.originalEntry() &&
+                             old.originalEntry()->formatID == fresh.originalEntry()->formatID &&
+                             old.originalEntry()->byteCount() == fresh.originalEntry()->byteCount();
+
+        std::optional<OriginalEntry> entry = fresh.originalEntry();
+        if (entry && carries) entry->slice = withLineageOf(entry->slice, old.originalEntry()->slice);
+
+        LumpPayload payload = fresh.payload();
+        const auto* oldOpaque = old.payload().opaqueLump();
+        const auto* newOpaque = fresh.payload().opaqueLump();
+        const auto* oldTexture = old.mipTexture();
+        const auto* newTexture = fresh.mipTexture();
+        if (carries && oldOpaque && newOpaque && oldOpaque->bytes.count() == newOpaque->bytes.count()) {
+            payload = LumpPayload::opaque(newOpaque->type, withLineageOf(newOpaque->bytes, oldOpaque->bytes));
+        } else if (carries && oldTexture && newTexture && oldTexture->mips.size() == newTexture->mips.size()) {
+            payload = LumpPayload(carriedTexture(*newTexture, *oldTexture));
+        }
+        result.emplace(old.id(), Lump(old.id(), old.name(), std::move(payload), std::move(entry),
+                                      fresh.storedTextureType(), fresh.metadata()));
+    }
+    return result;
+}
+
+} // namespace radidu

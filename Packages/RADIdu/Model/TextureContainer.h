@@ -1,0 +1,37 @@
+#pragma once
+// A texture WAD in memory: its lumps in file order, its format ("wad2", "wad3") and its game.
+
+#include "RADIdu/Model/Lump.h"
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace radidu {
+
+struct TextureContainer {
+    std::vector<Lump> lumps;
+    std::string formatID;
+    std::string gameProfileID;
+
+    TextureContainer() = default;
+    TextureContainer(std::vector<Lump> contents, std::string format, std::string game)
+        : lumps(std::move(contents)), formatID(std::move(format)), gameProfileID(std::move(game)) {}
+
+    std::optional<std::size_t> indexOf(const UUID& id) const;
+    const Lump* lump(const UUID& id) const;
+
+    bool hasSameContent(const TextureContainer& other) const;
+
+    // After a save: maps each lump id of this (the written) container to a lump that reads from `saved`
+    // (the container read back from the written file) and, where the bytes are proven equal, keeps the old
+    // lineages so the replacement equals the old lump without reading. Absent when the two do not line up.
+    std::optional<std::unordered_map<UUID, Lump>> rebased(const TextureContainer& saved) const;
+
+    bool operator==(const TextureContainer& other) const {
+        return lumps == other.lumps && formatID == other.formatID && gameProfileID == other.gameProfileID;
+    }
+};
+
+} // namespace radidu
