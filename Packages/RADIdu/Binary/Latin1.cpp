@@ -9,6 +9,17 @@ std::string latin1ToUtf8(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
+std::string latin1ToUtf8Lowercased(std::span<const std::uint8_t> bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const std::uint8_t b : bytes) {
+        // A-Z and the Latin-1 capitals U+00C0 to U+00DE, less the multiplication sign U+00D7.
+        const bool upper = (b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7);
+        appendUtf8(out, upper ? static_cast<char32_t>(b + 0x20) : b);
+    }
+    return out;
+}
+
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));

@@ -12,6 +12,10 @@ namespace radidu {
 // Each byte becomes the Unicode scalar of the same value.
 std::string latin1ToUtf8(std::span<const std::uint8_t> bytes);
 
+// The same text in lower case. Full Unicode lower-casing keeps every scalar up to U+00FF in that range,
+// so lower-casing byte by byte gives exactly the lower-cased decoded text.
+std::string latin1ToUtf8Lowercased(std::span<const std::uint8_t> bytes);
+
 // The Unicode scalars of a UTF-8 string; a malformed sequence gives U+FFFD for its first byte.
 std::vector<char32_t> unicodeScalars(std::string_view utf8);
 
