@@ -31,12 +31,9 @@ public:
 
     PixelStorage(const PixelStorage&) = default;
     PixelStorage& operator=(const PixelStorage&) = default;
-    // Moving shares instead of emptying, so a moved-from image still holds width * height pixels.
-    PixelStorage(PixelStorage&& other) noexcept : value_(other.value_) {}
-    PixelStorage& operator=(PixelStorage&& other) noexcept {
-        value_ = other.value_;
-        return *this;
-    }
+    // Moves leave the source empty; a moved-from image may only be assigned or destroyed.
+    PixelStorage(PixelStorage&&) noexcept = default;
+    PixelStorage& operator=(PixelStorage&&) noexcept = default;
 
     bool isOwned() const { return value_.index() == 0; }
     // The owned bytes; null for a stored slice.
