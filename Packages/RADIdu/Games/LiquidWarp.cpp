@@ -1,0 +1,106 @@
+#include "RADIdu/Games/LiquidWarp.h"
+
+#include "RADIdu/Binary/Hasher.h"
+#include "RADIdu/Model/Precondition.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace radidu {
+
+namespace {
+
+constexpr double twoPi = 6.283185307179586;
+
+// Equal values must hash alike, and 0.0 == -0.0.
+std::int64_t hashBits(double value) {
+    return std::bit_cast<std::int64_t>(value == 0 ? 0.0 : value);
+}
+
+bool multiply(std::int64_t a, std::int64_t b, std::int64_t& product) {
+    return !__builtin_mul_overflow(a, b, &product);
+}
+
+// The texel that a sample position falls in, wrapped around a texture of `count` texels. The caller keeps
+// positions positive; the slow path only guards against amplitudes beyond that and against NaN times.
+std::int64_t wrapped(double position, std::int64_t count) {
+    const double whole = std::floor(position);
+    if (whole >= 0 && whole < 0x1p62) return static_cast<std::int64_t>(whole) % count;
+    if (!std::isfinite(whole)) return 0;
+    double remainder = std::fmod(whole, static_cast<double>(count));
+    if (remainder < 0) remainder += static_cast<double>(count);
+    return std::clamp<std::int64_t>(static_cast<std::int64_t>(remainder), 0, count - 1);
+}
+
+} // namespace
+
+IndexedImage LiquidWarp::warp(const IndexedImage& image, double time, std::int64_t scale,
+                              std::int64_t tiles) const {
+    const std::int64_t width = image.width();
+    const std::int64_t height = image.height();
+    if (width <= 0 || height <= 0 || scale <= 0 || tiles <= 0) return image;
+
+    std::int64_t tiledWidth = 0, tiledHeight = 0, outWidth = 0, outHeight = 0, outCount = 0;
+    const bool fits = multiply(width, tiles, tiledWidth) && multiply(height, tiles, tiledHeight) &&
+                      multiply(tiledWidth, scale, outWidth) && multiply(tiledHeight, scale, outHeight) &&
+                      multiply(outWidth, outHeight, outCount);
+    precondition(fits, "warped image size must fit 64 bits");
+
+    const double s = static_cast<double>(scale);
+    const double w = static_cast<double>(width);
+    const double h = static_cast<double>(height);
+    const double phase = time * speed;
+    const double waveNumber = twoPi * wavesPerTexture;
+
+    // One sine per row and one per column: a row's sideways shift depends only on the row, and a column's
+    // vertical shift only on the column.
+    std::vector<double> rowShift(static_cast<std::size_t>(outHeight));
+    for (std::int64_t j = 0; j < outHeight; ++j) {
+        const double y = (static_cast<double>(j) + 0.5) / s;
+        rowShift[static_cast<std::size_t>(j)] = amplitude * w * std::sin(phase + waveNumber * y / h);
+    }
+    std::vector<double> columnShift(static_cast<std::size_t>(outWidth));
+    for (std::int64_t i = 0; i < outWidth; ++i) {
+        const double x = (static_cast<double>(i) + 0.5) / s;
+        columnShift[static_cast<std::size_t>(i)] = amplitude * h * std::sin(phase + waveNumber * x / w);
+    }
+
+    // Whole textures added before wrapping keep the sums positive for amplitudes below tiles + 2.
+    const double marginX = static_cast<double>(width * (tiles + 2));
+    const double marginY = static_cast<double>(height * (tiles + 2));
+    const IndexedImage::Bytes source = image.drawablePixels();
+    IndexedImage::Bytes out(static_cast<std::size_t>(outCount));
+    std::size_t at = 0;
+    for (std::int64_t j = 0; j < outHeight; ++j) {
+        const double y = (static_cast<double>(j) + 0.5) / s;
+        const double dx = rowShift[static_cast<std::size_t>(j)];
+        for (std::int64_t i = 0; i < outWidth; ++i) {
+            const double x = (static_cast<double>(i) + 0.5) / s;
+            const std::int64_t sx = wrapped(x + dx + marginX, width);
+            const std::int64_t sy = wrapped(y + columnShift[static_cast<std::size_t>(i)] + marginY, height);
+            out[at++] = source[static_cast<std::size_t>(sy * width + sx)];
+        }
+    }
+    return IndexedImage(outWidth, outHeight, std::move(out));
+}
+
+std::int64_t LiquidWarp::scale(const IndexedImage& image, std::int64_t tiles, std::int64_t maxSide) {
+    const std::int64_t side = std::max<std::int64_t>({image.width(), image.height(), 1});
+    const std::int64_t t = std::max<std::int64_t>(tiles, 1);
+    std::int64_t span = 0;
+    if (!multiply(t, side, span)) return 1;
+    return std::clamp<std::int64_t>(maxSide / span, 1, 8);
+}
+
+std::size_t LiquidWarp::hashValue() const {
+    Hasher hasher;
+    hasher.combine(hashBits(amplitude));
+    hasher.combine(hashBits(wavesPerTexture));
+    hasher.combine(hashBits(speed));
+    return hasher.finalize();
+}
+
+} // namespace radidu
