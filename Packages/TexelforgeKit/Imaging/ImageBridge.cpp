@@ -356,8 +356,9 @@ std::optional<QByteArray> ImageBridge::pngData(const QImage& image) {
 
 std::optional<QImage> ImageBridge::loadImage(const QString& path, std::optional<std::int64_t> maxPixelSize) {
     prepare();
+    // Regular files only: a folder, a pipe or a device is no picture, and reading one may never end.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
     const Probe found = probeFile(file);
     switch (found.kind) {
     case Kind::heif: {
@@ -410,7 +411,7 @@ std::optional<QImage> ImageBridge::loadImage(const QByteArray& data,
 std::optional<PixelSize> ImageBridge::pixelSize(const QString& path) {
     prepare();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
     const Probe found = probeFile(file);
     switch (found.kind) {
     case Kind::heif: {

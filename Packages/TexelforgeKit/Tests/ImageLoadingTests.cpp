@@ -263,6 +263,8 @@ TEST(ImageLoading, QtFormatsLoadFromDataAndFiles) {
     EXPECT_FALSE(ImageBridge::loadImage(QByteArray("not a picture at all"), std::nullopt));
     EXPECT_FALSE(ImageBridge::pixelSize(QByteArray("not a picture at all")));
     EXPECT_FALSE(ImageBridge::loadImage(folder.filePath("missing.png"), std::nullopt));
+    EXPECT_FALSE(ImageBridge::loadImage(folder.path(), std::nullopt));
+    EXPECT_FALSE(ImageBridge::pixelSize(QStringLiteral("/dev/zero")));
 }
 
 TEST(ImageLoading, RefusesPicturesAboveTheBoundBeforeDecoding) {
