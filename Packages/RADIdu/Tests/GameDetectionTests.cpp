@@ -19,13 +19,6 @@ namespace {
 
 const GameProfileRegistry& games() { return GameProfileRegistry::standard(); }
 
-RawEntry entry(const std::string& name, std::vector<std::uint8_t> data, std::uint8_t type) {
-    RawEntry e;
-    e.name = nameField(name);
-    e.type = type;
-    e.data = std::move(data);
-    return e;
-}
 
 std::string detectedWAD2(const std::vector<RawEntry>& entries) {
     const auto container = WAD2Format().read(wadFile("WAD2", entries), "quake", ReadOptions{{0x43}});
@@ -44,21 +37,21 @@ std::vector<std::uint8_t> rampTexture(const std::string& name, std::uint8_t star
 } // namespace
 
 TEST(GameDetection, WADsOfOneCandidateOrNoneNeedNoTest) {
-    RawEntry texture = entry("BRICK", wad3Lump("BRICK", 16, 16), 0x43);
+    RawEntry texture = rawEntry("BRICK", wad3Lump("BRICK", 16, 16), 0x43);
     EXPECT_EQ(games().detectGame(WAD3Format().read(wadFile("WAD3", {texture}), "quake", {}))->id(), "halflife");
     const TextureContainer foreign({}, "wad9", "halflife");
     EXPECT_EQ(games().detectGame(foreign)->id(), "quake");
 }
 
 TEST(GameDetection, EmbeddedPalettesDecideWhenCloseEnough) {
-    EXPECT_EQ(detectedWAD2({entry("PALETTE", paletteBytes("hexen2"), 0x40)}), "hexen2");
-    EXPECT_EQ(detectedWAD2({entry("PALETTE", paletteBytes("quake"), 0x40)}), "quake");
+    EXPECT_EQ(detectedWAD2({rawEntry("PALETTE", paletteBytes("hexen2"), 0x40)}), "hexen2");
+    EXPECT_EQ(detectedWAD2({rawEntry("PALETTE", paletteBytes("quake"), 0x40)}), "quake");
     // Far from every candidate: passed over; the fingerprint names then decide.
     auto far = paletteBytes("hexen2");
     for (auto& b : far) b = static_cast<std::uint8_t>(b ^ 0x40);
-    EXPECT_EQ(detectedWAD2({entry("PALETTE", far, 0x40), entry("rtex001", mipLump("rtex001", 8, 8), 0x44)}), "hexen2");
+    EXPECT_EQ(detectedWAD2({rawEntry("PALETTE", far, 0x40), rawEntry("rtex001", mipLump("rtex001", 8, 8), 0x44)}), "hexen2");
     // Not described as a palette (wrong type): not looked at.
-    EXPECT_EQ(detectedWAD2({entry("PALETTE", paletteBytes("hexen2"), 0x42)}), "quake");
+    EXPECT_EQ(detectedWAD2({rawEntry("PALETTE", paletteBytes("hexen2"), 0x42)}), "quake");
 }
 
 TEST(GameDetection, FingerprintNamesDecideFromHalfTheTextures) {
@@ -66,7 +59,7 @@ TEST(GameDetection, FingerprintNamesDecideFromHalfTheTextures) {
         std::vector<RawEntry> entries;
         for (int i = 0; i < 10; ++i) {
             const std::string name = i < fingerprints ? "rtex" + std::to_string(100 + i) : "wall" + std::to_string(i);
-            entries.push_back(entry(name, mipLump(name, 8, 8), 0x44));
+            entries.push_back(rawEntry(name, mipLump(name, 8, 8), 0x44));
         }
         // Textures below 32×32 leave the roughness test nothing to look at.
         EXPECT_EQ(detectedWAD2(entries), fingerprints == 5 ? "hexen2" : "quake") << fingerprints;
@@ -103,9 +96,9 @@ TEST(GameDetection, PaletteRoughnessPicksTheSmootherPalette) {
         if (quakeStart < 0 && runRoughness(quake, s) * 3 < runRoughness(hexen, s)) quakeStart = s;
     }
     ASSERT_GE(hexenStart, 0);
-    EXPECT_EQ(detectedWAD2({entry("wall", rampTexture("wall", static_cast<std::uint8_t>(hexenStart)), 0x44)}), "hexen2");
+    EXPECT_EQ(detectedWAD2({rawEntry("wall", rampTexture("wall", static_cast<std::uint8_t>(hexenStart)), 0x44)}), "hexen2");
     if (quakeStart >= 0) {
-        EXPECT_EQ(detectedWAD2({entry("wall", rampTexture("wall", static_cast<std::uint8_t>(quakeStart)), 0x44)}), "quake");
+        EXPECT_EQ(detectedWAD2({rawEntry("wall", rampTexture("wall", static_cast<std::uint8_t>(quakeStart)), 0x44)}), "quake");
     }
 }
 
