@@ -1,7 +1,7 @@
-// Opens arbitrary bytes as a WAD, decodes every lump and writes the container back.
+// Opens arbitrary bytes as a WAD through the format registry (which detects the game), decodes every
+// lump and writes the container back.
 
-#include "RADIdu/Formats/WAD2/WAD2Format.h"
-#include "RADIdu/Formats/WAD3/WAD3Format.h"
+#include "RADIdu/Formats/FormatRegistry.h"
 #include "RADIdu/Formats/WADError.h"
 
 #include <cstddef>
@@ -10,12 +10,10 @@
 using namespace radidu;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const WAD2Format wad2;
-    static const WAD3Format wad3;
-    std::vector<std::uint8_t> bytes(data, data + size);
-    const TextureContainerFormat& format = wad3.matches(bytes) ? static_cast<const TextureContainerFormat&>(wad3) : wad2;
+    const auto& registry = FormatRegistry::standard();
     try {
-        const auto container = format.read(bytes, "quake", ReadOptions{{0x41, 0x43}});
+        const auto container = registry.read({data, data + size});
+        const auto& format = *registry.format(container.formatID);
         for (const auto& lump : container.lumps) {
             if (const auto* texture = lump.mipTexture()) {
                 for (const auto& level : texture->mips) (void)level.pixelArray();

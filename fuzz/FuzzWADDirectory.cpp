@@ -1,5 +1,6 @@
-// Lists arbitrary bytes as a WAD directory and decodes every entry on demand.
+// Lists arbitrary bytes as a WAD directory (detecting its game) and decodes every entry on demand.
 
+#include "RADIdu/Formats/FormatRegistry.h"
 #include "RADIdu/Formats/WAD2/WAD2Format.h"
 #include "RADIdu/Formats/WAD3/WAD3Format.h"
 #include "RADIdu/Formats/WADError.h"
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<std::uint8_t> bytes(data, data + size);
         if (size >= 4) bytes[3] = format == &wad2 ? '2' : '3';
         try {
-            const auto directory = format->readDirectory(std::move(bytes), "halflife", ReadOptions{{0x43}});
+            const auto directory = FormatRegistry::standard().readDirectory(std::move(bytes));
             for (const auto& entry : directory.entries) {
                 const Lump lump = directory.lump(entry);
                 if (const auto* texture = lump.mipTexture()) (void)texture->mips[0].drawablePixels();

@@ -1,5 +1,7 @@
 #include "RADIdu/Formats/TextureContainerFormat.h"
 
+#include "RADIdu/Games/GameProfileRegistry.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <system_error>
@@ -14,6 +16,16 @@ TextureDirectory TextureContainerFormat::readDirectory(Bytes data, const std::st
     directory.entries.reserve(container.lumps.size());
     for (const auto& lump : container.lumps) directory.entries.emplace_back(lump, encodedSize(lump));
     return directory;
+}
+
+TextureContainer TextureContainerFormat::read(Bytes data, const std::string& gameProfileID) const {
+    const auto profile = GameProfileRegistry::standard().resolve(gameProfileID);
+    return read(std::move(data), gameProfileID, profile->readOptions(*this));
+}
+
+TextureDirectory TextureContainerFormat::readDirectory(Bytes data, const std::string& gameProfileID) const {
+    const auto profile = GameProfileRegistry::standard().resolve(gameProfileID);
+    return readDirectory(std::move(data), gameProfileID, profile->readOptions(*this));
 }
 
 void TextureContainerFormat::write(const TextureContainer& container, const std::filesystem::path& path) const {

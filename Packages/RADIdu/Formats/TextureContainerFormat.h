@@ -64,6 +64,11 @@ public:
     virtual TextureDirectory readDirectory(Bytes data, const std::string& gameProfileID,
                                            const ReadOptions& options) const;
 
+    // The same with the tolerated lump types of the game with this id in the standard registry (its first
+    // game when none has the id); the id is kept as given and no game is detected.
+    TextureContainer read(Bytes data, const std::string& gameProfileID) const;
+    TextureDirectory readDirectory(Bytes data, const std::string& gameProfileID) const;
+
     virtual Bytes write(const TextureContainer& container) const = 0;
     // Also throws std::filesystem::filesystem_error for the file's own errors.
     virtual void write(const TextureContainer& container, const std::filesystem::path& path) const;

@@ -1,6 +1,12 @@
 #include "RADIdu/Model/TextureContainer.h"
 
+#include "RADIdu/Games/GameProfile.h"
+
 namespace radidu {
+
+TextureContainer TextureContainer::empty(const GameProfile& profile) {
+    return TextureContainer({}, profile.defaultFormatID(), profile.id());
+}
 
 std::optional<std::size_t> TextureContainer::indexOf(const UUID& id) const {
     for (std::size_t i = 0; i < lumps.size(); ++i)

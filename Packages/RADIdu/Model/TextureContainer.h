@@ -10,6 +10,8 @@
 
 namespace radidu {
 
+class GameProfile;
+
 struct TextureContainer {
     std::vector<Lump> lumps;
     std::string formatID;
@@ -18,6 +20,9 @@ struct TextureContainer {
     TextureContainer() = default;
     TextureContainer(std::vector<Lump> contents, std::string format, std::string game)
         : lumps(std::move(contents)), formatID(std::move(format)), gameProfileID(std::move(game)) {}
+
+    // No lumps, in the game's own format: where new documents start.
+    static TextureContainer empty(const GameProfile& profile);
 
     std::optional<std::size_t> indexOf(const UUID& id) const;
     const Lump* lump(const UUID& id) const;

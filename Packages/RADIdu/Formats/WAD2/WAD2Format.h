@@ -26,6 +26,9 @@ public:
     std::string id() const override { return formatID; }
     std::string displayName() const override { return "WAD2"; }
     bool matches(std::span<const std::uint8_t> data) const override { return WADFile::startsWith(data, magic); }
+    // Keeps the base's reading shortcuts by game id visible beside the overrides.
+    using TextureContainerFormat::read;
+    using TextureContainerFormat::readDirectory;
 
     TextureContainer read(Bytes data, const std::string& gameProfileID, const ReadOptions& options) const override;
     TextureDirectory readDirectory(Bytes data, const std::string& gameProfileID,

@@ -1,0 +1,14 @@
+#pragma once
+// A game profile whose see-through textures are told by a name marker (Quake, Half-Life). Throws nothing.
+
+#include "RADIdu/Games/GameProfile.h"
+
+namespace radidu {
+
+class NameMarkedTransparency : public virtual GameProfile {
+public:
+    // The name that makes a texture see-through; nothing when renaming cannot (liquids, skies, frames).
+    virtual std::optional<std::string> transparentName(const std::string& name) const = 0;
+};
+
+} // namespace radidu

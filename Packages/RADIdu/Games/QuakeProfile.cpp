@@ -1,0 +1,117 @@
+#include "RADIdu/Games/QuakeProfile.h"
+
+#include "RADIdu/Formats/WAD2/WAD2Format.h"
+#include "RADIdu/Games/FrameGrammar.h"
+#include "RADIdu/Games/GameResources.h"
+#include "RADIdu/Games/UnicodeText.h"
+
+namespace radidu {
+
+namespace {
+
+const std::string folderName = "Quake";
+
+// The kind the character after a leading "+" gives, on the lower-case name: nothing when the name does
+// not start with "+", solid when no frame character follows.
+std::optional<SurfaceKind> frameMarkerKind(std::string_view lower) {
+    const auto characters = UnicodeText::characters(lower, 2);
+    if (characters.empty() || characters[0] != "+") return std::nullopt;
+    if (characters.size() < 2 || !UnicodeText::isASCII(characters[1])) return SurfaceKind::solid;
+    const char c = characters[1][0];
+    if (c >= '0' && c <= '9') return SurfaceKind::animated;
+    if (c >= 'a' && c <= 'j') return SurfaceKind::alternateAnimated;
+    return SurfaceKind::solid;
+}
+
+std::int64_t prefixLength(std::string_view lower) {
+    if (UnicodeText::startsWith(lower, "sky")) return 3;
+    if (lower.empty()) return 0;
+    if (UnicodeText::startsWith(lower, "*") || UnicodeText::startsWith(lower, "!") ||
+        UnicodeText::startsWith(lower, "{"))
+        return 1;
+    if (const auto marker = frameMarkerKind(lower)) return *marker == SurfaceKind::solid ? 1 : 2;
+    return 0;
+}
+
+} // namespace
+
+const Palette& QuakeProfile::palette() const {
+    static const Palette palette = GameResources::loadPalette(GameResources::bundleFolder(), folderName);
+    return palette;
+}
+
+std::optional<Colormap> QuakeProfile::colormap() const {
+    static const Colormap colormap = GameResources::loadColormap(GameResources::bundleFolder(), folderName);
+    return colormap;
+}
+
+std::string QuakeProfile::defaultFormatID() const {
+    return WAD2Format::formatID;
+}
+
+std::string QuakeProfile::semanticPrefix(const std::string& name) const {
+    return std::string(UnicodeText::prefix(name, prefixLength(UnicodeText::lowercased(name))));
+}
+
+SurfaceKind QuakeProfile::classify(const std::string& name) const {
+    const std::string lower = UnicodeText::lowercased(name);
+    if (UnicodeText::startsWith(lower, "*") || UnicodeText::startsWith(lower, "!"))
+        return SurfaceKind::liquid;
+    if (UnicodeText::startsWith(lower, "sky")) return SurfaceKind::sky;
+    if (UnicodeText::startsWith(lower, "{")) return SurfaceKind::transparent;
+    return frameMarkerKind(lower).value_or(SurfaceKind::solid);
+}
+
+std::optional<TextureSize> QuakeProfile::expectedSize(SurfaceKind kind) const {
+    if (kind == SurfaceKind::sky) return TextureSize{256, 128};
+    return std::nullopt;
+}
+
+// Hexen II and Half-Life ripple liquids alike and take the motion from here.
+std::optional<LiquidWarp> QuakeProfile::liquidWarp() const {
+    return LiquidWarp{0.125, 0.5, 1.0};
+}
+
+std::optional<SkyScroll> QuakeProfile::skyScroll() const {
+    return SkyScroll{0.0625, 0.125, 0};
+}
+
+std::set<std::uint8_t> QuakeProfile::toleratedTextureLumpTypes(const std::string& formatID) const {
+    // Tools made for Half-Life store textures under its texture type 0x43, which WAD2 calls the sound type.
+    if (formatID == WAD2Format::formatID) return {WAD2LumpType::sound};
+    return {};
+}
+
+std::optional<AnimationFrame> QuakeProfile::animationFrame(const std::string& name) const {
+    return FrameGrammar::quakeFrame(name);
+}
+
+std::string QuakeProfile::animationFrameName(const std::string& base, AnimationFrame::Variant variant,
+                                             std::int64_t index) const {
+    return FrameGrammar::frameName(base, variant, index);
+}
+
+bool QuakeProfile::isInvalidAnimationName(const std::string& name) const {
+    return name.starts_with('+') && !FrameGrammar::quakeFrame(name);
+}
+
+std::optional<std::string> QuakeProfile::animationBeyondFrameLimit(const std::string& base) const {
+    return FrameGrammar::beyondFrameLimit(base);
+}
+
+std::optional<AnimationFrame> QuakeProfile::intendedFrame(const AnimationFrame& frame) const {
+    return FrameGrammar::intendedFrame(frame, AnimationFrame::Cycle::timed);
+}
+
+std::optional<std::string> QuakeProfile::transparentName(const std::string& name) const {
+    switch (classify(name)) {
+    case SurfaceKind::solid:
+        return std::string(UnicodeText::prefix("{" + name, maxNameLength()));
+    case SurfaceKind::transparent:
+        return name;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace radidu
