@@ -1,5 +1,7 @@
 #include "App/AppSettings.h"
 
+#include "Platform/Text.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -16,6 +18,15 @@ SettingsStore& store() {
         return made;
     }();
     return *shared;
+}
+
+radidu::GameProfileRegistry::ProfilePointer defaultGame() {
+    const auto& registry = radidu::GameProfileRegistry::standard();
+    const QVariant stored = store().value(Keys::defaultGame);
+    if (stored.typeId() == QMetaType::QString) {
+        if (auto profile = registry.profile(Text::toUTF8(stored.toString()))) return profile;
+    }
+    return registry.defaultProfile();
 }
 
 double thumbnailSize() {

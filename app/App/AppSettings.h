@@ -5,6 +5,8 @@
 
 #include "App/SettingsStore.h"
 
+#include "RADIdu/Games/GameProfileRegistry.h"
+
 #include <QString>
 
 namespace texelforge {
@@ -21,6 +23,10 @@ inline const QString includeBetaVersions = QStringLiteral("includeBetaVersions")
 
 // Made on first use, from any thread, and kept for the life of the process.
 SettingsStore& store();
+
+// The game new WADs are made for: the stored "defaultGame" when a profile has that id, else the standard
+// registry's default profile.
+radidu::GameProfileRegistry::ProfilePointer defaultGame();
 
 // Points, 96 while unset.
 double thumbnailSize();

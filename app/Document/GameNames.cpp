@@ -1,5 +1,7 @@
 #include "Document/GameNames.h"
 
+#include "Platform/Text.h"
+
 #include <unicode/ulistformatter.h>
 #include <unicode/ustring.h>
 
@@ -36,6 +38,13 @@ QString joined(const QStringList& names, const QString& locale) {
                     reinterpret_cast<UChar*>(result.data()), needed, &status);
     if (U_FAILURE(status)) return names.join(QStringLiteral(", "));
     return result;
+}
+
+QString of(const radidu::GameProfileRegistry& registry) {
+    QStringList names;
+    for (const auto& profile : registry.profiles())
+        names << Text::toQString(profile->gameName());
+    return joined(names, localeID());
 }
 
 } // namespace texelforge::GameNames

@@ -121,4 +121,5 @@ TEST(GameNamesTests, JoinsNamesAsAlternatives) {
     EXPECT_EQ(GameNames::joined({"Quake", "Hexen II", "Half-Life"}), "Quake, Hexen II, or Half-Life");
     EXPECT_EQ(GameNames::joined({"Quake", "Half-Life"}), "Quake or Half-Life");
     EXPECT_EQ(GameNames::joined({"Quake"}), "Quake");
+    EXPECT_EQ(GameNames::of(radidu::GameProfileRegistry::standard()), "Quake, Hexen II, or Half-Life");
 }

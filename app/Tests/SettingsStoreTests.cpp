@@ -66,3 +66,14 @@ TEST(AppSettingsTests, TheStoreLivesOutsideTheUsersOwnSettings) {
     EXPECT_FALSE(file.startsWith(QDir::homePath() + "/.config")) << file.toStdString();
     EXPECT_TRUE(file.endsWith("texelforge/Texelforge.conf")) << file.toStdString();
 }
+
+TEST(AppSettingsTests, DefaultGameIsTheStoredProfileElseQuake) {
+    auto& store = AppSettings::store();
+    store.remove(AppSettings::Keys::defaultGame);
+    EXPECT_EQ(AppSettings::defaultGame()->id(), "quake");
+    store.setValue(AppSettings::Keys::defaultGame, "halflife");
+    EXPECT_EQ(AppSettings::defaultGame()->id(), "halflife");
+    store.setValue(AppSettings::Keys::defaultGame, "doom");
+    EXPECT_EQ(AppSettings::defaultGame()->id(), "quake");
+    store.remove(AppSettings::Keys::defaultGame);
+}
