@@ -139,7 +139,11 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
         // A name nobody else can have made: O_EXCL, created private until it is complete.
         Descriptor written;
         for (int attempt = 0; attempt < 100 && written.fd < 0; ++attempt) {
-            temporary = folder / ("." + target.filename().string() + ".texelforge-" + randomSuffix());
+            std::string name = ".";
+            name += target.filename().string();
+            name += ".texelforge-";
+            name += randomSuffix();
+            temporary = folder / name;
             before(Step::create);
             written.fd =
                 ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
