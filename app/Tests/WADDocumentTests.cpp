@@ -1,6 +1,7 @@
 #include "App/AppSettings.h"
 #include "Document/DocumentError.h"
 #include "Document/WADDocument.h"
+#include "LogCapture.h"
 #include "Platform/FileError.h"
 #include "TestSupport.h"
 #include "WADFixtures.h"
@@ -153,6 +154,31 @@ TEST_F(DocumentTest, ReadingFailuresAreTheUsersErrors) {
     } catch (const DocumentError& error) {
         EXPECT_EQ(error.underlying(), radidu::WADError::unsupportedFormat("Doom PWAD"));
     }
+}
+
+TEST_F(DocumentTest, OpeningMarksItsMomentsAndAFailedReadHasNoEnd) {
+    const char* const category = "org.texelforge.Texelforge.Performance";
+    QLoggingCategory::setFilterRules(QString(category) + ".debug=true");
+    const auto eventsOf = [&](const fs::path& file) {
+        test::LogCapture capture(category);
+        try {
+            open(file);
+        } catch (const std::exception&) {
+        }
+        QStringList names;
+        for (const auto& [type, text] : capture.messages())
+            names << text.section(" #", 0, 0);
+        return names;
+    };
+    test::writeFile(temp / "bad.wad", std::string("WAD3\xff\xff\xff\xff", 8));
+    EXPECT_EQ(eventsOf(wad("a.wad")),
+              (QStringList{"begin Open document", "event open_begin", "event open_read", "event open_end",
+                           "end Open document"}));
+    EXPECT_EQ(eventsOf(temp / "bad.wad"), (QStringList{"begin Open document", "event open_begin",
+                                                       "event open_read", "end Open document"}));
+    EXPECT_EQ(eventsOf(temp.path()),
+              (QStringList{"begin Open document", "event open_begin", "end Open document"}));
+    QLoggingCategory::setFilterRules(QString());
 }
 
 TEST_F(DocumentTest, AnEmptyWADHasNothingToBind) {
