@@ -16,13 +16,6 @@ using namespace radidu::testing;
 
 namespace {
 
-RawEntry entry(const std::string& name, std::vector<std::uint8_t> data, std::uint8_t type) {
-    RawEntry e;
-    e.name = nameField(name);
-    e.type = type;
-    e.data = std::move(data);
-    return e;
-}
 
 std::vector<std::uint8_t> text(const std::string& s) { return {s.begin(), s.end()}; }
 
@@ -43,11 +36,11 @@ int main(int argc, char** argv) {
     putU32(picture, 4);
     putU32(picture, 2);
     picture.resize(16, 7);
-    const auto wad2 = wadFile("WAD2", {entry("WALL1", mipLump("WALL1", 16, 16), 0x44),
-                                       entry("+0LAVA", mipLump("+0LAVA", 32, 8, 3), 0x43),
-                                       entry("PIC", picture, 0x42), entry("PALETTE", patternBytes(768), 0x40)});
-    const auto wad3 = wadFile("WAD3", {entry("{GRATE", wad3Lump("{GRATE", 16, 16), 0x43),
-                                       entry("FONT", patternBytes(40), 0x46), entry("PIC", picture, 0x42)});
+    const auto wad2 = wadFile("WAD2", {rawEntry("WALL1", mipLump("WALL1", 16, 16), 0x44),
+                                       rawEntry("+0LAVA", mipLump("+0LAVA", 32, 8, 3), 0x43),
+                                       rawEntry("PIC", picture, 0x42), rawEntry("PALETTE", patternBytes(768), 0x40)});
+    const auto wad3 = wadFile("WAD3", {rawEntry("{GRATE", wad3Lump("{GRATE", 16, 16), 0x43),
+                                       rawEntry("FONT", patternBytes(40), 0x46), rawEntry("PIC", picture, 0x42)});
     for (const auto* target : {"FuzzWAD", "FuzzWADDirectory"}) {
         put(target, "quake.wad", wad2);
         put(target, "halflife.wad", wad3);

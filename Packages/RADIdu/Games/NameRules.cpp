@@ -71,7 +71,8 @@ std::string NameRules::uniqueName(const std::string& name,
     const std::int64_t prefixLength = UnicodeText::characterCount(prefix);
     const std::string_view body = UnicodeText::dropFirst(candidate, prefixLength);
     for (std::int64_t n = 1;; ++n) {
-        const std::string suffix = "_" + std::to_string(n);
+        std::string suffix = "_";
+        suffix += std::to_string(n);
         const std::int64_t room = maxLength_ - prefixLength - static_cast<std::int64_t>(suffix.size());
         if (room < 0) return candidate;
         std::string numbered = prefix;

@@ -99,6 +99,37 @@ IndexedImage::Bytes* IndexedImage::uniqueOwnedPixels() {
     return result;
 }
 
+IndexedImage IndexedImage::joined(const IndexedImage& beside) const {
+    precondition(height_ == beside.height_, "joined images must have equal heights");
+    const Bytes left = drawablePixels();
+    const Bytes right = beside.drawablePixels();
+    const auto leftWidth = static_cast<std::size_t>(width_);
+    const auto rightWidth = static_cast<std::size_t>(beside.width_);
+    Bytes pixels;
+    pixels.reserve(left.size() + right.size());
+    for (std::size_t row = 0; row < static_cast<std::size_t>(height_); ++row) {
+        const auto leftRow = left.begin() + static_cast<std::ptrdiff_t>(row * leftWidth);
+        const auto rightRow = right.begin() + static_cast<std::ptrdiff_t>(row * rightWidth);
+        pixels.insert(pixels.end(), leftRow, leftRow + static_cast<std::ptrdiff_t>(leftWidth));
+        pixels.insert(pixels.end(), rightRow, rightRow + static_cast<std::ptrdiff_t>(rightWidth));
+    }
+    return IndexedImage(width_ + beside.width_, height_, std::move(pixels));
+}
+
+IndexedImage IndexedImage::offsetByHalf() const {
+    if (width_ == 0 || height_ == 0) return *this;
+    const Bytes input = drawablePixels();
+    const auto w = static_cast<std::size_t>(width_);
+    const auto h = static_cast<std::size_t>(height_);
+    Bytes output(input.size());
+    for (std::size_t y = 0; y < h; ++y) {
+        const std::size_t from = ((y + h / 2) % h) * w;
+        for (std::size_t x = 0; x < w; ++x)
+            output[y * w + x] = input[from + (x + w / 2) % w];
+    }
+    return IndexedImage(width_, height_, std::move(output));
+}
+
 bool IndexedImage::operator==(const IndexedImage& other) const {
     return width_ == other.width_ && height_ == other.height_ && storage_ == other.storage_;
 }

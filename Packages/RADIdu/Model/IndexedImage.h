@@ -113,6 +113,14 @@ public:
         }
     }
 
+    // This image with `other` to its right: each row is this image's row, then the other's. Stored pixels
+    // that cannot be read count as zeros. Precondition: equal heights.
+    IndexedImage joined(const IndexedImage& beside) const;
+    // Shifted by half its size with wrap-around, so the seams of a tiling texture meet in the middle: output
+    // (x, y) is input ((x + w / 2) mod w, (y + h / 2) mod h). Unreadable stored pixels count as zeros; an
+    // image with a side of 0 comes back as it is.
+    IndexedImage offsetByHalf() const;
+
     bool operator==(const IndexedImage& other) const;
     // Width and height only: never reads.
     std::size_t hashValue() const;

@@ -19,13 +19,6 @@ namespace {
 
 const GameProfileRegistry& games() { return GameProfileRegistry::standard(); }
 
-RawEntry entry(const std::string& name, std::vector<std::uint8_t> data, std::uint8_t type) {
-    RawEntry e;
-    e.name = nameField(name);
-    e.type = type;
-    e.data = std::move(data);
-    return e;
-}
 
 std::string detectedWAD2(const std::vector<RawEntry>& entries) {
     const auto container = WAD2Format().read(wadFile("WAD2", entries), "quake", ReadOptions{{0x43}});
@@ -44,21 +37,21 @@ std::vector<std::uint8_t> rampTexture(const std::string& name, std::uint8_t star
 } // namespace
 
 TEST(GameDetection, WADsOfOneCandidateOrNoneNeedNoTest) {
-    RawEntry texture = entry("BRICK", wad3Lump("BRICK", 16, 16), 0x43);
+    RawEntry texture = rawEntry("BRICK", wad3Lump("BRICK", 16, 16), 0x43);
     EXPECT_EQ(games().detectGame(WAD3Format().read(wadFile("WAD3", {texture}), "quake", {}))->id(), "halflife");
     const TextureContainer foreign({}, "wad9", "halflife");
     EXPECT_EQ(games().detectGame(foreign)->id(), "quake");
 }
 
 TEST(GameDetection, EmbeddedPalettesDecideWhenCloseEnough) {
-    EXPECT_EQ(detectedWAD2({entry("PALETTE", paletteBytes("hexen2"), 0x40)}), "hexen2");
-    EXPECT_EQ(detectedWAD2({entry("PALETTE", paletteBytes("quake"), 0x40)}), "quake");
+    EXPECT_EQ(detectedWAD2({rawEntry("PALETTE", paletteBytes("hexen2"), 0x40)}), "hexen2");
+    EXPECT_EQ(detectedWAD2({rawEntry("PALETTE", paletteBytes("quake"), 0x40)}), "quake");
     // Far from every candidate: passed over; the fingerprint names then decide.
     auto far = paletteBytes("hexen2");
     for (auto& b : far) b = static_cast<std::uint8_t>(b ^ 0x40);
-    EXPECT_EQ(detectedWAD2({entry("PALETTE", far, 0x40), entry("rtex001", mipLump("rtex001", 8, 8), 0x44)}), "hexen2");
+    EXPECT_EQ(detectedWAD2({rawEntry("PALETTE", far, 0x40), rawEntry("rtex001", mipLump("rtex001", 8, 8), 0x44)}), "hexen2");
     // Not described as a palette (wrong type): not looked at.
-    EXPECT_EQ(detectedWAD2({entry("PALETTE", paletteBytes("hexen2"), 0x42)}), "quake");
+    EXPECT_EQ(detectedWAD2({rawEntry("PALETTE", paletteBytes("hexen2"), 0x42)}), "quake");
 }
 
 TEST(GameDetection, FingerprintNamesDecideFromHalfTheTextures) {
@@ -66,7 +59,7 @@ TEST(GameDetection, FingerprintNamesDecideFromHalfTheTextures) {
         std::vector<RawEntry> entries;
         for (int i = 0; i < 10; ++i) {
             const std::string name = i < fingerprints ? "rtex" + std::to_string(100 + i) : "wall" + std::to_string(i);
-            entries.push_back(entry(name, mipLump(name, 8, 8), 0x44));
+            entries.push_back(rawEntry(name, mipLump(name, 8, 8), 0x44));
         }
         // Textures below 32×32 leave the roughness test nothing to look at.
         EXPECT_EQ(detectedWAD2(entries), fingerprints == 5 ? "hexen2" : "quake") << fingerprints;
@@ -103,9 +96,9 @@ TEST(GameDetection, PaletteRoughnessPicksTheSmootherPalette) {
         if (quakeStart < 0 && runRoughness(quake, s) * 3 < runRoughness(hexen, s)) quakeStart = s;
     }
     ASSERT_GE(hexenStart, 0);
-    EXPECT_EQ(detectedWAD2({entry("wall", rampTexture("wall", static_cast<std::uint8_t>(hexenStart)), 0x44)}), "hexen2");
+    EXPECT_EQ(detectedWAD2({rawEntry("wall", rampTexture("wall", static_cast<std::uint8_t>(hexenStart)), 0x44)}), "hexen2");
     if (quakeStart >= 0) {
-        EXPECT_EQ(detectedWAD2({entry("wall", rampTexture("wall", static_cast<std::uint8_t>(quakeStart)), 0x44)}), "quake");
+        EXPECT_EQ(detectedWAD2({rawEntry("wall", rampTexture("wall", static_cast<std::uint8_t>(quakeStart)), 0x44)}), "quake");
     }
 }
 
@@ -165,5 +158,66 @@ TEST(GameDetection, RealFiles) {
         const auto detected = games().detectGameInMap(bytes);
         ASSERT_TRUE(detected) << name;
         EXPECT_EQ(detected->id(), expected) << name;
+    }
+}
+
+namespace {
+
+// A compiled map with a world entity, no textures, `faces` faces and the given models lump.
+std::vector<std::uint8_t> compiledMap(MapTextures::Format format, const std::string& worldKeys, std::int64_t faces,
+                                      const std::vector<std::uint8_t>& models) {
+    std::map<int, std::vector<std::uint8_t>> lumps;
+    const std::string entities = "{\n\"classname\" \"worldspawn\"\n" + worldKeys + "}\n";
+    lumps[MapTextures::entitiesLump] = {entities.begin(), entities.end()};
+    lumps[MapTextures::texturesLump] = {0, 0, 0, 0};
+    lumps[MapTextures::facesLump] = std::vector<std::uint8_t>(static_cast<std::size_t>(faces * MapTextures::faceRecordSize(format)), 0);
+    lumps[MapTextures::modelsLump] = models;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(MapTextures::headerSize), 0);
+    const std::uint32_t version = format == MapTextures::Format::bsp30 ? 30 : 29;
+    for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(version >> (8 * i));
+    for (const auto& [index, data] : lumps) {
+        const auto at = 4 + 8 * static_cast<std::size_t>(index);
+        const auto offset = static_cast<std::uint32_t>(out.size()), size = static_cast<std::uint32_t>(data.size());
+        for (int i = 0; i < 4; ++i) {
+            out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(offset >> (8 * i));
+            out[at + 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(size >> (8 * i));
+        }
+        out.insert(out.end(), data.begin(), data.end());
+    }
+    return out;
+}
+
+// Ten 64-byte model entries, each with one face of ten: they fit as 64-byte entries, not as 80-byte ones.
+std::vector<std::uint8_t> quakeModels(std::size_t count) {
+    std::vector<std::uint8_t> models;
+    for (std::size_t i = 0; i < count; ++i) {
+        models.resize(models.size() + 56, 0);
+        putU32(models, static_cast<std::uint32_t>(i));
+        putU32(models, 1);
+    }
+    return models;
+}
+
+} // namespace
+
+TEST(GameDetection, CompiledMaps) {
+    using MapTextures::Format;
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> map;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"BSP30 with a Hexen II key", compiledMap(Format::bsp30, "\"midi\" \"1\"\n", 0, {}), "halflife"},
+        {"640-byte models fitting 64-byte entries", compiledMap(Format::bsp29, "", 10, quakeModels(10)), "quake"},
+        {"models a multiple of 64 only", compiledMap(Format::bsp29, "", 2, quakeModels(2)), "quake"},
+        {"models a multiple of 80 only", compiledMap(Format::bsp29, "", 0, std::vector<std::uint8_t>(160, 0)), "hexen2"},
+        {"no models, a Hexen II key", compiledMap(Format::bsp29, "\"cd\" \"3\"\n", 0, {}), "hexen2"},
+        {"no models, keys of two games", compiledMap(Format::bsp29, "\"midi\" \"1\"\n\"skyname\" \"x\"\n", 0, {}), std::nullopt},
+        {"not a map", std::vector<std::uint8_t>{'P', 'A', 'C', 'K'}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto detected = games().detectGameInMap(c.map);
+        EXPECT_EQ(detected ? std::optional<std::string>(detected->id()) : std::nullopt, c.expected) << c.what;
     }
 }

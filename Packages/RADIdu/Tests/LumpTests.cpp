@@ -15,18 +15,11 @@ using namespace radidu::testing;
 
 namespace {
 
-RawEntry entry(const std::string& name, std::vector<std::uint8_t> data, std::uint8_t type) {
-    RawEntry e;
-    e.name = nameField(name);
-    e.type = type;
-    e.data = std::move(data);
-    return e;
-}
 
 TextureContainer sampleWAD2() {
-    return WAD2Format().read(wadFile("WAD2", {entry("WALL", mipLump("WALL", 16, 16), 0x44),
-                                              entry("PIC", patternBytes(21), 0x42),
-                                              entry("SKY1", mipLump("SKY1", 32, 16, 5), 0x44)}),
+    return WAD2Format().read(wadFile("WAD2", {rawEntry("WALL", mipLump("WALL", 16, 16), 0x44),
+                                              rawEntry("PIC", patternBytes(21), 0x42),
+                                              rawEntry("SKY1", mipLump("SKY1", 32, 16, 5), 0x44)}),
                              "quake", {});
 }
 
@@ -88,7 +81,7 @@ TEST(Lump, Facts) {
 
 TEST(Lump, ReadabilityFollowsEveryByteSourceTheLumpUses) {
     TempFolder folder;
-    const auto file = wadFile("WAD2", {entry("WALL", mipLump("WALL", 16, 16), 0x44), entry("PIC", patternBytes(21), 0x42)});
+    const auto file = wadFile("WAD2", {rawEntry("WALL", mipLump("WALL", 16, 16), 0x44), rawEntry("PIC", patternBytes(21), 0x42)});
     writeFile(folder / "a.wad", file);
     auto container = WAD2Format().read(file, "quake", {});
     auto inMemory = container;

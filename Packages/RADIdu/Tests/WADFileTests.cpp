@@ -31,13 +31,6 @@ void setU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
     for (int s = 0; s < 4; ++s) bytes[at + static_cast<std::size_t>(s)] = static_cast<std::uint8_t>(v >> (8 * s));
 }
 
-RawEntry entry(const std::string& name, std::vector<std::uint8_t> data, std::uint8_t type = 0x44) {
-    RawEntry e;
-    e.name = nameField(name);
-    e.type = type;
-    e.data = std::move(data);
-    return e;
-}
 
 // The raw directory entries of a file: offset, stored size, then the 24 kept bytes.
 std::vector<std::vector<std::uint8_t>> rawEntries(const std::vector<std::uint8_t>& file) {
@@ -54,7 +47,7 @@ std::vector<std::vector<std::uint8_t>> rawEntries(const std::vector<std::uint8_t
 } // namespace
 
 TEST(WADFile, DamagedDirectoriesGiveTheirErrors) {
-    const auto good = wadFile("WAD2", {entry("A", patternBytes(64))});
+    const auto good = wadFile("WAD2", {rawEntry("A", patternBytes(64))});
     const auto size = static_cast<std::int64_t>(good.size());
 
     auto elevenBytes = std::vector<std::uint8_t>(good.begin(), good.begin() + 11);
@@ -69,7 +62,7 @@ TEST(WADFile, DamagedDirectoriesGiveTheirErrors) {
     setU32(pastEnd, good.size() - 32 + 4, static_cast<std::uint32_t>(size - 12 + 1));
     auto negativeOffset = good;
     setU32(negativeOffset, good.size() - 32, 0xFFFFFFF0);
-    auto threeWholeFileLumps = wadFile("WAD2", {entry("A", {}), entry("B", {}), entry("C", {})});
+    auto threeWholeFileLumps = wadFile("WAD2", {rawEntry("A", {}), rawEntry("B", {}), rawEntry("C", {})});
     const auto tripleSize = static_cast<std::int64_t>(threeWholeFileLumps.size());
     for (int i = 0; i < 3; ++i) {
         setU32(threeWholeFileLumps, threeWholeFileLumps.size() - 96 + 32 * static_cast<std::size_t>(i), 0);
@@ -96,7 +89,7 @@ TEST(WADFile, DamagedDirectoriesGiveTheirErrors) {
 }
 
 TEST(WADFile, TwoWholeFileLumpsAreAccepted) {
-    auto file = wadFile("WAD2", {entry("A", {}), entry("B", {})});
+    auto file = wadFile("WAD2", {rawEntry("A", {}), rawEntry("B", {})});
     const auto size = static_cast<std::uint32_t>(file.size());
     for (std::size_t i = 0; i < 2; ++i) {
         setU32(file, file.size() - 64 + 32 * i, 0);
@@ -119,15 +112,15 @@ TEST(WADFile, EmptyFilesAndEmptyContainers) {
 TEST(WADFile, UntouchedLumpsComeBackByteForByte) {
     // Odd gaps, a stated size that disagrees, pad bytes, junk after name terminators, a 16-byte name.
     std::vector<RawEntry> entries;
-    entries.push_back(entry("WALL1", mipLump("WALL1", 16, 16)));
+    entries.push_back(rawEntry("WALL1", mipLump("WALL1", 16, 16)));
     entries.back().gapBefore = 3;
     entries.back().name[8] = 'x'; // after the terminating 0
-    entries.push_back(entry("", patternBytes(5), 0x42));
+    entries.push_back(rawEntry("", patternBytes(5), 0x42));
     entries.back().name = nameField("ABCDEFGHIJKLMNOP");
     entries.back().pad1 = 7;
     entries.back().pad2 = 9;
     entries.back().statedSize = 12345;
-    entries.push_back(entry("SOUND", patternBytes(7), 0x43));
+    entries.push_back(rawEntry("SOUND", patternBytes(7), 0x43));
     entries.back().compression = 1;
     entries.back().gapBefore = 1;
     const auto original = wadFile("WAD2", entries, 5);
@@ -170,7 +163,7 @@ TEST(WADFile, LumpsArePaddedToFourBytes) {
 }
 
 TEST(WADFile, RenamedLumpsGetAFreshEntryWithAtMostFifteenScalars) {
-    auto raw = entry("", patternBytes(8), 0x42);
+    auto raw = rawEntry("", patternBytes(8), 0x42);
     raw.name = nameField("ABCDEFGHIJKLMNOP");
     raw.pad1 = 3;
     const auto file = wadFile("WAD2", {raw});
@@ -222,7 +215,7 @@ TEST(WADFile, StreamingWriteMatchesTheInMemoryWrite) {
 
 TEST(WADFile, AnUnreadableLumpFailsTheWriteWithItsName) {
     TempFolder folder;
-    const auto file = wadFile("WAD2", {entry("WALL", mipLump("WALL", 16, 16))});
+    const auto file = wadFile("WAD2", {rawEntry("WALL", mipLump("WALL", 16, 16))});
     writeFile(folder / "in.wad", file);
     auto container = WAD2Format().read(file, "quake", quakeOptions);
     ASSERT_TRUE(container.lumps[0].originalEntry()->slice.source()->bind(folder / "in.wad", false));

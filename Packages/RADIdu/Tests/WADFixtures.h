@@ -63,6 +63,16 @@ struct RawEntry {
     std::optional<std::uint32_t> statedSize;     // the entry's size field, when not the data's length
 };
 
+inline RawEntry rawEntry(const std::string& name, std::vector<std::uint8_t> data, std::uint8_t type = 0x44,
+                         std::uint8_t compression = 0) {
+    RawEntry e;
+    e.name = nameField(name);
+    e.type = type;
+    e.compression = compression;
+    e.data = std::move(data);
+    return e;
+}
+
 // Header, then each lump after its gap, then the directory (optionally with junk before it).
 inline std::vector<std::uint8_t> wadFile(const char* magic, const std::vector<RawEntry>& entries,
                                          std::uint32_t gapBeforeDirectory = 0) {

@@ -15,15 +15,6 @@ namespace {
 
 const ReadOptions quakeOptions{{0x43}};
 
-RawEntry entry(const std::string& name, std::vector<std::uint8_t> data, std::uint8_t type,
-               std::uint8_t compression = 0) {
-    RawEntry e;
-    e.name = nameField(name);
-    e.type = type;
-    e.compression = compression;
-    e.data = std::move(data);
-    return e;
-}
 
 Lump readOne(const TextureContainerFormat& format, RawEntry raw, const ReadOptions& options = quakeOptions) {
     const char* magic = format.id() == "wad2" ? "WAD2" : "WAD3";
@@ -54,17 +45,17 @@ TEST(WAD2Format, ClassifiesLumps) {
     };
     const auto conchars = withTail(mipLump("CONCHARS", 64, 64), 16384 - 5480);
     const Case cases[] = {
-        {"a texture", entry("WALL", mipLump("WALL", 16, 16), 0x44), quakeOptions, true, std::nullopt},
-        {"conchars of 16384 bytes", entry("CONCHARS", conchars, 0x44), quakeOptions, false, std::nullopt},
-        {"conchars of 16385 bytes", entry("conchars", withTail(conchars, 1), 0x44), quakeOptions, true, std::nullopt},
-        {"a longer name beginning with conchars", entry("conchars2", conchars, 0x44), quakeOptions, true, std::nullopt},
-        {"compressed", entry("WALL", mipLump("WALL", 16, 16), 0x44, 1), quakeOptions, false, std::nullopt},
-        {"tolerated 0x43", entry("WALL", mipLump("WALL", 16, 16), 0x43), quakeOptions, true, 0x43},
-        {"0x43 not tolerated", entry("WALL", mipLump("WALL", 16, 16), 0x43), ReadOptions{}, false, std::nullopt},
-        {"0x43 with a palette after its levels", entry("WALL", wad3Lump("WALL", 16, 16), 0x43), quakeOptions, false, std::nullopt},
-        {"0x41 not tolerated", entry("WALL", mipLump("WALL", 16, 16), 0x41), quakeOptions, false, std::nullopt},
-        {"0x41 tolerated", entry("WALL", mipLump("WALL", 16, 16), 0x41), ReadOptions{{0x41}}, true, 0x41},
-        {"0x44 that is no texture", entry("JUNK", patternBytes(30), 0x44), quakeOptions, false, std::nullopt},
+        {"a texture", rawEntry("WALL", mipLump("WALL", 16, 16), 0x44), quakeOptions, true, std::nullopt},
+        {"conchars of 16384 bytes", rawEntry("CONCHARS", conchars, 0x44), quakeOptions, false, std::nullopt},
+        {"conchars of 16385 bytes", rawEntry("conchars", withTail(conchars, 1), 0x44), quakeOptions, true, std::nullopt},
+        {"a longer name beginning with conchars", rawEntry("conchars2", conchars, 0x44), quakeOptions, true, std::nullopt},
+        {"compressed", rawEntry("WALL", mipLump("WALL", 16, 16), 0x44, 1), quakeOptions, false, std::nullopt},
+        {"tolerated 0x43", rawEntry("WALL", mipLump("WALL", 16, 16), 0x43), quakeOptions, true, 0x43},
+        {"0x43 not tolerated", rawEntry("WALL", mipLump("WALL", 16, 16), 0x43), ReadOptions{}, false, std::nullopt},
+        {"0x43 with a palette after its levels", rawEntry("WALL", wad3Lump("WALL", 16, 16), 0x43), quakeOptions, false, std::nullopt},
+        {"0x41 not tolerated", rawEntry("WALL", mipLump("WALL", 16, 16), 0x41), quakeOptions, false, std::nullopt},
+        {"0x41 tolerated", rawEntry("WALL", mipLump("WALL", 16, 16), 0x41), ReadOptions{{0x41}}, true, 0x41},
+        {"0x44 that is no texture", rawEntry("JUNK", patternBytes(30), 0x44), quakeOptions, false, std::nullopt},
     };
     for (const auto& c : cases) {
         const Lump lump = readOne(format, c.raw, c.options);
@@ -79,7 +70,7 @@ TEST(WAD2Format, ClassifiesLumps) {
 
 TEST(WAD2Format, ToleratedTypeIsKeptUntilRepaired) {
     const WAD2Format format;
-    auto raw = entry("WALL", mipLump("WALL", 16, 16), 0x43);
+    auto raw = rawEntry("WALL", mipLump("WALL", 16, 16), 0x43);
     raw.pad1 = 5;
     const auto file = wadFile("WAD2", {raw});
     auto container = format.read(file, "quake", quakeOptions);
@@ -148,7 +139,7 @@ TEST(WAD3Format, A16By16TextureLayout) {
     const auto bytes = wad3Lump("T", 16, 16);
     ASSERT_EQ(bytes.size(), 1152u);
     const WAD3Format format;
-    const Lump lump = readOne(format, entry("T", bytes, 0x43));
+    const Lump lump = readOne(format, rawEntry("T", bytes, 0x43));
     const auto* texture = lump.mipTexture();
     ASSERT_TRUE(texture);
     const auto* palette = texture->palette ? &*texture->palette : nullptr;
@@ -175,12 +166,12 @@ TEST(WAD3Format, ClassifiesLumps) {
         bool fromFile, fromOutside, owned;
     };
     const Case cases[] = {
-        {"a texture", entry("T", full, 0x43), true, true, true},
-        {"no trailing zeros", entry("T", noTrailingZeros, 0x43), true, true, true},
-        {"missing a colour byte", entry("T", missingColourByte, 0x43), false, false, false},
-        {"count 255", entry("T", count255, 0x43), true, false, false},
-        {"compressed", entry("T", full, 0x43, 2), false, true, true},
-        {"type 0x44", entry("T", full, 0x44), false, false, true},
+        {"a texture", rawEntry("T", full, 0x43), true, true, true},
+        {"no trailing zeros", rawEntry("T", noTrailingZeros, 0x43), true, true, true},
+        {"missing a colour byte", rawEntry("T", missingColourByte, 0x43), false, false, false},
+        {"count 255", rawEntry("T", count255, 0x43), true, false, false},
+        {"compressed", rawEntry("T", full, 0x43, 2), false, true, true},
+        {"type 0x44", rawEntry("T", full, 0x44), false, false, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(readOne(format, c.raw).mipTexture() != nullptr, c.fromFile) << c.what;
@@ -192,7 +183,7 @@ TEST(WAD3Format, ClassifiesLumps) {
 
 TEST(WAD3Format, CountedPaletteWithAnotherCountShowsTheGreyRampButKeepsItsBytes) {
     const auto bytes = wad3Lump("T", 16, 16, 3, 255);
-    const Lump lump = readOne(WAD3Format(), entry("T", bytes, 0x43));
+    const Lump lump = readOne(WAD3Format(), rawEntry("T", bytes, 0x43));
     const auto& palette = *lump.mipTexture()->palette;
     EXPECT_EQ(palette.readColors("T"), Palette::greyRamp().readColors(""));
     EXPECT_EQ(palette.readData("T"), std::vector<std::uint8_t>(bytes.begin() + 382, bytes.begin() + 1150));
@@ -211,7 +202,7 @@ TEST(WAD3Format, TexturesWithoutAPaletteAreWrittenWithTheGreyRamp) {
 
 TEST(WAD3Format, RepairChangesNothingAndDescriptionsHaveNoPaletteKind) {
     const WAD3Format format;
-    Lump lump = readOne(format, entry("T", wad3Lump("T", 16, 16), 0x44));
+    Lump lump = readOne(format, rawEntry("T", wad3Lump("T", 16, 16), 0x44));
     const Lump before = lump;
     format.repairStoredTextureType(lump);
     EXPECT_EQ(lump, before);
@@ -224,7 +215,7 @@ TEST(WAD3Format, RepairChangesNothingAndDescriptionsHaveNoPaletteKind) {
 }
 
 TEST(WADFormats, DirectoriesListFactsAndDecodeTheSameLumps) {
-    const auto file = wadFile("WAD3", {entry("A", wad3Lump("A", 32, 16), 0x43), entry("B", patternBytes(9), 0x42)});
+    const auto file = wadFile("WAD3", {rawEntry("A", wad3Lump("A", 32, 16), 0x43), rawEntry("B", patternBytes(9), 0x42)});
     const WAD3Format format;
     const auto directory = format.readDirectory(file, "halflife", {});
     ASSERT_EQ(directory.entries.size(), 2u);

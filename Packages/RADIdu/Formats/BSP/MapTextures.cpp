@@ -74,7 +74,9 @@ struct Empty {};
 using Entry = std::variant<Unreadable, Referenced, Embedded, Empty>;
 
 std::string slotName(std::int64_t slot) {
-    return "#" + std::to_string(slot);
+    std::string name = "#";
+    name += std::to_string(slot);
+    return name;
 }
 
 Entry entryAt(Bytes lump, std::int64_t offset, std::int64_t slot) {

@@ -2,7 +2,6 @@
 
 #include "RADIdu/Binary/ByteReader.h"
 #include "RADIdu/Binary/ByteWriter.h"
-#include "RADIdu/Concurrency/ParallelLoop.h"
 #include "RADIdu/Formats/WADError.h"
 
 #include <algorithm>
@@ -175,7 +174,11 @@ TextureContainer read(std::vector<std::uint8_t> data, const std::array<std::uint
     auto source = FileSource::pending(std::move(data));
     std::vector<DirectoryEntry> entries = directory(view, magic, formatID, source);
     source.reset();
-    auto lumps = concurrentMap(entries, 9, [&](const DirectoryEntry& entry) { return classify(UUID(), entry); });
+    // Classifying reads only the 40-byte headers and makes slices, well under a microsecond a lump; spread
+    // over threads, the slices' shared reference count becomes the bottleneck, so this stays on one thread.
+    std::vector<Lump> lumps;
+    lumps.reserve(entries.size());
+    for (const auto& entry : entries) lumps.push_back(classify(UUID(), entry));
     return TextureContainer(std::move(lumps), formatID, gameProfileID);
 }
 

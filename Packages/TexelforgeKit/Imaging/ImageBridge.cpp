@@ -1,0 +1,491 @@
+#include "TexelforgeKit/Imaging/ImageBridge.h"
+
+#include "TexelforgeKit/Imaging/TGADecoder.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QList>
+
+#include <libheif/heif.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+
+namespace texelforgekit {
+
+namespace {
+
+constexpr QImage::Format bitmapFormat = QImage::Format_RGBA8888_Premultiplied;
+constexpr std::int64_t maxDecodedPixels = ImageBridge::maxDecodedBytes / 4;
+// Enough of a file's start for libheif's file-type check and a TGA header.
+constexpr qint64 headLength = 64;
+// What a TGA file may carry past its pixels: extension area, postage stamp, tables, developer area.
+constexpr std::int64_t tgaTrailerAllowance = 1 << 20;
+
+using ByteSpan = std::span<const std::uint8_t>;
+
+ByteSpan bytesOf(const QByteArray& data) {
+    return {reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())};
+}
+
+// Qt refuses images above its own allocation limit (128 MiB by default), too little for large photos;
+// libheif wants to be initialised once before use.
+void prepare() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QImageReader::setAllocationLimit(static_cast<int>(ImageBridge::maxDecodedBytes / (1024 * 1024)));
+        heif_init(nullptr);
+    });
+}
+
+bool withinBound(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width <= maxDecodedPixels / height;
+}
+
+// The size a picture of width × height is delivered at: its larger side at most maxPixelSize.
+QSize boundedSize(std::int64_t width, std::int64_t height, std::optional<std::int64_t> maxPixelSize) {
+    const std::int64_t full = std::max<std::int64_t>({width, height, 1});
+    if (!maxPixelSize || *maxPixelSize >= full) return {static_cast<int>(width), static_cast<int>(height)};
+    const double scale =
+        static_cast<double>(std::max<std::int64_t>(*maxPixelSize, 1)) / static_cast<double>(full);
+    const auto side = [&](std::int64_t length) {
+        return static_cast<int>(std::max<long long>(1, std::llround(scale * static_cast<double>(length))));
+    };
+    return {side(width), side(height)};
+}
+
+// Pixels in sRGB: a picture tagged with another colour space is converted, as drawing into an sRGB
+// bitmap would.
+QImage inSRGB(QImage image) {
+    const QColorSpace space = image.colorSpace();
+    if (!space.isValid() || space == ImageBridge::colorSpace()) return image;
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    image.convertToColorSpace(ImageBridge::colorSpace());
+    return image;
+}
+
+// A decoded picture as delivered: sRGB, bounded size, premultiplied RGBA.
+std::optional<QImage> delivered(QImage image, std::optional<std::int64_t> maxPixelSize) {
+    if (image.isNull()) return std::nullopt;
+    const QSize size = boundedSize(image.width(), image.height(), maxPixelSize);
+    if (size != image.size()) image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    image = inSRGB(std::move(image)).convertToFormat(bitmapFormat);
+    if (image.isNull()) return std::nullopt;
+    image.setColorSpace(ImageBridge::colorSpace());
+    return image;
+}
+
+// MARK: HEIF
+
+struct HeifContextFree {
+    void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct HeifHandleRelease {
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct HeifImageRelease {
+    void operator()(heif_image* image) const { heif_image_release(image); }
+};
+struct HeifOptionsFree {
+    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+};
+using HeifContext = std::unique_ptr<heif_context, HeifContextFree>;
+using HeifHandle = std::unique_ptr<heif_image_handle, HeifHandleRelease>;
+
+bool isHeif(ByteSpan head) {
+    if (head.size() < 12) return false;
+    const auto length = static_cast<int>(std::min<std::size_t>(head.size(), headLength));
+    return heif_check_filetype(head.data(), length) == heif_filetype_yes_supported;
+}
+
+// The primary image of a parsed file; `read` fills the context (from memory or from a file).
+template <typename Read> std::optional<std::pair<HeifContext, HeifHandle>> heifPrimary(Read&& read) {
+    prepare();
+    HeifContext context(heif_context_alloc());
+    if (!context || read(context.get()).code != heif_error_Ok) return std::nullopt;
+    heif_image_handle* handle = nullptr;
+    if (heif_context_get_primary_image_handle(context.get(), &handle).code != heif_error_Ok || !handle)
+        return std::nullopt;
+    return std::pair{std::move(context), HeifHandle(handle)};
+}
+
+// The handle's size is the displayed size: libheif applies rotation and mirroring when it decodes.
+std::optional<PixelSize> heifSize(const heif_image_handle* handle) {
+    const int width = heif_image_handle_get_width(handle);
+    const int height = heif_image_handle_get_height(handle);
+    if (width <= 0 || height <= 0) return std::nullopt;
+    return PixelSize{width, height};
+}
+
+std::optional<QImage> heifImage(const heif_image_handle* handle) {
+    const auto size = heifSize(handle);
+    if (!size || !withinBound(size->width, size->height)) return std::nullopt;
+
+    const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
+    std::unique_ptr<heif_decoding_options, HeifOptionsFree> options(heif_decoding_options_alloc());
+    if (!options) return std::nullopt;
+    options->convert_hdr_to_8bit = 1;
+    heif_image* decodedRaw = nullptr;
+    const auto error =
+        heif_decode_image(handle, &decodedRaw, heif_colorspace_RGB,
+                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
+    const std::unique_ptr<heif_image, HeifImageRelease> decoded(decodedRaw);
+    if (error.code != heif_error_Ok || !decoded) return std::nullopt;
+
+    const int pixelBytes = alpha ? 4 : 3;
+    int stride = 0;
+    const std::uint8_t* plane =
+        heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+    if (!plane || !withinBound(width, height) ||
+        heif_image_get_bits_per_pixel(decoded.get(), heif_channel_interleaved) != 8 * pixelBytes ||
+        stride / pixelBytes < width)
+        return std::nullopt;
+
+    const bool premultiplied = heif_image_handle_is_premultiplied_alpha(handle) != 0;
+    QImage image(width, height,
+                 !alpha          ? QImage::Format_RGB888
+                 : premultiplied ? QImage::Format_RGBA8888_Premultiplied
+                                 : QImage::Format_RGBA8888);
+    if (image.isNull()) return std::nullopt;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image.scanLine(y), plane + static_cast<std::ptrdiff_t>(y) * stride,
+                    static_cast<std::size_t>(width * pixelBytes));
+
+    const auto profileType = heif_image_handle_get_color_profile_type(handle);
+    if (profileType == heif_color_profile_type_prof || profileType == heif_color_profile_type_rICC) {
+        QByteArray profile(static_cast<qsizetype>(heif_image_handle_get_raw_color_profile_size(handle)), 0);
+        if (!profile.isEmpty() &&
+            heif_image_handle_get_raw_color_profile(handle, profile.data()).code == heif_error_Ok) {
+            const QColorSpace space = QColorSpace::fromIccProfile(profile);
+            if (space.isValid()) image.setColorSpace(space);
+        }
+    }
+    return image;
+}
+
+// MARK: Qt
+
+std::optional<QImage> qtImage(QIODevice& device, const QByteArray& format,
+                              std::optional<std::int64_t> maxPixelSize) {
+    QImageReader reader(&device, format);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    const bool sized = stored.isValid() && !stored.isEmpty();
+    if (sized) {
+        const QSize target = boundedSize(stored.width(), stored.height(), maxPixelSize);
+        // Readers that take a scaled size (JPEG, PNG) decode at about that size; the others decode the
+        // whole picture. Qt's own allocation limit, set to the same bound, catches a reader that allocates
+        // the whole picture after all.
+        const QSize decoded = reader.supportsOption(QImageIOHandler::ScaledSize) ? target : stored;
+        if (!withinBound(decoded.width(), decoded.height())) return std::nullopt;
+        if (target != stored) reader.setScaledSize(target);
+    }
+    QImage image;
+    if (reader.read(&image)) {
+        // A picture whose header gave no size is bounded as soon as its size is known.
+        if (!withinBound(image.width(), image.height())) return std::nullopt;
+        return image;
+    }
+
+    // Failing that, the plain picture at its own size and orientation.
+    if (!sized || !withinBound(stored.width(), stored.height()) || !device.seek(0)) return std::nullopt;
+    QImageReader plain(&device, format);
+    plain.setAutoTransform(false);
+    if (!plain.read(&image)) return std::nullopt;
+    return image;
+}
+
+std::optional<PixelSize> qtSize(QIODevice& device, const QByteArray& format) {
+    QImageReader reader(&device, format);
+    const QSize stored = reader.size();
+    if (!stored.isValid() || stored.isEmpty()) return std::nullopt;
+    // EXIF orientations 5 to 8 turn the picture by a quarter.
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        return PixelSize{stored.height(), stored.width()};
+    return PixelSize{stored.width(), stored.height()};
+}
+
+// MARK: Telling the kinds apart
+
+enum class Kind { unknown, qt, tga, heif };
+
+struct Probe {
+    Kind kind = Kind::unknown;
+    QByteArray qtFormat;
+    std::optional<TGADecoder::Header> tgaHeader;
+};
+
+// Libheif's file-type box first (a clear signature); then the ".tga" extension; then Qt's look at the
+// content, unless Qt's claim is weak and the content passes as TGA. Qt's own TGA reader is never used.
+Probe probe(QIODevice& device, ByteSpan head, bool tgaExtension, std::int64_t size,
+            const std::function<bool()>& hasTGAFooter) {
+    if (isHeif(head)) return {Kind::heif, {}, std::nullopt};
+    const auto tga = TGADecoder::header(head);
+    if (tgaExtension && tga) return {Kind::tga, {}, tga};
+    const QByteArray format = QImageReader::imageFormat(&device);
+    device.seek(0);
+    // Qt's icon, cursor and WBMP readers take little for a header, and claim many TGA files; a real icon
+    // or cursor almost never passes the TGA check.
+    const bool weakClaim =
+        format.isEmpty() || format == "tga" || format == "ico" || format == "cur" || format == "wbmp";
+    if (weakClaim && tga && TGADecoder::looksLikeTGA(*tga, size, hasTGAFooter())) return {Kind::tga, {}, tga};
+    if (!format.isEmpty() && format != "tga") return {Kind::qt, format, std::nullopt};
+    return {};
+}
+
+Probe probeData(QBuffer& buffer, const QByteArray& data) {
+    const ByteSpan bytes = bytesOf(data);
+    return probe(buffer, bytes.first(std::min<std::size_t>(bytes.size(), headLength)), false,
+                 static_cast<std::int64_t>(bytes.size()), [&] { return TGADecoder::hasFooter(bytes); });
+}
+
+Probe probeFile(QFile& file) {
+    const QByteArray head = file.peek(headLength);
+    const bool tgaExtension = QFileInfo(file.fileName()).suffix().compare("tga", Qt::CaseInsensitive) == 0;
+    const auto footer = [&] {
+        QByteArray tail;
+        if (file.seek(std::max<qint64>(file.size() - 26, 0))) tail = file.read(26);
+        file.seek(0);
+        return TGADecoder::hasFooter(bytesOf(tail));
+    };
+    return probe(file, bytesOf(head), tgaExtension, file.size(), footer);
+}
+
+// The bytes of a TGA file, but no more than a well-formed file with its header can hold.
+QByteArray tgaFileBytes(QFile& file, const TGADecoder::Header& header) {
+    const std::int64_t limit = header.maxEncodedSize() + tgaTrailerAllowance;
+    return file.read(std::min<qint64>(file.size(), limit));
+}
+
+std::optional<QImage> tgaImage(ByteSpan bytes, const TGADecoder::Header& header) {
+    if (!withinBound(header.width, header.height)) return std::nullopt;
+    return TGADecoder::decode(bytes);
+}
+
+} // namespace
+
+const QColorSpace& ImageBridge::colorSpace() {
+    static const QColorSpace space(QColorSpace::SRgb);
+    return space;
+}
+
+std::optional<QImage> ImageBridge::qImage(const radidu::RGBAImage& image) {
+    if (image.width <= 0 || image.height <= 0 || image.width > INT_MAX || image.height > INT_MAX)
+        return std::nullopt;
+    QImage result(static_cast<int>(image.width), static_cast<int>(image.height), bitmapFormat);
+    if (result.isNull()) return std::nullopt;
+    const auto rowBytes = static_cast<std::size_t>(4 * image.width);
+    for (int y = 0; y < result.height(); ++y) {
+        const std::uint8_t* from = image.pixels.data() + static_cast<std::size_t>(y) * rowBytes;
+        std::uint8_t* to = result.scanLine(y);
+        std::memcpy(to, from, rowBytes);
+        for (std::size_t at = 0; at < rowBytes; at += 4) {
+            const unsigned alpha = to[at + 3];
+            if (alpha == 255) continue;
+            for (std::size_t c = 0; c < 3; ++c)
+                to[at + c] = static_cast<std::uint8_t>((to[at + c] * alpha + 127) / 255);
+        }
+    }
+    result.setColorSpace(colorSpace());
+    return result;
+}
+
+std::optional<QImage> ImageBridge::qImage(const radidu::IndexedImage& image, const radidu::Palette& palette,
+                                          const std::set<std::uint8_t>& transparent) {
+    return qImage(palette.rgba(image, transparent));
+}
+
+std::optional<QImage> ImageBridge::indexedQImage(const radidu::IndexedImage& image,
+                                                 const radidu::Palette& palette) {
+    if (image.width() <= 0 || image.height() <= 0 || image.width() > INT_MAX || image.height() > INT_MAX)
+        return std::nullopt;
+    QImage result(static_cast<int>(image.width()), static_cast<int>(image.height()), QImage::Format_Indexed8);
+    if (result.isNull()) return std::nullopt;
+    QList<QRgb> table;
+    table.reserve(radidu::Palette::colorCount);
+    for (const auto& color : palette.colors())
+        table.push_back(qRgb(color.r, color.g, color.b));
+    result.setColorTable(table);
+    const auto pixels = image.drawablePixels();
+    const auto width = static_cast<std::size_t>(image.width());
+    for (int y = 0; y < result.height(); ++y)
+        std::memcpy(result.scanLine(y), pixels.data() + static_cast<std::size_t>(y) * width, width);
+    result.setColorSpace(colorSpace());
+    return result;
+}
+
+std::optional<radidu::RGBAImage> ImageBridge::rgbaImage(const QImage& image) {
+    if (image.isNull() || image.width() < 1 || image.height() < 1) return std::nullopt;
+    const QImage bitmap = inSRGB(image).convertToFormat(bitmapFormat);
+    if (bitmap.isNull()) return std::nullopt;
+    const auto rowBytes = static_cast<std::size_t>(4 * bitmap.width());
+    radidu::RGBAImage::Bytes pixels(rowBytes * static_cast<std::size_t>(bitmap.height()));
+    for (int y = 0; y < bitmap.height(); ++y)
+        std::memcpy(pixels.data() + static_cast<std::size_t>(y) * rowBytes, bitmap.constScanLine(y),
+                    rowBytes);
+    for (std::size_t at = 0; at < pixels.size(); at += 4) {
+        const unsigned alpha = pixels[at + 3];
+        if (alpha == 0 || alpha == 255) continue;
+        for (std::size_t c = 0; c < 3; ++c)
+            pixels[at + c] =
+                static_cast<std::uint8_t>(std::min((pixels[at + c] * 255u + alpha / 2) / alpha, 255u));
+    }
+    return radidu::RGBAImage(bitmap.width(), bitmap.height(), std::move(pixels));
+}
+
+std::optional<QByteArray> ImageBridge::pngData(const QImage& image) {
+    if (image.isNull()) return std::nullopt;
+    QByteArray data;
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::WriteOnly)) return std::nullopt;
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image)) return std::nullopt;
+    return data;
+}
+
+std::optional<QImage> ImageBridge::loadImage(const QString& path, std::optional<std::int64_t> maxPixelSize) {
+    prepare();
+    // Regular files only: a folder, a pipe or a device is no picture, and reading one may never end.
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const Probe found = probeFile(file);
+    switch (found.kind) {
+    case Kind::heif: {
+        const QByteArray name = QFile::encodeName(path);
+        auto primary = heifPrimary([&](heif_context* context) {
+            return heif_context_read_from_file(context, name.constData(), nullptr);
+        });
+        if (!primary) return std::nullopt;
+        return delivered(heifImage(primary->second.get()).value_or(QImage()), maxPixelSize);
+    }
+    case Kind::tga: {
+        if (!withinBound(found.tgaHeader->width, found.tgaHeader->height)) return std::nullopt;
+        const QByteArray bytes = tgaFileBytes(file, *found.tgaHeader);
+        return delivered(tgaImage(bytesOf(bytes), *found.tgaHeader).value_or(QImage()), maxPixelSize);
+    }
+    case Kind::qt:
+        return delivered(qtImage(file, found.qtFormat, maxPixelSize).value_or(QImage()), maxPixelSize);
+    case Kind::unknown:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<QImage> ImageBridge::loadImage(const QByteArray& data,
+                                             std::optional<std::int64_t> maxPixelSize) {
+    prepare();
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+    const Probe found = probeData(buffer, data);
+    switch (found.kind) {
+    case Kind::heif: {
+        auto primary = heifPrimary([&](heif_context* context) {
+            return heif_context_read_from_memory_without_copy(context, data.constData(),
+                                                              static_cast<std::size_t>(data.size()), nullptr);
+        });
+        if (!primary) return std::nullopt;
+        return delivered(heifImage(primary->second.get()).value_or(QImage()), maxPixelSize);
+    }
+    case Kind::tga:
+        return delivered(tgaImage(bytesOf(data), *found.tgaHeader).value_or(QImage()), maxPixelSize);
+    case Kind::qt:
+        return delivered(qtImage(buffer, found.qtFormat, maxPixelSize).value_or(QImage()), maxPixelSize);
+    case Kind::unknown:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<PixelSize> ImageBridge::pixelSize(const QString& path) {
+    prepare();
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const Probe found = probeFile(file);
+    switch (found.kind) {
+    case Kind::heif: {
+        const QByteArray name = QFile::encodeName(path);
+        const auto primary = heifPrimary([&](heif_context* context) {
+            return heif_context_read_from_file(context, name.constData(), nullptr);
+        });
+        return primary ? heifSize(primary->second.get()) : std::nullopt;
+    }
+    case Kind::tga:
+        return PixelSize{found.tgaHeader->width, found.tgaHeader->height};
+    case Kind::qt:
+        return qtSize(file, found.qtFormat);
+    case Kind::unknown:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<PixelSize> ImageBridge::pixelSize(const QByteArray& data) {
+    prepare();
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+    const Probe found = probeData(buffer, data);
+    switch (found.kind) {
+    case Kind::heif: {
+        const auto primary = heifPrimary([&](heif_context* context) {
+            return heif_context_read_from_memory_without_copy(context, data.constData(),
+                                                              static_cast<std::size_t>(data.size()), nullptr);
+        });
+        return primary ? heifSize(primary->second.get()) : std::nullopt;
+    }
+    case Kind::tga:
+        return PixelSize{found.tgaHeader->width, found.tgaHeader->height};
+    case Kind::qt:
+        return qtSize(buffer, found.qtFormat);
+    case Kind::unknown:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<QImage> ImageBridge::thumbnail(const QImage& image, std::int64_t maxSide) {
+    if (image.isNull()) return std::nullopt;
+    const double longest = std::max(image.width(), image.height());
+    const double scale = std::min(static_cast<double>(maxSide) / longest, 1.0);
+    const auto side = [&](int length) {
+        return static_cast<int>(std::max<long long>(1, std::llround(scale * length)));
+    };
+    const QSize size(side(image.width()), side(image.height()));
+    QImage result = inSRGB(image);
+    if (size != result.size()) result = result.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    result = result.convertToFormat(bitmapFormat);
+    if (result.isNull()) return std::nullopt;
+    result.setColorSpace(colorSpace());
+    return result;
+}
+
+std::optional<QImage> ImageBridge::tiled(const QImage& image, std::int64_t width, std::int64_t height) {
+    if (image.isNull() || width <= 0 || height <= 0 || width > INT_MAX || height > INT_MAX)
+        return std::nullopt;
+    const QImage tile = inSRGB(image).convertToFormat(bitmapFormat);
+    QImage result(static_cast<int>(width), static_cast<int>(height), bitmapFormat);
+    if (tile.isNull() || result.isNull()) return std::nullopt;
+    const auto tileWidth = static_cast<std::int64_t>(tile.width());
+    for (int y = 0; y < result.height(); ++y) {
+        const std::uint8_t* from = tile.constScanLine(y % tile.height());
+        std::uint8_t* to = result.scanLine(y);
+        for (std::int64_t x = 0; x < width; x += tileWidth)
+            std::memcpy(to + 4 * x, from, static_cast<std::size_t>(4 * std::min(tileWidth, width - x)));
+    }
+    result.setColorSpace(colorSpace());
+    return result;
+}
+
+} // namespace texelforgekit

@@ -1,0 +1,70 @@
+#include "TexelforgeKit/Ordering/AnimationOrder.h"
+
+#include "RADIdu/Games/NamedFrameAnimations.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace texelforgekit {
+
+using radidu::AnimationFrame;
+
+AnimationOrder::Key AnimationOrder::key(const radidu::Lump& lump, const radidu::GameProfile& profile) {
+    Key result{lump.name(), std::nullopt, lump.name()};
+    if (!lump.payload().isMipTexture()) return result;
+    auto frame = profile.animationFrame(lump.facts());
+    if (!frame) return result;
+    if (const auto* named = profile.namedFrames()) {
+        if (auto intended = named->intendedFrame(*frame)) frame = std::move(intended);
+        result.group =
+            named->animationFrameName(frame->base, AnimationFrame::Variant::normal, 0, frame->cycle);
+    } else {
+        result.group = frame->base;
+    }
+    result.frame = Key::Frame{frame->variant == AnimationFrame::Variant::alternate ? 1 : 0, frame->index};
+    return result;
+}
+
+bool AnimationOrder::Key::precedes(const Key& other, const NameRanks& ranks) const {
+    const auto groups = ranks.compare(group, other.group);
+    if (groups != 0) return groups < 0;
+    if (frame.has_value() != other.frame.has_value()) return !frame.has_value();
+    if (frame && *frame != *other.frame) {
+        if (frame->variant != other.frame->variant) return frame->variant < other.frame->variant;
+        return frame->index < other.frame->index;
+    }
+    return ranks.compare(name, other.name) < 0;
+}
+
+std::vector<radidu::Lump> AnimationOrder::sorted(const std::vector<radidu::Lump>& lumps,
+                                                 const radidu::GameProfile& profile, const NameRanks& ranks) {
+    std::vector<Key> keys;
+    keys.reserve(lumps.size());
+    for (const auto& lump : lumps)
+        keys.push_back(key(lump, profile));
+    std::vector<std::size_t> order(lumps.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a].precedes(keys[b], ranks); });
+    std::vector<radidu::Lump> result;
+    result.reserve(lumps.size());
+    for (const std::size_t at : order)
+        result.push_back(lumps[at]);
+    return result;
+}
+
+std::vector<radidu::Lump> AnimationOrder::sorted(const std::vector<radidu::Lump>& lumps,
+                                                 const radidu::GameProfile& profile) {
+    return sorted(lumps, profile, NameRanks());
+}
+
+std::vector<std::string> AnimationOrder::groupNames(const std::vector<radidu::Lump>& lumps,
+                                                    const radidu::GameProfile& profile) {
+    std::vector<std::string> result;
+    result.reserve(lumps.size());
+    for (const auto& lump : lumps)
+        result.push_back(key(lump, profile).group);
+    return result;
+}
+
+} // namespace texelforgekit
