@@ -1,0 +1,46 @@
+#include "App/ContentType.h"
+
+#include <cstring>
+
+namespace texelforge {
+
+const ContentType& ContentType::quakeWAD() {
+    static const ContentType type{QStringLiteral("org.texelforge.wad"),
+                                  QStringLiteral("application/x-texelforge-wad"),
+                                  {QStringLiteral("wad")},
+                                  {QByteArray("WAD2"), QByteArray("WAD3")},
+                                  false};
+    return type;
+}
+
+const ContentType& ContentType::texelforgeMiptex() {
+    static const ContentType type{QStringLiteral("org.texelforge.miptex"),
+                                  QStringLiteral("application/x-org.texelforge.miptex"),
+                                  {},
+                                  {},
+                                  true};
+    return type;
+}
+
+const ContentType* ContentType::withIdentifier(const QString& identifier) {
+    for (const ContentType* type : {&quakeWAD(), &texelforgeMiptex()})
+        if (type->identifier == identifier) return type;
+    return nullptr;
+}
+
+const ContentType* ContentType::withMimeType(const QString& mimeType) {
+    for (const ContentType* type : {&quakeWAD(), &texelforgeMiptex()})
+        if (type->mimeType == mimeType) return type;
+    return nullptr;
+}
+
+bool ContentType::matchesContent(std::span<const std::uint8_t> firstBytes) const {
+    for (const QByteArray& signature : signatures) {
+        const auto length = static_cast<std::size_t>(signature.size());
+        if (firstBytes.size() >= length && std::memcmp(firstBytes.data(), signature.constData(), length) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace texelforge

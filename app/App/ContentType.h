@@ -1,0 +1,38 @@
+#pragma once
+// The content types the application names: the texture WAD it opens and saves ("org.texelforge.wad") and
+// the clipboard and drag record of one texture ("org.texelforge.miptex"), each with its MIME type. The
+// system learns the WAD type from Resources/texelforge-mime.xml (recognised by its signature, since Doom
+// WADs share the file name extension). Made once, safely from any thread; throws nothing.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace texelforge {
+
+struct ContentType {
+    QString identifier;
+    QString mimeType;
+    // File name extensions without the dot.
+    QStringList suffixes;
+    // Signatures at offset 0; a file of this type begins with one of them.
+    std::vector<QByteArray> signatures;
+    // Owned by the application (true) or only used by it.
+    bool exported = false;
+
+    static const ContentType& quakeWAD();
+    static const ContentType& texelforgeMiptex();
+    // Null when no type of ours has that identifier or MIME type.
+    static const ContentType* withIdentifier(const QString& identifier);
+    static const ContentType* withMimeType(const QString& mimeType);
+
+    bool matchesContent(std::span<const std::uint8_t> firstBytes) const;
+
+    bool operator==(const ContentType&) const = default;
+};
+
+} // namespace texelforge

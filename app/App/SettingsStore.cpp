@@ -1,0 +1,79 @@
+#include "App/SettingsStore.h"
+
+namespace texelforge {
+
+SettingsStore::SettingsStore(std::unique_ptr<QSettings> settings, QObject* parent)
+    : QObject(parent), settings_(std::move(settings)) {}
+
+SettingsStore::~SettingsStore() {
+    std::lock_guard lock(lock_);
+    settings_->sync();
+}
+
+QVariant SettingsStore::value(const QString& key) const {
+    std::lock_guard lock(lock_);
+    return settings_->value(key);
+}
+
+bool SettingsStore::contains(const QString& key) const {
+    std::lock_guard lock(lock_);
+    return settings_->contains(key);
+}
+
+void SettingsStore::setValue(const QString& key, const QVariant& value) {
+    bool changed;
+    {
+        std::lock_guard lock(lock_);
+        const QVariant old = settings_->value(key);
+        changed = !old.isValid() || old != value;
+        if (changed) settings_->setValue(key, value);
+    }
+    if (changed) emit valueChanged(key);
+}
+
+void SettingsStore::remove(const QString& key) {
+    bool changed;
+    {
+        std::lock_guard lock(lock_);
+        changed = settings_->contains(key);
+        settings_->remove(key);
+    }
+    if (changed) emit valueChanged(key);
+}
+
+// Plain keys come back as text from the file after a restart, so the typed reads convert.
+bool SettingsStore::boolValue(const QString& key, bool fallback) const {
+    const QVariant stored = value(key);
+    if (!stored.isValid()) return fallback;
+    if (stored.typeId() == QMetaType::Bool) return stored.toBool();
+    const QString text = stored.toString().trimmed().toLower();
+    if (text == QLatin1String("true") || text == QLatin1String("1")) return true;
+    if (text == QLatin1String("false") || text == QLatin1String("0")) return false;
+    return fallback;
+}
+
+double SettingsStore::doubleValue(const QString& key, double fallback) const {
+    const QVariant stored = value(key);
+    if (!stored.isValid()) return fallback;
+    bool ok = false;
+    const double number = stored.toDouble(&ok);
+    return ok ? number : fallback;
+}
+
+QString SettingsStore::stringValue(const QString& key, const QString& fallback) const {
+    const QVariant stored = value(key);
+    if (!stored.isValid() || !stored.canConvert<QString>()) return fallback;
+    return stored.toString();
+}
+
+void SettingsStore::sync() {
+    std::lock_guard lock(lock_);
+    settings_->sync();
+}
+
+QString SettingsStore::fileName() const {
+    std::lock_guard lock(lock_);
+    return settings_->fileName();
+}
+
+} // namespace texelforge

@@ -1,0 +1,277 @@
+#include "Document/WADDocument.h"
+
+#include "App/AppSettings.h"
+#include "App/PerformanceLog.h"
+#include "App/WorkQueues.h"
+#include "Document/DocumentError.h"
+#include "Platform/FileError.h"
+#include "Platform/FileIO.h"
+
+#include "RADIdu/Binary/Hasher.h"
+#include "RADIdu/Formats/FormatRegistry.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace texelforge {
+
+using radidu::TextureContainer;
+
+namespace {
+
+constexpr auto handOffLifetime = std::chrono::seconds(5);
+
+struct HandOff {
+    WADDocument::InitialContent content;
+    WADDocument::Clock::time_point at;
+};
+
+struct LastSaved {
+    WADDocument::ContentKey key;
+    std::optional<std::string> game;
+    double gamma;
+};
+
+// The process-wide slots, each behind its own lock.
+std::mutex nextNewLock;
+std::optional<HandOff> nextNew;
+std::mutex lastSavedLock;
+std::optional<LastSaved> lastSaved;
+
+template <class... Fs> struct Overloaded : Fs... { using Fs::operator()...; };
+template <class... Fs> Overloaded(Fs...) -> Overloaded<Fs...>;
+
+} // namespace
+
+WADDocument::ProfilePointer WADDocument::InitialContent::game() const {
+    return std::visit(Overloaded{
+                          [](const Maps& maps) { return maps.import.game; },
+                          [](const Lumps& lumps) { return lumps.game; },
+                          [](const Converted& converted) { return converted.to; },
+                          [](const Empty& empty) { return empty.game; },
+                      },
+                      value);
+}
+
+// Hand-off
+
+std::optional<WADDocument::InitialContent> WADDocument::takeHandedContent(Clock::time_point now) {
+    std::lock_guard lock(nextNewLock);
+    std::optional<HandOff> slot = std::exchange(nextNew, std::nullopt);
+    // A clock set back makes the age negative: that counts as young.
+    if (!slot || now - slot->at >= handOffLifetime) return std::nullopt;
+    return std::move(slot->content);
+}
+
+void WADDocument::handOff(InitialContent content, Clock::time_point now) {
+    std::lock_guard lock(nextNewLock);
+    nextNew = HandOff{std::move(content), now};
+}
+
+void WADDocument::resetSlotsForTesting() {
+    {
+        std::lock_guard lock(nextNewLock);
+        nextNew.reset();
+    }
+    std::lock_guard lock(lastSavedLock);
+    lastSaved.reset();
+}
+
+std::shared_ptr<WADDocument> WADDocument::makeNew(std::filesystem::path temporaryFolder) {
+    auto content = takeHandedContent(Clock::now());
+    const ProfilePointer game = content ? content->game() : AppSettings::defaultGame();
+    return std::make_shared<WADDocument>(std::move(content), game, std::move(temporaryFolder));
+}
+
+// Construction
+
+WADDocument::WADDocument(std::optional<InitialContent> initialContent, const ProfilePointer& game,
+                         std::filesystem::path temporaryFolder)
+    : saveFiles_(std::make_unique<SaveFiles>(std::move(temporaryFolder))),
+      storage_(TextureContainer::empty(*game)), initialContent_(std::move(initialContent)),
+      chosenGame_(std::optional<std::string>(game->id())) {}
+
+WADDocument::WADDocument(const ReadConfiguration& configuration)
+    : saveFiles_(std::make_unique<SaveFiles>(configuration.temporaryFolder)) {
+    PerformanceLog::Interval interval("Open document");
+    PerformanceLog::event("open_begin");
+    FileIO::Bytes bytes = FileIO::readAll(configuration.file);
+    PerformanceLog::event("open_read", {{"bytes", qint64(bytes.size())}});
+
+    const ContentKey key = contentKey(bytes);
+    TextureContainer container;
+    try {
+        container = radidu::FormatRegistry::standard().read(std::move(bytes));
+    } catch (const radidu::WADError& error) {
+        throw DocumentError(error);
+    }
+    PerformanceLog::event("open_end", {{"lumps", qint64(container.lumps.size())}});
+
+    std::shared_ptr<radidu::FileSource> source;
+    for (const auto& lump : container.lumps) {
+        if (lump.originalEntry()) {
+            source = lump.originalEntry()->slice.source();
+            break;
+        }
+    }
+    pendingSource_.set(std::move(source));
+    openedKey_ = key;
+    storage_.set(container);
+    savedContainer_.set(std::move(container));
+
+    // A save of this run made these very bytes: its game and gamma come with them, once.
+    std::optional<LastSaved> carried;
+    {
+        std::lock_guard lock(lastSavedLock);
+        if (lastSaved && lastSaved->key == key) carried = std::exchange(lastSaved, std::nullopt);
+    }
+    if (carried) {
+        chosenGame_.set(carried->game);
+        if (carried->gamma != 1.0) carriedGamma_.set(carried->gamma);
+    }
+}
+
+// Saving
+
+WADDocument::StagedFile WADDocument::savedFile(const TextureContainer& container) {
+    const std::filesystem::path path = saveFiles_->next();
+    try {
+        radidu::FormatRegistry::standard().write(container, path);
+    } catch (const radidu::WADError& error) {
+        throw DocumentError(error);
+    }
+
+    std::optional<ContentKey> key;
+    try {
+        key = contentKey(path);
+    } catch (const FileError&) {
+    }
+    if (!key) {
+        std::lock_guard lock(lastSavedLock);
+        lastSaved.reset();
+    } else {
+        {
+            std::lock_guard lock(lastSavedLock);
+            auto game = chosenGame_.get();
+            const double gamma = windowGamma_.get();
+            lastSaved = LastSaved{*key, std::move(game), gamma};
+        }
+        ownSaves_.with([&](std::vector<OwnSave>& saves) {
+            saves.push_back({*key, container});
+            if (saves.size() > 2) saves.erase(saves.begin(), saves.end() - 2);
+        });
+    }
+    return {path, container};
+}
+
+void WADDocument::savePlaced(const TextureContainer& container) {
+    auto* application = QCoreApplication::instance();
+    const std::weak_ptr<WADDocument> weak = weak_from_this();
+    if (!application || weak.expired()) {
+        savedContainer_.set(container);
+        return;
+    }
+    // Direct on the main thread, queued from any other.
+    QMetaObject::invokeMethod(
+        application,
+        [weak, container] {
+            if (auto self = weak.lock()) self->savedContainer_.set(container);
+        },
+        Qt::AutoConnection);
+}
+
+// Binding
+
+void WADDocument::bindFile(const std::optional<std::filesystem::path>& url) {
+    std::shared_ptr<radidu::FileSource> source = pendingSource_.take();
+    if (!source) return;
+    if (url && source->bind(*url, true)) {
+        boundAtOpen_.set(true);
+        return;
+    }
+    // Where the file system cannot clone, the bytes stay in memory; the document still holds exactly what
+    // the file holds when the file's key is the one taken at open, so it needs no check for a change.
+    if (url && openedKey_) {
+        try {
+            if (contentKey(*url) == *openedKey_) boundAtOpen_.set(true);
+        } catch (const FileError&) {
+        }
+    }
+    (void)QtConcurrent::run(&WorkQueues::utility(), [source] { source->keepInMemory(); });
+}
+
+// Own saves
+
+std::optional<TextureContainer> WADDocument::ownSave(ContentKey key) const {
+    return ownSaves_.with([key](const std::vector<OwnSave>& saves) -> std::optional<TextureContainer> {
+        for (auto it = saves.rbegin(); it != saves.rend(); ++it)
+            if (it->key == key) return it->container;
+        return std::nullopt;
+    });
+}
+
+void WADDocument::replaceOwnSave(ContentKey key, const TextureContainer& container) {
+    ownSaves_.with([&](std::vector<OwnSave>& saves) {
+        for (auto& save : saves)
+            if (save.key == key) save.container = container;
+    });
+}
+
+std::size_t WADDocument::ownSaveCount() const {
+    return ownSaves_.with([](const std::vector<OwnSave>& saves) { return saves.size(); });
+}
+
+// Content key
+
+std::int64_t WADDocument::keyWindowStart(std::int64_t length, std::int64_t index) {
+    const std::int64_t span = std::max<std::int64_t>(0, length - keyWindow);
+    return span * index / 9;
+}
+
+WADDocument::ContentKey WADDocument::contentKey(std::span<const std::uint8_t> bytes) {
+    const auto length = static_cast<std::int64_t>(bytes.size());
+    radidu::Hasher hasher;
+    hasher.combine(length);
+    for (std::int64_t i = 0; i < 10; ++i) {
+        const std::int64_t start = keyWindowStart(length, i);
+        const std::int64_t end = std::min(length, start + keyWindow);
+        hasher.combine(bytes.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+    }
+    return static_cast<ContentKey>(hasher.finalize());
+}
+
+WADDocument::ContentKey WADDocument::contentKey(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw FileError(FileError::Kind::read, file, {errno, std::generic_category()});
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    if (end < 0) throw FileError(FileError::Kind::read, file, {errno, std::generic_category()});
+    const auto length = static_cast<std::int64_t>(end);
+    radidu::Hasher hasher;
+    hasher.combine(length);
+    std::vector<std::uint8_t> window(static_cast<std::size_t>(std::min(length, keyWindow)));
+    for (std::int64_t i = 0; i < 10; ++i) {
+        const std::int64_t start = keyWindowStart(length, i);
+        const std::int64_t wanted = std::min(length, start + keyWindow) - start;
+        const std::int64_t got =
+            FileIO::readAt(fd, start, std::span(window).first(static_cast<std::size_t>(wanted)));
+        if (got < 0) throw FileError(FileError::Kind::read, file, {errno, std::generic_category()});
+        // A file shortened meanwhile feeds what is still there.
+        hasher.combine(std::span<const std::uint8_t>(window).first(static_cast<std::size_t>(got)));
+    }
+    return static_cast<ContentKey>(hasher.finalize());
+}
+
+} // namespace texelforge

@@ -1,0 +1,35 @@
+#pragma once
+// The textures read from compiled maps for a new window or an import: each texture with the game of the map
+// it came from, the game of the whole result, and sentences for the user on maps that lack something or
+// cannot be read. A value; the reading itself lives beside it.
+
+#include "RADIdu/Games/GameProfileRegistry.h"
+#include "RADIdu/Model/Lump.h"
+#include "RADIdu/Model/UUID.h"
+
+#include <QStringList>
+
+#include <unordered_map>
+#include <vector>
+
+namespace texelforge {
+
+struct MapImport {
+    using ProfilePointer = radidu::GameProfileRegistry::ProfilePointer;
+
+    // In map order and, within a map, in the map's order.
+    std::vector<radidu::Lump> textures;
+    // The game detected for the map each texture came from, by texture id.
+    std::unordered_map<radidu::UUID, ProfilePointer> textureGames;
+    // The game of the first map that gave textures; the standard registry's default while none did.
+    ProfilePointer game = radidu::GameProfileRegistry::standard().defaultProfile();
+    // On readable maps: textures they lack, entries left empty, damaged textures, no textures at all.
+    QStringList notes;
+    // One sentence per file that cannot be read as a map.
+    QStringList failures;
+
+    // Games compare by identifier.
+    bool operator==(const MapImport& other) const;
+};
+
+} // namespace texelforge

@@ -1,0 +1,44 @@
+#pragma once
+// A file that could not be read or written, with the system's reason, as the document layer reports it.
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace texelforge {
+
+class FileError : public std::exception {
+    Q_DECLARE_TR_FUNCTIONS(FileError)
+
+public:
+    enum class Kind {
+        // No regular contents: a folder, a device, a pipe.
+        readCorruptFile,
+        read,
+        write,
+    };
+    // The platform's code of the read-corrupt-file error.
+    static constexpr int readCorruptFileCode = 259;
+
+    FileError(Kind kind, std::filesystem::path path, std::error_code code = {});
+
+    Kind kind() const { return kind_; }
+    const std::filesystem::path& path() const { return path_; }
+    const std::error_code& code() const { return code_; }
+
+    QString errorDescription() const;
+    // A developer's description.
+    const char* what() const noexcept override { return what_.c_str(); }
+
+private:
+    Kind kind_;
+    std::filesystem::path path_;
+    std::error_code code_;
+    std::string what_;
+};
+
+} // namespace texelforge

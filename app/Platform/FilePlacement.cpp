@@ -1,0 +1,186 @@
+#include "Platform/FilePlacement.h"
+
+#include "Platform/FileError.h"
+#include "Platform/GameAttribute.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace texelforge::FilePlacement {
+
+namespace {
+
+std::mutex faultLock;
+std::function<int(Step)>& faultSlot() {
+    static std::function<int(Step)> fault;
+    return fault;
+}
+
+// An errno to fail the step with, or 0.
+int injected(Step step) {
+    std::lock_guard lock(faultLock);
+    return faultSlot() ? faultSlot()(step) : 0;
+}
+
+struct Failure {
+    int code;
+};
+
+// Called before each step, so that a test's fault stops it before it happens.
+void before(Step step) {
+    if (const int fault = injected(step)) throw Failure{fault};
+}
+
+void check(bool ok) {
+    if (!ok) throw Failure{errno};
+}
+
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// What a new file gets when there was none: 0666 less the process's umask, read without changing it.
+mode_t newFileMode() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(0666 & ~std::stoul(line.substr(6), nullptr, 8));
+    }
+    return 0644;
+}
+
+std::string randomSuffix() {
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    auto bits = generator();
+    for (int i = 0; i < 12; ++i, bits >>= 4)
+        out += digits[bits & 15];
+    return out;
+}
+
+void copyAll(int from, int to) {
+    struct stat st {};
+    if (::fstat(from, &st) != 0) throw Failure{errno};
+    auto remaining = static_cast<std::size_t>(st.st_size);
+    bool ranged = true;
+    std::vector<char> buffer;
+    while (remaining > 0) {
+        if (ranged) {
+            const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, remaining, 0);
+            if (n > 0) {
+                remaining -= static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            // Across file systems on older kernels, or on file systems without it: plain reads and writes.
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                ranged = false;
+                buffer.resize(1 << 20);
+                continue;
+            }
+            throw Failure{n < 0 ? errno : EIO}; // n == 0: the staged file shrank under us
+        }
+        const ssize_t n = ::read(from, buffer.data(), std::min(buffer.size(), remaining));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw Failure{n < 0 ? errno : EIO};
+        for (ssize_t written = 0; written < n;) {
+            const ssize_t w = ::write(to, buffer.data() + written, static_cast<std::size_t>(n - written));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) throw Failure{w < 0 ? errno : EIO};
+            written += w;
+        }
+        remaining -= static_cast<std::size_t>(n);
+    }
+}
+
+} // namespace
+
+void setFaultForTesting(std::function<int(Step)> fault) {
+    std::lock_guard lock(faultLock);
+    faultSlot() = std::move(fault);
+}
+
+std::filesystem::path resolvingLinks(const std::filesystem::path& destination) {
+    std::filesystem::path current = destination;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) break;
+        const auto target = std::filesystem::read_symlink(current, error);
+        if (error) break;
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    return current;
+}
+
+std::filesystem::path replace(const std::filesystem::path& staged, const std::filesystem::path& destination,
+                              const std::optional<std::string>& game) {
+    const auto target = resolvingLinks(destination);
+    const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    std::filesystem::path temporary;
+    try {
+        struct stat old {};
+        const bool replacing = ::stat(target.c_str(), &old) == 0;
+        const mode_t mode = replacing ? (old.st_mode & 07777) : newFileMode();
+
+        Descriptor source{::open(staged.c_str(), O_RDONLY | O_CLOEXEC)};
+        if (source.fd < 0) throw Failure{errno};
+
+        // A name nobody else can have made: O_EXCL, created private until it is complete.
+        Descriptor written;
+        for (int attempt = 0; attempt < 100 && written.fd < 0; ++attempt) {
+            std::string name = ".";
+            name += target.filename().string();
+            name += ".texelforge-";
+            name += randomSuffix();
+            temporary = folder / name;
+            before(Step::create);
+            written.fd =
+                ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (written.fd < 0 && errno != EEXIST) {
+                const int code = errno;
+                temporary.clear();
+                throw Failure{code};
+            }
+        }
+        if (written.fd < 0) {
+            temporary.clear();
+            throw Failure{EEXIST};
+        }
+
+        before(Step::copy);
+        copyAll(source.fd, written.fd);
+        before(Step::permissions);
+        check(::fchmod(written.fd, mode) == 0);
+
+        const auto tag = game ? game : (replacing ? GameAttribute::read(target) : std::nullopt);
+        if (tag) GameAttribute::write(written.fd, *tag);
+
+        before(Step::sync);
+        check(::fsync(written.fd) == 0);
+        const int fd = written.fd;
+        written.fd = -1;
+        check(::close(fd) == 0);
+        before(Step::rename);
+        check(::rename(temporary.c_str(), target.c_str()) == 0);
+    } catch (const Failure& failure) {
+        if (!temporary.empty()) ::unlink(temporary.c_str());
+        throw FileError(FileError::Kind::write, destination, {failure.code, std::generic_category()});
+    }
+    // The rename itself reaches the disk with the folder.
+    Descriptor folderDescriptor{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (folderDescriptor.fd >= 0) ::fsync(folderDescriptor.fd);
+    return target;
+}
+
+} // namespace texelforge::FilePlacement

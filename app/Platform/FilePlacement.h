@@ -1,0 +1,32 @@
+#pragma once
+// Puts a saved file in place of a user's file without ever leaving a half-written WAD behind: the staged
+// file is copied into a new temporary file beside the destination, given the old file's permissions and the
+// game attribute, flushed to disk, and renamed over the destination (a link is followed to the file it
+// names). A failure at any step leaves the old file untouched and removes the temporary file.
+// Throws FileError (Kind::write, the destination).
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace texelforge {
+
+namespace FilePlacement {
+
+enum class Step { create, copy, permissions, sync, rename };
+
+// Returns the path written: the destination with its links resolved. The game attribute is `game` when
+// given, else the old file's; a file system that keeps no attributes just goes without.
+std::filesystem::path replace(const std::filesystem::path& staged, const std::filesystem::path& destination,
+                              const std::optional<std::string>& game);
+
+// The destination after following links (at most 40), relative targets read from the link's folder.
+std::filesystem::path resolvingLinks(const std::filesystem::path& destination);
+
+// For tests: before each step, an errno to fail it with, or 0 to go on. Empty to remove.
+void setFaultForTesting(std::function<int(Step)> fault);
+
+} // namespace FilePlacement
+
+} // namespace texelforge

@@ -1,0 +1,137 @@
+#include "Document/DocumentController.h"
+#include "Document/DocumentError.h"
+#include "Platform/FileError.h"
+#include "Platform/FilePlacement.h"
+#include "Platform/GameAttribute.h"
+#include "TestSupport.h"
+#include "WADFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+using namespace texelforge;
+using radidu::GameProfileRegistry;
+using test::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ControllerTest : ::testing::Test {
+    TempFolder temp;
+    DocumentController controller;
+    fs::path file = temp / "textures.wad";
+
+    void SetUp() override {
+        fs::create_directory(temp / "tmp");
+        controller.setTemporaryFolder(temp / "tmp");
+        WADDocument::resetSlotsForTesting();
+        test::writeWAD(file, test::textures(3));
+        ::chmod(file.c_str(), 0640);
+    }
+    void TearDown() override {
+        FilePlacement::setFaultForTesting({});
+        WADDocument::resetSlotsForTesting();
+    }
+
+    radidu::TextureContainer onDisk(const fs::path& path) const {
+        return radidu::FormatRegistry::standard().read(test::readFile(path));
+    }
+};
+
+// Drops the last lump: an edit as the window's model would write it.
+void dropLast(WADDocument& document) {
+    auto container = document.snapshot();
+    container.lumps.pop_back();
+    document.setStorage(container);
+}
+
+} // namespace
+
+TEST_F(ControllerTest, NewDocumentsAreUntitledAndTakeHandedContent) {
+    const auto plain = controller.newDocument();
+    EXPECT_EQ(controller.fileURL(plain), std::nullopt);
+    const auto& registry = GameProfileRegistry::standard();
+    const auto handed =
+        controller.newDocument({WADDocument::InitialContent::Empty{registry.profile("halflife")}});
+    EXPECT_EQ(handed->chosenGame(), "halflife");
+    EXPECT_TRUE(handed->hasInitialContent());
+    EXPECT_EQ(controller.documents(), (std::vector{plain, handed}));
+}
+
+TEST_F(ControllerTest, OpeningReadsAndBindsAndFindsAnOpenDocument) {
+    const auto document = controller.openDocument(file);
+    EXPECT_EQ(controller.fileURL(document), file);
+    EXPECT_EQ(document->snapshot().lumps.size(), 3u);
+    EXPECT_FALSE(document->hasPendingSource());
+    EXPECT_TRUE(document->boundAtOpen());
+    EXPECT_EQ(controller.openDocument(temp.path() / "." / "textures.wad"), document);
+    EXPECT_EQ(controller.documents().size(), 1u);
+
+    EXPECT_THROW(controller.openDocument(temp / "missing.wad"), FileError);
+    test::writeFile(temp / "text.wad", std::string("hello"));
+    EXPECT_THROW(controller.openDocument(temp / "text.wad"), DocumentError);
+    EXPECT_EQ(controller.documents().size(), 1u);
+}
+
+TEST_F(ControllerTest, SavingPutsTheFileInPlaceAndThenCountsItAsSaved) {
+    const auto document = controller.openDocument(file);
+    dropLast(*document);
+    document->setChosenGame("halflife");
+    controller.save(document);
+
+    EXPECT_EQ(onDisk(file).lumps.size(), 2u);
+    EXPECT_EQ(document->savedContainer(), document->snapshot());
+    EXPECT_EQ(document->ownSave(WADDocument::contentKey(file)), document->snapshot());
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (::getxattr(file.c_str(), GameAttribute::name, nullptr, 0) < 0 && errno == ENOTSUP)
+        GTEST_SKIP() << "this file system refuses user. extended attributes";
+    EXPECT_EQ(GameAttribute::read(file), "halflife");
+}
+
+TEST_F(ControllerTest, ASaveThatFailsToLandChangesNeitherTheFileNorTheSavedState) {
+    const auto document = controller.openDocument(file);
+    const auto before = test::readFile(file);
+    const auto saved = document->savedContainer();
+    dropLast(*document);
+    FilePlacement::setFaultForTesting(
+        [](FilePlacement::Step step) { return step == FilePlacement::Step::rename ? EACCES : 0; });
+
+    EXPECT_THROW(controller.save(document), FileError);
+    EXPECT_EQ(test::readFile(file), before);
+    EXPECT_EQ(document->savedContainer(), saved);
+    EXPECT_NE(document->savedContainer(), document->snapshot());
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(temp.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"textures.wad", "tmp"}));
+}
+
+TEST_F(ControllerTest, SaveAsWritesTheNewFileAndMakesItTheDocuments) {
+    const auto document = controller.openDocument(file);
+    const auto before = test::readFile(file);
+    dropLast(*document);
+    const auto copy = temp / "copy.wad";
+    controller.saveAs(document, copy);
+    EXPECT_EQ(controller.fileURL(document), copy);
+    EXPECT_EQ(onDisk(copy).lumps.size(), 2u);
+    EXPECT_EQ(test::readFile(file), before);
+    EXPECT_EQ(document->savedContainer(), document->snapshot());
+}
+
+TEST_F(ControllerTest, RevertReadsTheFileIntoANewDocument) {
+    const auto document = controller.openDocument(file);
+    dropLast(*document);
+    const auto reverted = controller.revert(document);
+    EXPECT_NE(reverted, document);
+    EXPECT_EQ(reverted->snapshot().lumps.size(), 3u);
+    EXPECT_EQ(controller.documents(), std::vector{reverted});
+    EXPECT_EQ(controller.fileURL(reverted), file);
+
+    controller.close(reverted);
+    EXPECT_TRUE(controller.documents().empty());
+}
