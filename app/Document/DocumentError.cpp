@@ -2,7 +2,7 @@
 
 #include "Document/DocumentLog.h"
 #include "Document/GameNames.h"
-#include "Platform/ByteCountText.h"
+#include "TexelforgeKit/Text/ByteCountText.h"
 #include "Platform/Text.h"
 
 #include "RADIdu/Games/GameProfileRegistry.h"
@@ -23,7 +23,7 @@ QString games() {
 }
 
 QString bytes(std::int64_t count) {
-    return ByteCountText::file(count);
+    return texelforgekit::ByteCountText::file(count);
 }
 
 QString number(std::int64_t value) {

@@ -1,7 +1,7 @@
 #include "Platform/FilePlacement.h"
 
 #include "Platform/FileError.h"
-#include "Platform/GameAttribute.h"
+#include "TexelforgeKit/Games/GameTag.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -163,8 +163,8 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
         before(Step::permissions);
         check(::fchmod(written.fd, mode) == 0);
 
-        const auto tag = game ? game : (replacing ? GameAttribute::read(target) : std::nullopt);
-        if (tag) GameAttribute::write(written.fd, *tag);
+        const auto tag = game ? game : (replacing ? texelforgekit::GameTag::read(target) : std::nullopt);
+        if (tag) texelforgekit::GameTag::write(*tag, written.fd);
 
         before(Step::sync);
         check(::fsync(written.fd) == 0);

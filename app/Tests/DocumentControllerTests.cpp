@@ -2,7 +2,7 @@
 #include "Document/DocumentError.h"
 #include "Platform/FileError.h"
 #include "Platform/FilePlacement.h"
-#include "Platform/GameAttribute.h"
+#include "TexelforgeKit/Games/GameTag.h"
 #include "TestSupport.h"
 #include "WADFixtures.h"
 
@@ -87,9 +87,9 @@ TEST_F(ControllerTest, SavingPutsTheFileInPlaceAndThenCountsItAsSaved) {
     struct stat st {};
     ::stat(file.c_str(), &st);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    if (::getxattr(file.c_str(), GameAttribute::name, nullptr, 0) < 0 && errno == ENOTSUP)
+    if (::getxattr(file.c_str(), texelforgekit::GameTag::attributeName, nullptr, 0) < 0 && errno == ENOTSUP)
         GTEST_SKIP() << "this file system refuses user. extended attributes";
-    EXPECT_EQ(GameAttribute::read(file), "halflife");
+    EXPECT_EQ(texelforgekit::GameTag::read(file), "halflife");
 }
 
 TEST_F(ControllerTest, ASaveThatFailsToLandChangesNeitherTheFileNorTheSavedState) {

@@ -1,6 +1,5 @@
 #include "Document/DocumentError.h"
 #include "LogCapture.h"
-#include "Platform/ByteCountText.h"
 
 #include <gtest/gtest.h>
 
@@ -33,17 +32,17 @@ std::vector<Case> cases() {
         {WADError::invalidLumpCount(-3), damaged,
          "The file’s header gives an impossible number of entries (-3).", "invalidLumpCount(-3)"},
         {WADError::directoryOutOfBounds(5000, 2500000, 1000), damaged,
-         "The file’s directory lies outside the file: 2.5 MB from byte 5000, in a file of 1 kB.",
+         "The file’s directory lies outside the file: 2.5 MB from byte 5000, in a file of 1 KB.",
          "directoryOutOfBounds(offset: 5000, size: 2500000, fileSize: 1000)"},
         {WADError::lumpOutOfBounds(0, 12, 1, 1500), damaged,
-         "Entry 1 of the directory points outside the file: 1 byte from byte 12, in a file of 2 kB.",
+         "Entry 1 of the directory points outside the file: 1 byte from byte 12, in a file of 2 KB.",
          "lumpOutOfBounds(index: 0, offset: 12, size: 1, fileSize: 1500)"},
         {WADError::suspiciousDirectory(3000000000, 2000), damaged,
-         "The directory’s entries add up to 3 GB in a file of 2 kB, far more than any WAD tool writes. "
+         "The directory’s entries add up to 3 GB in a file of 2 KB, far more than any WAD tool writes. "
          "Texelforge "
          "doesn’t open it, so it can’t fill your computer’s memory.",
          "suspiciousDirectory(totalLumpBytes: 3000000000, fileSize: 2000)"},
-        {WADError::invalidPalette(0), damaged, "The file’s palette has Zero kB instead of 768 bytes.",
+        {WADError::invalidPalette(0), damaged, "The file’s palette has Zero KB instead of 768 bytes.",
          "invalidPalette(byteCount: 0)"},
         {WADError::noWriter("wad9"), notWritten, nullptr, "noWriter(formatID: \"wad9\")"},
         {WADError::unreadable("+0DOOR"),
@@ -84,15 +83,4 @@ TEST(DocumentErrorTests, InsertedTextIsNotReadAsPlaceholders) {
     const DocumentError error(WADError::unsupportedFormat("%2 %1"));
     EXPECT_EQ(error.errorDescription(),
               "This is a %2 %1 file, not a texture WAD of Quake, Hexen II, or Half-Life.");
-}
-
-TEST(ByteCountTextTests, DecimalUnitsWithTheirOwnPrecision) {
-    const std::vector<std::pair<std::int64_t, QString>> table = {
-        {0, "Zero kB"},          {1, "1 byte"},     {768, "768 bytes"},      {999, "999 bytes"},
-        {1000, "1 kB"},          {1500, "2 kB"},    {999499, "999 kB"},      {999999, "1 MB"},
-        {1500000, "1.5 MB"},     {2000000, "2 MB"}, {1234567890, "1.23 GB"}, {2147483647, "2.15 GB"},
-        {5000000000000, "5 TB"}, {-2048, "-2 kB"},
-    };
-    for (const auto& [count, text] : table)
-        EXPECT_EQ(ByteCountText::file(count), text) << count;
 }

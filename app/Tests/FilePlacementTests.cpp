@@ -1,6 +1,6 @@
 #include "Platform/FileError.h"
 #include "Platform/FilePlacement.h"
-#include "Platform/GameAttribute.h"
+#include "TexelforgeKit/Games/GameTag.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ mode_t modeOf(const fs::path& path) {
 }
 
 bool attributesWork(const fs::path& file) {
-    return ::setxattr(file.c_str(), GameAttribute::name, "x", 1, 0) == 0;
+    return ::setxattr(file.c_str(), texelforgekit::GameTag::attributeName, "x", 1, 0) == 0;
 }
 
 struct Placement : ::testing::Test {
@@ -49,29 +49,29 @@ struct Placement : ::testing::Test {
 
 TEST_F(Placement, KeepsThePermissionsAndTheGameAttribute) {
     if (!attributesWork(destination)) GTEST_SKIP() << "this file system refuses user. extended attributes";
-    ASSERT_TRUE(GameAttribute::write(destination, "hexen2"));
+    ASSERT_TRUE(texelforgekit::GameTag::write("hexen2", destination));
 
     EXPECT_EQ(FilePlacement::replace(staged, destination, std::nullopt), destination);
     EXPECT_EQ(test::readFile(destination), test::readFile(staged));
     EXPECT_EQ(modeOf(destination), 0640u);
-    EXPECT_EQ(GameAttribute::read(destination), "hexen2");
+    EXPECT_EQ(texelforgekit::GameTag::read(destination), "hexen2");
     EXPECT_EQ(names(home.path()), std::vector<std::string>{"textures.wad"});
 
     FilePlacement::replace(staged, destination, "quake");
-    EXPECT_EQ(GameAttribute::read(destination), "quake");
+    EXPECT_EQ(texelforgekit::GameTag::read(destination), "quake");
 }
 
 TEST_F(Placement, ReadsTheAttributeOnlyWhenItIsSound) {
     if (!attributesWork(destination)) GTEST_SKIP() << "this file system refuses user. extended attributes";
     const std::string longest(256, 'q'), tooLong(257, 'q');
-    ASSERT_EQ(::setxattr(destination.c_str(), GameAttribute::name, longest.data(), longest.size(), 0), 0);
-    EXPECT_EQ(GameAttribute::read(destination), longest);
-    ASSERT_EQ(::setxattr(destination.c_str(), GameAttribute::name, tooLong.data(), tooLong.size(), 0), 0);
-    EXPECT_EQ(GameAttribute::read(destination), std::nullopt);
-    ASSERT_EQ(::setxattr(destination.c_str(), GameAttribute::name, "", 0, 0), 0);
-    EXPECT_EQ(GameAttribute::read(destination), std::nullopt);
-    ASSERT_EQ(::setxattr(destination.c_str(), GameAttribute::name, "\xff\xfe", 2, 0), 0);
-    EXPECT_EQ(GameAttribute::read(destination), std::nullopt);
+    ASSERT_EQ(::setxattr(destination.c_str(), texelforgekit::GameTag::attributeName, longest.data(), longest.size(), 0), 0);
+    EXPECT_EQ(texelforgekit::GameTag::read(destination), longest);
+    ASSERT_EQ(::setxattr(destination.c_str(), texelforgekit::GameTag::attributeName, tooLong.data(), tooLong.size(), 0), 0);
+    EXPECT_EQ(texelforgekit::GameTag::read(destination), std::nullopt);
+    ASSERT_EQ(::setxattr(destination.c_str(), texelforgekit::GameTag::attributeName, "", 0, 0), 0);
+    EXPECT_EQ(texelforgekit::GameTag::read(destination), std::nullopt);
+    ASSERT_EQ(::setxattr(destination.c_str(), texelforgekit::GameTag::attributeName, "\xff\xfe", 2, 0), 0);
+    EXPECT_EQ(texelforgekit::GameTag::read(destination), std::nullopt);
 }
 
 TEST_F(Placement, ALinkIsFollowedAndStaysALink) {
@@ -92,7 +92,7 @@ TEST_F(Placement, ANewFileGetsTheUsualPermissions) {
 }
 
 TEST_F(Placement, AFailureAtAnyStepLeavesTheOldFileAndNothingElse) {
-    const bool tagged = attributesWork(destination) && GameAttribute::write(destination, "hexen2");
+    const bool tagged = attributesWork(destination) && texelforgekit::GameTag::write("hexen2", destination);
     for (const auto step :
          {FilePlacement::Step::create, FilePlacement::Step::copy, FilePlacement::Step::permissions,
           FilePlacement::Step::sync, FilePlacement::Step::rename}) {
@@ -111,7 +111,7 @@ TEST_F(Placement, AFailureAtAnyStepLeavesTheOldFileAndNothingElse) {
                       {'W', 'A', 'D', '2', ' ', 'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
         EXPECT_EQ(modeOf(destination), 0640u);
         if (tagged) {
-            EXPECT_EQ(GameAttribute::read(destination), "hexen2");
+            EXPECT_EQ(texelforgekit::GameTag::read(destination), "hexen2");
         }
         EXPECT_EQ(names(home.path()), std::vector<std::string>{"textures.wad"});
     }

@@ -20,10 +20,13 @@ inline constexpr std::size_t maximumSize = 256;
 // The identifier on the file (symbolic links followed); none when missing, unreadable, of a size outside
 // 1 ... 256 bytes, changed while being read, or not UTF-8.
 std::optional<std::string> read(const std::filesystem::path& path);
+// The same through an open file (a staged save before it is put in place).
+std::optional<std::string> read(int descriptor);
 
 // True when the file now carries the identifier. An equal tag is left alone, so the file keeps its change
 // time; an empty path answers false.
 bool write(const std::string& id, const std::filesystem::path& path);
+bool write(const std::string& id, int descriptor);
 
 // The game for a file whose content was detected as `detected`, in the container format `formatID`: the
 // tagged game when a profile of that format has exactly the tag's identifier, else the detected one (the
