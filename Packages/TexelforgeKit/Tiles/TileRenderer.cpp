@@ -18,7 +18,7 @@ using radidu::SurfaceKind;
 
 namespace {
 
-// Half away from zero, as the tile metrics are specified.
+// Halves away from zero, so a tile looks the same on every page and screen.
 qreal rounded(qreal value) {
     return std::round(value);
 }
