@@ -1,0 +1,180 @@
+#include "TexelforgeKit/Sheets/SheetContent.h"
+
+#include "TexelforgeKit/Text/ByteCountText.h"
+#include "TexelforgeKit/Thumbnails/ThumbnailSelection.h"
+
+#include "RADIdu/Model/Precondition.h"
+#include "RADIdu/Validation/Validator.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace texelforgekit {
+
+using radidu::TextureDirectory;
+using radidu::UUID;
+
+namespace {
+
+int plural(std::int64_t count) {
+    return static_cast<int>(std::clamp<std::int64_t>(count, 0, std::numeric_limits<int>::max()));
+}
+
+QString separator() {
+    return QStringLiteral(" \u00B7 ");
+}
+
+} // namespace
+
+SheetContent::SheetContent(TextureDirectory directory, std::string fileName, std::int64_t fileSize,
+                           ProfilePointer profile, FormatPointer format)
+    : SheetContent(std::move(directory), std::move(fileName), fileSize, std::move(profile), std::move(format),
+                   true, std::nullopt) {}
+
+SheetContent SheetContent::contactSheet(const TextureDirectory& of, const std::vector<UUID>& showing,
+                                        std::string fileName, std::int64_t fileSize, ProfilePointer profile,
+                                        FormatPointer format) {
+    std::unordered_map<UUID, const TextureDirectory::Entry*> textures;
+    for (const auto& entry : of.entries)
+        if (entry.facts.isTexture()) textures.try_emplace(entry.id(), &entry);
+
+    TextureDirectory shown{{}, of.formatID, of.gameProfileID};
+    std::unordered_set<UUID> seen;
+    for (const UUID& id : showing) {
+        if (!seen.insert(id).second) continue;
+        const auto found = textures.find(id);
+        if (found != textures.end()) shown.entries.push_back(*found->second);
+    }
+    const auto total = static_cast<std::int64_t>(textures.size());
+    std::optional<std::int64_t> totalTextureCount;
+    if (static_cast<std::int64_t>(shown.entries.size()) < total) totalTextureCount = total;
+    return SheetContent(std::move(shown), std::move(fileName), fileSize, std::move(profile),
+                        std::move(format), false, totalTextureCount);
+}
+
+SheetContent::SheetContent(TextureDirectory directory, std::string fileName, std::int64_t fileSize,
+                           ProfilePointer profile, FormatPointer format, bool flagsIssues,
+                           std::optional<std::int64_t> totalTextureCount)
+    : fileName_(std::move(fileName)), fileSize_(fileSize), directory_(std::move(directory)),
+      profile_(std::move(profile)), format_(std::move(format)), totalTextureCount_(totalTextureCount) {
+    radidu::precondition(profile_ != nullptr, "sheet content needs a game profile");
+    radidu::precondition(format_ != nullptr, "sheet content needs a container format");
+
+    std::map<TextureCategory, std::vector<TextureDirectory::Entry>> groups;
+    for (const auto& entry : directory_.entries) {
+        if (entry.facts.isTexture()) ++textureCount_;
+        groups[TextureCategory::of(entry.facts, *profile_)].push_back(entry);
+    }
+    for (const TextureCategory category : TextureCategory::allCases) {
+        auto group = groups.find(category);
+        if (group != groups.end()) sections_.push_back({category, std::move(group->second)});
+    }
+
+    if (flagsIssues) {
+        const radidu::Validator validator(profile_);
+        for (const auto& [id, issues] : validator.attentionIssues(directory_.facts())) {
+            if (std::any_of(issues.begin(), issues.end(),
+                            [](const auto& issue) { return issue.needsAttention(); }))
+                flagged_.insert(id);
+        }
+    }
+
+    iconTextures_ = ThumbnailSelection::lumps(directory_, *profile_);
+}
+
+QString SheetContent::fileSizeText() const {
+    return ByteCountText::file(fileSize_);
+}
+QString SheetContent::formatName() const {
+    return QString::fromStdString(format_->displayName());
+}
+QString SheetContent::gameName() const {
+    return QString::fromStdString(profile_->displayName());
+}
+
+QString SheetContent::subtitle() const {
+    if (totalTextureCount_) {
+        //: Contact sheet header for part of a WAD: shown and total texture count, file size, file format,
+        //: game palette
+        return QCoreApplication::translate("SheetContent", "%1 of %n textures \u00B7 %2 \u00B7 %3 \u00B7 %4",
+                                           nullptr, plural(*totalTextureCount_))
+            .arg(QString::number(textureCount_), fileSizeText(), formatName(), gameName());
+    }
+    //: Finder preview header: texture count, file size, file format, game palette
+    return QCoreApplication::translate("SheetContent", "%n textures \u00B7 %1 \u00B7 %2 \u00B7 %3", nullptr,
+                                       plural(textureCount_))
+        .arg(fileSizeText(), formatName(), gameName());
+}
+
+QString SheetContent::categoryCounts() const {
+    QStringList parts;
+    for (const auto& section : sections_)
+        parts.append(count(static_cast<std::int64_t>(section.entries.size()), section.category));
+    return parts.join(separator());
+}
+
+std::optional<QString> SheetContent::attention() const {
+    if (flagged_.empty()) return std::nullopt;
+    //: Finder preview header: textures with problems
+    return QCoreApplication::translate("SheetContent", "%n need attention", nullptr,
+                                       plural(static_cast<std::int64_t>(flagged_.size())));
+}
+
+QString SheetContent::countAndSize() const {
+    //: Compact Finder preview: texture count and file size
+    return QCoreApplication::translate("SheetContent", "%n textures \u00B7 %1", nullptr,
+                                       plural(textureCount_))
+        .arg(fileSizeText());
+}
+
+QString SheetContent::formatAndGame() const {
+    //: Compact Finder preview: file format and game palette
+    return QCoreApplication::translate("SheetContent", "%1 \u00B7 %2").arg(formatName(), gameName());
+}
+
+QString SheetContent::count(std::int64_t count, TextureCategory category) {
+    const int n = plural(count);
+    switch (category.value()) {
+    case TextureCategory::solid:
+        //: Count of solid textures in the Finder preview header
+        return QCoreApplication::translate("SheetContent", "%n solid", nullptr, n);
+    case TextureCategory::liquid:
+        //: Count of liquid textures in the Finder preview header
+        return QCoreApplication::translate("SheetContent", "%n liquids", nullptr, n);
+    case TextureCategory::sky:
+        //: Count of sky textures in the Finder preview header
+        return QCoreApplication::translate("SheetContent", "%n skies", nullptr, n);
+    case TextureCategory::animated:
+        //: Count of animated textures in the Finder preview header
+        return QCoreApplication::translate("SheetContent", "%n animated", nullptr, n);
+    case TextureCategory::transparent:
+        //: Count of transparent textures in the Finder preview header
+        return QCoreApplication::translate("SheetContent", "%n transparent", nullptr, n);
+    case TextureCategory::randomTiles:
+        //: Count of Half-Life's randomly tiled textures (-0…-9) in the Finder preview header
+        return QCoreApplication::translate("SheetContent", "%n random tiles", nullptr, n);
+    case TextureCategory::other:
+        //: Count of non-texture lumps in the Finder preview header
+        return QCoreApplication::translate("SheetContent", "%n other lumps", nullptr, n);
+    }
+    return {};
+}
+
+QString SheetContent::damagedTitle() {
+    return QCoreApplication::translate("SheetContent", "This WAD file is damaged");
+}
+
+QString SheetContent::damagedMessage() {
+    return QCoreApplication::translate("SheetContent",
+                                       "Texelforge can't read its textures. The file may be incomplete, "
+                                       "for example after an interrupted download.");
+}
+
+} // namespace texelforgekit

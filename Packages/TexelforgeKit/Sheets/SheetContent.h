@@ -1,0 +1,99 @@
+#pragma once
+// What a texture sheet shows: the file's name and size, its directory, game and format, the textures
+// grouped into sections by category, the textures that need attention, the one or four textures of the
+// header icon and, when only some textures are shown, how many the whole file has; with the texts that
+// describe the file in sheet headers and on the preview card. A plain value fixed at construction, safe
+// to copy and to read from any thread. Throws nothing.
+
+#include "TexelforgeKit/Ordering/TextureCategory.h"
+
+#include "RADIdu/Formats/TextureContainerFormat.h"
+#include "RADIdu/Games/GameProfile.h"
+#include "RADIdu/Model/Lump.h"
+#include "RADIdu/Model/TextureDirectory.h"
+#include "RADIdu/Model/UUID.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace texelforgekit {
+
+class SheetContent {
+public:
+    using ProfilePointer = std::shared_ptr<const radidu::GameProfile>;
+    using FormatPointer = std::shared_ptr<const radidu::TextureContainerFormat>;
+
+    struct Section {
+        TextureCategory category;
+        std::vector<radidu::TextureDirectory::Entry> entries;
+    };
+
+    // A whole file: every lump, grouped, the textures with problems flagged. Preconditions: profile and
+    // format are not null.
+    SheetContent(radidu::TextureDirectory directory, std::string fileName, std::int64_t fileSize,
+                 ProfilePointer profile, FormatPointer format);
+    // The textures of a contact sheet: those of `showing` that are textures of the directory, in that
+    // order, each once; nothing flagged.
+    static SheetContent contactSheet(const radidu::TextureDirectory& of,
+                                     const std::vector<radidu::UUID>& showing, std::string fileName,
+                                     std::int64_t fileSize, ProfilePointer profile, FormatPointer format);
+
+    const std::string& fileName() const { return fileName_; }
+    std::int64_t fileSize() const { return fileSize_; }
+    const radidu::TextureDirectory& directory() const { return directory_; }
+    const radidu::GameProfile& profile() const { return *profile_; }
+    const ProfilePointer& profilePointer() const { return profile_; }
+    const radidu::TextureContainerFormat& format() const { return *format_; }
+    const FormatPointer& formatPointer() const { return format_; }
+    // In category order; no section is empty; every entry of the directory is in exactly one.
+    const std::vector<Section>& sections() const { return sections_; }
+    const std::set<radidu::UUID>& flagged() const { return flagged_; }
+    const std::vector<radidu::Lump>& iconTextures() const { return iconTextures_; }
+    const std::optional<std::int64_t>& totalTextureCount() const { return totalTextureCount_; }
+    // The directory's mip textures; opaque lumps are not counted.
+    std::int64_t textureCount() const { return textureCount_; }
+
+    // "12 textures · 1.2 MB · WAD2 · Quake"; for part of a file "12 of 40 textures · …".
+    QString subtitle() const;
+    // The count of every section, joined by " · ".
+    QString categoryCounts() const;
+    // "3 need attention"; none when nothing is flagged.
+    std::optional<QString> attention() const;
+    // "12 textures · 1.2 MB".
+    QString countAndSize() const;
+    // "WAD2 · Quake".
+    QString formatAndGame() const;
+
+    // "12 solid", "3 liquids", "1 skies", … for one category.
+    static QString count(std::int64_t count, TextureCategory category);
+    static QString damagedTitle();
+    static QString damagedMessage();
+
+private:
+    SheetContent(radidu::TextureDirectory directory, std::string fileName, std::int64_t fileSize,
+                 ProfilePointer profile, FormatPointer format, bool flagsIssues,
+                 std::optional<std::int64_t> totalTextureCount);
+
+    QString fileSizeText() const;
+    QString formatName() const;
+    QString gameName() const;
+
+    std::string fileName_;
+    std::int64_t fileSize_ = 0;
+    radidu::TextureDirectory directory_;
+    ProfilePointer profile_;
+    FormatPointer format_;
+    std::vector<Section> sections_;
+    std::set<radidu::UUID> flagged_;
+    std::vector<radidu::Lump> iconTextures_;
+    std::optional<std::int64_t> totalTextureCount_;
+    std::int64_t textureCount_ = 0;
+};
+
+} // namespace texelforgekit
