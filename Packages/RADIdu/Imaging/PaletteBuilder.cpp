@@ -1,0 +1,664 @@
+#include "RADIdu/Imaging/PaletteBuilder.h"
+
+#include "RADIdu/Concurrency/ParallelLoop.h"
+#include "RADIdu/Imaging/LabSearchGrid.h"
+#include "RADIdu/Model/Precondition.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <limits>
+#include <memory>
+#include <numeric>
+#include <utility>
+
+namespace radidu {
+
+namespace {
+
+using Lab = ColorSpace::Lab;
+
+// Below this many items a loop runs on the calling thread; above it in chunks of this size.
+constexpr std::size_t chunk = 8192;
+
+void forChunks(std::size_t count, const std::function<void(std::size_t, std::size_t)>& body) {
+    if (count <= chunk) {
+        body(0, count);
+        return;
+    }
+    parallelFor((count + chunk - 1) / chunk, [&](std::size_t c) {
+        const std::size_t first = c * chunk;
+        body(first, std::min(count, first + chunk));
+    });
+}
+
+// A sample's OKLab coordinates and weight, kept beside its index so that the cut streams through memory.
+struct Point {
+    float l, a, b, w;
+};
+
+float coordinate(const Point& p, int axis) {
+    return axis == 0 ? p.l : axis == 1 ? p.a : p.b;
+}
+
+// Unsigned keys in the order of the floats (no NaN here); −0 and +0 share a key, as they compare equal.
+std::uint32_t orderKey(float v) {
+    const auto bits = std::bit_cast<std::uint32_t>(v + 0.0f);
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+// A run of the cut's members: sample indices with their points, sorted and split in place.
+struct Members {
+    std::uint32_t* ids;
+    Point* points;
+    std::size_t count;
+};
+
+struct SortScratch {
+    std::vector<std::uint32_t> keys, keys2, ids2;
+    std::vector<Point> points2;
+};
+
+// Sorts by one axis, keeping the order of equal values: a least-significant-digit radix sort, which is
+// stable by construction.
+void sortAlong(Members run, int axis, SortScratch& scratch) {
+    const std::size_t n = run.count;
+    if (n < 2) return;
+    scratch.keys.resize(n);
+    bool sorted = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        scratch.keys[i] = orderKey(coordinate(run.points[i], axis));
+        if (i > 0 && scratch.keys[i] < scratch.keys[i - 1]) sorted = false;
+    }
+    if (sorted) return;
+    if (n < 64) {
+        std::vector<std::uint32_t> order(n);
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::uint32_t x, std::uint32_t y) { return scratch.keys[x] < scratch.keys[y]; });
+        std::vector<std::uint32_t> ids(n);
+        std::vector<Point> points(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            ids[i] = run.ids[order[i]];
+            points[i] = run.points[order[i]];
+        }
+        std::copy(ids.begin(), ids.end(), run.ids);
+        std::copy(points.begin(), points.end(), run.points);
+        return;
+    }
+    scratch.keys2.resize(n);
+    scratch.ids2.resize(n);
+    scratch.points2.resize(n);
+    std::uint32_t* keys = scratch.keys.data();
+    std::uint32_t* ids = run.ids;
+    Point* points = run.points;
+    std::uint32_t* keysTo = scratch.keys2.data();
+    std::uint32_t* idsTo = scratch.ids2.data();
+    Point* pointsTo = scratch.points2.data();
+    for (const int shift : {0, 11, 22}) {
+        std::array<std::size_t, 2048> start{};
+        for (std::size_t i = 0; i < n; ++i)
+            ++start[(keys[i] >> shift) & 2047];
+        if (std::find(start.begin(), start.end(), n) != start.end()) continue;
+        std::size_t sum = 0;
+        for (auto& s : start)
+            sum += std::exchange(s, sum);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t to = start[(keys[i] >> shift) & 2047]++;
+            keysTo[to] = keys[i];
+            idsTo[to] = ids[i];
+            pointsTo[to] = points[i];
+        }
+        std::swap(keys, keysTo);
+        std::swap(ids, idsTo);
+        std::swap(points, pointsTo);
+    }
+    if (ids != run.ids) {
+        std::copy(ids, ids + n, run.ids);
+        std::copy(points, points + n, run.points);
+    }
+}
+
+struct BoxStats {
+    float priority = -1;
+    int axis = 0;
+};
+
+BoxStats statsOf(const Point* p, std::size_t n, bool byError) {
+    if (n <= 1) return {};
+    std::array<float, 3> low{p->l, p->a, p->b}, high = low, sum{}, squares{};
+    float total = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point& q = p[i];
+        total += q.w;
+        for (int k = 0; k < 3; ++k) {
+            const float x = coordinate(q, k);
+            const auto at = static_cast<std::size_t>(k);
+            low[at] = std::min(low[at], x);
+            high[at] = std::max(high[at], x);
+            const float wx = q.w * x;
+            sum[at] += wx;
+            squares[at] += wx * x;
+        }
+    }
+    std::array<float, 3> measure;
+    for (std::size_t k = 0; k < 3; ++k)
+        measure[k] = byError ? squares[k] - sum[k] * sum[k] / total : high[k] - low[k];
+    BoxStats stats;
+    for (int k = 1; k < 3; ++k)
+        if (measure[static_cast<std::size_t>(k)] > measure[static_cast<std::size_t>(stats.axis)])
+            stats.axis = k;
+    stats.priority =
+        byError ? measure[0] + measure[1] + measure[2] : measure[static_cast<std::size_t>(stats.axis)];
+    return stats;
+}
+
+std::size_t medianSplitOf(const Point* p, std::size_t n) {
+    float total = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        total += p[i].w;
+    const float half = 0.5f * total;
+    float running = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        running += p[i].w;
+        if (running >= half) return std::min(i + 1, n - 1);
+    }
+    return n - 1;
+}
+
+std::size_t leastErrorSplitOf(const Point* p, std::size_t n, std::vector<float>& prefix) {
+    if (n <= 2) return 1;
+    // Per position: W, S (l, a, b) and Q.
+    prefix.assign(5 * (n + 1), 0.0f);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point& q = p[i];
+        const float* from = prefix.data() + 5 * i;
+        float* to = prefix.data() + 5 * (i + 1);
+        to[0] = from[0] + q.w;
+        to[1] = from[1] + q.w * q.l;
+        to[2] = from[2] + q.w * q.a;
+        to[3] = from[3] + q.w * q.b;
+        to[4] = from[4] + q.w * (q.l * q.l + q.a * q.a + q.b * q.b);
+    }
+    const auto error = [&](std::size_t from, std::size_t to) {
+        const float* x = prefix.data() + 5 * from;
+        const float* y = prefix.data() + 5 * to;
+        const float dl = y[1] - x[1], da = y[2] - x[2], db = y[3] - x[3];
+        return (y[4] - x[4]) - (dl * dl + da * da + db * db) / (y[0] - x[0]);
+    };
+    std::size_t best = 1;
+    float bestError = error(0, 1) + error(1, n);
+    for (std::size_t k = 2; k < n; ++k) {
+        const float e = error(0, k) + error(k, n);
+        if (e < bestError) {
+            best = k;
+            bestError = e;
+        }
+    }
+    return best;
+}
+
+std::vector<Point> pointsOf(std::span<const std::int64_t> members,
+                            const std::vector<PaletteBuilder::Sample>& samples) {
+    std::vector<Point> points;
+    points.reserve(members.size());
+    for (const std::int64_t m : members) {
+        const auto& s = samples[static_cast<std::size_t>(m)];
+        points.push_back({s.lab.l, s.lab.a, s.lab.b, s.weight});
+    }
+    return points;
+}
+
+// The outward lightness search shared by k-means: `at(position)` gives the centre at that position of the
+// lightness order.
+template <typename At>
+std::int64_t nearestOutward(const Lab& sample, std::span<const float> lightness, const At& at) {
+    const auto count = static_cast<std::int64_t>(lightness.size());
+    const auto start = std::lower_bound(lightness.begin(), lightness.end(), sample.l);
+    std::int64_t up = start - lightness.begin();
+    std::int64_t down = up - 1;
+    bool upOpen = up < count, downOpen = down >= 0;
+    std::int64_t best = 0;
+    float bestDistance = std::numeric_limits<float>::max();
+    const auto examine = [&](std::int64_t position) {
+        const float dl = lightness[static_cast<std::size_t>(position)] - sample.l;
+        if (dl * dl > bestDistance) return false;
+        const float distance = ColorSpace::squaredDistance(at(position), sample);
+        if (distance < bestDistance) {
+            best = position;
+            bestDistance = distance;
+        }
+        return true;
+    };
+    while (upOpen || downOpen) {
+        if (upOpen) upOpen = examine(up) && ++up < count;
+        if (downOpen) downOpen = examine(down) && --down >= 0;
+    }
+    return best;
+}
+
+// Σ w·lab / Σ w over the members in order.
+template <typename Members>
+Lab weightedMean(const Members& members, const std::vector<PaletteBuilder::Sample>& samples) {
+    float total = 0, l = 0, a = 0, b = 0;
+    for (const auto m : members) {
+        const auto& s = samples[static_cast<std::size_t>(m)];
+        total += s.weight;
+        l += s.weight * s.lab.l;
+        a += s.weight * s.lab.a;
+        b += s.weight * s.lab.b;
+    }
+    return {l / total, a / total, b / total};
+}
+
+} // namespace
+
+std::string_view rawValue(PaletteBuilder::Method method) {
+    switch (method) {
+    case PaletteBuilder::Method::medianCut:
+        return "medianCut";
+    case PaletteBuilder::Method::varianceCut:
+        return "varianceCut";
+    case PaletteBuilder::Method::octree:
+        return "octree";
+    case PaletteBuilder::Method::kMeans:
+        return "kMeans";
+    }
+    return {};
+}
+
+std::optional<PaletteBuilder::Method> paletteMethodFromRawValue(std::string_view raw) {
+    using M = PaletteBuilder::Method;
+    for (M method : {M::medianCut, M::varianceCut, M::octree, M::kMeans})
+        if (rawValue(method) == raw) return method;
+    return std::nullopt;
+}
+
+std::vector<PaletteBuilder::Sample> PaletteBuilder::samples(const LinearImage& image,
+                                                            const std::vector<bool>* excluded) {
+    const auto count = static_cast<std::size_t>(image.pixelCount());
+    precondition(!excluded || excluded->size() == count, "an exclusion mask holds one flag per pixel");
+    // Excluded pixels get a key above every colour and are dropped after sorting.
+    constexpr std::uint32_t none = 1u << 24;
+    std::vector<std::uint32_t> keys(count);
+    const float* pixels = image.pixels.data();
+    forChunks(count, [&](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) {
+            if (excluded && (*excluded)[i]) {
+                keys[i] = none;
+                continue;
+            }
+            const float* p = pixels + 3 * i;
+            keys[i] = static_cast<std::uint32_t>(ColorSpace::encodedByte(p[0])) << 16 |
+                      static_cast<std::uint32_t>(ColorSpace::encodedByte(p[1])) << 8 |
+                      ColorSpace::encodedByte(p[2]);
+        }
+    });
+    // Radix sort of the 25-bit keys.
+    std::vector<std::uint32_t> other(count);
+    for (const int shift : {0, 9, 18}) {
+        std::array<std::size_t, 512> start{};
+        for (const std::uint32_t key : keys)
+            ++start[(key >> shift) & 511];
+        std::size_t sum = 0;
+        for (auto& s : start)
+            sum += std::exchange(s, sum);
+        for (const std::uint32_t key : keys)
+            other[start[(key >> shift) & 511]++] = key;
+        keys.swap(other);
+    }
+    std::vector<Sample> result;
+    std::size_t i = 0;
+    while (i < count && keys[i] != none) {
+        std::size_t j = i + 1;
+        while (j < count && keys[j] == keys[i])
+            ++j;
+        const std::uint32_t key = keys[i];
+        Sample sample;
+        sample.srgb = {static_cast<std::uint8_t>(key >> 16), static_cast<std::uint8_t>(key >> 8),
+                       static_cast<std::uint8_t>(key)};
+        sample.weight = static_cast<float>(j - i);
+        result.push_back(sample);
+        i = j;
+    }
+    const auto& table = ColorSpace::linearTable();
+    forChunks(result.size(), [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; ++k) {
+            Sample& s = result[k];
+            s.r = table[s.srgb.r];
+            s.g = table[s.srgb.g];
+            s.b = table[s.srgb.b];
+            s.lab = ColorSpace::oklab(s.r, s.g, s.b);
+        }
+    });
+    return result;
+}
+
+std::vector<RGB8> PaletteBuilder::colors(const LinearImage& image, std::int64_t count,
+                                         const std::vector<bool>* excluded) const {
+    precondition(count > 0, "a palette needs at least one colour");
+    const auto all = samples(image, excluded);
+    std::vector<RGB8> result;
+    if (static_cast<std::size_t>(count) >= all.size()) {
+        for (const auto& s : all)
+            result.push_back(s.srgb);
+        return result;
+    }
+    Groups groups;
+    switch (method) {
+    case Method::medianCut:
+        groups = cut(all, count, false);
+        break;
+    case Method::varianceCut:
+        groups = cut(all, count, true);
+        break;
+    case Method::octree:
+        groups = octree(all, count);
+        break;
+    case Method::kMeans:
+        groups = kMeans(all, cut(all, count, true));
+        break;
+    }
+    std::erase_if(groups, [](const auto& g) { return g.empty(); });
+    result.resize(groups.size());
+    parallelFor(groups.size(), [&](std::size_t g) {
+        float total = 0, r = 0, gr = 0, b = 0;
+        for (const std::int64_t m : groups[g]) {
+            const auto& s = all[static_cast<std::size_t>(m)];
+            total += s.weight;
+            r += s.weight * s.r;
+            gr += s.weight * s.g;
+            b += s.weight * s.b;
+        }
+        result[g] = {ColorSpace::encodedByte(r / total), ColorSpace::encodedByte(gr / total),
+                     ColorSpace::encodedByte(b / total)};
+    });
+    return result;
+}
+
+std::int64_t PaletteBuilder::medianSplit(std::span<const std::int64_t> members,
+                                         const std::vector<Sample>& samples) {
+    const auto points = pointsOf(members, samples);
+    return static_cast<std::int64_t>(medianSplitOf(points.data(), points.size()));
+}
+
+std::int64_t PaletteBuilder::leastErrorSplit(std::span<const std::int64_t> members,
+                                             const std::vector<Sample>& samples) {
+    const auto points = pointsOf(members, samples);
+    std::vector<float> prefix;
+    return static_cast<std::int64_t>(leastErrorSplitOf(points.data(), points.size(), prefix));
+}
+
+PaletteBuilder::Groups PaletteBuilder::cut(const std::vector<Sample>& samples, std::int64_t count,
+                                           bool byError) {
+    const std::size_t n = samples.size();
+    std::vector<std::uint32_t> ids(n);
+    std::iota(ids.begin(), ids.end(), 0u);
+    std::vector<Point> points(n);
+    for (std::size_t i = 0; i < n; ++i)
+        points[i] = {samples[i].lab.l, samples[i].lab.a, samples[i].lab.b, samples[i].weight};
+
+    // The sorted members of a box and where and how it splits: a function of the box alone, so the splits
+    // of several large boxes are worked out at once, before the cut decides to take them. A box that is
+    // never split keeps its members' order, since the work happens on a copy.
+    struct Split {
+        std::vector<std::uint32_t> ids;
+        std::vector<Point> points;
+        std::size_t at = 0;
+        BoxStats left, right;
+    };
+    // Each box is a run of the shared arrays.
+    struct Box {
+        std::size_t begin, end;
+        BoxStats stats;
+        std::unique_ptr<Split> split;
+    };
+    const auto work = [&](const Box& box) {
+        auto split = std::make_unique<Split>();
+        split->ids.assign(ids.begin() + static_cast<std::ptrdiff_t>(box.begin),
+                          ids.begin() + static_cast<std::ptrdiff_t>(box.end));
+        split->points.assign(points.begin() + static_cast<std::ptrdiff_t>(box.begin),
+                             points.begin() + static_cast<std::ptrdiff_t>(box.end));
+        SortScratch scratch;
+        const Members run{split->ids.data(), split->points.data(), split->ids.size()};
+        sortAlong(run, box.stats.axis, scratch);
+        std::vector<float> prefix;
+        split->at =
+            byError ? leastErrorSplitOf(run.points, run.count, prefix) : medianSplitOf(run.points, run.count);
+        split->left = statsOf(run.points, split->at, byError);
+        split->right = statsOf(run.points + split->at, run.count - split->at, byError);
+        return split;
+    };
+    // Boxes this large are worth working out ahead, several at a time.
+    constexpr std::size_t ahead = 16384;
+
+    std::vector<Box> boxes;
+    boxes.push_back({0, n, statsOf(points.data(), n, byError), nullptr});
+    while (static_cast<std::int64_t>(boxes.size()) < count) {
+        std::size_t pick = 0;
+        for (std::size_t i = 1; i < boxes.size(); ++i)
+            if (boxes[i].stats.priority > boxes[pick].stats.priority) pick = i;
+        if (!(boxes[pick].stats.priority > 0)) break;
+        if (!boxes[pick].split) {
+            std::vector<std::size_t> batch{pick};
+            if (boxes[pick].end - boxes[pick].begin >= ahead) {
+                std::vector<std::size_t> large;
+                for (std::size_t i = 0; i < boxes.size(); ++i)
+                    if (i != pick && !boxes[i].split && boxes[i].stats.priority > 0 &&
+                        boxes[i].end - boxes[i].begin >= ahead)
+                        large.push_back(i);
+                std::stable_sort(large.begin(), large.end(), [&](std::size_t x, std::size_t y) {
+                    return boxes[x].stats.priority > boxes[y].stats.priority;
+                });
+                const std::size_t room = parallelWidth() - 1;
+                batch.insert(batch.end(), large.begin(),
+                             large.begin() + static_cast<std::ptrdiff_t>(std::min(room, large.size())));
+            }
+            parallelFor(batch.size(), [&](std::size_t b) { boxes[batch[b]].split = work(boxes[batch[b]]); });
+        }
+        Box box = std::move(boxes[pick]);
+        const Split& split = *box.split;
+        std::copy(split.ids.begin(), split.ids.end(), ids.begin() + static_cast<std::ptrdiff_t>(box.begin));
+        std::copy(split.points.begin(), split.points.end(),
+                  points.begin() + static_cast<std::ptrdiff_t>(box.begin));
+        const std::size_t middle = box.begin + split.at;
+        boxes[pick] = {box.begin, middle, split.left, nullptr};
+        boxes.push_back({middle, box.end, split.right, nullptr});
+    }
+    Groups groups;
+    groups.reserve(boxes.size());
+    for (const Box& box : boxes)
+        groups.emplace_back(ids.begin() + static_cast<std::ptrdiff_t>(box.begin),
+                            ids.begin() + static_cast<std::ptrdiff_t>(box.end));
+    return groups;
+}
+
+PaletteBuilder::Groups PaletteBuilder::octree(const std::vector<Sample>& samples, std::int64_t count) {
+    struct Node {
+        std::array<std::int32_t, 8> children;
+        float weight = 0;
+        std::int32_t head = -1, tail = -1;
+        std::uint8_t childCount = 0;
+        bool isLeaf = false;
+    };
+    std::vector<Node> nodes(1);
+    nodes[0].children.fill(-1);
+    std::array<std::vector<std::int32_t>, 8> depths;
+    depths[0].push_back(0);
+    std::vector<std::int32_t> next(samples.size(), -1);
+    std::int64_t leafCount = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const RGB8 c = samples[i].srgb;
+        std::int32_t node = 0;
+        for (int depth = 1; depth <= 8; ++depth) {
+            const int bit = 8 - depth;
+            const auto child = static_cast<std::size_t>(((c.r >> bit) & 1) * 4 + ((c.g >> bit) & 1) * 2 +
+                                                        ((c.b >> bit) & 1));
+            std::int32_t to = nodes[static_cast<std::size_t>(node)].children[child];
+            if (to < 0) {
+                to = static_cast<std::int32_t>(nodes.size());
+                Node created;
+                created.children.fill(-1);
+                if (depth == 8) {
+                    created.isLeaf = true;
+                    ++leafCount;
+                } else {
+                    depths[static_cast<std::size_t>(depth)].push_back(to);
+                }
+                nodes.push_back(created);
+                nodes[static_cast<std::size_t>(node)].children[child] = to;
+                ++nodes[static_cast<std::size_t>(node)].childCount;
+            }
+            node = to;
+            nodes[static_cast<std::size_t>(node)].weight += samples[i].weight;
+        }
+        Node& leaf = nodes[static_cast<std::size_t>(node)];
+        const auto member = static_cast<std::int32_t>(i);
+        if (leaf.tail < 0)
+            leaf.head = member;
+        else
+            next[static_cast<std::size_t>(leaf.tail)] = member;
+        leaf.tail = member;
+    }
+
+    if (count < leafCount) {
+        for (int depth = 7; depth >= 0; --depth) {
+            std::vector<std::int32_t> reducible;
+            for (const std::int32_t n : depths[static_cast<std::size_t>(depth)])
+                if (!nodes[static_cast<std::size_t>(n)].isLeaf &&
+                    nodes[static_cast<std::size_t>(n)].childCount > 0)
+                    reducible.push_back(n);
+            std::stable_sort(reducible.begin(), reducible.end(), [&](std::int32_t x, std::int32_t y) {
+                return nodes[static_cast<std::size_t>(x)].weight < nodes[static_cast<std::size_t>(y)].weight;
+            });
+            for (const std::int32_t n : reducible) {
+                if (!(count < leafCount)) break;
+                Node& node = nodes[static_cast<std::size_t>(n)];
+                // The children are leaves by now: deeper levels were reduced completely first.
+                for (std::int32_t& child : node.children) {
+                    if (child < 0) continue;
+                    const Node& leaf = nodes[static_cast<std::size_t>(child)];
+                    if (leaf.head >= 0) {
+                        if (node.tail < 0)
+                            node.head = leaf.head;
+                        else
+                            next[static_cast<std::size_t>(node.tail)] = leaf.head;
+                        node.tail = leaf.tail;
+                    }
+                    child = -1;
+                }
+                leafCount -= node.childCount - 1;
+                node.childCount = 0;
+                node.isLeaf = true;
+            }
+            if (count >= leafCount) break;
+        }
+    }
+
+    Groups groups;
+    std::vector<std::int32_t> stack{0};
+    while (!stack.empty()) {
+        const Node& node = nodes[static_cast<std::size_t>(stack.back())];
+        stack.pop_back();
+        if (node.isLeaf) {
+            auto& group = groups.emplace_back();
+            for (std::int32_t m = node.head; m >= 0; m = next[static_cast<std::size_t>(m)])
+                group.push_back(m);
+            continue;
+        }
+        for (auto child = node.children.rbegin(); child != node.children.rend(); ++child)
+            if (*child >= 0) stack.push_back(*child);
+    }
+    return groups;
+}
+
+std::int64_t PaletteBuilder::nearest(const ColorSpace::Lab& sample, std::span<const std::int64_t> order,
+                                     std::span<const float> lightness,
+                                     std::span<const ColorSpace::Lab> centres) {
+    return nearestOutward(sample, lightness, [&](std::int64_t position) -> const Lab& {
+        return centres[static_cast<std::size_t>(order[static_cast<std::size_t>(position)])];
+    });
+}
+
+PaletteBuilder::Groups PaletteBuilder::kMeans(const std::vector<Sample>& samples, const Groups& seeds) {
+    Groups nonEmpty;
+    std::vector<Lab> centres;
+    for (const auto& seed : seeds) {
+        if (seed.empty()) continue;
+        nonEmpty.push_back(seed);
+        centres.push_back(weightedMean(seed, samples));
+    }
+    const std::size_t k = centres.size();
+    if (k == 0) return nonEmpty;
+    const std::size_t n = samples.size();
+    // A cluster is its samples in sample order, so the clusters of a pass are fully given by each sample's
+    // centre: passes compare and update these arrays, and the groups are built once at the end.
+    std::vector<std::uint32_t> assigned(n), previous(n);
+    for (int pass = 0; pass < 12; ++pass) {
+        std::vector<std::int64_t> order(k);
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](std::int64_t x, std::int64_t y) {
+            return centres[static_cast<std::size_t>(x)].l < centres[static_cast<std::size_t>(y)].l;
+        });
+        std::vector<float> lightness(k);
+        std::vector<Lab> byLightness(k);
+        for (std::size_t p = 0; p < k; ++p) {
+            byLightness[p] = centres[static_cast<std::size_t>(order[p])];
+            lightness[p] = byLightness[p].l;
+        }
+        // The outward search's answer is the nearest centre, and among equally near ones the first met. A
+        // grid finds the nearest directly; only an exact tie needs the outward search to settle it.
+        std::unique_ptr<LabSearchGrid> grid;
+        if (k <= 256) {
+            std::vector<std::uint8_t> keys(k);
+            std::iota(keys.begin(), keys.end(), std::uint8_t{0});
+            grid = std::make_unique<LabSearchGrid>(byLightness, keys);
+        }
+        // Each sample's choice depends only on the centres, so samples are matched in parallel.
+        forChunks(n, [&](std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i) {
+                std::int64_t position = grid ? grid->nearestUnlessTied(samples[i].lab) : -1;
+                if (position < 0)
+                    position = nearestOutward(samples[i].lab, lightness, [&](std::int64_t p) -> const Lab& {
+                        return byLightness[static_cast<std::size_t>(p)];
+                    });
+                assigned[i] = static_cast<std::uint32_t>(order[static_cast<std::size_t>(position)]);
+            }
+        });
+        bool converged;
+        if (pass == 0) {
+            // Seed group c equals cluster c when it lists exactly the samples now assigned to c, increasing.
+            converged = true;
+            for (std::size_t c = 0; c < k && converged; ++c) {
+                const auto& seed = nonEmpty[c];
+                for (std::size_t m = 0; m < seed.size() && converged; ++m)
+                    converged =
+                        assigned[static_cast<std::size_t>(seed[m])] == c && (m == 0 || seed[m - 1] < seed[m]);
+            }
+        } else {
+            converged = assigned == previous;
+        }
+        previous.swap(assigned);
+        // The centres of a converged or final pass are never read again.
+        if (converged || pass == 11) break;
+        // One pass in sample order adds every cluster's members in their order.
+        std::vector<std::array<float, 4>> sums(k, {0, 0, 0, 0});
+        for (std::size_t i = 0; i < n; ++i) {
+            auto& sum = sums[previous[i]];
+            const Sample& s = samples[i];
+            sum[0] += s.weight;
+            sum[1] += s.weight * s.lab.l;
+            sum[2] += s.weight * s.lab.a;
+            sum[3] += s.weight * s.lab.b;
+        }
+        for (std::size_t c = 0; c < k; ++c)
+            if (sums[c][0] > 0)
+                centres[c] = {sums[c][1] / sums[c][0], sums[c][2] / sums[c][0], sums[c][3] / sums[c][0]};
+    }
+    Groups clusters(k);
+    for (std::size_t i = 0; i < n; ++i)
+        clusters[previous[i]].push_back(static_cast<std::int64_t>(i));
+    return clusters;
+}
+
+} // namespace radidu
