@@ -170,21 +170,21 @@ const std::uint8_t* LabSearchGrid::fill(std::size_t level, const std::array<std:
 std::int64_t LabSearchGrid::nearestUnlessTied(const ColorSpace::Lab& target) const {
     const std::uint8_t* list = listFor(target);
     if (list == nullptr) return -1;
-    const std::uint8_t* candidate = list + 2;
-    const std::uint8_t* end = candidate + (list[0] | list[1] << 8);
-    std::uint8_t best = *candidate;
+    const std::uint8_t* candidates = list + 2;
+    const std::size_t count = static_cast<std::size_t>(list[0] | list[1] << 8);
+    // Without branches on the distances: they are as unpredictable as the targets.
+    std::array<float, 256> distances;
+    std::uint8_t best = candidates[0];
     float bestDistance = INFINITY;
-    bool tied = false;
-    for (; candidate != end; ++candidate) {
-        const float distance = ColorSpace::squaredDistance(colors_[*candidate], target);
-        if (distance < bestDistance) {
-            best = *candidate;
-            bestDistance = distance;
-            tied = false;
-        } else if (distance == bestDistance && *candidate != best) {
-            tied = true;
-        }
+    for (std::size_t k = 0; k < count; ++k) {
+        const float distance = ColorSpace::squaredDistance(colors_[candidates[k]], target);
+        distances[k] = distance;
+        best = distance < bestDistance ? candidates[k] : best;
+        bestDistance = std::min(distance, bestDistance);
     }
+    bool tied = false;
+    for (std::size_t k = 0; k < count; ++k)
+        tied |= distances[k] == bestDistance && candidates[k] != best;
     return tied ? -2 : best;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -55,8 +56,9 @@ struct Members {
 };
 
 struct SortScratch {
-    std::vector<std::uint32_t> keys, keys2, ids2;
-    std::vector<Point> points2;
+    std::vector<std::uint64_t> pairs, pairs2;
+    std::vector<std::uint32_t> ids;
+    std::vector<Point> points;
 };
 
 // Sorts by one axis, keeping the order of equal values: a least-significant-digit radix sort, which is
@@ -64,59 +66,45 @@ struct SortScratch {
 void sortAlong(Members run, int axis, SortScratch& scratch) {
     const std::size_t n = run.count;
     if (n < 2) return;
-    scratch.keys.resize(n);
+    // Key and position together: sorting the pairs by key keeps equal keys in position order, and moves
+    // 8 bytes per pass instead of the whole member.
+    auto& pairs = scratch.pairs;
+    pairs.resize(n);
     bool sorted = true;
+    std::array<std::array<std::uint32_t, 2048>, 3> counts{};
     for (std::size_t i = 0; i < n; ++i) {
-        scratch.keys[i] = orderKey(coordinate(run.points[i], axis));
-        if (i > 0 && scratch.keys[i] < scratch.keys[i - 1]) sorted = false;
+        const std::uint32_t key = orderKey(coordinate(run.points[i], axis));
+        pairs[i] = std::uint64_t{key} << 32 | i;
+        if (i > 0 && pairs[i] < pairs[i - 1]) sorted = false;
+        ++counts[0][key & 2047];
+        ++counts[1][(key >> 11) & 2047];
+        ++counts[2][key >> 22];
     }
     if (sorted) return;
-    if (n < 64) {
-        std::vector<std::uint32_t> order(n);
-        std::iota(order.begin(), order.end(), 0u);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::uint32_t x, std::uint32_t y) { return scratch.keys[x] < scratch.keys[y]; });
-        std::vector<std::uint32_t> ids(n);
-        std::vector<Point> points(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            ids[i] = run.ids[order[i]];
-            points[i] = run.points[order[i]];
-        }
-        std::copy(ids.begin(), ids.end(), run.ids);
-        std::copy(points.begin(), points.end(), run.points);
-        return;
-    }
-    scratch.keys2.resize(n);
-    scratch.ids2.resize(n);
-    scratch.points2.resize(n);
-    std::uint32_t* keys = scratch.keys.data();
-    std::uint32_t* ids = run.ids;
-    Point* points = run.points;
-    std::uint32_t* keysTo = scratch.keys2.data();
-    std::uint32_t* idsTo = scratch.ids2.data();
-    Point* pointsTo = scratch.points2.data();
-    for (const int shift : {0, 11, 22}) {
-        std::array<std::size_t, 2048> start{};
-        for (std::size_t i = 0; i < n; ++i)
-            ++start[(keys[i] >> shift) & 2047];
+    auto& other = scratch.pairs2;
+    other.resize(n);
+    std::uint64_t* from = pairs.data();
+    std::uint64_t* to = other.data();
+    for (std::size_t digit = 0; digit < 3; ++digit) {
+        auto& start = counts[digit];
         if (std::find(start.begin(), start.end(), n) != start.end()) continue;
-        std::size_t sum = 0;
-        for (auto& s : start)
-            sum += std::exchange(s, sum);
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t to = start[(keys[i] >> shift) & 2047]++;
-            keysTo[to] = keys[i];
-            idsTo[to] = ids[i];
-            pointsTo[to] = points[i];
-        }
-        std::swap(keys, keysTo);
-        std::swap(ids, idsTo);
-        std::swap(points, pointsTo);
+        std::uint32_t sum = 0;
+        for (auto& c : start)
+            sum += std::exchange(c, sum);
+        const int shift = 32 + 11 * static_cast<int>(digit);
+        for (std::size_t i = 0; i < n; ++i)
+            to[start[(from[i] >> shift) & 2047]++] = from[i];
+        std::swap(from, to);
     }
-    if (ids != run.ids) {
-        std::copy(ids, ids + n, run.ids);
-        std::copy(points, points + n, run.points);
+    scratch.ids.resize(n);
+    scratch.points.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto at = static_cast<std::uint32_t>(from[i]);
+        scratch.ids[i] = run.ids[at];
+        scratch.points[i] = run.points[at];
     }
+    std::copy(scratch.ids.begin(), scratch.ids.end(), run.ids);
+    std::copy(scratch.points.begin(), scratch.points.end(), run.points);
 }
 
 struct BoxStats {
@@ -169,7 +157,8 @@ std::size_t medianSplitOf(const Point* p, std::size_t n) {
 std::size_t leastErrorSplitOf(const Point* p, std::size_t n, std::vector<float>& prefix) {
     if (n <= 2) return 1;
     // Per position: W, S (l, a, b) and Q.
-    prefix.assign(5 * (n + 1), 0.0f);
+    prefix.resize(5 * (n + 1));
+    std::fill_n(prefix.begin(), 5, 0.0f);
     for (std::size_t i = 0; i < n; ++i) {
         const Point& q = p[i];
         const float* from = prefix.data() + 5 * i;
@@ -237,6 +226,12 @@ std::int64_t nearestOutward(const Lab& sample, std::span<const float> lightness,
     return best;
 }
 
+// The real squared distance, for bounds that must hold whatever the float rounding.
+double squaredDistance(const Lab& x, const Lab& y) {
+    const double dl = double{x.l} - y.l, da = double{x.a} - y.a, db = double{x.b} - y.b;
+    return dl * dl + da * da + db * db;
+}
+
 // Σ w·lab / Σ w over the members in order.
 template <typename Members>
 Lab weightedMean(const Members& members, const std::vector<PaletteBuilder::Sample>& samples) {
@@ -250,6 +245,42 @@ Lab weightedMean(const Members& members, const std::vector<PaletteBuilder::Sampl
     }
     return {l / total, a / total, b / total};
 }
+
+// encodedByte, with the values of ColorSpace::linearTable (all a decoded picture holds) looked up instead of
+// computed: each encodes back to its own index.
+class ByteEncoder {
+public:
+    ByteEncoder() {
+        slots_.fill(Slot{empty, 0});
+        const auto& table = ColorSpace::linearTable();
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const auto bits = std::bit_cast<std::uint32_t>(table[i]);
+            std::size_t at = hash(bits);
+            while (slots_[at].bits != empty)
+                at = (at + 1) % slots_.size();
+            slots_[at] = {bits, static_cast<std::uint8_t>(i)};
+        }
+    }
+
+    std::uint8_t operator()(float value) const {
+        const auto bits = std::bit_cast<std::uint32_t>(value);
+        for (std::size_t at = hash(bits);; at = (at + 1) % slots_.size()) {
+            if (slots_[at].bits == bits) return slots_[at].byte;
+            if (slots_[at].bits == empty) return ColorSpace::encodedByte(value);
+        }
+    }
+
+private:
+    // A NaN pattern that no table entry has.
+    static constexpr std::uint32_t empty = 0xFFFFFFFFu;
+    struct Slot {
+        std::uint32_t bits;
+        std::uint8_t byte;
+    };
+    static std::size_t hash(std::uint32_t bits) { return (bits * 0x9E3779B1u) >> 22; }
+
+    std::array<Slot, 1024> slots_;
+};
 
 } // namespace
 
@@ -278,10 +309,11 @@ std::vector<PaletteBuilder::Sample> PaletteBuilder::samples(const LinearImage& i
                                                             const std::vector<bool>* excluded) {
     const auto count = static_cast<std::size_t>(image.pixelCount());
     precondition(!excluded || excluded->size() == count, "an exclusion mask holds one flag per pixel");
-    // Excluded pixels get a key above every colour and are dropped after sorting.
+    // Excluded pixels get a key above every colour.
     constexpr std::uint32_t none = 1u << 24;
     std::vector<std::uint32_t> keys(count);
     const float* pixels = image.pixels.data();
+    static const ByteEncoder encode;
     forChunks(count, [&](std::size_t first, std::size_t last) {
         for (std::size_t i = first; i < last; ++i) {
             if (excluded && (*excluded)[i]) {
@@ -289,38 +321,40 @@ std::vector<PaletteBuilder::Sample> PaletteBuilder::samples(const LinearImage& i
                 continue;
             }
             const float* p = pixels + 3 * i;
-            keys[i] = static_cast<std::uint32_t>(ColorSpace::encodedByte(p[0])) << 16 |
-                      static_cast<std::uint32_t>(ColorSpace::encodedByte(p[1])) << 8 |
-                      ColorSpace::encodedByte(p[2]);
+            keys[i] = static_cast<std::uint32_t>(encode(p[0])) << 16 |
+                      static_cast<std::uint32_t>(encode(p[1])) << 8 | encode(p[2]);
         }
     });
-    // Radix sort of the 25-bit keys.
-    std::vector<std::uint32_t> other(count);
-    for (const int shift : {0, 9, 18}) {
-        std::array<std::size_t, 512> start{};
-        for (const std::uint32_t key : keys)
-            ++start[(key >> shift) & 511];
-        std::size_t sum = 0;
-        for (auto& s : start)
-            sum += std::exchange(s, sum);
-        for (const std::uint32_t key : keys)
-            other[start[(key >> shift) & 511]++] = key;
-        keys.swap(other);
+    // The distinct keys, in increasing order, without sorting: a bit per possible colour, then each
+    // present colour's rank among the present ones (a running count of bits per 64-bit word) indexes its
+    // pixel count.
+    std::vector<std::uint64_t> present(std::size_t{1} << 18, 0);
+    for (const std::uint32_t key : keys)
+        if (key != none) present[key >> 6] |= std::uint64_t{1} << (key & 63);
+    std::vector<std::uint32_t> before(present.size());
+    std::uint32_t distinct = 0;
+    for (std::size_t w = 0; w < present.size(); ++w) {
+        before[w] = distinct;
+        distinct += static_cast<std::uint32_t>(std::popcount(present[w]));
     }
-    std::vector<Sample> result;
-    std::size_t i = 0;
-    while (i < count && keys[i] != none) {
-        std::size_t j = i + 1;
-        while (j < count && keys[j] == keys[i])
-            ++j;
-        const std::uint32_t key = keys[i];
-        Sample sample;
-        sample.srgb = {static_cast<std::uint8_t>(key >> 16), static_cast<std::uint8_t>(key >> 8),
-                       static_cast<std::uint8_t>(key)};
-        sample.weight = static_cast<float>(j - i);
-        result.push_back(sample);
-        i = j;
-    }
+    std::vector<std::uint32_t> pixelCounts(distinct, 0);
+    for (const std::uint32_t key : keys)
+        if (key != none) {
+            const std::uint64_t below = present[key >> 6] & ((std::uint64_t{1} << (key & 63)) - 1);
+            ++pixelCounts[before[key >> 6] + static_cast<std::uint32_t>(std::popcount(below))];
+        }
+    std::vector<Sample> result(distinct);
+    std::size_t next = 0;
+    for (std::size_t w = 0; w < present.size(); ++w)
+        for (std::uint64_t bits = present[w]; bits != 0; bits &= bits - 1) {
+            const auto key =
+                static_cast<std::uint32_t>(w << 6) + static_cast<std::uint32_t>(std::countr_zero(bits));
+            Sample& sample = result[next];
+            sample.srgb = {static_cast<std::uint8_t>(key >> 16), static_cast<std::uint8_t>(key >> 8),
+                           static_cast<std::uint8_t>(key)};
+            sample.weight = static_cast<float>(pixelCounts[next]);
+            ++next;
+        }
     const auto& table = ColorSpace::linearTable();
     forChunks(result.size(), [&](std::size_t first, std::size_t last) {
         for (std::size_t k = first; k < last; ++k) {
@@ -413,18 +447,21 @@ PaletteBuilder::Groups PaletteBuilder::cut(const std::vector<Sample>& samples, s
         BoxStats stats;
         std::unique_ptr<Split> split;
     };
-    const auto work = [&](const Box& box) {
+    // The box to split now is sorted in place; boxes worked out ahead on copies. Each parallel slot keeps
+    // its scratch space for the whole cut.
+    std::vector<SortScratch> scratch(parallelWidth());
+    std::vector<std::vector<float>> prefix(parallelWidth());
+    const auto work = [&](const Box& box, std::size_t slot, bool inPlace) {
         auto split = std::make_unique<Split>();
-        split->ids.assign(ids.begin() + static_cast<std::ptrdiff_t>(box.begin),
-                          ids.begin() + static_cast<std::ptrdiff_t>(box.end));
-        split->points.assign(points.begin() + static_cast<std::ptrdiff_t>(box.begin),
-                             points.begin() + static_cast<std::ptrdiff_t>(box.end));
-        SortScratch scratch;
-        const Members run{split->ids.data(), split->points.data(), split->ids.size()};
-        sortAlong(run, box.stats.axis, scratch);
-        std::vector<float> prefix;
-        split->at =
-            byError ? leastErrorSplitOf(run.points, run.count, prefix) : medianSplitOf(run.points, run.count);
+        Members run{ids.data() + box.begin, points.data() + box.begin, box.end - box.begin};
+        if (!inPlace) {
+            split->ids.assign(run.ids, run.ids + run.count);
+            split->points.assign(run.points, run.points + run.count);
+            run = {split->ids.data(), split->points.data(), run.count};
+        }
+        sortAlong(run, box.stats.axis, scratch[slot]);
+        split->at = byError ? leastErrorSplitOf(run.points, run.count, prefix[slot])
+                            : medianSplitOf(run.points, run.count);
         split->left = statsOf(run.points, split->at, byError);
         split->right = statsOf(run.points + split->at, run.count - split->at, byError);
         return split;
@@ -454,10 +491,12 @@ PaletteBuilder::Groups PaletteBuilder::cut(const std::vector<Sample>& samples, s
                 batch.insert(batch.end(), large.begin(),
                              large.begin() + static_cast<std::ptrdiff_t>(std::min(room, large.size())));
             }
-            parallelFor(batch.size(), [&](std::size_t b) { boxes[batch[b]].split = work(boxes[batch[b]]); });
+            parallelFor(batch.size(),
+                        [&](std::size_t b) { boxes[batch[b]].split = work(boxes[batch[b]], b, b == 0); });
         }
         Box box = std::move(boxes[pick]);
         const Split& split = *box.split;
+        // Empty when it was sorted in place.
         std::copy(split.ids.begin(), split.ids.end(), ids.begin() + static_cast<std::ptrdiff_t>(box.begin));
         std::copy(split.points.begin(), split.points.end(),
                   points.begin() + static_cast<std::ptrdiff_t>(box.begin));
@@ -614,9 +653,27 @@ PaletteBuilder::Groups PaletteBuilder::kMeans(const std::vector<Sample>& samples
             std::iota(keys.begin(), keys.end(), std::uint8_t{0});
             grid = std::make_unique<LabSearchGrid>(byLightness, keys);
         }
+        // A sample well inside half the distance from its last centre to that centre's nearest neighbour is
+        // still nearest to it, by the triangle inequality, and by a margin far beyond the float distances'
+        // rounding: no search, no possible tie.
+        std::vector<double> safe(k, 0.0);
+        if (pass > 0) {
+            for (std::size_t c = 0; c < k; ++c) {
+                double closest = std::numeric_limits<double>::infinity();
+                for (std::size_t d = 0; d < k; ++d)
+                    if (d != c) closest = std::min(closest, squaredDistance(centres[c], centres[d]));
+                const double half = 0.5 * std::sqrt(closest) * (1 - 1e-6);
+                safe[c] = half * half;
+            }
+        }
         // Each sample's choice depends only on the centres, so samples are matched in parallel.
         forChunks(n, [&](std::size_t first, std::size_t last) {
             for (std::size_t i = first; i < last; ++i) {
+                const std::uint32_t before = previous[i];
+                if (pass > 0 && squaredDistance(samples[i].lab, centres[before]) < safe[before]) {
+                    assigned[i] = before;
+                    continue;
+                }
                 std::int64_t position = grid ? grid->nearestUnlessTied(samples[i].lab) : -1;
                 if (position < 0)
                     position = nearestOutward(samples[i].lab, lightness, [&](std::int64_t p) -> const Lab& {
@@ -641,19 +698,23 @@ PaletteBuilder::Groups PaletteBuilder::kMeans(const std::vector<Sample>& samples
         previous.swap(assigned);
         // The centres of a converged or final pass are never read again.
         if (converged || pass == 11) break;
-        // One pass in sample order adds every cluster's members in their order.
-        std::vector<std::array<float, 4>> sums(k, {0, 0, 0, 0});
-        for (std::size_t i = 0; i < n; ++i) {
-            auto& sum = sums[previous[i]];
-            const Sample& s = samples[i];
-            sum[0] += s.weight;
-            sum[1] += s.weight * s.lab.l;
-            sum[2] += s.weight * s.lab.a;
-            sum[3] += s.weight * s.lab.b;
-        }
+        // Each cluster's members in sample order (a stable counting sort), then the clusters' means in
+        // parallel, each summed in member order.
+        std::vector<std::size_t> start(k + 1, 0);
+        for (const std::uint32_t c : previous)
+            ++start[c + 1];
         for (std::size_t c = 0; c < k; ++c)
-            if (sums[c][0] > 0)
-                centres[c] = {sums[c][1] / sums[c][0], sums[c][2] / sums[c][0], sums[c][3] / sums[c][0]};
+            start[c + 1] += start[c];
+        std::vector<std::uint32_t> members(n);
+        {
+            std::vector<std::size_t> next(start.begin(), start.end() - 1);
+            for (std::size_t i = 0; i < n; ++i)
+                members[next[previous[i]]++] = static_cast<std::uint32_t>(i);
+        }
+        parallelFor(k, [&](std::size_t c) {
+            if (start[c] == start[c + 1]) return;
+            centres[c] = weightedMean(std::span(members).subspan(start[c], start[c + 1] - start[c]), samples);
+        });
     }
     Groups clusters(k);
     for (std::size_t i = 0; i < n; ++i)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 #include <random>
 
@@ -271,4 +272,37 @@ TEST(PaletteBuilder, OctreeMergesTheLightestNodesFirst) {
     EXPECT_EQ(merged, lightest);
     // Asking for fewer leaves than a depth can give overshoots: one merge of a depth-1 node takes all.
     EXPECT_EQ(PaletteBuilder::octree(samples, 1).size(), 1u);
+}
+
+TEST(PaletteBuilder, SamplesCountTheEncodedBytesOfAnyValues) {
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> values(-0.2f, 1.2f);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<float> pixels(3 * 5000);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = i % 2 == 0 ? values(random)
+                               : ColorSpace::linearTable()[static_cast<std::size_t>(byte(random) / 8)];
+    pixels[0] = -0.0f;
+    pixels[1] = NAN;
+    std::vector<bool> excluded(5000, false);
+    excluded[7] = excluded[4999] = true;
+    const LinearImage image(100, 50, pixels);
+    std::map<std::uint32_t, float> expected;
+    for (std::size_t i = 0; i < 5000; ++i) {
+        if (excluded[i]) continue;
+        const float* p = pixels.data() + 3 * i;
+        ++expected[std::uint32_t{ColorSpace::encodedByte(p[0])} << 16 |
+                   std::uint32_t{ColorSpace::encodedByte(p[1])} << 8 | ColorSpace::encodedByte(p[2])];
+    }
+    const auto samples = PaletteBuilder::samples(image, &excluded);
+    ASSERT_EQ(samples.size(), expected.size());
+    std::size_t at = 0;
+    for (const auto& [key, weight] : expected) {
+        const Sample& s = samples[at++];
+        EXPECT_EQ(s.srgb, (RGB8{static_cast<std::uint8_t>(key >> 16), static_cast<std::uint8_t>(key >> 8),
+                                static_cast<std::uint8_t>(key)}));
+        EXPECT_EQ(s.weight, weight);
+        EXPECT_EQ(s.r, ColorSpace::linearTable()[s.srgb.r]);
+        EXPECT_EQ(s.lab, ColorSpace::oklab(s.r, s.g, s.b));
+    }
 }
