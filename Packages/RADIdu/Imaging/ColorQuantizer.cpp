@@ -141,7 +141,6 @@ IndexedImage ColorQuantizer::quantize(const LinearImage& image, DitherMethod dit
         precondition(transparent->mask.size() == count, "a transparency mask holds one flag per pixel");
         masked.assign(transparent->mask.begin(), transparent->mask.end());
     }
-    const auto isMasked = [&](std::size_t i) { return !masked.empty() && masked[i] != 0; };
     IndexedImage::Bytes out(count, 0);
     const float* pixels = image.pixels.data();
 
@@ -183,31 +182,42 @@ IndexedImage ColorQuantizer::quantize(const LinearImage& image, DitherMethod dit
     }
     case DitherMethod::floydSteinberg: {
         std::vector<float> work(image.pixels);
-        const auto spread = [&](std::int64_t x, std::int64_t y, const std::array<float, 3>& error,
-                                float share) {
-            if (x < 0 || x >= width || y >= height) return;
-            const auto i = static_cast<std::size_t>(y * width + x);
-            if (isMasked(i)) return;
-            for (std::size_t k = 0; k < 3; ++k)
-                work[3 * i + k] += error[k] * share;
-        };
+        const std::uint8_t* mask = masked.empty() ? nullptr : masked.data();
         for (std::int64_t y = 0; y < height; ++y) {
             const std::int64_t dir = y % 2 == 0 ? 1 : -1;
+            const auto row = static_cast<std::size_t>(y * width);
+            const bool below = y + 1 < height;
+            // The share the previous pixel of this row passes to the current one, kept in registers: adding
+            // it when the pixel is read is the same single addition as adding it to the pixel in memory.
+            std::array<float, 3> carry = {0, 0, 0};
             for (std::int64_t step = 0; step < width; ++step) {
                 const std::int64_t x = dir > 0 ? step : width - 1 - step;
-                const auto i = static_cast<std::size_t>(y * width + x);
-                if (isMasked(i)) continue;
-                const std::array<float, 3> c = {unit(work[3 * i]), unit(work[3 * i + 1]),
-                                                unit(work[3 * i + 2])};
+                const std::size_t i = row + static_cast<std::size_t>(x);
+                if (mask && mask[i]) {
+                    carry = {0, 0, 0};
+                    continue;
+                }
+                const float* value = work.data() + 3 * i;
+                const std::array<float, 3> c = {unit(value[0] + carry[0]), unit(value[1] + carry[1]),
+                                                unit(value[2] + carry[2])};
                 const Entry& entry =
                     entries_[static_cast<std::size_t>(match(ColorSpace::oklab(c[0], c[1], c[2])))];
                 out[i] = entry.index;
                 const std::array<float, 3> error = {s * (c[0] - entry.r), s * (c[1] - entry.g),
                                                     s * (c[2] - entry.b)};
-                spread(x + dir, y, error, 7.0f / 16);
-                spread(x - dir, y + 1, error, 3.0f / 16);
-                spread(x, y + 1, error, 5.0f / 16);
-                spread(x + dir, y + 1, error, 1.0f / 16);
+                for (std::size_t k = 0; k < 3; ++k)
+                    carry[k] = error[k] * (7.0f / 16);
+                if (!below) continue;
+                const auto spread = [&](std::int64_t to, float share) {
+                    if (to < 0 || to >= width) return;
+                    const std::size_t j = row + static_cast<std::size_t>(width + to);
+                    if (mask && mask[j]) return;
+                    for (std::size_t k = 0; k < 3; ++k)
+                        work[3 * j + k] += error[k] * share;
+                };
+                spread(x - dir, 3.0f / 16);
+                spread(x, 5.0f / 16);
+                spread(x + dir, 1.0f / 16);
             }
         }
         break;

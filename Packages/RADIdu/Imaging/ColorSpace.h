@@ -1,8 +1,9 @@
 #pragma once
 // The two colour spaces of image conversion: linear light (where colours are averaged, resampled and
 // dithered) and OKLab (where colour distances are measured), and the one rule that turns a linear value back
-// into an sRGB byte. Everything is single precision and deterministic across platforms: the cube root is our
-// own, correctly rounded. Throws nothing.
+// into an sRGB byte. Everything is single precision, rounded operation by operation (the core is built
+// without fused multiply-adds), and the cube root is our own, correctly rounded, so results do not depend on
+// the platform's maths library. Throws nothing.
 
 #include <array>
 #include <bit>

@@ -126,9 +126,10 @@ LinearImage Resampler::resize(const LinearImage& image, std::int64_t width, std:
 }
 
 LinearImage Resampler::halve(const LinearImage& image) {
+    // Without pixels there is nothing to average (an axis of length 1 would read a pixel that is not there).
+    if (image.width == 0 || image.height == 0) return image;
     const std::int64_t width = image.width < 2 ? 1 : image.width / 2;
     const std::int64_t height = image.height < 2 ? 1 : image.height / 2;
-    precondition(image.width > 0 && image.height > 0, "halving needs an image of at least one pixel");
     auto halvePlane = [&](const std::vector<float>& source, std::size_t channels) {
         std::vector<float> out(static_cast<std::size_t>(width * height) * channels);
         for (std::int64_t y = 0; y < height; ++y) {

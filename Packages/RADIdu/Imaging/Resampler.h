@@ -26,7 +26,8 @@ struct Resampler {
     // The image at the new size, or the image itself when the size is unchanged. Precondition: all four
     // sizes above 0. Rows are filtered in parallel.
     static LinearImage resize(const LinearImage& image, std::int64_t width, std::int64_t height);
-    // The next mip level: each pixel the average of a 2 × 2 block; an odd last row or column is dropped.
+    // The next mip level: each pixel the average of a 2 × 2 block; an odd last row or column is dropped. An
+    // image without pixels comes back as it is.
     static LinearImage halve(const LinearImage& image);
     // The Lanczos-3 taps for one axis.
     static std::vector<Contribution> contributions(std::int64_t source, std::int64_t target);

@@ -119,6 +119,9 @@ TEST(Resampler, HalveAveragesBlocksAndDropsOddEdges) {
     EXPECT_EQ(column.pixels[0], 0.25f * (0.1f + 0.1f + 0.3f + 0.3f));
     EXPECT_EQ(column.pixels[3], 0.25f * (0.5f + 0.5f + 0.9f + 0.9f));
 
+    // Nothing to average: unchanged rather than a 1 × 1 level read from nowhere.
+    EXPECT_EQ(Resampler::halve(LinearImage(0, 3, {})), LinearImage(0, 3, {}));
+
     // Two opaque and two clear pixels halve to alpha exactly 0.5.
     const LinearImage block(2, 2, std::vector<float>(12, 0.5f), std::vector<float>{1, 0, 0, 1});
     EXPECT_EQ((*Resampler::halve(block).alpha)[0], 0.5f);
