@@ -623,6 +623,8 @@ PaletteBuilder::Groups PaletteBuilder::kMeans(const std::vector<Sample>& samples
     Groups nonEmpty;
     std::vector<Lab> centres;
     for (const auto& seed : seeds) {
+        for (const std::int64_t m : seed)
+            precondition(m >= 0 && static_cast<std::size_t>(m) < samples.size(), "seeds hold sample indices");
         if (seed.empty()) continue;
         nonEmpty.push_back(seed);
         centres.push_back(weightedMean(seed, samples));
@@ -684,8 +686,12 @@ PaletteBuilder::Groups PaletteBuilder::kMeans(const std::vector<Sample>& samples
         });
         bool converged;
         if (pass == 0) {
-            // Seed group c equals cluster c when it lists exactly the samples now assigned to c, increasing.
-            converged = true;
+            // Seed group c equals cluster c when it lists exactly the samples now assigned to c, increasing,
+            // and the seeds hold every sample.
+            std::size_t seeded = 0;
+            for (const auto& seed : nonEmpty)
+                seeded += seed.size();
+            converged = seeded == n;
             for (std::size_t c = 0; c < k && converged; ++c) {
                 const auto& seed = nonEmpty[c];
                 for (std::size_t m = 0; m < seed.size() && converged; ++m)

@@ -233,13 +233,16 @@ TEST(PaletteBuilder, NearestCentreTieGoesToTheFirstMet) {
     EXPECT_EQ(PaletteBuilder::kMeans(samples, Groups{{0}, {2}}), (Groups{{0}, {1, 2}}));
 }
 
-TEST(PaletteBuilder, KMeansKeepsEmptyClustersAndStops) {
-    // Two identical seeds: every sample joins the first one met, the other cluster stays empty.
+TEST(PaletteBuilder, KMeansKeepsEmptyClustersAndConvergesOnlyOnEqualClusters) {
+    // Two identical seeds: every sample joins the first one met (the first in lightness order), the other
+    // cluster stays empty; the empty seed gives no cluster at all.
     const std::vector<Sample> samples = {sampleAt(0.5f, 0, 0), sampleAt(0.5f, 0, 0)};
-    const auto clusters = PaletteBuilder::kMeans(samples, Groups{{0}, {1}, {}});
-    ASSERT_EQ(clusters.size(), 2u);
-    EXPECT_EQ(clusters[0].size() + clusters[1].size(), 2u);
-    EXPECT_TRUE(clusters[0].empty() || clusters[1].empty());
+    EXPECT_EQ(PaletteBuilder::kMeans(samples, Groups{{0}, {1}, {}}), (Groups{{0, 1}, {}}));
+    // Seeds that leave a sample out are not the clusters of the first pass, even where every seeded sample
+    // stays: the centres move on and 0.4 changes sides.
+    const std::vector<Sample> four = {sampleAt(0, 0, 0), sampleAt(0.3f, 0, 0), sampleAt(0.4f, 0, 0),
+                                      sampleAt(1, 0, 0)};
+    EXPECT_EQ(PaletteBuilder::kMeans(four, Groups{{0}, {2, 3}}), (Groups{{0, 1, 2}, {3}}));
 }
 
 TEST(PaletteBuilder, OctreeMergesTheLightestNodesFirst) {
