@@ -63,48 +63,86 @@ struct SortScratch {
 
 // Sorts by one axis, keeping the order of equal values: a least-significant-digit radix sort, which is
 // stable by construction.
-void sortAlong(Members run, int axis, SortScratch& scratch) {
+// Below this many members a sort or a split runs on one thread.
+constexpr std::size_t threadedRun = 131072;
+
+// Runs body(part) for parts 0 ..< parts, on the pool when there is more than one.
+void forParts(std::size_t parts, const std::function<void(std::size_t)>& body) {
+    if (parts == 1)
+        body(0);
+    else
+        parallelFor(parts, body);
+}
+
+void sortAlong(Members run, int axis, SortScratch& scratch, bool threaded) {
     const std::size_t n = run.count;
     if (n < 2) return;
+    // A large run may be sorted by several threads, each reading and scattering its own stretch in order,
+    // which keeps the sort stable.
+    const std::size_t parts =
+        threaded && n >= threadedRun ? std::clamp<std::size_t>(n / 32768, 1, parallelWidth()) : 1;
+    const auto first = [&](std::size_t part) { return n * part / parts; };
     // Key and position together: sorting the pairs by key keeps equal keys in position order, and moves
     // 8 bytes per pass instead of the whole member.
     auto& pairs = scratch.pairs;
     pairs.resize(n);
-    bool sorted = true;
-    std::array<std::array<std::uint32_t, 2048>, 3> counts{};
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t key = orderKey(coordinate(run.points[i], axis));
-        pairs[i] = std::uint64_t{key} << 32 | i;
-        if (i > 0 && pairs[i] < pairs[i - 1]) sorted = false;
-        ++counts[0][key & 2047];
-        ++counts[1][(key >> 11) & 2047];
-        ++counts[2][key >> 22];
-    }
+    std::vector<std::uint8_t> disordered(parts, 0);
+    forParts(parts, [&](std::size_t part) {
+        bool ordered = true;
+        for (std::size_t i = first(part); i < first(part + 1); ++i) {
+            pairs[i] = std::uint64_t{orderKey(coordinate(run.points[i], axis))} << 32 | i;
+            ordered = ordered && (i == first(part) || pairs[i - 1] < pairs[i]);
+        }
+        disordered[part] = !ordered;
+    });
+    bool sorted = std::find(disordered.begin(), disordered.end(), 1) == disordered.end();
+    for (std::size_t part = 1; part < parts && sorted; ++part)
+        sorted = pairs[first(part) - 1] < pairs[first(part)];
     if (sorted) return;
     auto& other = scratch.pairs2;
     other.resize(n);
     std::uint64_t* from = pairs.data();
     std::uint64_t* to = other.data();
-    for (std::size_t digit = 0; digit < 3; ++digit) {
-        auto& start = counts[digit];
-        if (std::find(start.begin(), start.end(), n) != start.end()) continue;
+    std::vector<std::array<std::uint32_t, 2048>> counts(parts);
+    for (const int shift : {32, 43, 54}) {
+        forParts(parts, [&](std::size_t part) {
+            counts[part].fill(0);
+            for (std::size_t i = first(part); i < first(part + 1); ++i)
+                ++counts[part][(from[i] >> shift) & 2047];
+        });
+        std::array<std::uint32_t, 2048> total{};
+        for (const auto& c : counts)
+            for (std::size_t bucket = 0; bucket < total.size(); ++bucket)
+                total[bucket] += c[bucket];
+        if (std::find(total.begin(), total.end(), n) != total.end()) continue;
+        // Each part writes its share of a bucket after the earlier parts' shares.
         std::uint32_t sum = 0;
-        for (auto& c : start)
-            sum += std::exchange(c, sum);
-        const int shift = 32 + 11 * static_cast<int>(digit);
-        for (std::size_t i = 0; i < n; ++i)
-            to[start[(from[i] >> shift) & 2047]++] = from[i];
+        for (std::size_t bucket = 0; bucket < total.size(); ++bucket)
+            for (auto& c : counts)
+                sum += std::exchange(c[bucket], sum);
+        forParts(parts, [&](std::size_t part) {
+            auto& start = counts[part];
+            for (std::size_t i = first(part); i < first(part + 1); ++i)
+                to[start[(from[i] >> shift) & 2047]++] = from[i];
+        });
         std::swap(from, to);
     }
     scratch.ids.resize(n);
     scratch.points.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto at = static_cast<std::uint32_t>(from[i]);
-        scratch.ids[i] = run.ids[at];
-        scratch.points[i] = run.points[at];
-    }
-    std::copy(scratch.ids.begin(), scratch.ids.end(), run.ids);
-    std::copy(scratch.points.begin(), scratch.points.end(), run.points);
+    forParts(parts, [&](std::size_t part) {
+        for (std::size_t i = first(part); i < first(part + 1); ++i) {
+            const auto at = static_cast<std::uint32_t>(from[i]);
+            scratch.ids[i] = run.ids[at];
+            scratch.points[i] = run.points[at];
+        }
+    });
+    forParts(parts, [&](std::size_t part) {
+        std::copy(scratch.ids.begin() + static_cast<std::ptrdiff_t>(first(part)),
+                  scratch.ids.begin() + static_cast<std::ptrdiff_t>(first(part + 1)), run.ids + first(part));
+        std::copy(scratch.points.begin() + static_cast<std::ptrdiff_t>(first(part)),
+                  scratch.points.begin() + static_cast<std::ptrdiff_t>(first(part + 1)),
+                  run.points + first(part));
+    });
 }
 
 struct BoxStats {
@@ -154,20 +192,21 @@ std::size_t medianSplitOf(const Point* p, std::size_t n) {
     return n - 1;
 }
 
-std::size_t leastErrorSplitOf(const Point* p, std::size_t n, std::vector<float>& prefix) {
+std::size_t leastErrorSplitOf(const Point* p, std::size_t n, std::vector<float>& prefix, bool threaded) {
     if (n <= 2) return 1;
-    // Per position: W, S (l, a, b) and Q.
+    // Per position: W, S (l, a, b) and Q, summed in member order (running sums kept in registers).
     prefix.resize(5 * (n + 1));
+    float w = 0, l = 0, a = 0, b = 0, q = 0;
     std::fill_n(prefix.begin(), 5, 0.0f);
     for (std::size_t i = 0; i < n; ++i) {
-        const Point& q = p[i];
-        const float* from = prefix.data() + 5 * i;
+        const Point& m = p[i];
+        w += m.w;
+        l += m.w * m.l;
+        a += m.w * m.a;
+        b += m.w * m.b;
+        q += m.w * (m.l * m.l + m.a * m.a + m.b * m.b);
         float* to = prefix.data() + 5 * (i + 1);
-        to[0] = from[0] + q.w;
-        to[1] = from[1] + q.w * q.l;
-        to[2] = from[2] + q.w * q.a;
-        to[3] = from[3] + q.w * q.b;
-        to[4] = from[4] + q.w * (q.l * q.l + q.a * q.a + q.b * q.b);
+        to[0] = w, to[1] = l, to[2] = a, to[3] = b, to[4] = q;
     }
     const auto error = [&](std::size_t from, std::size_t to) {
         const float* x = prefix.data() + 5 * from;
@@ -175,16 +214,26 @@ std::size_t leastErrorSplitOf(const Point* p, std::size_t n, std::vector<float>&
         const float dl = y[1] - x[1], da = y[2] - x[2], db = y[3] - x[3];
         return (y[4] - x[4]) - (dl * dl + da * da + db * db) / (y[0] - x[0]);
     };
-    std::size_t best = 1;
-    float bestError = error(0, 1) + error(1, n);
-    for (std::size_t k = 2; k < n; ++k) {
-        const float e = error(0, k) + error(k, n);
-        if (e < bestError) {
-            best = k;
-            bestError = e;
+    // The least total error, the lowest k among equal ones: each part finds its own, then the parts in order.
+    const std::size_t parts = threaded && n >= threadedRun ? parallelWidth() : 1;
+    std::vector<std::pair<float, std::size_t>> bests(parts);
+    forParts(parts, [&](std::size_t part) {
+        const std::size_t first = 1 + (n - 1) * part / parts, last = 1 + (n - 1) * (part + 1) / parts;
+        std::size_t best = first;
+        float bestError = error(0, first) + error(first, n);
+        for (std::size_t k = first + 1; k < last; ++k) {
+            const float e = error(0, k) + error(k, n);
+            if (e < bestError) {
+                best = k;
+                bestError = e;
+            }
         }
-    }
-    return best;
+        bests[part] = {bestError, best};
+    });
+    auto best = bests[0];
+    for (std::size_t part = 1; part < parts; ++part)
+        if (bests[part].first < best.first) best = bests[part];
+    return best.second;
 }
 
 std::vector<Point> pointsOf(std::span<const std::int64_t> members,
@@ -420,7 +469,7 @@ std::int64_t PaletteBuilder::leastErrorSplit(std::span<const std::int64_t> membe
                                              const std::vector<Sample>& samples) {
     const auto points = pointsOf(members, samples);
     std::vector<float> prefix;
-    return static_cast<std::int64_t>(leastErrorSplitOf(points.data(), points.size(), prefix));
+    return static_cast<std::int64_t>(leastErrorSplitOf(points.data(), points.size(), prefix, false));
 }
 
 PaletteBuilder::Groups PaletteBuilder::cut(const std::vector<Sample>& samples, std::int64_t count,
@@ -451,7 +500,7 @@ PaletteBuilder::Groups PaletteBuilder::cut(const std::vector<Sample>& samples, s
     // its scratch space for the whole cut.
     std::vector<SortScratch> scratch(parallelWidth());
     std::vector<std::vector<float>> prefix(parallelWidth());
-    const auto work = [&](const Box& box, std::size_t slot, bool inPlace) {
+    const auto work = [&](const Box& box, std::size_t slot, bool inPlace, bool threaded) {
         auto split = std::make_unique<Split>();
         Members run{ids.data() + box.begin, points.data() + box.begin, box.end - box.begin};
         if (!inPlace) {
@@ -459,15 +508,15 @@ PaletteBuilder::Groups PaletteBuilder::cut(const std::vector<Sample>& samples, s
             split->points.assign(run.points, run.points + run.count);
             run = {split->ids.data(), split->points.data(), run.count};
         }
-        sortAlong(run, box.stats.axis, scratch[slot]);
-        split->at = byError ? leastErrorSplitOf(run.points, run.count, prefix[slot])
+        sortAlong(run, box.stats.axis, scratch[slot], threaded);
+        split->at = byError ? leastErrorSplitOf(run.points, run.count, prefix[slot], threaded)
                             : medianSplitOf(run.points, run.count);
         split->left = statsOf(run.points, split->at, byError);
         split->right = statsOf(run.points + split->at, run.count - split->at, byError);
         return split;
     };
     // Boxes this large are worth working out ahead, several at a time.
-    constexpr std::size_t ahead = 16384;
+    constexpr std::size_t ahead = 1024;
 
     std::vector<Box> boxes;
     boxes.push_back({0, n, statsOf(points.data(), n, byError), nullptr});
@@ -491,8 +540,11 @@ PaletteBuilder::Groups PaletteBuilder::cut(const std::vector<Sample>& samples, s
                 batch.insert(batch.end(), large.begin(),
                              large.begin() + static_cast<std::ptrdiff_t>(std::min(room, large.size())));
             }
-            parallelFor(batch.size(),
-                        [&](std::size_t b) { boxes[batch[b]].split = work(boxes[batch[b]], b, b == 0); });
+            // A batch of one or two boxes leaves threads idle: let those boxes' sorts and splits use them.
+            const bool threaded = batch.size() <= 2;
+            parallelFor(batch.size(), [&](std::size_t b) {
+                boxes[batch[b]].split = work(boxes[batch[b]], b, b == 0, threaded);
+            });
         }
         Box box = std::move(boxes[pick]);
         const Split& split = *box.split;

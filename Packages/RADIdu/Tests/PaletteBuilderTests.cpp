@@ -213,6 +213,11 @@ TEST(PaletteBuilder, CutsAndKMeansMatchTheirPlainForms) {
         for (const std::int64_t count : {1, 7, 64, 255})
             EXPECT_EQ(PaletteBuilder::cut(samples, count, byError), plainCut(samples, count, byError))
                 << byError << " " << count;
+    // Boxes this large are sorted and split by several threads.
+    const auto large = PaletteBuilder::samples(LinearImage(radidu::testing::photoLike(448, 12)));
+    ASSERT_GT(large.size(), 140000u);
+    for (const bool byError : {false, true})
+        EXPECT_EQ(PaletteBuilder::cut(large, 6, byError), plainCut(large, 6, byError)) << byError;
     const auto seeds = PaletteBuilder::cut(samples, 64, true);
     EXPECT_EQ(PaletteBuilder::kMeans(samples, seeds), plainKMeans(samples, seeds));
     const auto many = PaletteBuilder::cut(samples, 300, true);
