@@ -686,7 +686,7 @@ PaletteBuilder::Groups PaletteBuilder::kMeans(const std::vector<Sample>& samples
     const std::size_t n = samples.size();
     // A cluster is its samples in sample order, so the clusters of a pass are fully given by each sample's
     // centre: passes compare and update these arrays, and the groups are built once at the end.
-    std::vector<std::uint32_t> assigned(n), previous(n);
+    std::vector<std::uint32_t> assigned(n), previous(n), members(n);
     for (int pass = 0; pass < 12; ++pass) {
         std::vector<std::int64_t> order(k);
         std::iota(order.begin(), order.end(), 0);
@@ -763,7 +763,6 @@ PaletteBuilder::Groups PaletteBuilder::kMeans(const std::vector<Sample>& samples
             ++start[c + 1];
         for (std::size_t c = 0; c < k; ++c)
             start[c + 1] += start[c];
-        std::vector<std::uint32_t> members(n);
         {
             std::vector<std::size_t> next(start.begin(), start.end() - 1);
             for (std::size_t i = 0; i < n; ++i)
