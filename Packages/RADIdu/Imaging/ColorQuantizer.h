@@ -1,0 +1,94 @@
+#pragma once
+// Maps linear colours to the perceptually nearest allowed colour of one palette (squared OKLab distance,
+// ties to the lower palette index) and turns linear images into indexed ones, plain or dithered (ordered,
+// or Floyd–Steinberg error diffusion in linear light). A value; once built it may be shared by concurrent
+// conversions. Broken preconditions (no allowed index, a mask of the wrong size) stop the program; nothing
+// throws.
+
+#include "RADIdu/Imaging/ColorSpace.h"
+#include "RADIdu/Imaging/DitherMethod.h"
+#include "RADIdu/Imaging/LabSearchGrid.h"
+#include "RADIdu/Imaging/LinearImage.h"
+#include "RADIdu/Model/IndexedImage.h"
+#include "RADIdu/Model/Palette.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace radidu {
+
+class ColorQuantizer {
+public:
+    struct Entry {
+        std::uint8_t index = 0;
+        ColorSpace::Lab lab;
+        // The colour in linear light.
+        float r = 0, g = 0, b = 0;
+
+        bool operator==(const Entry&) const = default;
+    };
+
+    // Pixels to leave see-through: one flag per pixel, and the index they get.
+    struct Transparency {
+        std::vector<bool> mask;
+        std::uint8_t index = 0;
+    };
+
+    // Whether quantize may spread independent rows over the shared thread pool.
+    enum class Threading { parallel, serial };
+
+    // Reads the palette's colours (256 black ones when it cannot be read) and keeps the allowed ones.
+    // Precondition: `allowed` is not empty.
+    ColorQuantizer(Palette palette, const std::set<std::uint8_t>& allowed);
+
+    // All 256 indices, less the fullbright range (inclusive bounds) unless fullbrights are allowed, less
+    // the transparent index for a see-through surface. The facts are a game profile's fullbrightRange and
+    // transparentIndex, and whether the surface kind is `transparent`.
+    static std::set<std::uint8_t>
+    allowedIndices(std::optional<std::pair<std::uint8_t, std::uint8_t>> fullbrightRange,
+                   std::optional<std::uint8_t> transparentIndex, bool allowFullbrights,
+                   bool kindIsTransparent);
+
+    // The allowed colours, by OKLab lightness, equal lightness by palette index.
+    const std::vector<Entry>& entries() const { return entries_; }
+    const Palette& palette() const { return palette_; }
+
+    // The palette index nearest to a linear colour; negative components count as 0.
+    std::uint8_t index(float r, float g, float b) const;
+    // The position in entries() of the colour nearest to `lab` (-1 when there are none): the lightness-
+    // ordered search that stops each side once lightness alone is too far.
+    std::int64_t nearest(const ColorSpace::Lab& lab) const;
+
+    // The image as palette indices (its alpha plane is ignored). Strength is clamped to 0 ... 1. Masked
+    // pixels take no part in matching or error diffusion and end with the transparent index.
+    // Precondition: a mask holds width * height flags.
+    IndexedImage quantize(const LinearImage& image, DitherMethod dither, float strength,
+                          const std::optional<Transparency>& transparent,
+                          Threading threading = Threading::parallel) const;
+
+    bool operator==(const ColorQuantizer& other) const {
+        return entries_ == other.entries_ && palette_ == other.palette_;
+    }
+
+private:
+    // Same answer as nearest(), through the grid where the target lies inside it.
+    std::int64_t match(const ColorSpace::Lab& lab) const {
+        const std::int64_t position = grid_->nearest(lab);
+        return position >= 0 ? position : nearest(lab);
+    }
+
+    // Matches a row of targets, skipping masked ones, and writes their palette indices.
+    void matchRow(std::span<const ColorSpace::Lab> labs, const std::uint8_t* masked, std::uint8_t* out) const;
+
+    std::vector<Entry> entries_;
+    Palette palette_;
+    // Derived from entries_ once; shared by copies.
+    std::shared_ptr<const LabSearchGrid> grid_;
+};
+
+} // namespace radidu

@@ -1,0 +1,42 @@
+#include "RADIdu/Imaging/ColorSpace.h"
+
+#include <algorithm>
+
+namespace radidu {
+
+namespace {
+
+constexpr float inverseGamma = 1.0f / 2.4f;
+
+} // namespace
+
+const std::array<float, 256>& ColorSpace::linearTable() {
+    static const std::array<float, 256> table = [] {
+        std::array<float, 256> values{};
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const float x = static_cast<float>(i) / 255.0f;
+            values[i] = x <= 0.04045f ? x / 12.92f : std::pow((x + 0.055f) / 1.055f, 2.4f);
+        }
+        return values;
+    }();
+    return table;
+}
+
+float ColorSpace::encode(float linear) {
+    // NaN counts as 0, like a negative value.
+    const float v = linear > 0 ? std::min(linear, 1.0f) : 0.0f;
+    return v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, inverseGamma) - 0.055f;
+}
+
+float ColorSpace::decode(float encoded) {
+    if (!(encoded > 0)) return 0;
+    if (encoded > 1) return 1;
+    return encoded <= 0.04045f ? encoded / 12.92f : std::pow((encoded + 0.055f) / 1.055f, 2.4f);
+}
+
+std::uint8_t ColorSpace::encodedByte(float linear) {
+    const float scaled = encode(linear) * 255.0f + 0.5f;
+    return static_cast<std::uint8_t>(std::clamp(scaled, 0.0f, 255.0f));
+}
+
+} // namespace radidu
