@@ -230,4 +230,11 @@ IndexedImage ColorQuantizer::quantize(const LinearImage& image, DitherMethod dit
     return IndexedImage(width, height, std::move(out));
 }
 
+std::set<std::uint8_t> ColorQuantizer::allowedIndices(const GameProfile& profile, bool allowFullbrights,
+                                                      SurfaceKind kind) {
+    std::optional<std::pair<std::uint8_t, std::uint8_t>> range;
+    if (const auto fullbright = profile.fullbrightRange()) range = std::pair{fullbright->lowerBound, fullbright->upperBound};
+    return allowedIndices(range, profile.transparentIndex(), allowFullbrights, kind == SurfaceKind::transparent);
+}
+
 } // namespace radidu

@@ -5,6 +5,8 @@
 // conversions. Broken preconditions (no allowed index, a mask of the wrong size) stop the program; nothing
 // throws.
 
+#include "RADIdu/Games/GameProfile.h"
+#include "RADIdu/Games/SurfaceKind.h"
 #include "RADIdu/Imaging/ColorSpace.h"
 #include "RADIdu/Imaging/DitherMethod.h"
 #include "RADIdu/Imaging/LabSearchGrid.h"
@@ -53,6 +55,9 @@ public:
     allowedIndices(std::optional<std::pair<std::uint8_t, std::uint8_t>> fullbrightRange,
                    std::optional<std::uint8_t> transparentIndex, bool allowFullbrights,
                    bool kindIsTransparent);
+    // All 256 indices, less the profile's fullbrights unless allowed and its transparent index for
+    // see-through textures.
+    static std::set<std::uint8_t> allowedIndices(const GameProfile& profile, bool allowFullbrights, SurfaceKind kind);
 
     // The allowed colours, by OKLab lightness, equal lightness by palette index.
     const std::vector<Entry>& entries() const { return entries_; }

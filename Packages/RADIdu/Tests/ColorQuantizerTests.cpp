@@ -1,3 +1,4 @@
+#include "RADIdu/Games/GameProfileRegistry.h"
 #include "RADIdu/Imaging/ColorQuantizer.h"
 #include "RADIdu/Imaging/MipmapGenerator.h"
 #include "RADIdu/Imaging/PaletteBuilder.h"
@@ -287,4 +288,17 @@ TEST(MipmapGenerator, LevelsFromAnIndexedImage) {
     // Black and white average to linear 0.5, the grey of byte 188.
     EXPECT_EQ(pixelsOf(levels[1]), Bytes{188});
     EXPECT_EQ(pixelsOf(levels[2]), Bytes{188});
+}
+
+TEST(ColorQuantizer, AllowedIndicesFollowTheGame) {
+    const auto& games = radidu::GameProfileRegistry::standard();
+    const auto quake = radidu::ColorQuantizer::allowedIndices(*games.resolve("quake"), false, radidu::SurfaceKind::solid);
+    EXPECT_EQ(quake.size(), 224u);
+    EXPECT_FALSE(quake.count(224));
+    EXPECT_EQ(radidu::ColorQuantizer::allowedIndices(*games.resolve("quake"), true, radidu::SurfaceKind::solid).size(), 256u);
+    const auto seeThrough =
+        radidu::ColorQuantizer::allowedIndices(*games.resolve("quake"), true, radidu::SurfaceKind::transparent);
+    EXPECT_EQ(seeThrough.size(), 255u);
+    EXPECT_FALSE(seeThrough.count(255));
+    EXPECT_EQ(radidu::ColorQuantizer::allowedIndices(*games.resolve("hexen2"), false, radidu::SurfaceKind::solid).size(), 256u);
 }
