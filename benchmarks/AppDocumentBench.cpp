@@ -8,6 +8,8 @@
 
 #include "RADIdu/Formats/FormatRegistry.h"
 
+#include "PlainFileIO.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -18,30 +20,10 @@ using namespace texelforge;
 
 namespace {
 
-std::vector<std::uint8_t> readWhole(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(std::filesystem::file_size(path)));
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    return out;
-}
+using benchsupport::readWhole;
 
 void copyWhole(const std::filesystem::path& from, const std::filesystem::path& to, bool flush) {
-    const auto bytes = readWhole(from);
-    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    if (flush) ::fsync(fd);
-    ::close(fd);
+    benchsupport::writeWhole(to, readWhole(from), flush);
 }
 
 struct Fixture {

@@ -4,6 +4,8 @@
 #include "RADIdu/Formats/WAD3/WAD3Format.h"
 #include "RADIdu/Formats/WADFile/MipTextureCodec.h"
 
+#include "PlainFileIO.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -14,29 +16,8 @@ using namespace radidu;
 
 namespace {
 
-std::vector<std::uint8_t> readWhole(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(std::filesystem::file_size(path)));
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    return out;
-}
-
-void writeWhole(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-}
+using benchsupport::readWhole;
+using benchsupport::writeWhole;
 
 struct Fixture {
     std::filesystem::path folder;
