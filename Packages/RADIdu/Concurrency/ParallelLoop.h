@@ -28,10 +28,11 @@ auto concurrentMap(const std::vector<T>& input, std::size_t minimumCount, F&& tr
         for (const auto& element : input) results.push_back(transform(element));
         return results;
     }
-    std::vector<std::optional<R>> slots(input.size());
-    parallelFor(input.size(), [&](std::size_t i) { slots[i].emplace(transform(input[i])); });
+    // Not named "slots": Qt defines that word as a macro in code that includes this after Qt.
+    std::vector<std::optional<R>> done(input.size());
+    parallelFor(input.size(), [&](std::size_t i) { done[i].emplace(transform(input[i])); });
     results.reserve(input.size());
-    for (auto& slot : slots) results.push_back(std::move(slot.value()));
+    for (auto& slot : done) results.push_back(std::move(slot.value()));
     return results;
 }
 

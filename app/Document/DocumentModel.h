@@ -1,0 +1,423 @@
+#pragma once
+// The main-thread model of one document window: the working container, the game and rendering settings,
+// the selection, the sidebar filter, the search text and sort order, the derived lists and counts, the
+// findings, the per-texture statistics, the per-file memories, the thumbnail cache, the command channels
+// to the window's views, and the requests that open sheets and alerts. Views read it and call its
+// setters; each observed property has one signal, emitted only when an assigned value differs (where a
+// value has no equality, on every assignment) unless its setter says otherwise. Background work takes
+// copies and hands its results back here, where a stale result is dropped. Main thread only; throws
+// nothing.
+
+#include "Browser/ThumbnailCache.h"
+#include "ContactSheet/ContactSheetController.h"
+#include "ContactSheet/ContactSheetRequest.h"
+#include "Document/CommandChannel.h"
+#include "Document/FileWatcher.h"
+#include "Document/GridCommand.h"
+#include "Document/GridSortOrder.h"
+#include "Document/InspectorCommand.h"
+#include "Document/PendingInsertion.h"
+#include "Document/PerWADMemory.h"
+#include "Document/SidebarCategory.h"
+#include "Document/WADDocument.h"
+#include "Document/WindowCommand.h"
+#include "Import/MapNote.h"
+#include "Maps/ConnectedMap.h"
+
+#include "TexelforgeKit/Ordering/NameRanks.h"
+#include "TexelforgeKit/Rendering/TextureRendering.h"
+
+#include "RADIdu/Formats/FormatRegistry.h"
+#include "RADIdu/Formats/MapUsage.h"
+#include "RADIdu/Games/AnimationIndex.h"
+#include "RADIdu/Games/GameProfileRegistry.h"
+#include "RADIdu/Model/TextureContainer.h"
+#include "RADIdu/Validation/Issue.h"
+#include "RADIdu/Validation/Validator.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUndoStack>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace texelforge {
+
+class ExportProgress;
+class ImportSession;
+class MapWatcher;
+
+class DocumentModel : public QObject {
+    Q_OBJECT
+
+public:
+    using ProfilePointer = radidu::GameProfileRegistry::ProfilePointer;
+    using FormatPointer = radidu::FormatRegistry::FormatPointer;
+    using Selection = std::set<radidu::UUID>;
+    using IssueMap = radidu::Validator::IssueMap;
+    using FullbrightIssues = std::unordered_map<radidu::UUID, radidu::Issue>;
+    using Counts = std::map<SidebarCategory, std::int64_t>;
+
+    // What drawn textures depend on besides the textures: views draw again when it changes.
+    struct DisplayKey {
+        std::string profileID;
+        double gamma = 1.0;
+        bool decalWAD = false;
+        bool operator==(const DisplayKey&) const = default;
+    };
+
+    // A texture of another game converted for a missing texture, reused while its source is unchanged.
+    struct MissingConversion {
+        radidu::Lump source;
+        std::string fromGame;
+        std::string toGame;
+        radidu::Lump converted;
+    };
+
+    static constexpr std::int64_t thumbnailByteLimit = 134'217'728;
+    static constexpr std::int64_t memoryLimit = 300;
+    // Up to this many textures are counted at once on the main thread; more go to the background.
+    static constexpr std::size_t synchronousCountLimit = 8;
+
+    explicit DocumentModel(std::shared_ptr<WADDocument> document, QObject* parent = nullptr);
+    ~DocumentModel() override;
+    DocumentModel(const DocumentModel&) = delete;
+    DocumentModel& operator=(const DocumentModel&) = delete;
+
+    // Per-file memories every window shares, made on first use.
+    static PerWADMemory<double>& viewGammaMemory();
+    static PerWADMemory<QStringList>& mapsMemory();
+
+    const std::shared_ptr<WADDocument>& document() const { return document_; }
+
+    // Held weakly: the window owns it.
+    QUndoStack* undoManager() const { return undoManager_; }
+    void setUndoManager(QUndoStack* undoManager) { undoManager_ = undoManager; }
+
+    const radidu::GameProfile& profile() const { return *profile_; }
+    const ProfilePointer& profilePointer() const { return profile_; }
+    const radidu::TextureContainerFormat& format() const { return *format_; }
+    const FormatPointer& formatPointer() const { return format_; }
+
+    const texelforgekit::TextureRendering& rendering() const { return rendering_; }
+    void setRendering(texelforgekit::TextureRendering rendering);
+
+    ThumbnailCache& thumbnails() { return *thumbnails_; }
+
+    const radidu::TextureContainer& container() const { return container_; }
+    // Stores the container only; the edit and reload operations rebuild what follows from it.
+    void setContainer(radidu::TextureContainer container);
+
+    const Selection& selection() const { return selection_; }
+    // A different selection also recounts fullbright pixels.
+    void setSelection(Selection selection);
+
+    SidebarCategory category() const { return category_; }
+    // Refilters on every assignment, also of the same category.
+    void setCategory(SidebarCategory category);
+    const QString& searchText() const { return searchText_; }
+    // Refilters on every assignment, also of the same text.
+    void setSearchText(QString text);
+    GridSortOrder sortOrder() const { return sortOrder_; }
+    // Re-sorts on every assignment, also of the same order.
+    void setSortOrder(GridSortOrder order);
+    bool sortAscending() const { return sortAscending_; }
+    // Re-sorts only on a change.
+    void setSortAscending(bool ascending);
+    bool groupsAnimations() const { return groupsAnimations_; }
+    // Re-sorts only on a change.
+    void setGroupsAnimations(bool groups);
+
+    bool isInspectorPresented() const { return isInspectorPresented_; }
+    void setInspectorPresented(bool presented);
+
+    const std::optional<PendingInsertion>& pendingInsertion() const { return pendingInsertion_; }
+    // Notifies on every assignment: an insertion has no equality.
+    void setPendingInsertion(std::optional<PendingInsertion> insertion);
+
+    CommandChannel<GridCommand>& gridCommands() { return *gridCommands_; }
+    CommandChannel<InspectorCommand>& inspectorCommands() { return *inspectorCommands_; }
+    CommandChannel<WindowCommand>& windowCommands() { return *windowCommands_; }
+
+    const std::shared_ptr<ImportSession>& importSession() const { return importSession_; }
+    // Compared by identity.
+    void setImportSession(std::shared_ptr<ImportSession> session);
+    const std::optional<QString>& importAlert() const { return importAlert_; }
+    void setImportAlert(std::optional<QString> alert);
+    const std::optional<MapNote>& mapNote() const { return mapNote_; }
+    // Notifies on every assignment: a note has no equality.
+    void setMapNote(std::optional<MapNote> note);
+    bool isImportPanelPresented() const { return isImportPanelPresented_; }
+    void setImportPanelPresented(bool presented);
+    const std::optional<radidu::UUID>& replaceImageRequest() const { return replaceImageRequest_; }
+    void setReplaceImageRequest(std::optional<radidu::UUID> id);
+    const std::optional<radidu::UUID>& replaceImageTarget() const { return replaceImageTarget_; }
+    void setReplaceImageTarget(std::optional<radidu::UUID> id) { replaceImageTarget_ = id; }
+
+    const std::optional<ContactSheetRequest>& contactSheetRequest() const { return contactSheetRequest_; }
+    void setContactSheetRequest(std::optional<ContactSheetRequest> request);
+    const std::optional<ContactSheetController::GammaChoice>& contactSheetGamma() const {
+        return contactSheetGamma_;
+    }
+    void setContactSheetGamma(std::optional<ContactSheetController::GammaChoice> choice) {
+        contactSheetGamma_ = choice;
+    }
+    const std::optional<ContactSheetController::GammaChoice>& contactSheetScreenGamma() const {
+        return contactSheetScreenGamma_;
+    }
+    void setContactSheetScreenGamma(std::optional<ContactSheetController::GammaChoice> choice) {
+        contactSheetScreenGamma_ = choice;
+    }
+
+    const std::shared_ptr<ExportProgress>& exportProgress() const { return exportProgress_; }
+    // Compared by identity.
+    void setExportProgress(std::shared_ptr<ExportProgress> progress);
+
+    const std::optional<std::filesystem::path>& fileURL() const { return fileURL_; }
+    void setFileURL(std::optional<std::filesystem::path> url);
+
+    const std::vector<ConnectedMap>& connectedMaps() const { return connectedMaps_; }
+    // A different list recomputes the map usage and refilters.
+    void setConnectedMaps(std::vector<ConnectedMap> maps);
+    const std::shared_ptr<MapWatcher>& mapWatcher() const { return mapWatcher_; }
+    void setMapWatcher(std::shared_ptr<MapWatcher> watcher) { mapWatcher_ = std::move(watcher); }
+    const std::optional<radidu::MapUsage>& mapUsage() const { return mapUsage_; }
+
+    double viewGamma() const { return viewGamma_; }
+    // A different gamma goes to the document object, for the next save, and to the file's memory (1.0
+    // forgets the file).
+    void setViewGamma(double gamma);
+
+    std::set<radidu::UUID>& pendingConversion() { return pendingConversion_; }
+    PerWADMemory<QString>& gameMemory() { return gameMemory_; }
+    const std::optional<QString>& conversionNote() const { return conversionNote_; }
+    void setConversionNote(std::optional<QString> note);
+    std::unordered_map<radidu::UUID, MissingConversion>& missingConversions() { return missingConversions_; }
+
+    // The filtered and sorted lumps the browsers show; written only by refreshVisible().
+    const std::vector<radidu::Lump>& visibleLumps() const { return visibleLumps_; }
+    // Raised on every assignment of the visible list, also of an equal one; not observed.
+    std::int64_t visibleLumpsVersion() const { return visibleLumpsVersion_; }
+
+    const IssueMap& issues() const { return issues_; }
+    // Raised on every assignment of the findings, also of equal ones.
+    std::int64_t issuesVersion() const { return issuesVersion_; }
+    const radidu::AnimationIndex& animations() const { return animations_; }
+    const Counts& counts() const { return counts_; }
+    bool isValidated() const { return isValidated_; }
+    const FullbrightIssues& fullbrightIssues() const { return fullbrightIssues_; }
+
+    // Background results made under an earlier game are dropped by this.
+    std::int64_t profileGeneration() const { return profileGeneration_; }
+
+    DisplayKey displayKey() const;
+    // The rendering for the screen: the view gamma and no preview light when the gamma is not 1.
+    texelforgekit::TextureRendering displayRendering() const;
+
+    // The visible lumps that are selected, in display order.
+    std::vector<radidu::Lump> selectedLumps() const;
+    // Exactly one lump selected, and it is a mip texture.
+    bool singleSelectedTexture() const;
+    std::int64_t textureCount() const;
+    // The lower-cased names of the container's lumps.
+    std::unordered_set<std::string> existingNames() const;
+
+    // Rebuilds, in this order, the animation index, the findings (once validation has been asked for),
+    // the counts, the map usage, the visible list and the selection's fullbright findings.
+    void refreshDerived(bool validate);
+    // Filters the container by category and search text, sorts, and narrows the selection to what shows.
+    void refreshVisible();
+    // The lumps in the window's sort order and direction.
+    std::vector<radidu::Lump> sorted(std::vector<radidu::Lump> lumps);
+    // Ranks of every lump's name and animation group, kept while the ids, names and game stay.
+    const texelforgekit::NameRanks& nameRanks();
+    // Brings the fullbright findings up to date for the selection: at once for up to 8 uncounted lumps,
+    // else in the background, dropping a result that a newer count, another game or the model's end made
+    // stale.
+    void countFullbrights();
+
+    // The number of palette indices the texture's level 0 uses; none for a lump without a texture.
+    std::optional<std::int64_t> colorCount(const radidu::Lump& lump);
+    // Whether the texture is drawn as a decal: only see-through textures of a decal WAD can be.
+    bool isDecal(const radidu::Lump& lump);
+
+signals:
+    void profileChanged();
+    void renderingChanged();
+    void containerChanged();
+    void selectionChanged();
+    void categoryChanged();
+    void searchTextChanged();
+    void sortOrderChanged();
+    void sortAscendingChanged();
+    void groupsAnimationsChanged();
+    void inspectorPresentedChanged();
+    void pendingInsertionChanged();
+    void importSessionChanged();
+    void importAlertChanged();
+    void mapNoteChanged();
+    void importPanelPresentedChanged();
+    void replaceImageRequestChanged();
+    void contactSheetRequestChanged();
+    void exportProgressChanged();
+    void fileURLChanged();
+    void connectedMapsChanged();
+    void mapUsageChanged();
+    void viewGammaChanged();
+    void conversionNoteChanged();
+    void visibleLumpsChanged();
+    void issuesChanged();
+    void issuesVersionChanged();
+    // On every assignment, equal or not.
+    void animationsChanged();
+    void countsChanged();
+    void validatedChanged();
+    void fullbrightIssuesChanged();
+
+private:
+    struct IssueCacheEntry {
+        radidu::Lump lump;
+        std::vector<radidu::Issue> issues;
+    };
+    struct FullbrightEntry {
+        radidu::Lump lump;
+        std::optional<radidu::Issue> issue;
+    };
+    struct ColorCountEntry {
+        radidu::IndexedImage mip;
+        std::int64_t count;
+    };
+    struct DecalEntry {
+        radidu::Lump lump;
+        bool isDecal;
+    };
+    struct NameOrder {
+        std::vector<std::pair<radidu::UUID, std::string>> source;
+        std::string profileID;
+        std::optional<texelforgekit::NameRanks> ranks;
+        // By container index: the rank of the lump's name, and the first position of its id.
+        std::vector<std::int64_t> lumpRanks;
+        std::vector<std::int64_t> positions;
+    };
+    using FullbrightResult = std::vector<FullbrightEntry>;
+
+    // Stores the value and emits `changed` when it differs; tells whether it did.
+    template <typename T> bool assign(T& field, T value, void (DocumentModel::*changed)()) {
+        if (field == value) return false;
+        field = std::move(value);
+        emit(this->*changed)();
+        return true;
+    }
+
+    void assignVisibleLumps(std::vector<radidu::Lump> lumps);
+    void assignIssues(IssueMap issues);
+    void assignCounts(Counts counts);
+    void assignFullbrightIssues(FullbrightIssues issues);
+
+    // Recomputes the findings from the container and the game.
+    void refreshIssues();
+    // Recomputes the map usage and the three map counts from the connected maps.
+    void refreshMapUsage();
+
+    bool isVisible(const radidu::Lump& lump, const std::string& query) const;
+    void countColors(const std::vector<const radidu::Lump*>& lumps);
+    // The ranks of the container's names, with each container lump's rank and position.
+    const NameOrder& nameOrder();
+    // Where each lump goes in the window's order and direction, given each one's name rank and position.
+    std::vector<std::size_t> order(const std::vector<const radidu::Lump*>& lumps,
+                                   const std::vector<std::int64_t>& ranks,
+                                   const std::vector<std::int64_t>& positions);
+    // Starts the background count of these lumps, replacing (and so cancelling) the running one.
+    void countFullbrightsInBackground(std::vector<radidu::Lump> lumps, const radidu::Validator& validator);
+    void applyFullbrightResult(std::uint64_t task, std::int64_t generation, FullbrightResult result);
+    // Keeps the fullbright and decal entries whose lump is still the container's lump of that id.
+    void pruneStatistics();
+    void publishFullbrightIssues();
+
+    // Fields in the order of their meaning: the document, the game and its settings, the view state, the
+    // requests, the file and maps, the derived state, and the caches.
+    std::shared_ptr<WADDocument> document_;
+    QPointer<QUndoStack> undoManager_;
+    // Before the game and format, which are resolved from it.
+    radidu::TextureContainer container_;
+    ProfilePointer profile_;
+    FormatPointer format_;
+    texelforgekit::TextureRendering rendering_;
+    std::unique_ptr<ThumbnailCache> thumbnails_;
+    Selection selection_;
+    SidebarCategory category_ = SidebarCategory::all;
+    QString searchText_;
+    GridSortOrder sortOrder_ = GridSortOrder::name;
+    bool sortAscending_ = true;
+    bool groupsAnimations_ = false;
+    bool isInspectorPresented_ = true;
+    std::optional<PendingInsertion> pendingInsertion_;
+    std::unique_ptr<CommandChannel<GridCommand>> gridCommands_;
+    std::unique_ptr<CommandChannel<InspectorCommand>> inspectorCommands_;
+    std::unique_ptr<CommandChannel<WindowCommand>> windowCommands_;
+    std::shared_ptr<ImportSession> importSession_;
+    std::optional<QString> importAlert_;
+    std::optional<MapNote> mapNote_;
+    bool isImportPanelPresented_ = false;
+    std::optional<radidu::UUID> replaceImageRequest_;
+    std::optional<radidu::UUID> replaceImageTarget_;
+    std::optional<ContactSheetRequest> contactSheetRequest_;
+    std::optional<ContactSheetController::GammaChoice> contactSheetGamma_;
+    std::optional<ContactSheetController::GammaChoice> contactSheetScreenGamma_;
+    std::shared_ptr<ExportProgress> exportProgress_;
+    std::optional<std::filesystem::path> fileURL_;
+    std::vector<ConnectedMap> connectedMaps_;
+    std::shared_ptr<MapWatcher> mapWatcher_;
+    std::optional<radidu::MapUsage> mapUsage_;
+    double viewGamma_ = 1.0;
+    std::set<radidu::UUID> pendingConversion_;
+    PerWADMemory<QString> gameMemory_;
+    std::optional<QString> conversionNote_;
+    std::unordered_map<radidu::UUID, MissingConversion> missingConversions_;
+    std::vector<radidu::Lump> visibleLumps_;
+    std::int64_t visibleLumpsVersion_ = 0;
+    IssueMap issues_;
+    std::int64_t issuesVersion_ = 0;
+    radidu::AnimationIndex animations_;
+    Counts counts_;
+    bool isValidated_ = false;
+    std::unordered_map<radidu::UUID, IssueCacheEntry> issueCache_;
+    FullbrightIssues fullbrightIssues_;
+    std::unordered_map<radidu::UUID, FullbrightEntry> fullbrightCache_;
+    // The running background count (0: none); a count whose number is no longer here was cancelled.
+    std::uint64_t fullbrightTask_ = 0;
+    std::uint64_t fullbrightTasksStarted_ = 0;
+    std::unique_ptr<FileWatcher> fileWatcher_;
+    std::optional<WADDocument::ContentKey> rebasedKey_;
+    std::optional<std::filesystem::path> rebasedURL_;
+    std::unordered_map<radidu::UUID, radidu::Lump> validating_;
+    std::int64_t validationTasksStarted_ = 0;
+    std::int64_t profileGeneration_ = 0;
+    NameOrder nameOrder_;
+    std::unordered_map<radidu::UUID, ColorCountEntry> colorCounts_;
+    std::unordered_map<radidu::UUID, DecalEntry> decalCache_;
+};
+
+} // namespace texelforge
+
+template <> struct std::hash<texelforge::DocumentModel::DisplayKey> {
+    std::size_t operator()(const texelforge::DocumentModel::DisplayKey& key) const noexcept {
+        std::size_t seed = std::hash<std::string>{}(key.profileID);
+        seed ^= std::hash<double>{}(key.gamma) + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2);
+        seed ^= std::hash<bool>{}(key.decalWAD) + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2);
+        return seed;
+    }
+};
