@@ -467,7 +467,7 @@ std::vector<std::size_t> DocumentModel::order(const std::vector<const Lump*>& lu
                 keys.push_back(texelforgekit::AnimationOrder::key(*lump, *profile_));
             const auto grouped = texelforgekit::AnimationOrder::order(keys, names);
             std::vector<std::size_t> ordered;
-            ordered.reserve(positions.size());
+            ordered.reserve(grouped.size());
             for (const std::size_t at : grouped) ordered.push_back(result[at]);
             result = std::move(ordered);
         } else {
