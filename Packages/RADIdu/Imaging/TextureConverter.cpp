@@ -58,8 +58,10 @@ std::optional<MipTexture> TextureConverter::convert(const RGBAImage& image, cons
 
     LinearImage working(image);
     if (options.sizeMode == SizeMode::cropToMultiple) working = working.cropped(size->width, size->height);
-    // Unchanged when the size already fits; a crop smaller than the size is scaled up.
-    working = Resampler::resize(working, size->width, size->height);
+    // A crop smaller than the size is scaled up. A picture that already has the size is left alone (and not
+    // copied: at 1024 × 1024 a copy costs as much as halving all the further levels).
+    if (working.width != size->width || working.height != size->height)
+        working = Resampler::resize(working, size->width, size->height);
 
     const SurfaceKind kind = profile_->classify(name);
     const auto transparentIndex = profile_->transparentIndex();
@@ -80,7 +82,7 @@ std::optional<MipTexture> TextureConverter::convert(const RGBAImage& image, cons
 
     const auto format = FormatRegistry::standard().format(profile_->defaultFormatID());
     const std::int64_t levels = format ? format->mipLevels() : profile_->mipLevels();
-    auto mips = MipmapGenerator::mips(working, levels, *quantizer, options.dither,
+    auto mips = MipmapGenerator::mips(std::move(working), levels, *quantizer, options.dither,
                                       static_cast<float>(options.ditherStrength),
                                       useTransparency ? transparentIndex : std::nullopt);
     return MipTexture(std::move(mips), std::move(ownColors));
