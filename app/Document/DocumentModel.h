@@ -18,10 +18,14 @@
 #include "Document/InspectorCommand.h"
 #include "Document/PendingInsertion.h"
 #include "Document/PerWADMemory.h"
+#include "Document/RenameError.h"
 #include "Document/SidebarCategory.h"
 #include "Document/WADDocument.h"
 #include "Document/WindowCommand.h"
+#include "Import/ImportSource.h"
+#include "Import/MapImport.h"
 #include "Import/MapNote.h"
+#include "Transfer/LumpPromiseProvider.h"
 #include "Maps/ConnectedMap.h"
 
 #include "TexelforgeKit/Ordering/NameRanks.h"
@@ -53,6 +57,9 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+class QClipboard;
+class QMimeData;
 
 namespace texelforge {
 
@@ -254,6 +261,78 @@ public:
     // Whether the texture is drawn as a decal: only see-through textures of a decal WAD can be.
     bool isDecal(const radidu::Lump& lump);
 
+    // Editing, clipboard and repairs. Every edit is one undoable step under a translated action name.
+
+    // A lump with the game it comes from; no game counts as the window's own.
+    struct LumpFromGame {
+        radidu::Lump lump;
+        ProfilePointer game;
+    };
+    // Hands sources to the image import; set by whoever runs imports for this window.
+    using ImportEntry =
+        std::function<void(std::vector<ImportSource> sources, std::optional<std::filesystem::path> temporary)>;
+
+    // Inserts copies of the lumps (new ids) as one step. Names that clash, ignoring case, with the WAD or
+    // with an earlier lump of the list wait in `pendingInsertion` for the user's answers; an insertion
+    // that was still waiting is cancelled then. The completion gets the number inserted or replaced, or
+    // none when cancelled.
+    void insert(std::vector<radidu::Lump> lumps, const QString& actionName,
+                PendingInsertion::Completion completion = nullptr);
+    // The answer to the first unanswered conflict, or to all remaining ones; the last answer finishes.
+    void resolveConflict(ConflictChoice choice, bool applyToAll);
+    // Drops the waiting insertion and tells its completion so; nothing while none waits.
+    void cancelInsertion();
+    // What a new window was made with: its game is chosen, then its lumps are added.
+    void add(WADDocument::InitialContent content);
+    // The lumps as this window's game holds them, marked as converted; unchanged for no game or the own.
+    std::vector<radidu::Lump> converted(const std::vector<radidu::Lump>& lumps, const ProfilePointer& game);
+    // The same for lumps each of their own game, one conversion per game; in the items' order.
+    std::vector<radidu::Lump> converted(const std::vector<LumpFromGame>& items);
+    // What would refuse the name for that lump; none when it is fine.
+    std::optional<RenameError> renameProblem(const radidu::UUID& id, const std::string& name) const;
+    // Throws RenameError and changes nothing when the name is refused; an unknown id or the same name
+    // does nothing.
+    void rename(const radidu::UUID& id, const std::string& name);
+    void deleteLumps(const std::set<radidu::UUID>& ids);
+    // Copies the selected and shown lumps among `ids` under new unique names, at the end, and selects them.
+    void duplicate(const std::set<radidu::UUID>& ids);
+
+    // Copy: the selected lumps shown, in display order, captured now and encoded only when asked for.
+    // False (and the clipboard untouched) when none is selected or one can no longer be read, which
+    // raises the alert naming it.
+    bool writeSelection(QClipboard& clipboard);
+    // Copy, then removes the lumps copied, as one step.
+    void cutSelection(QClipboard& clipboard);
+    // Texture records first; else picture files and folders; else picture data, which go to the import.
+    void paste(const QMimeData* data);
+    bool canPaste(const QMimeData* data) const;
+    LumpPromiseProvider::Payload transferPayload(const radidu::Lump& lump) const;
+    // Copies of more mip textures than this offer no picture.
+    static constexpr std::int64_t pngTextureLimit = 64;
+
+    // Adds the textures read from maps, converted to this game; the map note, or else `then`, follows a
+    // finished insertion, nothing a cancelled one.
+    void addTextures(const MapImport& import, std::function<void()> then);
+    // The local files and folders on the clipboard that an import takes.
+    static std::vector<ImportSource> imageFiles(const QMimeData* data);
+    // Its PNG data, else its TIFF data, as one source named "pasted image".
+    static std::vector<ImportSource> imageData(const QMimeData* data);
+    // Starts an import of the sources. The temporary folder then belongs to the import; without sources,
+    // or without an import entry, it is removed at once.
+    void beginImport(std::vector<ImportSource> sources,
+                     std::optional<std::filesystem::path> temporaryFolder = std::nullopt);
+    void setImportEntry(ImportEntry entry) { importEntry_ = std::move(entry); }
+
+    // Rewrites the selected textures known to have fullbright pixels without them; liquids and skies stay.
+    void removeFullbrightsFromSelection();
+    // Gives mistyped textures the format's texture type again: the selected ones, or all.
+    void repairSelectedTextureTypes();
+    void repairTextureTypes();
+    std::int64_t selectedMistypedTextureCount() const;
+    std::int64_t mistypedTextureCount() const;
+    // Asks the browser to export the selected textures, unless an export runs.
+    void exportSelection();
+
 signals:
     void profileChanged();
     void renderingChanged();
@@ -347,6 +426,11 @@ private:
     void pruneStatistics();
     void publishFullbrightIssues();
 
+    // Editing, clipboard and repairs: every edit goes through applyEdit.
+    void applyEdit(radidu::TextureContainer container, const QString& actionName);
+    void finishInsertion(PendingInsertion insertion);
+    void chooseGameForContent(const ProfilePointer& game);
+
     // Fields in the order of their meaning: the document, the game and its settings, the view state, the
     // requests, the file and maps, the derived state, and the caches.
     std::shared_ptr<WADDocument> document_;
@@ -409,6 +493,8 @@ private:
     NameOrder nameOrder_;
     std::unordered_map<radidu::UUID, ColorCountEntry> colorCounts_;
     std::unordered_map<radidu::UUID, DecalEntry> decalCache_;
+    // Editing, clipboard and repairs.
+    ImportEntry importEntry_;
 };
 
 } // namespace texelforge

@@ -1,5 +1,7 @@
 #include "Import/MapImport.h"
 
+#include <QCoreApplication>
+
 namespace texelforge {
 
 namespace {
@@ -7,6 +9,19 @@ bool sameGame(const MapImport::ProfilePointer& a, const MapImport::ProfilePointe
     return a == b || (a && b && a->id() == b->id());
 }
 } // namespace
+
+std::optional<MapNote> MapImport::note(std::int64_t added) const {
+    const QStringList lines = failures + notes;
+    if (lines.isEmpty()) return std::nullopt;
+    MapNote made;
+    made.title = added > 0
+                     ? QCoreApplication::translate("MapImport", "%n textures were added",
+                                                   "Title of the note after adding the textures of maps",
+                                                   static_cast<int>(added))
+                     : QCoreApplication::translate("MapImport", "No textures were added");
+    made.message = lines.join(QStringLiteral("\n\n"));
+    return made;
+}
 
 bool MapImport::operator==(const MapImport& other) const {
     if (textures != other.textures || notes != other.notes || failures != other.failures ||

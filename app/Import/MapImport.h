@@ -3,12 +3,16 @@
 // it came from, the game of the whole result, and sentences for the user on maps that lack something or
 // cannot be read. A value; the reading itself lives beside it.
 
+#include "Import/MapNote.h"
+
 #include "RADIdu/Games/GameProfileRegistry.h"
 #include "RADIdu/Model/Lump.h"
 #include "RADIdu/Model/UUID.h"
 
 #include <QStringList>
 
+#include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +31,10 @@ struct MapImport {
     QStringList notes;
     // One sentence per file that cannot be read as a map.
     QStringList failures;
+
+    // The note to show after `added` of the textures were added: none when there are no failures and no
+    // notes, else the count in the title and the failures, then the notes, one paragraph each.
+    std::optional<MapNote> note(std::int64_t added) const;
 
     // Games compare by identifier.
     bool operator==(const MapImport& other) const;
