@@ -25,8 +25,8 @@
 #include "Import/ImportSource.h"
 #include "Import/MapImport.h"
 #include "Import/MapNote.h"
-#include "Transfer/LumpPromiseProvider.h"
 #include "Maps/ConnectedMap.h"
+#include "Transfer/LumpPromiseProvider.h"
 
 #include "TexelforgeKit/Ordering/NameRanks.h"
 #include "TexelforgeKit/Rendering/TextureRendering.h"
@@ -269,8 +269,7 @@ public:
         ProfilePointer game;
     };
     // Hands sources to the image import; set by whoever runs imports for this window.
-    using ImportEntry =
-        std::function<void(std::vector<ImportSource> sources, std::optional<std::filesystem::path> temporary)>;
+    using ImportEntry = std::function<void(std::vector<ImportSource>, std::optional<std::filesystem::path>)>;
 
     // Inserts copies of the lumps (new ids) as one step. Names that clash, ignoring case, with the WAD or
     // with an earlier lump of the list wait in `pendingInsertion` for the user's answers; an insertion

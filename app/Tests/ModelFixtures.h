@@ -34,6 +34,21 @@ inline radidu::Lump texture(const std::string& name, std::int64_t width, std::in
     return radidu::Lump(radidu::UUID(), name, radidu::MipTexture(std::move(mips), std::move(palette)));
 }
 
+// A texture with the four levels a WAD stores, so that it survives being written and read back.
+inline radidu::Lump mipmapped(const std::string& name, std::int64_t side,
+                              std::vector<std::uint8_t> indices = {0},
+                              std::optional<radidu::Palette> palette = std::nullopt) {
+    std::vector<radidu::IndexedImage> mips;
+    for (std::int64_t level = 0; level < 4; ++level) {
+        const std::int64_t size = std::max<std::int64_t>(side >> level, 1);
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size * size));
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = indices[i % indices.size()];
+        mips.emplace_back(size, size, std::move(pixels));
+    }
+    return radidu::Lump(radidu::UUID(), name, radidu::MipTexture(std::move(mips), std::move(palette)));
+}
+
 inline radidu::Lump opaque(const std::string& name, std::size_t byteCount) {
     return radidu::Lump(radidu::UUID(), name,
                         radidu::LumpPayload::opaque(0x42, std::vector<std::uint8_t>(byteCount, 7)));
