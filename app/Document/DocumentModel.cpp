@@ -764,8 +764,11 @@ std::vector<std::size_t> DocumentModel::order(const std::vector<const Lump*>& lu
             keys.reserve(lumps.size());
             for (const Lump* lump : lumps)
                 keys.push_back(texelforgekit::AnimationOrder::key(*lump, *profile_));
-            std::stable_sort(result.begin(), result.end(),
-                             [&](std::size_t a, std::size_t b) { return keys[a].precedes(keys[b], names); });
+            const auto grouped = texelforgekit::AnimationOrder::order(keys, names);
+            std::vector<std::size_t> ordered;
+            ordered.reserve(grouped.size());
+            for (const std::size_t at : grouped) ordered.push_back(result[at]);
+            result = std::move(ordered);
         } else {
             keyed([](const Lump&) { return std::int64_t{0}; });
         }

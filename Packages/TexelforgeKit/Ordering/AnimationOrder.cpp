@@ -42,15 +42,40 @@ std::vector<radidu::Lump> AnimationOrder::sorted(const std::vector<radidu::Lump>
     keys.reserve(lumps.size());
     for (const auto& lump : lumps)
         keys.push_back(key(lump, profile));
-    std::vector<std::size_t> order(lumps.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return keys[a].precedes(keys[b], ranks); });
     std::vector<radidu::Lump> result;
     result.reserve(lumps.size());
-    for (const std::size_t at : order)
+    for (const std::size_t at : order(keys, ranks))
         result.push_back(lumps[at]);
     return result;
+}
+
+std::vector<std::size_t> AnimationOrder::order(const std::vector<Key>& keys, const NameRanks& ranks) {
+    struct Ranked {
+        std::optional<std::int64_t> group, name;
+    };
+    std::vector<Ranked> ranked;
+    ranked.reserve(keys.size());
+    for (const auto& key : keys) ranked.push_back({ranks.rank(key.group), ranks.rank(key.name)});
+    // Integers where both names are ranked, the same comparison as `precedes` otherwise.
+    const auto compareNames = [&](const std::optional<std::int64_t>& a, const std::optional<std::int64_t>& b,
+                                  const std::string& x, const std::string& y) {
+        return a && b ? *a <=> *b : ranks.compare(x, y);
+    };
+    std::vector<std::size_t> positions(keys.size());
+    std::iota(positions.begin(), positions.end(), std::size_t{0});
+    std::stable_sort(positions.begin(), positions.end(), [&](std::size_t a, std::size_t b) {
+        const Key& x = keys[a];
+        const Key& y = keys[b];
+        const auto groups = compareNames(ranked[a].group, ranked[b].group, x.group, y.group);
+        if (groups != 0) return groups < 0;
+        if (x.frame.has_value() != y.frame.has_value()) return !x.frame.has_value();
+        if (x.frame && *x.frame != *y.frame) {
+            if (x.frame->variant != y.frame->variant) return x.frame->variant < y.frame->variant;
+            return x.frame->index < y.frame->index;
+        }
+        return compareNames(ranked[a].name, ranked[b].name, x.name, y.name) < 0;
+    });
+    return positions;
 }
 
 std::vector<radidu::Lump> AnimationOrder::sorted(const std::vector<radidu::Lump>& lumps,

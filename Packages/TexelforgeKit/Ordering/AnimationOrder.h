@@ -36,6 +36,9 @@ public:
     };
 
     static Key key(const radidu::Lump& lump, const radidu::GameProfile& profile);
+    // The positions of the keys in animation order (stable): ranks are looked up once per key, so a sort
+    // of many lumps compares integers.
+    static std::vector<std::size_t> order(const std::vector<Key>& keys, const NameRanks& ranks);
     // The lumps in animation order, names compared by the ranks (or, without them, by the file manager's
     // order); lumps with equal keys keep their order.
     static std::vector<radidu::Lump> sorted(const std::vector<radidu::Lump>& lumps,
