@@ -211,10 +211,12 @@ public:
     void setExportProgress(std::shared_ptr<ExportProgress> progress);
 
     const std::optional<std::filesystem::path>& fileURL() const { return fileURL_; }
+    // A different file settles the window's game for it.
     void setFileURL(std::optional<std::filesystem::path> url);
 
     const std::vector<ConnectedMap>& connectedMaps() const { return connectedMaps_; }
-    // A different list recomputes the map usage and refilters.
+    // A different list recomputes the map usage and refilters; when maps were added, removed or reordered
+    // (not only read again) it also remembers their files for the WAD's file and watches them again.
     void setConnectedMaps(std::vector<ConnectedMap> maps);
     const std::shared_ptr<MapWatcher>& mapWatcher() const { return mapWatcher_; }
     void setMapWatcher(std::shared_ptr<MapWatcher> watcher) { mapWatcher_ = std::move(watcher); }
@@ -245,6 +247,9 @@ public:
     // is recorded for the file; a first file follows its tag, else the game remembered for it; a moved
     // file keeps everything. Tags or memories naming a game the format cannot hold are ignored.
     void fileURLChangedForGame(const std::optional<std::filesystem::path>& old);
+    // A lump of another game as this window's game would show it (the missing textures of a map
+    // comparison, found in other open WADs); converted once while the lump and both games stay.
+    radidu::Lump inThisGame(const radidu::Lump& lump, const ProfilePointer& from);
     // After an edit: tells how many of the textures converted from another game came in or changed.
     void noteConversion(const radidu::TextureContainer& old, const radidu::TextureContainer& current);
 

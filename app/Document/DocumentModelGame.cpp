@@ -6,6 +6,8 @@
 
 #include "TexelforgeKit/Games/GameTag.h"
 
+#include "RADIdu/Imaging/GameConversion.h"
+
 #include <algorithm>
 
 namespace texelforge {
@@ -68,6 +70,18 @@ void DocumentModel::fileURLChangedForGame(const std::optional<std::filesystem::p
     if (!game) return;
     document_->setChosenGame(game->id());
     setProfile(game);
+}
+
+radidu::Lump DocumentModel::inThisGame(const radidu::Lump& lump, const ProfilePointer& from) {
+    if (from->id() == profile_->id()) return lump;
+    if (const auto found = missingConversions_.find(lump.id());
+        found != missingConversions_.end() && found->second.fromGame == from->id() &&
+        found->second.toGame == profile_->id() && found->second.source == lump)
+        return found->second.converted;
+    auto converted = radidu::GameConversion(from, profile_, format_).convert(lump);
+    missingConversions_.insert_or_assign(lump.id(),
+                                         MissingConversion{lump, from->id(), profile_->id(), converted});
+    return converted;
 }
 
 void DocumentModel::noteConversion(const radidu::TextureContainer& old,
