@@ -320,6 +320,12 @@ void DocumentModel::refreshDerived(bool validate) {
     }
     counts[SidebarCategory::needsAttention] = std::count_if(
         issues_.begin(), issues_.end(), [](const auto& entry) { return needsAttention(entry.second); });
+    // The map counts stay until the map usage is recomputed just below, so that unchanged counts tell
+    // nobody.
+    for (const SidebarCategory category :
+         {SidebarCategory::usedByMaps, SidebarCategory::unusedByMaps, SidebarCategory::missingFromWAD}) {
+        if (const auto found = counts_.find(category); found != counts_.end()) counts.insert(*found);
+    }
     assignCounts(std::move(counts));
 
     refreshMapUsage();
@@ -379,17 +385,20 @@ void DocumentModel::refreshIssues() {
     }
     const IssueMap animation = validator.animationIssues(animations_, lumps);
 
-    const auto cachedFor = [this](const Lump& lump) -> const IssueCacheEntry* {
-        const auto found = issueCache_.find(lump.id());
-        return found != issueCache_.end() && unchangedForValidation(found->second.lump, lump) ? &found->second
-                                                                                              : nullptr;
-    };
+    // The cached findings still valid for each lump of the container.
+    std::vector<const IssueCacheEntry*> cached(lumps.size(), nullptr);
+    for (std::size_t i = 0; i < lumps.size(); ++i) {
+        const auto found = issueCache_.find(lumps[i].id());
+        if (found != issueCache_.end() && unchangedForValidation(found->second.lump, lumps[i]))
+            cached[i] = &found->second;
+    }
 
     // Lumps whose own findings are not known: those already being validated wait for their batch.
     std::unordered_set<UUID> waiting;
     std::vector<const Lump*> toValidate;
-    for (const auto& lump : lumps) {
-        if (cachedFor(lump)) continue;
+    for (std::size_t i = 0; i < lumps.size(); ++i) {
+        const Lump& lump = lumps[i];
+        if (cached[i]) continue;
         const auto running = validating_.find(lump.id());
         if (running != validating_.end() && unchangedForValidation(running->second, lump))
             waiting.insert(lump.id());
@@ -409,8 +418,8 @@ void DocumentModel::refreshIssues() {
         const Lump& lump = lumps[i];
         const bool waits = waiting.contains(lump.id());
         std::vector<Issue> own;
-        if (const auto* cached = cachedFor(lump))
-            own = cached->issues;
+        if (cached[i])
+            own = cached[i]->issues;
         else if (!waits)
             own = validator.validate(lump.facts(), false);
         // A cached entry takes the container's lump value, so it follows lumps moved onto a saved file.

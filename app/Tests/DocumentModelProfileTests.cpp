@@ -134,6 +134,9 @@ TEST_F(DocumentModelProfileTests, ConnectedMapsCountWhatTheyUseAndAreRememberedF
               (QStringList{QString::fromStdString(mapA.string()), QString::fromStdString(mapB.string())}));
     model->setCategory(SidebarCategory::unusedByMaps);
     EXPECT_EQ(test::names(model->visibleLumps()), (std::vector<std::string>{"floor"}));
+    QSignalSpy counts(model.get(), &DocumentModel::countsChanged);
+    model->refreshDerived(false);
+    EXPECT_EQ(counts.count(), 0) << "unchanged counts tell nobody";
 
     // Re-read in place: new counts, the memory is not written again.
     DocumentModel::mapsMemory().set(QStringList{"untouched"}, file);
