@@ -494,7 +494,6 @@ private:
     // Editing, clipboard and repairs: every edit goes through applyEdit.
     void applyEdit(radidu::TextureContainer container, const QString& actionName);
     void finishInsertion(PendingInsertion insertion);
-    void chooseGameForContent(const ProfilePointer& game);
 
     // Fields in the order of their meaning: the document, the game and its settings, the view state, the
     // requests, the file and maps, the derived state, and the caches.

@@ -25,10 +25,7 @@ std::string lowercased(const std::string& name) {
 } // namespace
 
 void DocumentModel::applyEdit(radidu::TextureContainer container, const QString& actionName) {
-    (void)actionName;
-    setContainer(std::move(container));
-    document_->setStorage(container_);
-    refreshDerived(true);
+    replaceContainer(std::move(container), container_, actionName);
 }
 
 // Inserting
@@ -154,17 +151,20 @@ void DocumentModel::finishInsertion(PendingInsertion insertion) {
 // A new window's content
 
 void DocumentModel::add(WADDocument::InitialContent content) {
+    const auto choose = [this](const ProfilePointer& game) {
+        if (game) chooseGame(game);
+    };
     std::visit(
-        [this](auto& value) {
+        [this, &choose](auto& value) {
             using Case = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<Case, WADDocument::InitialContent::Maps>) {
-                chooseGameForContent(value.import.game);
+                choose(value.import.game);
                 addTextures(value.import, [] {});
             } else if constexpr (std::is_same_v<Case, WADDocument::InitialContent::Lumps>) {
-                chooseGameForContent(value.game);
+                choose(value.game);
                 insert(std::move(value.lumps), value.actionName);
             } else if constexpr (std::is_same_v<Case, WADDocument::InitialContent::Converted>) {
-                chooseGameForContent(value.to);
+                choose(value.to);
                 auto lumps = converted(value.lumps, value.from);
                 const auto textures = std::count_if(lumps.begin(), lumps.end(), [](const Lump& lump) {
                     return lump.payload().isMipTexture();
@@ -173,15 +173,10 @@ void DocumentModel::add(WADDocument::InitialContent content) {
                 insert(std::move(lumps),
                        tr("Add %n Converted Textures", nullptr, static_cast<int>(textures)));
             } else {
-                chooseGameForContent(value.game);
+                choose(value.game);
             }
         },
         content.value);
-}
-
-void DocumentModel::chooseGameForContent(const ProfilePointer& game) {
-    if (!game) return;
-    document_->setChosenGame(game->id());
 }
 
 // Conversion from other games

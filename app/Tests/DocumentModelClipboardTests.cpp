@@ -42,9 +42,10 @@ struct DocumentModelClipboardTests : ModelTest {
     struct Imports {
         std::vector<std::vector<ImportSource>> sources;
         void attach(DocumentModel& model) {
-            model.setImportEntry([this](std::vector<ImportSource> given, std::optional<std::filesystem::path>) {
-                sources.push_back(std::move(given));
-            });
+            model.setImportEntry(
+                [this](std::vector<ImportSource> given, std::optional<std::filesystem::path>) {
+                    sources.push_back(std::move(given));
+                });
         }
     };
 
@@ -68,6 +69,9 @@ TEST_F(DocumentModelClipboardTests, CopiedTexturesPasteIntoAWindowOfAnotherGame)
                          "halflife");
     ASSERT_EQ(from->format().id(), "wad3");
     selectAll(*from);
+    // Copied in the order they are shown.
+    auto expected = names(from->selectedLumps());
+    expected.insert(expected.begin(), "wall");
     ASSERT_TRUE(from->writeSelection(clipboard()));
 
     auto to = editable({test::mipmapped("wall", 16)}, "quake");
@@ -75,7 +79,7 @@ TEST_F(DocumentModelClipboardTests, CopiedTexturesPasteIntoAWindowOfAnotherGame)
     to->paste(clipboard().mimeData());
 
     const auto& lumps = to->container().lumps;
-    ASSERT_EQ(names(lumps), (std::vector<std::string>{"wall", "brick", "{fence"}));
+    ASSERT_EQ(names(lumps), expected);
     for (const auto* lump : {&lumps[1], &lumps[2]}) {
         ASSERT_TRUE(lump->mipTexture()) << lump->name();
         EXPECT_FALSE(lump->mipTexture()->palette) << lump->name();
@@ -124,14 +128,14 @@ TEST_F(DocumentModelClipboardTests, CopyWithNothingOrAnUnreadableTextureLeavesTh
     auto source = radidu::FileSource::pending(bytes);
     ASSERT_TRUE(source->bind(path, false));
     const Lump door(UUID(), "+0door",
-                    radidu::MipTexture({radidu::IndexedImage(8, 8, radidu::PixelStorage::stored(
-                                                                      radidu::FileSlice(source, 0, 64)))}));
+                    radidu::MipTexture({radidu::IndexedImage(
+                        8, 8, radidu::PixelStorage::stored(radidu::FileSlice(source, 0, 64)))}));
     test::writeFile(path, std::vector<std::uint8_t>(65, 1));
     ASSERT_FALSE(door.isReadable());
 
     auto broken = editable({test::mipmapped("wall", 16), door});
     selectAll(*broken);
-    const LogCapture log("org.texelforge.Texelforge.Document");
+    const test::LogCapture log("org.texelforge.Texelforge.Document");
     EXPECT_FALSE(broken->writeSelection(clipboard()));
     broken->cutSelection(clipboard());
     EXPECT_EQ(clipboard().text(), "kept");
@@ -142,7 +146,8 @@ TEST_F(DocumentModelClipboardTests, CopyWithNothingOrAnUnreadableTextureLeavesTh
 }
 
 TEST_F(DocumentModelClipboardTests, CutRemovesExactlyWhatItCopied) {
-    auto model = editable({test::mipmapped("wall", 16), test::mipmapped("*lava", 16), test::mipmapped("sky1", 16)});
+    auto model =
+        editable({test::mipmapped("wall", 16), test::mipmapped("*lava", 16), test::mipmapped("sky1", 16)});
     const auto lumps = model->container().lumps;
     model->setSearchText("a");
     // Selected but hidden by the search: not copied, so not cut.
@@ -196,16 +201,17 @@ TEST_F(DocumentModelClipboardTests, PasteTakesRecordsThenFilesThenPictureData) {
     files.setData("image/png", png());
     model->paste(&files);
     ASSERT_EQ(imports.sources.size(), 2u);
-    EXPECT_EQ(imports.sources[1],
-              (std::vector<ImportSource>{ImportSource::file(picture), ImportSource::file(temp.path() / "Walls"),
-                                         ImportSource::file(temp.path() / "E1M1.BSP")}));
+    EXPECT_EQ(imports.sources[1], (std::vector<ImportSource>{ImportSource::file(picture),
+                                                             ImportSource::file(temp.path() / "Walls"),
+                                                             ImportSource::file(temp.path() / "E1M1.BSP")}));
 
     // Texture records win over everything.
     auto source = editable({test::mipmapped("brick", 16)});
     selectAll(*source);
     ASSERT_TRUE(source->writeSelection(clipboard()));
     auto* both = new QMimeData;
-    both->setData(LumpTransfer::pasteboardType(), clipboard().mimeData()->data(LumpTransfer::pasteboardType()));
+    both->setData(LumpTransfer::pasteboardType(),
+                  clipboard().mimeData()->data(LumpTransfer::pasteboardType()));
     both->setData("image/png", png());
     both->setUrls({url("brick.png")});
     clipboard().setMimeData(both);

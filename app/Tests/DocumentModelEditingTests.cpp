@@ -324,9 +324,9 @@ TEST_F(DocumentModelEditingTests, ConvertsFromOtherGamesAndMarksOnlyWhatWasConve
     EXPECT_EQ(result[2], broken);
     EXPECT_EQ(model->pendingConversion(), std::set<UUID>{result[0].id()});
 
-    // The marks move to the inserted copies.
+    // The marks move to the inserted copies, which the edit then reports.
     model->insert(result, "Paste 3 Textures");
-    const auto& lumps = model->container().lumps;
-    ASSERT_EQ(lumps.size(), 3u);
-    EXPECT_EQ(model->pendingConversion(), std::set<UUID>{lumps[0].id()});
+    ASSERT_EQ(model->container().lumps.size(), 3u);
+    EXPECT_EQ(model->conversionNote(), "1 textures converted to this WAD's colors");
+    EXPECT_TRUE(model->pendingConversion().empty());
 }
