@@ -330,3 +330,65 @@ TEST_F(DocumentModelEditingTests, ConvertsFromOtherGamesAndMarksOnlyWhatWasConve
     EXPECT_EQ(model->conversionNote(), "1 textures converted to this WAD's colors");
     EXPECT_TRUE(model->pendingConversion().empty());
 }
+
+TEST_F(DocumentModelEditingTests, UndoNamesCarryTheirCounts) {
+    auto model = editable({texture("a", 16, 16), texture("b", 16, 16), texture("c", 16, 16)});
+    const auto lumps = model->container().lumps;
+    struct Step {
+        std::function<void()> edit;
+        QString name;
+    };
+    const Step steps[] = {
+        {[&] { model->rename(lumps[0].id(), "A"); }, "Rename Texture"},
+        {[&] {
+             model->setSelection({lumps[1].id(), lumps[2].id()});
+             model->duplicate({lumps[1].id(), lumps[2].id()});
+         },
+         "Duplicate 2 Textures"},
+        {[&] { model->deleteLumps({lumps[1].id()}); }, "Delete 1 Textures"},
+        {[&] { model->insert({texture("d", 16, 16)}, "Paste 1 Textures"); }, "Paste 1 Textures"},
+    };
+    for (const auto& step : steps) {
+        step.edit();
+        EXPECT_EQ(undo.undoText(), step.name);
+    }
+    EXPECT_EQ(undo.count(), 4);
+
+    // Undoing them all gives back the container the window started with.
+    while (undo.canUndo())
+        undo.undo();
+    EXPECT_EQ(model->container().lumps, lumps);
+}
+
+TEST_F(DocumentModelEditingTests, ANewWindowChoosesItsGameAndAddsItsContent) {
+    const auto& registry = radidu::GameProfileRegistry::standard();
+    const auto halfLife = registry.profile("halflife");
+    const auto hexen2 = registry.profile("hexen2");
+    using Content = WADDocument::InitialContent;
+
+    auto converted = editable({}, "quake");
+    converted->add(Content{Content::Converted{{test::mipmapped("brick", 16, {1}, radidu::Palette::greyRamp()),
+                                               test::mipmapped("wall", 16, {2}, radidu::Palette::greyRamp()),
+                                               test::opaque("palette", 768)},
+                                              halfLife,
+                                              hexen2}});
+    EXPECT_EQ(converted->profile().id(), "hexen2");
+    EXPECT_EQ(converted->document()->chosenGame(), "hexen2");
+    // Only the textures count.
+    EXPECT_EQ(undo.undoText(), "Add 2 Converted Textures");
+    EXPECT_EQ(names(converted->container().lumps), (std::vector<std::string>{"brick", "wall", "palette"}));
+    EXPECT_FALSE(converted->container().lumps[0].mipTexture()->palette);
+
+    auto lumps = editable({}, "quake");
+    lumps->add(Content{Content::Lumps{{texture("wall", 16, 16)}, hexen2, "Add 1 Textures"}});
+    EXPECT_EQ(lumps->profile().id(), "hexen2");
+    EXPECT_EQ(names(lumps->container().lumps), std::vector<std::string>{"wall"});
+    EXPECT_EQ(undo.undoText(), "Add 1 Textures");
+
+    auto empty = editable({}, "quake");
+    const auto steps = undo.count();
+    empty->add(Content{Content::Empty{hexen2}});
+    EXPECT_EQ(empty->profile().id(), "hexen2");
+    EXPECT_TRUE(empty->container().lumps.empty());
+    EXPECT_EQ(undo.count(), steps);
+}
