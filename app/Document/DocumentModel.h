@@ -5,8 +5,8 @@
 // to the window's views, and the requests that open sheets and alerts. Views read it and call its
 // setters; each observed property has one signal, emitted only when an assigned value differs (where a
 // value has no equality, on every assignment) unless its setter says otherwise. Background work takes
-// copies and hands its results back here, where a stale result is dropped. Main thread only; throws
-// nothing.
+// copies and hands its results back here, where a stale result is dropped. Main thread only; only
+// rename() throws (RenameError).
 
 #include "Browser/ThumbnailCache.h"
 #include "ContactSheet/ContactSheetController.h"
