@@ -188,9 +188,9 @@ void DocumentModel::setExportProgress(std::shared_ptr<ExportProgress> progress) 
 }
 
 void DocumentModel::setFileURL(std::optional<std::filesystem::path> url) {
-    // What a new file brings (its gamma, its game, the decal flag, its maps and the file watcher) hooks in
-    // here.
-    assign(fileURL_, std::move(url), &DocumentModel::fileURLChanged);
+    std::optional<std::filesystem::path> old = fileURL_;
+    if (!assign(fileURL_, std::move(url), &DocumentModel::fileURLChanged)) return;
+    fileURLDidChange(old);
 }
 
 void DocumentModel::setConnectedMaps(std::vector<ConnectedMap> maps) {
