@@ -1,7 +1,10 @@
 #include "Document/DocumentModel.h"
 
 #include "App/AppSettings.h"
+#include "App/PerformanceLog.h"
 #include "App/WorkQueues.h"
+#include "Document/ContainerReplacement.h"
+#include "Platform/Text.h"
 
 #include "TexelforgeKit/Ordering/AnimationOrder.h"
 #include "TexelforgeKit/Ordering/TextureCategory.h"
@@ -13,6 +16,7 @@
 #include <QChar>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -69,6 +73,23 @@ bool needsAttention(const std::vector<Issue>& issues) {
                        [](const Issue& issue) { return issue.needsAttention(); });
 }
 
+// What validation reads of a lump; its kept directory entry and metadata do not count, so a lump moved onto
+// a freshly saved file is still the lump that was validated.
+bool unchangedForValidation(const Lump& a, const Lump& b) {
+    return a.name() == b.name() && a.storedTextureType() == b.storedTextureType() &&
+           a.payload() == b.payload();
+}
+
+void sortBySeverity(std::vector<Issue>& issues) {
+    std::stable_sort(issues.begin(), issues.end(),
+                     [](const Issue& a, const Issue& b) { return a.severity() > b.severity(); });
+}
+
+bool isMapCategory(SidebarCategory category) {
+    return category == SidebarCategory::usedByMaps || category == SidebarCategory::unusedByMaps ||
+           category == SidebarCategory::missingFromWAD;
+}
+
 // By id; when ids repeat, the later lump wins.
 std::unordered_map<UUID, const Lump*> lumpsByID(const std::vector<Lump>& lumps) {
     std::unordered_map<UUID, const Lump*> result;
@@ -83,7 +104,7 @@ std::unordered_map<UUID, const Lump*> lumpsByID(const std::vector<Lump>& lumps) 
 DocumentModel::DocumentModel(std::shared_ptr<WADDocument> document, QObject* parent)
     : QObject(parent), document_(std::move(document)), container_(document_->snapshot()),
       profile_(resolveProfile(*document_, container_)), format_(resolveFormat(container_)),
-      rendering_(profile_), thumbnails_(std::make_unique<ThumbnailCache>(thumbnailByteLimit)),
+      rendering_(profile_), thumbnails_(std::make_shared<ThumbnailCache>(thumbnailByteLimit)),
       groupsAnimations_(AppSettings::groupAnimations()),
       gridCommands_(std::make_unique<CommandChannel<GridCommand>>()),
       inspectorCommands_(std::make_unique<CommandChannel<InspectorCommand>>()),
@@ -194,9 +215,25 @@ void DocumentModel::setFileURL(std::optional<std::filesystem::path> url) {
 }
 
 void DocumentModel::setConnectedMaps(std::vector<ConnectedMap> maps) {
-    if (!assign(connectedMaps_, std::move(maps), &DocumentModel::connectedMapsChanged)) return;
+    if (connectedMaps_ == maps) return;
+    // A map re-read in place changes neither what is remembered for the file nor what is watched.
+    const bool sameFiles =
+        std::ranges::equal(connectedMaps_, maps, {}, &ConnectedMap::url, &ConnectedMap::url);
+    connectedMaps_ = std::move(maps);
+    emit connectedMapsChanged();
+    if (!sameFiles) {
+        QStringList paths;
+        for (const auto& map : connectedMaps_)
+            paths.push_back(Text::fromPath(map.url));
+        mapsMemory().set(paths.isEmpty() ? std::nullopt : std::optional(paths), fileURL_);
+        watchMaps();
+    }
     refreshMapUsage();
     refreshVisible();
+}
+
+void DocumentModel::watchMaps() {
+    // Watching the maps' files for changes comes with re-reading them; until then nothing is watched.
 }
 
 void DocumentModel::setViewGamma(double gamma) {
@@ -282,6 +319,12 @@ void DocumentModel::refreshDerived(bool validate) {
     }
     counts[SidebarCategory::needsAttention] = std::count_if(
         issues_.begin(), issues_.end(), [](const auto& entry) { return needsAttention(entry.second); });
+    // The map counts stay until the map usage is recomputed just below, so that unchanged counts tell
+    // nobody.
+    for (const SidebarCategory category :
+         {SidebarCategory::usedByMaps, SidebarCategory::unusedByMaps, SidebarCategory::missingFromWAD}) {
+        if (const auto found = counts_.find(category); found != counts_.end()) counts.insert(*found);
+    }
     assignCounts(std::move(counts));
 
     refreshMapUsage();
@@ -289,22 +332,286 @@ void DocumentModel::refreshDerived(bool validate) {
     countFullbrights();
 }
 
-void DocumentModel::refreshIssues() {
-    // Validation fills the findings in; until it runs there are none.
+void DocumentModel::refreshMapUsage() {
+    Counts counts = counts_;
+    if (connectedMaps_.empty()) {
+        assign(mapUsage_, std::optional<radidu::MapUsage>(), &DocumentModel::mapUsageChanged);
+        for (const SidebarCategory category :
+             {SidebarCategory::usedByMaps, SidebarCategory::unusedByMaps, SidebarCategory::missingFromWAD})
+            counts.erase(category);
+        assignCounts(std::move(counts));
+        if (isMapCategory(category_)) setCategory(SidebarCategory::all);
+        return;
+    }
+
+    std::vector<std::string> names;
+    for (const auto& lump : container_.lumps) {
+        if (lump.payload().isMipTexture()) names.push_back(lump.name());
+    }
+    // Maps not read yet, or that could not be read, use nothing.
+    std::vector<radidu::MapUsage::Map> maps;
+    for (const auto& connected : connectedMaps_) {
+        if (connected.map) maps.push_back(*connected.map);
+    }
+    radidu::MapUsage usage(names, std::move(maps), *profile_);
+    // Per lump: two textures of one name count twice.
+    const auto used =
+        std::ranges::count_if(names, [&usage](const std::string& name) { return usage.isUsed(name); });
+    counts[SidebarCategory::usedByMaps] = used;
+    counts[SidebarCategory::unusedByMaps] = static_cast<std::int64_t>(names.size()) - used;
+    counts[SidebarCategory::missingFromWAD] = static_cast<std::int64_t>(usage.missing.size());
+    assign(mapUsage_, std::optional(std::move(usage)), &DocumentModel::mapUsageChanged);
+    assignCounts(std::move(counts));
 }
 
-void DocumentModel::refreshMapUsage() {
-    // Comparing with maps fills in their usage; without maps there is none, and no map counts.
-    if (!connectedMaps_.empty()) return;
-    assign(mapUsage_, std::optional<radidu::MapUsage>(), &DocumentModel::mapUsageChanged);
-    Counts counts = counts_;
-    for (const SidebarCategory category :
-         {SidebarCategory::usedByMaps, SidebarCategory::unusedByMaps, SidebarCategory::missingFromWAD})
-        counts.erase(category);
-    assignCounts(std::move(counts));
-    if (category_ == SidebarCategory::usedByMaps || category_ == SidebarCategory::unusedByMaps ||
-        category_ == SidebarCategory::missingFromWAD)
+// Validation
+
+void DocumentModel::assignValidated(bool validated) {
+    assign(isValidated_, validated, &DocumentModel::validatedChanged);
+}
+
+void DocumentModel::refreshIssues() {
+    const radidu::Validator validator(profile_);
+    const auto& lumps = container_.lumps;
+
+    std::vector<std::string> lowerNames;
+    lowerNames.reserve(lumps.size());
+    std::unordered_map<std::string, std::int64_t> nameCounts;
+    nameCounts.reserve(lumps.size());
+    for (const auto& lump : lumps) {
+        lowerNames.push_back(radidu::UnicodeText::lowercased(lump.name()));
+        ++nameCounts[lowerNames.back()];
+    }
+    const IssueMap animation = validator.animationIssues(animations_, lumps);
+
+    // The cached findings still valid for each lump of the container.
+    std::vector<const IssueCacheEntry*> cached(lumps.size(), nullptr);
+    for (std::size_t i = 0; i < lumps.size(); ++i) {
+        const auto found = issueCache_.find(lumps[i].id());
+        if (found != issueCache_.end() && unchangedForValidation(found->second.lump, lumps[i]))
+            cached[i] = &found->second;
+    }
+
+    // Lumps whose own findings are not known: those already being validated wait for their batch.
+    std::unordered_set<UUID> waiting;
+    std::vector<const Lump*> toValidate;
+    for (std::size_t i = 0; i < lumps.size(); ++i) {
+        const Lump& lump = lumps[i];
+        if (cached[i]) continue;
+        const auto running = validating_.find(lump.id());
+        if (running != validating_.end() && unchangedForValidation(running->second, lump))
+            waiting.insert(lump.id());
+        else
+            toValidate.push_back(&lump);
+    }
+    const bool inBackground = toValidate.size() > synchronousCountLimit;
+    if (inBackground) {
+        for (const Lump* lump : toValidate)
+            waiting.insert(lump->id());
+    }
+
+    std::unordered_map<UUID, IssueCacheEntry> cache;
+    cache.reserve(lumps.size());
+    IssueMap issues;
+    for (std::size_t i = 0; i < lumps.size(); ++i) {
+        const Lump& lump = lumps[i];
+        const bool waits = waiting.contains(lump.id());
+        std::vector<Issue> own;
+        if (cached[i])
+            own = cached[i]->issues;
+        else if (!waits)
+            own = validator.validate(lump.facts(), false);
+        // A cached entry takes the container's lump value, so it follows lumps moved onto a saved file.
+        if (!waits) cache.insert_or_assign(lump.id(), IssueCacheEntry{lump, own});
+
+        std::vector<Issue> list = std::move(own);
+        if (nameCounts[lowerNames[i]] > 1) list.emplace_back(Issue::Kind::duplicateName(lump.name()));
+        if (const auto found = animation.find(lump.id()); found != animation.end())
+            list.insert(list.end(), found->second.begin(), found->second.end());
+        sortBySeverity(list);
+        if (!list.empty()) issues.insert_or_assign(lump.id(), std::move(list));
+    }
+    issueCache_ = std::move(cache);
+    assignIssues(std::move(issues));
+
+    if (inBackground) {
+        std::vector<Lump> batch;
+        batch.reserve(toValidate.size());
+        for (const Lump* lump : toValidate)
+            batch.push_back(*lump);
+        validateInBackground(std::move(batch), validator);
+    }
+    if (validating_.empty() && !isValidated_) {
+        assignValidated(true);
+        PerformanceLog::event("validate_end");
+    }
+}
+
+void DocumentModel::validateInBackground(std::vector<Lump> lumps, const radidu::Validator& validator) {
+    for (const auto& lump : lumps)
+        validating_.insert_or_assign(lump.id(), lump);
+    const std::int64_t token = ++validationTasksStarted_;
+    const std::int64_t generation = profileGeneration_;
+    validationTasks_.insert(token);
+    const QPointer<DocumentModel> guard(this);
+    // The whole batch is one task; it is never cancelled, only found stale when it ends.
+    (void)QtConcurrent::run(&WorkQueues::userInitiated(), [lumps = std::move(lumps), validator, guard, token,
+                                                           generation]() mutable {
+        ValidationResult result;
+        result.reserve(lumps.size());
+        for (auto& lump : lumps) {
+            auto issues = validator.validate(lump.facts(), false);
+            result.push_back({std::move(lump), std::move(issues)});
+        }
+        auto* application = QCoreApplication::instance();
+        if (!application) return;
+        QMetaObject::invokeMethod(
+            application,
+            [guard, token, generation, result = std::move(result)]() mutable {
+                if (guard) guard->finishValidationBatch(token, generation, std::move(result));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void DocumentModel::finishValidationBatch(std::int64_t token, std::int64_t generation,
+                                          ValidationResult result) {
+    // Made for another game: the switch validates everything again.
+    if (generation == profileGeneration_) applyValidationResult(std::move(result));
+    validationTasks_.erase(token);
+    if (validationTasks_.empty() && !validationWaiters_.empty()) {
+        for (auto& then : std::exchange(validationWaiters_, {}))
+            then();
+    }
+}
+
+void DocumentModel::applyValidationResult(ValidationResult result) {
+    const auto current = lumpsByID(container_.lumps);
+    for (auto& entry : result) {
+        const UUID id = entry.lump.id();
+        // A newer batch took the lump over, or the game changed.
+        const auto running = validating_.find(id);
+        if (running == validating_.end() || !unchangedForValidation(running->second, entry.lump)) continue;
+        validating_.erase(running);
+        // Edited or removed meanwhile: the next refresh validates it again. Only name, pixels and stored
+        // type count, so lumps moved onto a freshly saved file (new slices) still take their findings.
+        const auto found = current.find(id);
+        if (found == current.end() || !unchangedForValidation(*found->second, entry.lump)) continue;
+        issueCache_.insert_or_assign(id, IssueCacheEntry{*found->second, std::move(entry.issues)});
+    }
+    refreshDerived(true);
+}
+
+void DocumentModel::validationFinished(std::function<void()> then) {
+    if (validationTasks_.empty())
+        then();
+    else
+        validationWaiters_.push_back(std::move(then));
+}
+
+std::vector<Issue> DocumentModel::issuesShown(const UUID& id) const {
+    std::vector<Issue> shown;
+    if (const auto found = issues_.find(id); found != issues_.end()) shown = found->second;
+    if (const auto found = fullbrightIssues_.find(id); found != fullbrightIssues_.end())
+        shown.push_back(found->second);
+    sortBySeverity(shown);
+    return shown;
+}
+
+// Replacing the container and the game
+
+void DocumentModel::installContainer(radidu::TextureContainer container,
+                                     const radidu::TextureContainer& previous) {
+    setContainer(std::move(container));
+    // The next save, maybe already running on another thread, writes this.
+    document_->setStorage(container_);
+    noteConversion(previous, container_);
+    refreshDerived(true);
+}
+
+void DocumentModel::replaceContainer(radidu::TextureContainer container, radidu::TextureContainer previous,
+                                     const QString& actionName) {
+    Q_ASSERT(QThread::currentThread() == thread());
+    installContainer(std::move(container), previous);
+    if (undoManager_)
+        undoManager_->push(new ContainerReplacement(this, std::move(previous), container_, actionName));
+}
+
+void DocumentModel::replaceContainerOutsideUndo(radidu::TextureContainer container) {
+    // A lump that kept its identity and its value keeps what was computed for it; stale entries stay stale.
+    const auto old = lumpsByID(container_.lumps);
+    std::vector<ThumbnailCache::Move> moves;
+    for (const auto& lump : container.lumps) {
+        const auto found = old.find(lump.id());
+        if (found == old.end()) continue;
+        const Lump& before = *found->second;
+        if (auto entry = issueCache_.find(lump.id());
+            entry != issueCache_.end() && entry->second.lump == before)
+            entry->second.lump = lump;
+        if (auto entry = fullbrightCache_.find(lump.id());
+            entry != fullbrightCache_.end() && entry->second.lump == before)
+            entry->second.lump = lump;
+        if (auto entry = validating_.find(lump.id()); entry != validating_.end() && entry->second == before)
+            entry->second = lump;
+        if (auto entry = colorCounts_.find(lump.id()); entry != colorCounts_.end() && before.mipTexture() &&
+                                                       lump.mipTexture() &&
+                                                       entry->second.mip == before.mipTexture()->mips.front())
+            entry->second.mip = lump.mipTexture()->mips.front();
+        moves.push_back({before, lump});
+    }
+    // The thumbnails follow in the background; the previous hand-over is left to finish.
+    thumbnailMove_ =
+        QtConcurrent::run(&WorkQueues::userInitiated(),
+                          [cache = thumbnails_, moves = std::move(moves)] { cache->move(moves); });
+
+    setContainer(std::move(container));
+    document_->setStorage(container_);
+    refreshDerived(true);
+}
+
+void DocumentModel::revealChanges(const radidu::TextureContainer& from, const radidu::TextureContainer& to) {
+    const auto before = lumpsByID(from.lumps);
+    std::unordered_set<UUID> visible;
+    visible.reserve(visibleLumps_.size());
+    for (const auto& lump : visibleLumps_)
+        visible.insert(lump.id());
+
+    std::vector<UUID> shown;
+    for (const auto& lump : to.lumps) {
+        const auto found = before.find(lump.id());
+        const bool changed = found == before.end() || found->second->name() != lump.name() ||
+                             !(found->second->payload() == lump.payload());
+        if (changed && visible.contains(lump.id())) shown.push_back(lump.id());
+    }
+    // Nothing to show: the selection stays as it is.
+    if (shown.empty()) return;
+    setSelection(Selection(shown.begin(), shown.end()));
+    gridCommands_->send(GridCommand::reveal(shown.front()));
+}
+
+void DocumentModel::setProfile(ProfilePointer profile) {
+    if (!profile || profile->id() == profile_->id()) return;
+    profile_ = std::move(profile);
+    emit profileChanged();
+    const auto fileName = fileURL_ ? std::optional(fileURL_->filename().string()) : std::nullopt;
+    setRendering(texelforgekit::TextureRendering(profile_, 1.0, std::nullopt, fileName));
+    ++profileGeneration_;
+
+    // Every per-texture result belongs to the old rules; running work is dropped when it ends.
+    issueCache_.clear();
+    fullbrightCache_.clear();
+    decalCache_.clear();
+    validating_.clear();
+    colorCounts_.clear();
+    assignFullbrightIssues({});
+    assignValidated(false);
+
+    // A content category the new game does not offer would show nothing with no way back in the sidebar;
+    // random tiles included.
+    const auto offered = SidebarCategory::contents(*profile_);
+    if (category_.value() <= SidebarCategory::other && std::ranges::find(offered, category_) == offered.end())
         setCategory(SidebarCategory::all);
+    refreshDerived(true);
 }
 
 bool DocumentModel::isVisible(const Lump& lump, const std::string& query) const {

@@ -35,6 +35,7 @@
 #include "RADIdu/Validation/Issue.h"
 #include "RADIdu/Validation/Validator.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -57,6 +58,7 @@
 
 namespace texelforge {
 
+class ContainerReplacement;
 class ExportProgress;
 class ImportSession;
 class MapWatcher;
@@ -90,7 +92,8 @@ public:
 
     static constexpr std::int64_t thumbnailByteLimit = 134'217'728;
     static constexpr std::int64_t memoryLimit = 300;
-    // Up to this many textures are counted at once on the main thread; more go to the background.
+    // Up to this many textures are counted or validated at once on the main thread; more go to the
+    // background.
     static constexpr std::size_t synchronousCountLimit = 8;
 
     explicit DocumentModel(std::shared_ptr<WADDocument> document, QObject* parent = nullptr);
@@ -117,10 +120,31 @@ public:
     void setRendering(texelforgekit::TextureRendering rendering);
 
     ThumbnailCache& thumbnails() { return *thumbnails_; }
+    // The last hand-over of thumbnails to lumps that came back from disk; replaced, never cancelled.
+    QFuture<void> thumbnailMove() const { return thumbnailMove_; }
 
     const radidu::TextureContainer& container() const { return container_; }
     // Stores the container only; the edit and reload operations rebuild what follows from it.
     void setContainer(radidu::TextureContainer container);
+
+    // The one step every edit goes through: installs `container` here and in the document object, notes
+    // converted textures, rebuilds the derived state with validation and, while the window's undo stack
+    // exists, records the step under `actionName` (already translated). Undoing it installs `previous`
+    // again and reveals what came back; redoing reinstalls `container` and reveals that. An equal container
+    // is a step too.
+    void replaceContainer(radidu::TextureContainer container, radidu::TextureContainer previous,
+                          const QString& actionName);
+    // A container that came from disk (a reload, or the lumps moved onto the file just saved), not
+    // undoable. What was computed for a lump that kept its identity and value is carried over to the new
+    // value, thumbnails included.
+    void replaceContainerOutsideUndo(radidu::TextureContainer container);
+    // Selects the textures of `to` that are new or changed against `from` and shown, and asks the browser
+    // to reveal the first of them; nothing when none shows.
+    void revealChanges(const radidu::TextureContainer& from, const radidu::TextureContainer& to);
+
+    // Switches the window to another game's rules: every per-texture result goes, and everything is
+    // validated again. The same game does nothing at all.
+    void setProfile(ProfilePointer profile);
 
     const Selection& selection() const { return selection_; }
     // A different selection also recounts fullbright pixels.
@@ -188,10 +212,12 @@ public:
     void setExportProgress(std::shared_ptr<ExportProgress> progress);
 
     const std::optional<std::filesystem::path>& fileURL() const { return fileURL_; }
+    // A different file settles the window's game for it.
     void setFileURL(std::optional<std::filesystem::path> url);
 
     const std::vector<ConnectedMap>& connectedMaps() const { return connectedMaps_; }
-    // A different list recomputes the map usage and refilters.
+    // A different list recomputes the map usage and refilters; when maps were added, removed or reordered
+    // (not only read again) it also remembers their files for the WAD's file and watches them again.
     void setConnectedMaps(std::vector<ConnectedMap> maps);
     const std::shared_ptr<MapWatcher>& mapWatcher() const { return mapWatcher_; }
     void setMapWatcher(std::shared_ptr<MapWatcher> watcher) { mapWatcher_ = std::move(watcher); }
@@ -208,6 +234,26 @@ public:
     void setConversionNote(std::optional<QString> note);
     std::unordered_map<radidu::UUID, MissingConversion>& missingConversions() { return missingConversions_; }
 
+    // The other games the container's format can hold, in registry order.
+    std::vector<ProfilePointer> otherGames() const;
+    // Opens a new window holding this WAD's textures converted to `target`, through the new-window
+    // hand-off; nothing for the window's own game or an empty WAD.
+    void newWAD(const ProfilePointer& target);
+    // The user's choice of game: kept by the document (for saves), remembered for the file and written to
+    // its game tag, then applied.
+    void chooseGame(const ProfilePointer& game);
+    // Writes the chosen game to the file's tag again (an own save replaced the file).
+    void tagFileWithChosenGame();
+    // Settles the game when the window's file changes from `old`: a game chosen for the document stays and
+    // is recorded for the file; a first file follows its tag, else the game remembered for it; a moved
+    // file keeps everything. Tags or memories naming a game the format cannot hold are ignored.
+    void fileURLChangedForGame(const std::optional<std::filesystem::path>& old);
+    // A lump of another game as this window's game would show it (the missing textures of a map
+    // comparison, found in other open WADs); converted once while the lump and both games stay.
+    radidu::Lump inThisGame(const radidu::Lump& lump, const ProfilePointer& from);
+    // After an edit: tells how many of the textures converted from another game came in or changed.
+    void noteConversion(const radidu::TextureContainer& old, const radidu::TextureContainer& current);
+
     // The filtered and sorted lumps the browsers show; written only by refreshVisible().
     const std::vector<radidu::Lump>& visibleLumps() const { return visibleLumps_; }
     // Raised on every assignment of the visible list, also of an equal one; not observed.
@@ -220,6 +266,14 @@ public:
     const Counts& counts() const { return counts_; }
     bool isValidated() const { return isValidated_; }
     const FullbrightIssues& fullbrightIssues() const { return fullbrightIssues_; }
+    // The findings the inspector lists for a lump: its validation findings and its fullbright finding,
+    // errors first.
+    std::vector<radidu::Issue> issuesShown(const radidu::UUID& id) const;
+    // Whether a background validation batch is still registered.
+    bool isValidating() const { return !validationTasks_.empty(); }
+    // Runs `then` on the main thread once no background validation is registered: at once when none is,
+    // else after the last one ends (batches started meanwhile are waited for too). Dropped with the model.
+    void validationFinished(std::function<void()> then);
 
     // Background results made under an earlier game are dropped by this.
     std::int64_t profileGeneration() const { return profileGeneration_; }
@@ -322,6 +376,8 @@ signals:
     void fileChecked(texelforge::DocumentModel::FileCheckResult result);
 
 private:
+    friend class ContainerReplacement;
+
     struct IssueCacheEntry {
         radidu::Lump lump;
         std::vector<radidu::Issue> issues;
@@ -347,6 +403,7 @@ private:
         std::vector<std::int64_t> positions;
     };
     using FullbrightResult = std::vector<FullbrightEntry>;
+    using ValidationResult = std::vector<IssueCacheEntry>;
 
     // Stores the value and emits `changed` when it differs; tells whether it did.
     template <typename T> bool assign(T& field, T value, void (DocumentModel::*changed)()) {
@@ -361,10 +418,19 @@ private:
     void assignCounts(Counts counts);
     void assignFullbrightIssues(FullbrightIssues issues);
 
-    // Recomputes the findings from the container and the game.
+    // Recomputes the findings from the container and the game, validating what changed: up to 8 lumps at
+    // once, more in one background batch.
     void refreshIssues();
+    void validateInBackground(std::vector<radidu::Lump> lumps, const radidu::Validator& validator);
+    void finishValidationBatch(std::int64_t token, std::int64_t generation, ValidationResult result);
+    void applyValidationResult(ValidationResult result);
+    void assignValidated(bool validated);
     // Recomputes the map usage and the three map counts from the connected maps.
     void refreshMapUsage();
+    // Replaces the watcher of the connected maps' files.
+    void watchMaps();
+    // Steps 1 to 4 of an edit, shared by the edit itself, its undo and its redo.
+    void installContainer(radidu::TextureContainer container, const radidu::TextureContainer& previous);
 
     bool isVisible(const radidu::Lump& lump, const std::string& query) const;
     void countColors(const std::vector<const radidu::Lump*>& lumps);
@@ -390,7 +456,9 @@ private:
     ProfilePointer profile_;
     FormatPointer format_;
     texelforgekit::TextureRendering rendering_;
-    std::unique_ptr<ThumbnailCache> thumbnails_;
+    // Shared with the hand-over task, which may outlive the model.
+    std::shared_ptr<ThumbnailCache> thumbnails_;
+    QFuture<void> thumbnailMove_;
     Selection selection_;
     SidebarCategory category_ = SidebarCategory::all;
     QString searchText_;
@@ -438,7 +506,10 @@ private:
     std::optional<WADDocument::ContentKey> rebasedKey_;
     std::optional<std::filesystem::path> rebasedURL_;
     std::unordered_map<radidu::UUID, radidu::Lump> validating_;
+    // The tokens of the registered background batches.
+    std::set<std::int64_t> validationTasks_;
     std::int64_t validationTasksStarted_ = 0;
+    std::vector<std::function<void()>> validationWaiters_;
     std::int64_t profileGeneration_ = 0;
     NameOrder nameOrder_;
     std::unordered_map<radidu::UUID, ColorCountEntry> colorCounts_;
@@ -465,8 +536,6 @@ private:
     // Switches the lumps unchanged since `saved` was written to their counterparts read back from the file.
     void moveLumps(const std::unordered_map<radidu::UUID, radidu::Lump>& moved,
                    const radidu::TextureContainer& saved);
-    // Installs a container that came from disk, outside the undo history.
-    void installFromDisk(radidu::TextureContainer container);
 
     // Queued checks, each remembering the URL it was asked for.
     std::deque<std::function<void()>> fileChecks_;

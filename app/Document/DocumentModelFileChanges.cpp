@@ -87,8 +87,8 @@ void DocumentModel::fileURLDidChange(const std::optional<std::filesystem::path>&
     else if (viewGamma_ != 1.0)
         viewGammaMemory().set(viewGamma_, fileURL_);
 
-    // The game is settled here, before the decal flag, which depends on it.
-    (void)old;
+    // Before the decal flag, which depends on the game.
+    fileURLChangedForGame(old);
 
     const auto fileName = fileURL_ ? std::optional(fileURL_->filename().string()) : std::nullopt;
     const bool decalWAD = fileName && profile_->isDecalWAD(*fileName);
@@ -220,6 +220,7 @@ void DocumentModel::moveOntoOwnSave(const std::filesystem::path& url, WADDocumen
             document_->setSavedContainer(ownSave);
             document_->replaceOwnSave(key, ownSave);
             // The save replaced the file, and with it the file's game tag.
+            tagFileWithChosenGame();
             endFileCheck(FileCheckResult::movedOntoSave);
         });
 }
@@ -236,7 +237,7 @@ void DocumentModel::reload(const std::filesystem::path& url, WADDocument::Conten
             rebasedURL_ = url;
             document_->setSavedContainer(*container);
             // Every lump read has a new identity: selection and per-texture caches start afresh.
-            installFromDisk(std::move(*container));
+            replaceContainerOutsideUndo(std::move(*container));
             if (undoManager_) undoManager_->clear();
             endFileCheck(FileCheckResult::reloaded);
         });
@@ -261,13 +262,7 @@ void DocumentModel::moveLumps(const std::unordered_map<UUID, Lump>& moved, const
         lump = movedLump->second;
         replaced = true;
     }
-    if (replaced) installFromDisk(std::move(next));
-}
-
-void DocumentModel::installFromDisk(TextureContainer container) {
-    setContainer(std::move(container));
-    document_->setStorage(container_);
-    refreshDerived(true);
+    if (replaced) replaceContainerOutsideUndo(std::move(next));
 }
 
 bool DocumentModel::hasUnsavedChanges() const {

@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 #include "WADFixtures.h"
 
+#include "TexelforgeKit/Games/GameTag.h"
+
 #include "RADIdu/Binary/FileSource.h"
 #include "RADIdu/Formats/FormatRegistry.h"
 
@@ -31,14 +33,6 @@ std::string bindingName(const ::testing::TestParamInfo<Binding>& info) {
     return info.param == Binding::clone ? "Clone" : "NoClone";
 }
 
-// An undo step the model has already applied.
-class Step : public QUndoCommand {
-public:
-    Step() : QUndoCommand(QStringLiteral("Edit")) {}
-    void undo() override {}
-    void redo() override {}
-};
-
 std::vector<Result> results(const QSignalSpy& spy) {
     std::vector<Result> out;
     for (const auto& arguments : spy)
@@ -51,8 +45,9 @@ radidu::FormatRegistry::Bytes bytesOf(const TextureContainer& container) {
     return radidu::FormatRegistry::standard().write(container);
 }
 
-TextureContainer renamedFirst(TextureContainer container, const std::string& name = "EDITED") {
-    container.lumps.front().setName(name);
+TextureContainer renamed(TextureContainer container, std::size_t index = 0,
+                         const std::string& name = "EDITED") {
+    container.lumps.at(index).setName(name);
     return container;
 }
 
@@ -114,13 +109,10 @@ struct FileChangesTest : test::ModelTest {
         return model;
     }
 
-    // An undoable edit: the first texture renamed.
-    void edit(DocumentModel& model, const std::string& name = "EDITED") {
-        const TextureContainer next = renamedFirst(model.container(), name);
-        model.setContainer(next);
-        model.document()->setStorage(next);
-        model.refreshDerived(false);
-        undo.push(new Step);
+    // An undoable edit: a texture renamed.
+    static void edit(DocumentModel& model, std::size_t index = 0, const std::string& name = "EDITED") {
+        model.replaceContainer(renamed(model.container(), index, name), model.container(),
+                               QStringLiteral("Rename"));
     }
 
     // Waits until a check has found `result`.
@@ -151,47 +143,48 @@ TEST_P(BindingTest, AnOwnSaveMovesTheUnchangedLumpsOntoTheNewFileKeepingTheirIde
     QSignalSpy checks(model.get(), &DocumentModel::fileChecked);
     // Bound (or, without a clone, known to hold the file's bytes) at open: nothing to check.
     EXPECT_FALSE(model->isCheckingFile());
+    const auto opened = model->container();
 
     edit(*model);
-    const auto opened = sourceOf(model->container().lumps[1]);
-    const auto before = model->container();
     EXPECT_TRUE(model->hasUnsavedChanges());
     controller.save(model->document());
     // Edited after the save, before its check: stays as it is.
-    TextureContainer later = model->container();
-    later.lumps[2].setName("LATER");
-    model->setContainer(later);
-    model->document()->setStorage(later);
+    edit(*model, 2, "LATER");
+    const auto later = model->container().lumps[2];
 
     waitFor(checks, Result::movedOntoSave);
     const auto& lumps = model->container().lumps;
-    EXPECT_EQ(test::ids(lumps), test::ids(before.lumps));
+    EXPECT_EQ(test::ids(lumps), test::ids(opened.lumps));
     EXPECT_EQ(test::names(lumps), (std::vector<std::string>{"EDITED", "TEX1", "LATER"}));
-    // The renamed lump was written and read back: it now has an entry to be written back byte for byte.
     for (const std::size_t moved : {0, 1}) {
+        // Read from the new file, with an entry to be written back byte for byte.
         const auto source = sourceOf(lumps[moved]);
         ASSERT_NE(source, nullptr) << moved;
-        EXPECT_NE(source, opened);
+        EXPECT_NE(source, sourceOf(opened.lumps[1]));
         EXPECT_EQ(source->isBoundToFile(), boundToClone());
         EXPECT_FALSE(source->isPending());
     }
-    EXPECT_TRUE(lumps[0].hasSameContent(before.lumps[0]));
-    EXPECT_EQ(lumps[2], later.lumps[2]);
-    EXPECT_EQ(undo.count(), 1);
-
-    // Only the later edit is unsaved; without it the window matches the file.
+    EXPECT_EQ(lumps[2], later);
     EXPECT_TRUE(model->hasUnsavedChanges());
-    TextureContainer back = model->container();
-    back.lumps[2] = before.lumps[2];
-    model->setContainer(back);
-    EXPECT_FALSE(model->hasUnsavedChanges());
-    EXPECT_EQ(model->document()->savedContainer(), back);
+    EXPECT_EQ(undo.count(), 2);
 
-    // The save found again, at the same place, changes nothing.
-    const auto count = checks.size();
+    // Saved again: everything matches the file, and finding it again changes nothing.
+    checks.clear();
+    controller.save(model->document());
+    waitFor(checks, Result::movedOntoSave);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->hasUnsavedChanges(); }, 5000));
+    EXPECT_EQ(sourceOf(model->container().lumps[2])->isBoundToFile(), boundToClone());
+    EXPECT_EQ(model->document()->savedContainer(), model->container());
+    checks.clear();
     model->fileMayHaveChanged();
     settle(*model);
-    EXPECT_EQ(results(checks).at(static_cast<std::size_t>(count)), Result::unchanged);
+    EXPECT_EQ(results(checks).front(), Result::unchanged);
+
+    // The history is the edits', untouched by the moves.
+    EXPECT_EQ(undo.count(), 2);
+    undo.undo();
+    undo.undo();
+    EXPECT_EQ(test::names(model->container().lumps), (std::vector<std::string>{"TEX0", "TEX1", "TEX2"}));
 }
 
 // Changes by someone else
@@ -203,10 +196,8 @@ TEST_P(BindingTest, AForeignChangeReloadsWithoutEditsAndIsIgnoredWithThem) {
         const auto file = wad(edited ? "edited.wad" : "clean.wad");
         const auto model = open(file);
         QSignalSpy checks(model.get(), &DocumentModel::fileChecked);
-        if (edited)
-            edit(*model);
-        else
-            undo.push(new Step); // history that leaves nothing unsaved
+        edit(*model);
+        if (!edited) undo.undo(); // history that leaves nothing unsaved
         const auto before = model->container();
 
         replaceByRename(file, 5, 9);
@@ -224,6 +215,8 @@ TEST_P(BindingTest, AForeignChangeReloadsWithoutEditsAndIsIgnoredWithThem) {
             EXPECT_FALSE(test::ids(before.lumps).contains(lump.id()));
         EXPECT_EQ(undo.count(), 0);
         EXPECT_FALSE(model->hasUnsavedChanges());
+        // The new lumps are validated in turn.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->isValidated(); }, 5000));
         EXPECT_EQ(model->document()->snapshot(), model->container());
         EXPECT_EQ(sourceOf(lumps[0])->isBoundToFile(), boundToClone());
     }
@@ -343,7 +336,7 @@ TEST_P(BindingTest, AFileReplacedTruncatedRewrittenOrDeletedNeverCostsAnEdit) {
             // Every byte of the window's content is still there to save.
             EXPECT_EQ(model->container(), before);
             const auto original = test::textures(3, "wad3", "halflife", 16, 2);
-            EXPECT_EQ(bytesOf(model->container()), bytesOf(edited ? renamedFirst(original) : original));
+            EXPECT_EQ(bytesOf(model->container()), bytesOf(edited ? renamed(original) : original));
             EXPECT_EQ(model->hasUnsavedChanges(), edited);
         }
     }
@@ -404,30 +397,59 @@ TEST_F(FileChangesTest, ADecalWADNameSwitchesOnlyTheDecalFlag) {
     EXPECT_EQ(model->rendering().gamma(), 1.0);
 }
 
-TEST_F(FileChangesTest, AFirstURLBringsGammaThenDecalFlagThenMapsThenTheFileCheck) {
+TEST_F(FileChangesTest, AFirstURLBringsGammaThenGameThenDecalFlagThenMapsThenTheFileCheck) {
     bindWith(Binding::noClone);
-    const auto file = wad("decals.wad");
-    auto document = std::make_shared<WADDocument>(WADDocument::ReadConfiguration{file, temp / "tmp"});
-    rewriteInPlace(file, 2, 3);
-    document->bindFile(file); // no longer the content read: the first URL must check it
-    DocumentModel::viewGammaMemory().set(0.7, file);
-    DocumentModel model(document);
-    model.setConnectedMaps(
-        {ConnectedMap{temp / "start.bsp", std::nullopt, QStringLiteral("unread"), std::nullopt}});
-
-    std::vector<std::string> trace;
-    const auto state = [&] {
-        return std::string(model.viewGamma() == 0.7 ? "gamma " : "") +
-               (model.rendering().isDecalWAD() ? "decal " : "") +
-               (DocumentModel::mapsMemory().value(file) ? "maps " : "") +
-               (model.isCheckingFile() ? "check" : "");
+    struct Case {
+        const char* file;
+        const char* format;
+        const char* game;
+        std::optional<std::string> tag;
+        std::vector<std::string> trace;
     };
-    QObject::connect(&model, &DocumentModel::viewGammaChanged, [&] { trace.push_back("gamma: " + state()); });
-    QObject::connect(&model, &DocumentModel::renderingChanged,
-                     [&] { trace.push_back("rendering: " + state()); });
-    model.setFileURL(file);
-    trace.push_back("after: " + state());
-    EXPECT_EQ(trace, (std::vector<std::string>{"gamma: gamma ", "rendering: gamma decal ",
-                                               "after: gamma decal maps check"}));
-    settle(model);
+    const std::vector<Case> cases = {
+        {"decals.wad",
+         "wad3",
+         "halflife",
+         std::nullopt,
+         {"gamma: gamma halflife", "rendering: gamma halflife decal",
+          "after: gamma halflife decal maps check"}},
+        {"tagged.wad",
+         "wad2",
+         "quake",
+         "hexen2",
+         {"gamma: gamma quake", "profile: gamma hexen2", "rendering: gamma hexen2",
+          "after: gamma hexen2 maps check"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto file = temp / c.file;
+        test::writeWAD(file, test::textures(3, c.format, c.game));
+        auto document = std::make_shared<WADDocument>(WADDocument::ReadConfiguration{file, temp / "tmp"});
+        test::writeWAD(file, test::textures(2, c.format, c.game, 16, 3));
+        document->bindFile(file); // no longer the content read: the first URL must check it
+        if (c.tag) texelforgekit::GameTag::write(*c.tag, file);
+        DocumentModel::viewGammaMemory().set(0.7, file);
+        DocumentModel model(document);
+        model.setConnectedMaps(
+            {ConnectedMap{temp / "start.bsp", std::nullopt, QStringLiteral("unread"), std::nullopt}});
+        DocumentModel::mapsMemory().set(std::nullopt, file);
+
+        std::vector<std::string> trace;
+        const auto state = [&] {
+            return std::string(model.viewGamma() == 0.7 ? "gamma " : "") + model.profile().id() +
+                   (model.rendering().isDecalWAD() ? " decal" : "") +
+                   (DocumentModel::mapsMemory().value(file) ? " maps" : "") +
+                   (model.isCheckingFile() ? " check" : "");
+        };
+        QObject::connect(&model, &DocumentModel::viewGammaChanged,
+                         [&] { trace.push_back("gamma: " + state()); });
+        QObject::connect(&model, &DocumentModel::profileChanged,
+                         [&] { trace.push_back("profile: " + state()); });
+        QObject::connect(&model, &DocumentModel::renderingChanged,
+                         [&] { trace.push_back("rendering: " + state()); });
+        model.setFileURL(file);
+        trace.push_back("after: " + state());
+        EXPECT_EQ(trace, c.trace);
+        settle(model);
+    }
 }

@@ -2,12 +2,17 @@
 // How a picture's colours are spread over the palette when it is quantised. The raw values are the stored
 // identifiers. Throws nothing.
 
+#include <array>
 #include <optional>
 #include <string_view>
 
 namespace radidu {
 
 enum class DitherMethod { none, floydSteinberg, ordered };
+
+// In the order the import sheet offers them.
+inline constexpr std::array<DitherMethod, 3> allDitherMethods = {
+    DitherMethod::none, DitherMethod::floydSteinberg, DitherMethod::ordered};
 
 inline std::string_view rawValue(DitherMethod method) {
     switch (method) {
@@ -22,7 +27,7 @@ inline std::string_view rawValue(DitherMethod method) {
 }
 
 inline std::optional<DitherMethod> ditherMethodFromRawValue(std::string_view raw) {
-    for (DitherMethod method : {DitherMethod::none, DitherMethod::floydSteinberg, DitherMethod::ordered})
+    for (const DitherMethod method : allDitherMethods)
         if (rawValue(method) == raw) return method;
     return std::nullopt;
 }

@@ -5,13 +5,13 @@
 
 namespace radidu {
 
-std::vector<IndexedImage> MipmapGenerator::mips(const LinearImage& image, std::int64_t levels,
+std::vector<IndexedImage> MipmapGenerator::mips(LinearImage image, std::int64_t levels,
                                                 const ColorQuantizer& quantizer, DitherMethod dither,
                                                 float strength,
                                                 std::optional<std::uint8_t> transparentIndex) {
     precondition(levels >= 0, "a mip chain cannot have a negative number of levels");
     std::vector<IndexedImage> result;
-    LinearImage level = image;
+    LinearImage level = std::move(image);
     for (std::int64_t n = 0; n < levels; ++n) {
         if (n > 0) level = Resampler::halve(level);
         if (transparentIndex && level.alpha) {

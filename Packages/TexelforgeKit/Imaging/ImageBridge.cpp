@@ -408,27 +408,36 @@ std::optional<QImage> ImageBridge::loadImage(const QByteArray& data,
     return std::nullopt;
 }
 
-std::optional<PixelSize> ImageBridge::pixelSize(const QString& path) {
-    prepare();
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const Probe found = probeFile(file);
+namespace {
+
+// The size a probed picture declares; HEIF through the given context reader.
+template <typename ReadHeif>
+std::optional<PixelSize> declaredSize(const Probe& found, QIODevice& device, ReadHeif&& readHeif) {
     switch (found.kind) {
     case Kind::heif: {
-        const QByteArray name = QFile::encodeName(path);
-        const auto primary = heifPrimary([&](heif_context* context) {
-            return heif_context_read_from_file(context, name.constData(), nullptr);
-        });
+        const auto primary = heifPrimary(readHeif);
         return primary ? heifSize(primary->second.get()) : std::nullopt;
     }
     case Kind::tga:
         return PixelSize{found.tgaHeader->width, found.tgaHeader->height};
     case Kind::qt:
-        return qtSize(file, found.qtFormat);
+        return qtSize(device, found.qtFormat);
     case Kind::unknown:
         break;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<PixelSize> ImageBridge::pixelSize(const QString& path) {
+    prepare();
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray name = QFile::encodeName(path);
+    return declaredSize(probeFile(file), file, [&](heif_context* context) {
+        return heif_context_read_from_file(context, name.constData(), nullptr);
+    });
 }
 
 std::optional<PixelSize> ImageBridge::pixelSize(const QByteArray& data) {
@@ -436,23 +445,10 @@ std::optional<PixelSize> ImageBridge::pixelSize(const QByteArray& data) {
     QBuffer buffer;
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
-    const Probe found = probeData(buffer, data);
-    switch (found.kind) {
-    case Kind::heif: {
-        const auto primary = heifPrimary([&](heif_context* context) {
-            return heif_context_read_from_memory_without_copy(context, data.constData(),
-                                                              static_cast<std::size_t>(data.size()), nullptr);
-        });
-        return primary ? heifSize(primary->second.get()) : std::nullopt;
-    }
-    case Kind::tga:
-        return PixelSize{found.tgaHeader->width, found.tgaHeader->height};
-    case Kind::qt:
-        return qtSize(buffer, found.qtFormat);
-    case Kind::unknown:
-        break;
-    }
-    return std::nullopt;
+    return declaredSize(probeData(buffer, data), buffer, [&](heif_context* context) {
+        return heif_context_read_from_memory_without_copy(context, data.constData(),
+                                                          static_cast<std::size_t>(data.size()), nullptr);
+    });
 }
 
 std::optional<QImage> ImageBridge::thumbnail(const QImage& image, std::int64_t maxSide) {
