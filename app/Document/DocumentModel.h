@@ -212,7 +212,8 @@ public:
     void setExportProgress(std::shared_ptr<ExportProgress> progress);
 
     const std::optional<std::filesystem::path>& fileURL() const { return fileURL_; }
-    // A different file settles the window's game for it.
+    // A different file brings, in this order, its remembered gamma, its game, the decal flag, its maps and
+    // the watching of the file.
     void setFileURL(std::optional<std::filesystem::path> url);
 
     const std::vector<ConnectedMap>& connectedMaps() const { return connectedMaps_; }
