@@ -209,10 +209,9 @@ void DocumentModel::setExportProgress(std::shared_ptr<ExportProgress> progress) 
 }
 
 void DocumentModel::setFileURL(std::optional<std::filesystem::path> url) {
-    // What else a new file brings (its gamma, the decal flag, its maps and the file watcher) hooks in here.
     std::optional<std::filesystem::path> old = fileURL_;
     if (!assign(fileURL_, std::move(url), &DocumentModel::fileURLChanged)) return;
-    fileURLChangedForGame(old);
+    fileURLDidChange(old);
 }
 
 void DocumentModel::setConnectedMaps(std::vector<ConnectedMap> maps) {

@@ -47,6 +47,7 @@
 #include <QUndoStack>
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -218,7 +219,8 @@ public:
     void setExportProgress(std::shared_ptr<ExportProgress> progress);
 
     const std::optional<std::filesystem::path>& fileURL() const { return fileURL_; }
-    // A different file settles the window's game for it.
+    // A different file brings, in this order, its remembered gamma, its game, the decal flag, its maps and
+    // the watching of the file.
     void setFileURL(std::optional<std::filesystem::path> url);
 
     const std::vector<ConnectedMap>& connectedMaps() const { return connectedMaps_; }
@@ -385,6 +387,36 @@ public:
     std::int64_t mistypedTextureCount() const;
     // Asks the browser to export the selected textures, unless an export runs.
     void exportSelection();
+    // File changes and binding
+
+    // What one check of the window's file found.
+    enum class FileCheckResult {
+        unreadable,      // no file to read at the place (deleted, unreadable): the window keeps its content
+        stale,           // the window's file moved meanwhile: the result was dropped
+        unchanged,       // the content the lumps already match, at the same place
+        placeRemembered, // the same content at a new place
+        movedOntoSave,   // one of the document's own saves: its unchanged lumps now read from the file
+        notMoved,        // an own save that could not be read again or no longer lines up
+        reloaded,        // someone else's content, taken since the window had no unsaved edits
+        readFailed,      // someone else's content that no longer reads as a WAD: the window keeps its own
+        keptEdits,       // someone else's content, ignored for the window's unsaved edits
+    };
+    Q_ENUM(FileCheckResult)
+
+    // Starts or stops watching the file after the URL changed from `old`; checks it when it may not be the
+    // content the lumps were read from.
+    void fileURLChangedForSource(const std::optional<std::filesystem::path>& old);
+    // Keeps the connected maps remembered for the window's new file.
+    void fileURLChangedForMaps();
+    // Queues a check of the file at the current URL. Checks run one after another: the content key off the
+    // main thread at utility priority, then, for an own save or someone else's change, the whole file read
+    // into memory of our own; every decision and change of state happens here on the main thread.
+    void fileMayHaveChanged();
+    // Whether the container differs from what was last read or saved (always, for a document never read or
+    // saved).
+    bool hasUnsavedChanges() const;
+    // A check is running or waiting.
+    bool isCheckingFile() const { return fileCheckRunning_ || !fileChecks_.empty(); }
 
 signals:
     void profileChanged();
@@ -418,6 +450,8 @@ signals:
     void countsChanged();
     void validatedChanged();
     void fullbrightIssuesChanged();
+    // File changes and binding: the end of each check, with what it found.
+    void fileChecked(texelforge::DocumentModel::FileCheckResult result);
 
 private:
     friend class ContainerReplacement;
@@ -564,6 +598,32 @@ private:
     std::unordered_map<radidu::UUID, DecalEntry> decalCache_;
     // Editing, clipboard and repairs.
     ImportEntry importEntry_;
+
+    // File changes and binding
+
+    // The own save with the content key it was found under.
+    struct OwnSaveFound {
+        WADDocument::ContentKey key;
+        std::optional<radidu::TextureContainer> container;
+    };
+
+    // The file URL's handler: gamma, game, decal flag, maps and file, in this order.
+    void fileURLDidChange(const std::optional<std::filesystem::path>& old);
+    void enqueueFileCheck(std::function<void()> check);
+    void startNextFileCheck();
+    void endFileCheck(FileCheckResult result);
+    void checkFile(const std::filesystem::path& url);
+    void decideFileCheck(const std::filesystem::path& url, const OwnSaveFound& found);
+    void moveOntoOwnSave(const std::filesystem::path& url, WADDocument::ContentKey key,
+                         radidu::TextureContainer ownSave);
+    void reload(const std::filesystem::path& url, WADDocument::ContentKey key);
+    // Switches the lumps unchanged since `saved` was written to their counterparts read back from the file.
+    void moveLumps(const std::unordered_map<radidu::UUID, radidu::Lump>& moved,
+                   const radidu::TextureContainer& saved);
+
+    // Queued checks, each remembering the URL it was asked for.
+    std::deque<std::function<void()>> fileChecks_;
+    bool fileCheckRunning_ = false;
 };
 
 } // namespace texelforge

@@ -1,0 +1,273 @@
+// The window model and its file: what a new URL brings, and keeping the lumps in step with the file on disk.
+
+#include "Document/DocumentModel.h"
+
+#include "App/WorkQueues.h"
+#include "Platform/FileError.h"
+#include "Platform/FileIO.h"
+#include "Platform/Text.h"
+
+#include "RADIdu/Formats/FormatRegistry.h"
+#include "RADIdu/Formats/WADError.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <chrono>
+
+namespace texelforge {
+
+using radidu::Lump;
+using radidu::TextureContainer;
+using radidu::UUID;
+
+namespace {
+
+// File events come in bursts (a save writes, renames and sets attributes): one check after they settle.
+constexpr std::chrono::milliseconds fileWatchDelay{300};
+
+// Runs `work` on the utility pool and hands its result to `then` on the main thread, unless the model has
+// gone by then.
+template <typename Work, typename Then>
+void inBackground(const QPointer<DocumentModel>& guard, Work work, Then then) {
+    (void)QtConcurrent::run(&WorkQueues::utility(),
+                            [guard, work = std::move(work), then = std::move(then)]() mutable {
+                                auto result = work();
+                                auto* application = QCoreApplication::instance();
+                                if (!application) return;
+                                // The guard is read on the main thread only.
+                                QMetaObject::invokeMethod(
+                                    application,
+                                    [guard, then = std::move(then), result = std::move(result)]() mutable {
+                                        if (guard) then(std::move(result));
+                                    },
+                                    Qt::QueuedConnection);
+                            });
+}
+
+// Reads the file at `url` into memory of our own and binds the lumps' byte source to a private clone of it.
+// Where no clone can be made (ext4, tmpfs) the bytes just read stay in memory: they are owned and cannot
+// change under the lumps, so the container is still good. None when the file cannot be read, no longer has
+// the content `key` was taken from (it changed again, and that change brings a check of its own), or does
+// not read as a WAD. Any thread but the main one.
+std::optional<TextureContainer> readBound(const std::filesystem::path& url, WADDocument::ContentKey key) {
+    FileIO::Bytes bytes;
+    try {
+        bytes = FileIO::readAll(url);
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+    // Lumps taken for the content of another key could claim, through carried lineages, bytes they do not
+    // have.
+    if (WADDocument::contentKey(bytes) != key) return std::nullopt;
+    TextureContainer container;
+    try {
+        container = radidu::FormatRegistry::standard().read(std::move(bytes));
+    } catch (const radidu::WADError&) {
+        return std::nullopt;
+    }
+    for (const auto& lump : container.lumps) {
+        if (!lump.originalEntry()) continue;
+        const auto& source = lump.originalEntry()->slice.source();
+        if (!source->bind(url, true)) source->keepInMemory();
+        break;
+    }
+    return container;
+}
+
+} // namespace
+
+// The file URL
+
+void DocumentModel::fileURLDidChange(const std::optional<std::filesystem::path>& old) {
+    // The gamma remembered for the file wins; else the window's gamma becomes the file's.
+    if (const auto remembered = viewGammaMemory().value(fileURL_))
+        setViewGamma(*remembered);
+    else if (viewGamma_ != 1.0)
+        viewGammaMemory().set(viewGamma_, fileURL_);
+
+    // Before the decal flag, which depends on the game.
+    fileURLChangedForGame(old);
+
+    const auto fileName = fileURL_ ? std::optional(fileURL_->filename().string()) : std::nullopt;
+    const bool decalWAD = fileName && profile_->isDecalWAD(*fileName);
+    if (decalWAD != rendering_.isDecalWAD())
+        setRendering(texelforgekit::TextureRendering(profile_, 1.0, std::nullopt, fileName));
+
+    fileURLChangedForMaps();
+    fileURLChangedForSource(old);
+}
+
+void DocumentModel::fileURLChangedForMaps() {
+    if (!fileURL_) return;
+    if (const auto remembered = mapsMemory().value(fileURL_); remembered && !remembered->isEmpty()) {
+        // Connecting the maps remembered for the file comes with reading maps.
+        return;
+    }
+    if (connectedMaps_.empty()) return;
+    QStringList paths;
+    for (const auto& map : connectedMaps_)
+        paths.push_back(Text::fromPath(map.url));
+    mapsMemory().set(paths, fileURL_);
+}
+
+void DocumentModel::fileURLChangedForSource(const std::optional<std::filesystem::path>& old) {
+    if (!fileURL_) {
+        fileWatcher_.reset();
+        return;
+    }
+    const std::filesystem::path url = *fileURL_;
+    const bool saved = document_->ownSaveCount() > 0;
+    if (!old && !saved) {
+        if (const auto opened = document_->openedKey()) {
+            // Bound at open, the lumps hold what the file holds; otherwise the file may have changed since.
+            if (document_->boundAtOpen()) {
+                rebasedKey_ = opened;
+                rebasedURL_ = url;
+            } else {
+                fileMayHaveChanged();
+            }
+        }
+    }
+    const QPointer<DocumentModel> guard(this);
+    fileWatcher_ = std::make_unique<FileWatcher>(url, fileWatchDelay, [guard] {
+        if (guard) guard->fileMayHaveChanged();
+    });
+    // Saved under another name, moved or renamed, or saved before it had a file.
+    if (old || saved) fileMayHaveChanged();
+}
+
+// Checks
+
+void DocumentModel::fileMayHaveChanged() {
+    if (!fileURL_) return;
+    enqueueFileCheck([this, url = *fileURL_] { checkFile(url); });
+}
+
+void DocumentModel::enqueueFileCheck(std::function<void()> check) {
+    fileChecks_.push_back(std::move(check));
+    startNextFileCheck();
+}
+
+void DocumentModel::startNextFileCheck() {
+    if (fileCheckRunning_ || fileChecks_.empty()) return;
+    fileCheckRunning_ = true;
+    auto check = std::move(fileChecks_.front());
+    fileChecks_.pop_front();
+    check();
+}
+
+void DocumentModel::endFileCheck(FileCheckResult result) {
+    fileCheckRunning_ = false;
+    emit fileChecked(result);
+    // From the event loop, so that a long queue never deepens the stack.
+    QMetaObject::invokeMethod(this, &DocumentModel::startNextFileCheck, Qt::QueuedConnection);
+}
+
+void DocumentModel::checkFile(const std::filesystem::path& url) {
+    inBackground(
+        QPointer<DocumentModel>(this),
+        [url, document = document_]() -> std::optional<OwnSaveFound> {
+            try {
+                const auto key = WADDocument::contentKey(url);
+                return OwnSaveFound{key, document->ownSave(key)};
+            } catch (const FileError&) {
+                return std::nullopt;
+            }
+        },
+        [this, url](std::optional<OwnSaveFound> found) {
+            if (!found)
+                endFileCheck(FileCheckResult::unreadable);
+            else
+                decideFileCheck(url, *found);
+        });
+}
+
+void DocumentModel::decideFileCheck(const std::filesystem::path& url, const OwnSaveFound& found) {
+    if (fileURL_ != url) return endFileCheck(FileCheckResult::stale);
+    if (rebasedKey_ == found.key && rebasedURL_ == url) return endFileCheck(FileCheckResult::unchanged);
+    if (found.container) return moveOntoOwnSave(url, found.key, *found.container);
+    // Content the lumps are not known to match (also what was read at open, when it could not be bound).
+    if (rebasedKey_ != found.key) {
+        if (hasUnsavedChanges()) return endFileCheck(FileCheckResult::keptEdits);
+        return reload(url, found.key);
+    }
+    rebasedURL_ = url;
+    endFileCheck(FileCheckResult::placeRemembered);
+}
+
+void DocumentModel::moveOntoOwnSave(const std::filesystem::path& url, WADDocument::ContentKey key,
+                                    TextureContainer ownSave) {
+    inBackground(
+        QPointer<DocumentModel>(this),
+        [url, key, ownSave]() -> std::optional<std::unordered_map<UUID, Lump>> {
+            const auto read = readBound(url, key);
+            if (!read) return std::nullopt;
+            return ownSave.rebased(*read);
+        },
+        [this, url, key, ownSave](std::optional<std::unordered_map<UUID, Lump>> moved) mutable {
+            if (!moved) return endFileCheck(FileCheckResult::notMoved);
+            if (fileURL_ != url) return endFileCheck(FileCheckResult::stale);
+            rebasedKey_ = key;
+            rebasedURL_ = url;
+            moveLumps(*moved, ownSave);
+            // What the file holds now, read from it: the reference for unsaved changes and for the next
+            // check that finds this save.
+            for (auto& lump : ownSave.lumps) {
+                if (const auto found = moved->find(lump.id()); found != moved->end()) lump = found->second;
+            }
+            document_->setSavedContainer(ownSave);
+            document_->replaceOwnSave(key, ownSave);
+            // The save replaced the file, and with it the file's game tag.
+            tagFileWithChosenGame();
+            endFileCheck(FileCheckResult::movedOntoSave);
+        });
+}
+
+void DocumentModel::reload(const std::filesystem::path& url, WADDocument::ContentKey key) {
+    inBackground(
+        QPointer<DocumentModel>(this), [url, key] { return readBound(url, key); },
+        [this, url, key](std::optional<TextureContainer> container) {
+            if (!container) return endFileCheck(FileCheckResult::readFailed);
+            if (fileURL_ != url) return endFileCheck(FileCheckResult::stale);
+            // An edit made while the file was being read stays: the reload would throw it away.
+            if (hasUnsavedChanges()) return endFileCheck(FileCheckResult::keptEdits);
+            rebasedKey_ = key;
+            rebasedURL_ = url;
+            document_->setSavedContainer(*container);
+            // Every lump read has a new identity: selection and per-texture caches start afresh.
+            replaceContainerOutsideUndo(std::move(*container));
+            if (undoManager_) undoManager_->clear();
+            endFileCheck(FileCheckResult::reloaded);
+        });
+}
+
+void DocumentModel::moveLumps(const std::unordered_map<UUID, Lump>& moved, const TextureContainer& saved) {
+    // When ids repeat, the later lump counts.
+    std::unordered_map<UUID, const Lump*> savedByID;
+    for (const auto& lump : saved.lumps)
+        savedByID.insert_or_assign(lump.id(), &lump);
+
+    TextureContainer next = container_;
+    bool replaced = false;
+    for (auto& lump : next.lumps) {
+        const auto movedLump = moved.find(lump.id());
+        const auto savedLump = savedByID.find(lump.id());
+        if (movedLump == moved.end() || savedLump == savedByID.end()) continue;
+        // Edited since the save: it stays as it is.
+        if (!lump.hasSameContent(*savedLump->second) ||
+            lump.storedTextureType() != savedLump->second->storedTextureType())
+            continue;
+        lump = movedLump->second;
+        replaced = true;
+    }
+    if (replaced) replaceContainerOutsideUndo(std::move(next));
+}
+
+bool DocumentModel::hasUnsavedChanges() const {
+    const auto saved = document_->savedContainer();
+    return !saved || !(container_ == *saved);
+}
+
+} // namespace texelforge
