@@ -259,9 +259,10 @@ void DocumentModel::deleteLumps(const std::set<UUID>& ids) {
 void DocumentModel::duplicate(const std::set<UUID>& ids) {
     std::vector<Lump> copies;
     auto names = existingNames();
+    const auto rules = profile_->nameRules();
     for (const auto& source : selectedLumps()) {
         if (!ids.contains(source.id())) continue;
-        std::string name = profile_->nameRules().uniqueName(source.name(), names);
+        std::string name = rules.uniqueName(source.name(), names);
         names.insert(lowercased(name));
         copies.push_back(source.copy(std::move(name)));
     }
