@@ -107,7 +107,7 @@ QString SheetContent::subtitle() const {
                                            nullptr, plural(*totalTextureCount_))
             .arg(QString::number(textureCount_), fileSizeText(), formatName(), gameName());
     }
-    //: Finder preview header: texture count, file size, file format, game palette
+    //: file manager preview header: texture count, file size, file format, game palette
     return QCoreApplication::translate("SheetContent", "%n textures \u00B7 %1 \u00B7 %2 \u00B7 %3", nullptr,
                                        plural(textureCount_))
         .arg(fileSizeText(), formatName(), gameName());
@@ -122,20 +122,20 @@ QString SheetContent::categoryCounts() const {
 
 std::optional<QString> SheetContent::attention() const {
     if (flagged_.empty()) return std::nullopt;
-    //: Finder preview header: textures with problems
+    //: file manager preview header: textures with problems
     return QCoreApplication::translate("SheetContent", "%n need attention", nullptr,
                                        plural(static_cast<std::int64_t>(flagged_.size())));
 }
 
 QString SheetContent::countAndSize() const {
-    //: Compact Finder preview: texture count and file size
+    //: Compact file manager preview: texture count and file size
     return QCoreApplication::translate("SheetContent", "%n textures \u00B7 %1", nullptr,
                                        plural(textureCount_))
         .arg(fileSizeText());
 }
 
 QString SheetContent::formatAndGame() const {
-    //: Compact Finder preview: file format and game palette
+    //: Compact file manager preview: file format and game palette
     return QCoreApplication::translate("SheetContent", "%1 \u00B7 %2").arg(formatName(), gameName());
 }
 
@@ -143,25 +143,25 @@ QString SheetContent::count(std::int64_t count, TextureCategory category) {
     const int n = plural(count);
     switch (category.value()) {
     case TextureCategory::solid:
-        //: Count of solid textures in the Finder preview header
+        //: Count of solid textures in the file manager preview header
         return QCoreApplication::translate("SheetContent", "%n solid", nullptr, n);
     case TextureCategory::liquid:
-        //: Count of liquid textures in the Finder preview header
+        //: Count of liquid textures in the file manager preview header
         return QCoreApplication::translate("SheetContent", "%n liquids", nullptr, n);
     case TextureCategory::sky:
-        //: Count of sky textures in the Finder preview header
+        //: Count of sky textures in the file manager preview header
         return QCoreApplication::translate("SheetContent", "%n skies", nullptr, n);
     case TextureCategory::animated:
-        //: Count of animated textures in the Finder preview header
+        //: Count of animated textures in the file manager preview header
         return QCoreApplication::translate("SheetContent", "%n animated", nullptr, n);
     case TextureCategory::transparent:
-        //: Count of transparent textures in the Finder preview header
+        //: Count of transparent textures in the file manager preview header
         return QCoreApplication::translate("SheetContent", "%n transparent", nullptr, n);
     case TextureCategory::randomTiles:
-        //: Count of Half-Life's randomly tiled textures (-0…-9) in the Finder preview header
+        //: Count of Half-Life's randomly tiled textures (-0…-9) in the file manager preview header
         return QCoreApplication::translate("SheetContent", "%n random tiles", nullptr, n);
     case TextureCategory::other:
-        //: Count of non-texture lumps in the Finder preview header
+        //: Count of non-texture lumps in the file manager preview header
         return QCoreApplication::translate("SheetContent", "%n other lumps", nullptr, n);
     }
     return {};
