@@ -108,15 +108,5 @@ std::optional<AnimationFrame> HalfLifeProfile::intendedFrame(const AnimationFram
     return FrameGrammar::intendedFrame(frame, std::nullopt);
 }
 
-std::optional<std::string> HalfLifeProfile::transparentName(const std::string& name) const {
-    switch (classify(name)) {
-    case SurfaceKind::solid:
-        return std::string(UnicodeText::prefix("{" + name, maxNameLength()));
-    case SurfaceKind::transparent:
-        return name;
-    default:
-        return std::nullopt;
-    }
-}
 
 } // namespace radidu

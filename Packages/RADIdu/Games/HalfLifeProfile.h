@@ -67,7 +67,6 @@ public:
     std::optional<std::string> animationBeyondFrameLimit(const std::string& base) const override;
     std::optional<AnimationFrame> intendedFrame(const AnimationFrame& frame) const override;
 
-    std::optional<std::string> transparentName(const std::string& name) const override;
 };
 
 } // namespace radidu

@@ -7,8 +7,9 @@ namespace radidu {
 
 class NameMarkedTransparency : public virtual GameProfile {
 public:
-    // The name that makes a texture see-through; nothing when renaming cannot (liquids, skies, frames).
-    virtual std::optional<std::string> transparentName(const std::string& name) const = 0;
+    // The name that makes a texture see-through: a solid texture gains the "{" marker (cut to the longest
+    // name), a see-through one keeps its name; nothing when renaming cannot (liquids, skies, frames).
+    virtual std::optional<std::string> transparentName(const std::string& name) const;
 };
 
 } // namespace radidu

@@ -103,15 +103,5 @@ std::optional<AnimationFrame> QuakeProfile::intendedFrame(const AnimationFrame& 
     return FrameGrammar::intendedFrame(frame, AnimationFrame::Cycle::timed);
 }
 
-std::optional<std::string> QuakeProfile::transparentName(const std::string& name) const {
-    switch (classify(name)) {
-    case SurfaceKind::solid:
-        return std::string(UnicodeText::prefix("{" + name, maxNameLength()));
-    case SurfaceKind::transparent:
-        return name;
-    default:
-        return std::nullopt;
-    }
-}
 
 } // namespace radidu
