@@ -13,9 +13,7 @@ QColor grey(double whiteLevel) {
 }
 
 QColor mixed(const QColor& under, const QColor& over, double amount) {
-    const auto channel = [amount](int below, int above) {
-        return qRound(below + (above - below) * amount);
-    };
+    const auto channel = [amount](int below, int above) { return qRound(below + (above - below) * amount); };
     return QColor(channel(under.red(), over.red()), channel(under.green(), over.green()),
                   channel(under.blue(), over.blue()));
 }

@@ -33,23 +33,24 @@ ThumbnailCache::~ThumbnailCache() {
 QFuture<ThumbnailCache::Answer> ThumbnailCache::thumbnail(Lump lump, std::int64_t minimumPixels,
                                                           TextureRendering rendering, std::int64_t request,
                                                           CancelToken token) {
-    return QtConcurrent::run(&executor_, [this, lump = std::move(lump), minimumPixels,
-                                          rendering = std::move(rendering), request, token = std::move(token)] {
-        return answer(lump, minimumPixels, rendering, request, token);
-    });
+    return QtConcurrent::run(
+        &executor_,
+        [this, lump = std::move(lump), minimumPixels, rendering = std::move(rendering), request,
+         token = std::move(token)] { return answer(lump, minimumPixels, rendering, request, token); });
 }
 
 void ThumbnailCache::thumbnail(Lump lump, std::int64_t minimumPixels, TextureRendering rendering,
                                std::int64_t request, CancelToken token, QObject* receiver,
                                std::function<void(Answer)> answer) {
-    // The watcher belongs to the receiver, so it goes with it and its signal arrives on the receiver's thread.
+    // The watcher belongs to the receiver, so it goes with it and its signal arrives on the receiver's
+    // thread.
     auto* watcher = new QFutureWatcher<Answer>(receiver);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, receiver,
-                     [watcher, answer = std::move(answer)] {
-                         watcher->deleteLater();
-                         answer(watcher->result());
-                     });
-    watcher->setFuture(thumbnail(std::move(lump), minimumPixels, std::move(rendering), request, std::move(token)));
+    QObject::connect(watcher, &QFutureWatcherBase::finished, receiver, [watcher, answer = std::move(answer)] {
+        watcher->deleteLater();
+        answer(watcher->result());
+    });
+    watcher->setFuture(
+        thumbnail(std::move(lump), minimumPixels, std::move(rendering), request, std::move(token)));
 }
 
 QFuture<void> ThumbnailCache::move(std::vector<Move> moves) {
@@ -97,8 +98,9 @@ ThumbnailCache::Answer ThumbnailCache::answer(const Lump& lump, std::int64_t min
 
     if (token.isCancelled() || closing_) return std::nullopt;
 
-    PerformanceLog::event("thumb_render_begin",
-                          {{"r", qint64(request)}, {"level", qint64(level)}, {"px", qint64(mip.pixelCount())}});
+    PerformanceLog::event(
+        "thumb_render_begin",
+        {{"r", qint64(request)}, {"level", qint64(level)}, {"px", qint64(mip.pixelCount())}});
     PerformanceLog::Interval interval("Render thumbnail");
     std::optional<QImage> image = rendering.image(*texture, kind, level, std::nullopt);
     interval.end();
@@ -108,9 +110,9 @@ ThumbnailCache::Answer ThumbnailCache::answer(const Lump& lump, std::int64_t min
     const std::int64_t cost = static_cast<std::int64_t>(image->bytesPerLine()) * image->height();
     if (found != entries_.end()) bytes_ -= found->second.cost;
     bytes_ += cost;
-    entries_.insert_or_assign(lump.id(), Entry{level, kind, rendering.profile().id(), rendering.gamma(),
-                                               rendering.isDecalWAD(), mip, texture->palette, *image, cost,
-                                               clock_});
+    entries_.insert_or_assign(lump.id(),
+                              Entry{level, kind, rendering.profile().id(), rendering.gamma(),
+                                    rendering.isDecalWAD(), mip, texture->palette, *image, cost, clock_});
     if (bytes_ > byteLimit_) evictOldest();
     return image;
 }

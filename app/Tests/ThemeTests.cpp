@@ -49,7 +49,8 @@ TEST(ThemeTests, TheWindowCheckerboardFollowsTheAppearanceThePreviewsDoesNot) {
         EXPECT_EQ(Theme::Checkerboard::dark(c.palette), QColor(c.dark, c.dark, c.dark));
         // A faint fill: towards the text colour, but much nearer the window's.
         const QColor fill = Theme::Checkerboard::surroundings(c.palette);
-        const int window = c.palette.color(QPalette::Window).red(), text = c.palette.color(QPalette::WindowText).red();
+        const int window = c.palette.color(QPalette::Window).red(),
+                  text = c.palette.color(QPalette::WindowText).red();
         EXPECT_NE(fill.red(), window);
         EXPECT_LT(std::abs(fill.red() - window), std::abs(text - window) / 10);
         EXPECT_EQ(fill.alpha(), 255);

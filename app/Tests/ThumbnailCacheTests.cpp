@@ -21,9 +21,9 @@
 
 using namespace texelforge;
 using radidu::Lump;
-using texelforgekit::TextureRendering;
 using test::mipmapped;
 using test::texture;
+using texelforgekit::TextureRendering;
 
 namespace {
 
@@ -56,12 +56,14 @@ std::vector<std::string> recorded(const Recording& recording) {
     std::vector<std::string> names;
     for (const auto& [type, text] : recording.capture.messages()) {
         if (text.startsWith("event ")) names.push_back(text.section(' ', 1, 1).toStdString());
-        if (text.startsWith("begin ")) names.push_back("begin " + text.section(' ', 1).section(" #", 0, 0).toStdString());
+        if (text.startsWith("begin "))
+            names.push_back("begin " + text.section(' ', 1).section(" #", 0, 0).toStdString());
     }
     return names;
 }
 
-const std::vector<std::string> renderEvents = {"thumb_render_begin", "begin Render thumbnail", "thumb_render_end"};
+const std::vector<std::string> renderEvents = {"thumb_render_begin", "begin Render thumbnail",
+                                               "thumb_render_end"};
 const std::vector<std::string> hitEvents = {"thumb_cache_hit"};
 
 std::int64_t cost(const QImage& image) {
@@ -262,7 +264,8 @@ TEST_F(ThumbnailCacheTests, MovesCarryAnEntryOnlyWhileItsLevelAndPaletteAreUncha
     const std::vector<Case> cases = {
         // Equal content in storage of its own: the entry takes the new lump's storage and still hits.
         {"equal content", rendered, holding(mipmapped("wall", 64, {1, 2}, palette(0))), true},
-        // Too few levels for the cached one: nothing is carried, and the next request finds the level changed.
+        // Too few levels for the cached one: nothing is carried, and the next request finds the level
+        // changed.
         {"fewer levels", rendered, holding(texture("wall", 64, 64, {1, 2}, palette(0))), false},
         // The palette was edited after the render: the level is carried, the old palette stays.
         {"the palette edited since", holding(mipmapped("wall", 64, {1, 2}, palette(9))),
@@ -286,8 +289,8 @@ TEST_F(ThumbnailCacheTests, LumpsReboundToASavedFileAreAnsweredFromTheCache) {
     test::TempFolder temp;
     const auto& registry = radidu::GameProfileRegistry::standard();
     auto document = std::make_shared<WADDocument>(std::nullopt, registry.resolve("quake"), temp.path());
-    document->setStorage(radidu::TextureContainer({mipmapped("wall", 64, {1, 2}), mipmapped("floor", 32, {3})},
-                                                  "wad2", "quake"));
+    document->setStorage(radidu::TextureContainer(
+        {mipmapped("wall", 64, {1, 2}), mipmapped("floor", 32, {3})}, "wad2", "quake"));
     DocumentModel model(document);
     const auto lumps = model.container().lumps;
     for (const auto& lump : lumps)
