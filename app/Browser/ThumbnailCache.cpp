@@ -4,9 +4,11 @@
 
 #include <QFutureWatcher>
 #include <QObject>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPromise>
 
 #include <algorithm>
+#include <memory>
+#include <type_traits>
 #include <utility>
 
 using radidu::Lump;
@@ -15,8 +17,26 @@ using texelforgekit::TextureRendering;
 namespace texelforge {
 
 namespace {
-// A render that came to half of this is enough to want a smaller level.
+
+// A smaller level is good enough while its larger side has this share of the wanted pixels.
 constexpr double levelTolerance = 0.9;
+
+// Runs `work` on the executor and hands its result to the future. Not QtConcurrent::run: a thread that
+// waits for such a future takes the work off the queue and runs it itself, beside the executor.
+template <typename T, typename Work> QFuture<T> onExecutor(QThreadPool& executor, Work work) {
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    executor.start([promise, work = std::move(work)]() mutable {
+        if constexpr (std::is_void_v<T>)
+            work();
+        else
+            promise->addResult(work());
+        promise->finish();
+    });
+    return future;
+}
+
 } // namespace
 
 ThumbnailCache::ThumbnailCache(std::int64_t byteLimit) : byteLimit_(byteLimit) {
@@ -33,8 +53,8 @@ ThumbnailCache::~ThumbnailCache() {
 QFuture<ThumbnailCache::Answer> ThumbnailCache::thumbnail(Lump lump, std::int64_t minimumPixels,
                                                           TextureRendering rendering, std::int64_t request,
                                                           CancelToken token) {
-    return QtConcurrent::run(
-        &executor_,
+    return onExecutor<Answer>(
+        executor_,
         [this, lump = std::move(lump), minimumPixels, rendering = std::move(rendering), request,
          token = std::move(token)] { return answer(lump, minimumPixels, rendering, request, token); });
 }
@@ -54,19 +74,19 @@ void ThumbnailCache::thumbnail(Lump lump, std::int64_t minimumPixels, TextureRen
 }
 
 QFuture<void> ThumbnailCache::move(std::vector<Move> moves) {
-    return QtConcurrent::run(&executor_, [this, moves = std::move(moves)] { carryOver(moves); });
+    return onExecutor<void>(executor_, [this, moves = std::move(moves)] { carryOver(moves); });
 }
 
 QFuture<bool> ThumbnailCache::contains(radidu::UUID id) {
-    return QtConcurrent::run(&executor_, [this, id] { return entries_.contains(id); });
+    return onExecutor<bool>(executor_, [this, id] { return entries_.contains(id); });
 }
 
 QFuture<std::int64_t> ThumbnailCache::cachedBytes() {
-    return QtConcurrent::run(&executor_, [this] { return bytes_; });
+    return onExecutor<std::int64_t>(executor_, [this] { return bytes_; });
 }
 
 QFuture<std::int64_t> ThumbnailCache::clock() {
-    return QtConcurrent::run(&executor_, [this] { return clock_; });
+    return onExecutor<std::int64_t>(executor_, [this] { return clock_; });
 }
 
 ThumbnailCache::Answer ThumbnailCache::answer(const Lump& lump, std::int64_t minimumPixels,

@@ -345,3 +345,17 @@ TEST_F(ThumbnailCacheTests, ACacheGoingAwayAnswersWhatIsStillQueuedWithNone) {
     for (auto& answer : answers)
         EXPECT_TRUE(answer.isFinished());
 }
+TEST_F(ThumbnailCacheTests, OneRequestAtATimeInTheOrderAsked) {
+    // Waiting for an answer must not run work beside the executor: the clock counts every request asked
+    // before it, and the last answer comes after all of them.
+    std::vector<Lump> lumps;
+    for (int i = 0; i < 20; ++i)
+        lumps.push_back(mipmapped("wall", 256, {static_cast<std::uint8_t>(i)}));
+    QFuture<ThumbnailCache::Answer> last;
+    for (const auto& lump : lumps)
+        last = cache.thumbnail(lump, 256, rendering("quake"), 0);
+    EXPECT_EQ(cache.clock().result(), 20);
+    ASSERT_TRUE(last.result());
+    for (const auto& lump : lumps)
+        EXPECT_TRUE(cache.contains(lump.id()).result());
+}
