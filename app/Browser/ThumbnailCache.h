@@ -5,7 +5,8 @@
 //
 // Entries, clock and byte count are touched only on the cache's own executor, one thread taking requests
 // first come first served, so one document's renders run one after another and never block another's.
-// Callers get a future, or their answer on their own thread. Callable from any thread; throws nothing.
+// Callers get a future (waiting for it never runs the work elsewhere), or their answer on their own
+// thread. Callable from any thread; throws nothing.
 
 #include "App/CancelToken.h"
 
@@ -59,7 +60,8 @@ public:
     QFuture<Answer> thumbnail(radidu::Lump lump, std::int64_t minimumPixels,
                               texelforgekit::TextureRendering rendering, std::int64_t request,
                               CancelToken token = {});
-    // The same, with `answer` called on `receiver`'s thread; never called once the receiver is gone.
+    // The same, with `answer` called on `receiver`'s thread, from which this is called; never called once
+    // the receiver is gone.
     void thumbnail(radidu::Lump lump, std::int64_t minimumPixels, texelforgekit::TextureRendering rendering,
                    std::int64_t request, CancelToken token, QObject* receiver,
                    std::function<void(Answer)> answer);
