@@ -72,8 +72,8 @@ double ContactSheetOptions::effectiveGamma() const {
 double ContactSheetOptions::automaticGamma(double meanLightness) {
     const double x = (meanLightness - 15) / 40;
     if (!(x > 0)) return gammaMinimum;
-    // (x · 0.3 + 0.5) · 20 written as 6x + 10, which stays exact at the halves (means of 25 and 45).
-    return std::round(6 * std::min(x, 1.0) + 10) / 20;
+    // Halves away from zero (std::round): a mean of 45 gives 14.5 and so 0.75, where rint would give 0.70.
+    return std::round((std::min(x, 1.0) * 0.3 + 0.5) * 20) / 20;
 }
 
 QSizeF ContactSheetOptions::paperSize(Paper paper) {
