@@ -1,10 +1,14 @@
 #pragma once
-// Shared helpers of the application's tests: temporary folders, files, and settings stores of their own.
+// Shared helpers of the application's tests: temporary folders, files, settings stores of their own, and
+// pictures of what windows show.
 
 #include "App/SettingsStore.h"
 #include "TempFolder.h"
 
+#include <QDir>
+#include <QPixmap>
 #include <QSettings>
+#include <QWidget>
 
 #include <cstdint>
 #include <filesystem>
@@ -32,6 +36,14 @@ inline std::unique_ptr<SettingsStore> makeStore(const std::filesystem::path& fol
                                                 const std::string& name = "settings.ini") {
     const auto file = QString::fromStdString((folder / name).string());
     return std::make_unique<SettingsStore>(std::make_unique<QSettings>(file, QSettings::IniFormat));
+}
+
+// Saves what the widget shows as `name`.png in the build folder's screenshots/, for a person to look at.
+// Returns whether it was written.
+inline bool saveScreenshot(QWidget& widget, const QString& name) {
+    const QDir folder(QStringLiteral(TEXELFORGE_BUILD_FOLDER "/screenshots"));
+    if (!folder.mkpath(QStringLiteral("."))) return false;
+    return widget.grab().save(folder.filePath(name + QStringLiteral(".png")));
 }
 
 } // namespace texelforge::test
