@@ -1,5 +1,6 @@
 #include "App/DocumentWindows.h"
 
+#include "App/FocusedDocument.h"
 #include "App/Panels.h"
 #include "App/WorkQueues.h"
 #include "Document/DocumentError.h"
@@ -234,11 +235,7 @@ void DocumentWindows::finishOpens(const std::shared_ptr<OpenBatch>& batch) {
     while (batch->next < batch->entries.size() && batch->entries[batch->next].finished) {
         auto& slot = batch->entries[batch->next++];
         if (slot.failure) {
-            MainWindow* active = nullptr;
-            for (MainWindow* window : windows()) {
-                if (window->isActiveWindow()) active = window;
-            }
-            showError(active, slot.failure, slot.file, true);
+            showError(FocusedDocument::activeWindow(), slot.failure, slot.file, true);
             continue;
         }
         DocumentPointer document =

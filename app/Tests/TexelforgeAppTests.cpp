@@ -247,6 +247,23 @@ TEST_F(AppTest, QuitAsksWindowByWindowAndCancelKeepsThemAll) {
     EXPECT_TRUE(controller.documents().empty());
 }
 
+TEST_F(AppTest, QuitStopsWhenASaveFails) {
+    const auto file = temp / "textures.wad";
+    test::writeWAD(file, test::textures(2));
+    start({path(file)});
+    MainWindow* window = windows().front();
+    addTexture(*window);
+    FilePlacement::setFaultForTesting(
+        [](FilePlacement::Step step) { return step == FilePlacement::Step::rename ? EACCES : 0; });
+    panels.unsavedAnswers = {Answer::save};
+    app->windows().quit();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panels.errors.empty(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(windows(), std::vector{window});
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_FALSE(app->windows().isBusy(*window));
+}
+
 TEST_F(AppTest, RevertPutsANewWindowInTheOldOnesPlace) {
     const auto file = temp / "textures.wad";
     test::writeWAD(file, test::textures(2));
