@@ -64,6 +64,8 @@ struct DocumentWindows::OpenBatch {
     };
     std::vector<Slot> entries;
     std::size_t next = 0;
+    // The window brought up last, on which the failures are shown once every file was handled.
+    QPointer<MainWindow> front;
 };
 
 // The windows whose changes the user chose to drop during one quit.
@@ -234,10 +236,7 @@ void DocumentWindows::startRead(const std::shared_ptr<OpenBatch>& batch, std::si
 void DocumentWindows::finishOpens(const std::shared_ptr<OpenBatch>& batch) {
     while (batch->next < batch->entries.size() && batch->entries[batch->next].finished) {
         auto& slot = batch->entries[batch->next++];
-        if (slot.failure) {
-            showError(FocusedDocument::activeWindow(), slot.failure, slot.file, true);
-            continue;
-        }
+        if (slot.failure) continue;
         DocumentPointer document =
             slot.read ? controller_.addRead(std::move(slot.read), slot.file) : controller_.find(slot.file);
         if (!document) {
@@ -246,9 +245,18 @@ void DocumentWindows::finishOpens(const std::shared_ptr<OpenBatch>& batch) {
             continue;
         }
         // A new document got its window from the controller; an open one comes to the front.
-        if (MainWindow* window = windowFor(*document)) raise(*window);
+        if (MainWindow* window = windowFor(*document)) {
+            raise(*window);
+            batch->front = window;
+        }
     }
-    if (batch->next == batch->entries.size()) emit openFinished();
+    if (batch->next < batch->entries.size()) return;
+    // The alerts come last, so that no window opened after them hides them.
+    QWidget* parent = batch->front ? batch->front.data() : FocusedDocument::activeWindow();
+    for (const auto& slot : batch->entries) {
+        if (slot.failure) showError(parent, slot.failure, slot.file, true);
+    }
+    emit openFinished();
 }
 
 void DocumentWindows::showOpenPanel(QWidget* parent) {

@@ -84,6 +84,15 @@ TEST_F(AppTest, AnUnreadableFileShowsItsErrorAndLeavesNoWindow) {
     EXPECT_EQ(panels.errors[0].text, QStringLiteral("This file is not a WAD file."));
     EXPECT_EQ(panels.errors[1].text, QStringLiteral("The file “missing.wad” couldn’t be opened."));
     EXPECT_FALSE(panels.errors[1].informativeText.isEmpty()) << "the system's reason";
+    EXPECT_EQ(panels.errors[0].parent, nullptr);
+
+    // Beside a file that opens, the alert comes last, on its window.
+    const auto good = temp / "good.wad";
+    test::writeWAD(good, test::textures(1));
+    open({damaged, good});
+    ASSERT_EQ(windows().size(), 1u);
+    ASSERT_EQ(panels.errors.size(), 3u);
+    EXPECT_EQ(panels.errors[2].parent, windows().front());
 }
 
 TEST_F(AppTest, EveryMalformedWADOpensOrShowsOneError) {

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QIcon>
 #include <QLineEdit>
 #include <QSplitter>
 #include <QTimer>
