@@ -68,11 +68,11 @@ void DesktopPanels::chooseSaveFile(QWidget& window, const std::filesystem::path&
 
 void DesktopPanels::askToSaveChanges(QWidget& window, const QString& documentName,
                                      std::function<void(UnsavedChangesAnswer)> done) {
-    QMessageBox* box = makeAlert(
-        &window, QMessageBox::Warning,
-        //: Alert when a document with unsaved changes closes
-        tr("Do you want to save the changes made to the document “%1”?").arg(documentName),
-        tr("Your changes will be lost if you don’t save them."));
+    QMessageBox* box =
+        makeAlert(&window, QMessageBox::Warning,
+                  //: Alert when a document with unsaved changes closes
+                  tr("Do you want to save the changes made to the document “%1”?").arg(documentName),
+                  tr("Your changes will be lost if you don’t save them."));
     QPushButton* save = box->addButton(QMessageBox::Save);
     QPushButton* dontSave = box->addButton(QMessageBox::Discard);
     //: Button of the unsaved-changes alert
@@ -89,12 +89,14 @@ void DesktopPanels::askToSaveChanges(QWidget& window, const QString& documentNam
     box->open();
 }
 
-void DesktopPanels::askToRevert(QWidget& window, const QString& documentName, std::function<void(bool)> done) {
-    QMessageBox* box = makeAlert(
-        &window, QMessageBox::Warning,
-        //: Alert before Revert to Saved
-        tr("Do you want to revert to the most recently saved version of the document “%1”?").arg(documentName),
-        tr("Your current changes will be lost."));
+void DesktopPanels::askToRevert(QWidget& window, const QString& documentName,
+                                std::function<void(bool)> done) {
+    QMessageBox* box =
+        makeAlert(&window, QMessageBox::Warning,
+                  //: Alert before Revert to Saved
+                  tr("Do you want to revert to the most recently saved version of the document “%1”?")
+                      .arg(documentName),
+                  tr("Your current changes will be lost."));
     //: Button of the revert alert
     QPushButton* revert = box->addButton(tr("Revert"), QMessageBox::DestructiveRole);
     QPushButton* cancel = box->addButton(QMessageBox::Cancel);

@@ -125,8 +125,9 @@ MainWindow* DocumentWindows::makeWindow(const DocumentPointer& document) {
 }
 
 void DocumentWindows::show(MainWindow& window) {
+    // A new window comes up in front.
     window.show();
-    raise(window);
+    window.activateWindow();
 }
 
 void DocumentWindows::raise(MainWindow& window) {
@@ -177,7 +178,8 @@ void DocumentWindows::fileURLChanged(const DocumentPointer& document) {
 
 void DocumentWindows::windowClosed(MainWindow* window) {
     busy_.erase(window);
-    std::erase_if(windows_, [window](const QPointer<MainWindow>& entry) { return !entry || entry == window; });
+    std::erase_if(windows_,
+                  [window](const QPointer<MainWindow>& entry) { return !entry || entry == window; });
     controller_.close(window->document());
 }
 
@@ -283,23 +285,23 @@ void DocumentWindows::saveAs(MainWindow& window, Done done) {
     }
     const QPointer<DocumentWindows> guard(this);
     const QPointer<MainWindow> target(&window);
-    panels_.chooseSaveFile(window, suggested,
-                           [guard, target, done = std::move(done)](std::optional<std::filesystem::path> file) {
-                               if (guard && target && file) return guard->saveTo(*target, absolutePath(*file), done);
-                               if (done) done(false);
-                           });
+    panels_.chooseSaveFile(
+        window, suggested,
+        [guard, target, done = std::move(done)](std::optional<std::filesystem::path> file) {
+            if (guard && target && file) return guard->saveTo(*target, absolutePath(*file), done);
+            if (done) done(false);
+        });
 }
 
 void DocumentWindows::saveTo(MainWindow& window, const std::filesystem::path& file, Done done) {
     const QPointer<DocumentWindows> guard(this);
     const QPointer<MainWindow> target(&window);
-    controller_.saveInBackground(
-        window.document(), file, WorkQueues::userInitiated(),
-        [guard, target, file, done = std::move(done)](std::exception_ptr failure) {
-            if (target) target->refreshEditedState();
-            if (guard && failure) guard->showError(target, failure, file, false);
-            if (done) done(!failure);
-        });
+    controller_.saveInBackground(window.document(), file, WorkQueues::userInitiated(),
+                                 [guard, target, file, done = std::move(done)](std::exception_ptr failure) {
+                                     if (target) target->refreshEditedState();
+                                     if (guard && failure) guard->showError(target, failure, file, false);
+                                     if (done) done(!failure);
+                                 });
 }
 
 // Revert
@@ -371,25 +373,25 @@ void DocumentWindows::reviewUnsavedChanges(MainWindow& window, std::function<voi
     const MainWindow* key = &window;
     busy_.insert(key);
     raise(window);
-    panels_.askToSaveChanges(window, window.displayName(),
-                             [guard, target, key, done = std::move(done)](Panels::UnsavedChangesAnswer answer) {
-                                 if (!guard) return;
-                                 const auto finish = [guard, key, done](Review review) {
-                                     if (guard) guard->busy_.erase(key);
-                                     done(review);
-                                 };
-                                 if (!target) return finish(Review::cancelled);
-                                 switch (answer) {
-                                 case Panels::UnsavedChangesAnswer::save:
-                                     return guard->save(*target, [finish](bool saved) {
-                                         finish(saved ? Review::saved : Review::cancelled);
-                                     });
-                                 case Panels::UnsavedChangesAnswer::dontSave:
-                                     return finish(Review::discarded);
-                                 case Panels::UnsavedChangesAnswer::cancel:
-                                     return finish(Review::cancelled);
-                                 }
-                             });
+    panels_.askToSaveChanges(
+        window, window.displayName(),
+        [guard, target, key, done = std::move(done)](Panels::UnsavedChangesAnswer answer) {
+            if (!guard) return;
+            const auto finish = [guard, key, done](Review review) {
+                if (guard) guard->busy_.erase(key);
+                done(review);
+            };
+            if (!target) return finish(Review::cancelled);
+            switch (answer) {
+            case Panels::UnsavedChangesAnswer::save:
+                return guard->save(
+                    *target, [finish](bool saved) { finish(saved ? Review::saved : Review::cancelled); });
+            case Panels::UnsavedChangesAnswer::dontSave:
+                return finish(Review::discarded);
+            case Panels::UnsavedChangesAnswer::cancel:
+                return finish(Review::cancelled);
+            }
+        });
 }
 
 void DocumentWindows::quit() {
@@ -401,8 +403,8 @@ void DocumentWindows::quit() {
 void DocumentWindows::continueQuit(const std::shared_ptr<QuitReview>& review) {
     // Windows are looked at afresh each time, so one edited or opened meanwhile is asked about too.
     for (MainWindow* window : windows()) {
-        const bool discarded = std::find(review->discarded.begin(), review->discarded.end(), window) !=
-                               review->discarded.end();
+        const bool discarded =
+            std::find(review->discarded.begin(), review->discarded.end(), window) != review->discarded.end();
         if (discarded || !window->hasUnsavedChanges()) continue;
         if (isBusy(*window)) {
             // A question of its own is up: that one is answered first.
@@ -430,8 +432,8 @@ void DocumentWindows::continueQuit(const std::shared_ptr<QuitReview>& review) {
 
 // Errors
 
-void DocumentWindows::showError(QWidget* parent, std::exception_ptr failure, const std::filesystem::path& file,
-                                bool reading) {
+void DocumentWindows::showError(QWidget* parent, std::exception_ptr failure,
+                                const std::filesystem::path& file, bool reading) {
     const auto texts = describe(failure, file, reading ? FileError::Kind::read : FileError::Kind::write);
     panels_.showError(parent, texts.text, texts.informativeText);
 }

@@ -31,7 +31,8 @@ public:
     virtual void askToSaveChanges(QWidget& window, const QString& documentName,
                                   std::function<void(UnsavedChangesAnswer)> done) = 0;
     // True: revert.
-    virtual void askToRevert(QWidget& window, const QString& documentName, std::function<void(bool)> done) = 0;
+    virtual void askToRevert(QWidget& window, const QString& documentName,
+                             std::function<void(bool)> done) = 0;
     // An alert with the error's description and, when there is one, its recovery suggestion. `parent` may
     // be null.
     virtual void showError(QWidget* parent, const QString& text, const QString& informativeText) = 0;

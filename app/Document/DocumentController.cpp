@@ -75,7 +75,8 @@ DocumentController::DocumentPointer DocumentController::openDocument(const std::
     return add(read(file, temporaryFolder_), file);
 }
 
-radidu::TextureContainer DocumentController::write(WADDocument& document, const radidu::TextureContainer& content,
+radidu::TextureContainer DocumentController::write(WADDocument& document,
+                                                   const radidu::TextureContainer& content,
                                                    const std::filesystem::path& file) {
     auto staged = document.savedFile(content);
     FilePlacement::replace(staged.path, file, document.chosenGame());

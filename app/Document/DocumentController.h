@@ -47,7 +47,8 @@ public:
     DocumentPointer find(const std::filesystem::path& file) const;
     // Reads the file into a new document object and binds its byte source to the file, without adding it.
     // Any thread.
-    static DocumentPointer read(const std::filesystem::path& file, const std::filesystem::path& temporaryFolder);
+    static DocumentPointer read(const std::filesystem::path& file,
+                                const std::filesystem::path& temporaryFolder);
     // Adds a document read() from `file`, unless that file was opened meanwhile: then the open document
     // comes back and `read` is dropped.
     DocumentPointer addRead(DocumentPointer read, const std::filesystem::path& file);

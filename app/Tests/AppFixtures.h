@@ -9,8 +9,8 @@
 #include "Document/DocumentController.h"
 #include "Document/DocumentModel.h"
 #include "Platform/FilePlacement.h"
-#include "Views/MainWindow.h"
 #include "TestSupport.h"
+#include "Views/MainWindow.h"
 
 #include <QApplication>
 #include <QTest>
@@ -113,7 +113,8 @@ struct AppTest : ::testing::Test {
         QTextStream errStream(&err);
         bool opened = arguments.isEmpty();
         QObject::connect(&app->windows(), &DocumentWindows::openFinished, [&opened] { opened = true; });
-        const auto answered = app->start(QStringList{QStringLiteral("texelforge")} + arguments, outStream, errStream);
+        const auto answered =
+            app->start(QStringList{QStringLiteral("texelforge")} + arguments, outStream, errStream);
         if (!answered) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, 10000));
         }
@@ -137,7 +138,8 @@ struct AppTest : ::testing::Test {
     static void waitUntilStarted(MainWindow& window) {
         if (window.isStarted()) return;
         bool started = false;
-        const auto connection = QObject::connect(&window, &MainWindow::started, [&started] { started = true; });
+        const auto connection =
+            QObject::connect(&window, &MainWindow::started, [&started] { started = true; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return started; }, 10000));
         QObject::disconnect(connection);
     }

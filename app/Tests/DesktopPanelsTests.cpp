@@ -54,9 +54,10 @@ TEST_F(DesktopPanelsTest, TheUnsavedChangesAlertIsWindowModalWithItsThreeAnswers
     auto* box = shown<QMessageBox>();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(box->text(), QStringLiteral("Do you want to save the changes made to the document “Untitled”?"));
-    EXPECT_EQ(buttonTexts(*box), (QStringList{QStringLiteral("Cancel"), QStringLiteral("Don’t Save"),
-                                              QStringLiteral("Save")}));
+    EXPECT_EQ(box->text(),
+              QStringLiteral("Do you want to save the changes made to the document “Untitled”?"));
+    EXPECT_EQ(buttonTexts(*box),
+              (QStringList{QStringLiteral("Cancel"), QStringLiteral("Don’t Save"), QStringLiteral("Save")}));
     EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Save"));
     test::saveScreenshot(*box, QStringLiteral("unsaved-changes-alert"));
 
@@ -80,7 +81,8 @@ TEST_F(DesktopPanelsTest, TheOpenPanelTakesSeveralWADsAndCancelOpensNothing) {
     auto* dialog = shown<QFileDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
-    EXPECT_EQ(dialog->nameFilters(), (QStringList{QStringLiteral("WAD files (*.wad)"), QStringLiteral("All files (*)")}));
+    EXPECT_EQ(dialog->nameFilters(),
+              (QStringList{QStringLiteral("WAD files (*.wad)"), QStringLiteral("All files (*)")}));
     dialog->setDirectory(QString::fromStdString(temp.path().string()));
     dialog->selectFile(QStringLiteral("a.wad"));
     static_cast<QDialog*>(dialog)->accept();

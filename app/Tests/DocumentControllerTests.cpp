@@ -3,8 +3,8 @@
 #include "Document/DocumentError.h"
 #include "Platform/FileError.h"
 #include "Platform/FilePlacement.h"
-#include "TexelforgeKit/Games/GameTag.h"
 #include "TestSupport.h"
+#include "TexelforgeKit/Games/GameTag.h"
 #include "WADFixtures.h"
 
 #include <QSignalSpy>
@@ -155,10 +155,11 @@ TEST_F(ControllerTest, BackgroundSavesRunOneAfterAnotherAndRecordTheirFile) {
     QSignalSpy moved(&controller, &DocumentController::fileURLChanged);
     std::vector<std::string> finished;
     dropLast(*document);
-    controller.saveInBackground(document, std::nullopt, WorkQueues::userInitiated(), [&](std::exception_ptr failure) {
-        EXPECT_FALSE(failure);
-        finished.push_back("save");
-    });
+    controller.saveInBackground(document, std::nullopt, WorkQueues::userInitiated(),
+                                [&](std::exception_ptr failure) {
+                                    EXPECT_FALSE(failure);
+                                    finished.push_back("save");
+                                });
     const auto copy = temp / "copy.wad";
     controller.saveInBackground(document, copy, WorkQueues::userInitiated(), [&](std::exception_ptr failure) {
         EXPECT_FALSE(failure);

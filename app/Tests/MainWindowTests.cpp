@@ -152,8 +152,9 @@ TEST_F(MainWindowTest, FirstShowRegistersAndValidatesOnceAndAClosedWindowUnregis
     EXPECT_EQ(openDocuments.models(), std::vector{&shown->model()});
     const auto messages = capture.messages();
     QLoggingCategory::setFilterRules(QString());
-    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
-                            [](const auto& m) { return m.second.startsWith(QStringLiteral("event validate_begin")); }),
+    EXPECT_EQ(std::count_if(
+                  messages.begin(), messages.end(),
+                  [](const auto& m) { return m.second.startsWith(QStringLiteral("event validate_begin")); }),
               1);
 
     EXPECT_TRUE(shown->close());
@@ -162,10 +163,12 @@ TEST_F(MainWindowTest, FirstShowRegistersAndValidatesOnceAndAClosedWindowUnregis
 
 TEST_F(MainWindowTest, HandedContentIsAddedOnceAsOneStep) {
     const auto& registry = radidu::GameProfileRegistry::standard();
-    auto handed = std::make_shared<WADDocument>(
-        WADDocument::InitialContent{WADDocument::InitialContent::Lumps{
-            {mipmapped("one", 16), mipmapped("two", 16)}, registry.profile("quake"), QStringLiteral("Paste")}},
-        registry.profile("quake"), temp.path());
+    auto handed =
+        std::make_shared<WADDocument>(WADDocument::InitialContent{WADDocument::InitialContent::Lumps{
+                                          {mipmapped("one", 16), mipmapped("two", 16)},
+                                          registry.profile("quake"),
+                                          QStringLiteral("Paste")}},
+                                      registry.profile("quake"), temp.path());
     MainWindow shown(handed, std::nullopt, openDocuments);
     shown.setAttribute(Qt::WA_DeleteOnClose, false);
     showAndStart(shown);
@@ -196,8 +199,8 @@ TEST_F(MainWindowTest, GroupAnimationsFollowsTheSetting) {
 
 TEST_F(MainWindowTest, BecomingActiveChecksTheFile) {
     const auto file = temp / "walls.wad";
-    radidu::FormatRegistry::standard().write(radidu::TextureContainer({mipmapped("wall", 16)}, "wad2", "quake"),
-                                             file);
+    radidu::FormatRegistry::standard().write(
+        radidu::TextureContainer({mipmapped("wall", 16)}, "wad2", "quake"), file);
     auto shown = window({mipmapped("wall", 16)}, file);
     showAndStart(*shown);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown->model().isCheckingFile(); }, 10000));

@@ -168,7 +168,8 @@ TEST_F(AppTest, SaveAsGivesAnUntitledWindowItsFile) {
 
     activate(window);
     app->commands().file().save->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.fileURL() == file && !window.isWindowModified(); }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window.fileURL() == file && !window.isWindowModified(); }, 10000));
     ASSERT_EQ(panels.suggestedSaveFiles.size(), 1u);
     EXPECT_EQ(panels.suggestedSaveFiles[0].filename(), "Untitled.wad");
     EXPECT_EQ(window.model().fileURL(), file);
@@ -241,7 +242,8 @@ TEST_F(AppTest, QuitAsksWindowByWindowAndCancelKeepsThemAll) {
     }
     panels.unsavedAnswers = {Answer::dontSave, Answer::cancel};
     app->commands().file().quit->trigger();
-    EXPECT_EQ(panels.askedToSave, (std::vector<QString>{QStringLiteral("Untitled"), QStringLiteral("Untitled 2")}));
+    EXPECT_EQ(panels.askedToSave,
+              (std::vector<QString>{QStringLiteral("Untitled"), QStringLiteral("Untitled 2")}));
     EXPECT_EQ(windows(), opened);
     for (MainWindow* window : opened) {
         EXPECT_TRUE(window->isVisible());
@@ -336,8 +338,8 @@ TEST_F(AppTest, AWADHandedOverFromAModelOpensAWindow) {
     auto& shared = DocumentController::shared();
     shared.setTemporaryFolder(temp / "tmp");
     app = std::make_unique<TexelforgeApp>(TexelforgeApp::Environment{&shared, &panels, temp / "tmp"});
-    auto document = std::make_shared<WADDocument>(std::nullopt, radidu::GameProfileRegistry::standard().profile("quake"),
-                                                  temp / "tmp");
+    auto document = std::make_shared<WADDocument>(
+        std::nullopt, radidu::GameProfileRegistry::standard().profile("quake"), temp / "tmp");
     document->setStorage(radidu::TextureContainer({test::mipmapped("wall", 16)}, "wad2", "quake"));
     DocumentModel model(document);
     model.newWAD(radidu::GameProfileRegistry::standard().profile("hexen2"));
