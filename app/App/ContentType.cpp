@@ -1,5 +1,9 @@
 #include "App/ContentType.h"
 
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+#include <algorithm>
 #include <cstring>
 
 namespace texelforge {
@@ -41,6 +45,19 @@ bool ContentType::matchesContent(std::span<const std::uint8_t> firstBytes) const
             return true;
     }
     return false;
+}
+
+bool ContentType::conforms(const QString& path, const QStringList& mimeTypes) {
+    const QString suffix = QFileInfo(path).suffix();
+    if (!suffix.isEmpty()) {
+        for (const ContentType* type : {&quakeWAD(), &texelforgeMiptex()}) {
+            if (type->suffixes.contains(suffix, Qt::CaseInsensitive) && mimeTypes.contains(type->mimeType))
+                return true;
+        }
+    }
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    return type.isValid() && std::any_of(mimeTypes.begin(), mimeTypes.end(),
+                                         [&type](const QString& name) { return type.inherits(name); });
 }
 
 } // namespace texelforge

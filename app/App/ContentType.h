@@ -32,6 +32,11 @@ struct ContentType {
 
     bool matchesContent(std::span<const std::uint8_t> firstBytes) const;
 
+    // Whether the file at `path` is of one of the MIME types (or of a type inheriting one): a type of ours
+    // that claims its extension answers first, since the system need not know our types; then the
+    // system's type for the file, by its name and content.
+    static bool conforms(const QString& path, const QStringList& mimeTypes);
+
     bool operator==(const ContentType&) const = default;
 };
 

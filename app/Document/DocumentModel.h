@@ -377,6 +377,13 @@ public:
     void beginImport(std::vector<ImportSource> sources,
                      std::optional<std::filesystem::path> temporaryFolder = std::nullopt);
     void setImportEntry(ImportEntry entry) { importEntry_ = std::move(entry); }
+    // What the import sheet's Import button runs: converts the session's items, then, while the session is
+    // still this window's (by identity), closes it and adds the textures as one step, or puts the new
+    // image into the replaced texture. Items that gave no texture are named in the import alert; a
+    // cancelled session changes nothing. Finishes on the main thread.
+    QFuture<void> completeImport(std::shared_ptr<ImportSession> session);
+    // The picture types an import reads, by MIME type: PNG, JPEG, TIFF, BMP, GIF, HEIC and TGA.
+    static const QStringList& importableTypes();
 
     // Rewrites the selected textures known to have fullbright pixels without them; liquids and skies stay.
     void removeFullbrightsFromSelection();

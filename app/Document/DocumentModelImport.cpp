@@ -3,11 +3,15 @@
 
 #include "Document/DocumentModel.h"
 
+#include "App/ContentType.h"
+#include "App/Continuation.h"
+#include "Import/ImportSession.h"
 #include "Platform/Text.h"
 
 #include <QFileInfo>
 #include <QMimeData>
-#include <QMimeDatabase>
+#include <QPromise>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <algorithm>
@@ -15,17 +19,11 @@
 
 namespace texelforge {
 
-namespace {
+using radidu::Lump;
+using radidu::TextureContainer;
+using radidu::UUID;
 
-// The picture types an import reads (PNG, JPEG, TIFF, BMP, GIF, HEIC, TGA), by MIME type.
-const QStringList& importableMimeTypes() {
-    static const QStringList types{
-        QStringLiteral("image/png"),  QStringLiteral("image/jpeg"),  QStringLiteral("image/tiff"),
-        QStringLiteral("image/bmp"),  QStringLiteral("image/gif"),   QStringLiteral("image/heif"),
-        QStringLiteral("image/heic"), QStringLiteral("image/x-tga"),
-    };
-    return types;
-}
+namespace {
 
 // A folder, a compiled map (by its extension), or a file whose content is a picture an import reads.
 bool isImportable(const QString& path) {
@@ -33,9 +31,7 @@ bool isImportable(const QString& path) {
     if (!info.exists()) return false;
     if (info.isDir()) return true;
     if (info.suffix().compare(QStringLiteral("bsp"), Qt::CaseInsensitive) == 0) return true;
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
-    return std::any_of(importableMimeTypes().begin(), importableMimeTypes().end(),
-                       [&type](const QString& name) { return type.inherits(name); });
+    return ContentType::conforms(path, DocumentModel::importableTypes());
 }
 
 void removeFolder(const std::optional<std::filesystem::path>& folder) {
@@ -45,6 +41,17 @@ void removeFolder(const std::optional<std::filesystem::path>& folder) {
 }
 
 } // namespace
+
+const QStringList& DocumentModel::importableTypes() {
+    // HEIC files are image/heif to the system, which names image/heic as its alias; TGA is read by a
+    // decoder of our own.
+    static const QStringList types{
+        QStringLiteral("image/png"),   QStringLiteral("image/jpeg"), QStringLiteral("image/tiff"),
+        QStringLiteral("image/bmp"),   QStringLiteral("image/gif"),  QStringLiteral("image/heic"),
+        QStringLiteral("image/x-tga"),
+    };
+    return types;
+}
 
 std::vector<ImportSource> DocumentModel::imageFiles(const QMimeData* data) {
     std::vector<ImportSource> sources;
@@ -107,6 +114,73 @@ void DocumentModel::addTextures(const MapImport& import, std::function<void()> t
                note->then = then;
                guard->setMapNote(std::move(note));
            });
+}
+
+QFuture<void> DocumentModel::completeImport(std::shared_ptr<ImportSession> session) {
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    auto future = promise->future();
+    if (!session) {
+        promise->finish();
+        return future;
+    }
+    // What each item was when the conversion took it, to name those that give no texture: the lumps bear
+    // the items' names in item order.
+    struct Sent {
+        QString sourceName;
+        std::string name;
+    };
+    std::vector<Sent> sent;
+    for (const auto& item : session->items())
+        sent.push_back({item.sourceName, item.name});
+
+    Continuation::whenFinished(
+        session->convertAll(), this,
+        [this, session, sent = std::move(sent),
+         promise](const QFuture<std::optional<std::vector<Lump>>>& converted) {
+            const auto finish = qScopeGuard([&promise] { promise->finish(); });
+            if (converted.resultCount() == 0) return;
+            auto lumps = converted.result();
+            // Cancelled, or no longer this window's session (closed, or a newer import began).
+            if (!lumps || importSession_ != session) return;
+            setImportSession(nullptr);
+
+            if (session->purpose().isAdd()) {
+                QStringList failed;
+                std::size_t next = 0;
+                for (const Sent& item : sent) {
+                    if (next < lumps->size() && (*lumps)[next].name() == item.name)
+                        ++next;
+                    else
+                        failed.push_back(item.sourceName);
+                }
+                const auto count = static_cast<int>(lumps->size());
+                //: Undo action name, also the import sheet's button
+                insert(std::move(*lumps), tr("Import %n Textures", nullptr, count));
+                //: The pictures that gave no texture, by file name
+                if (!failed.isEmpty())
+                    setImportAlert(tr("Could not convert: %1").arg(failed.join(QStringLiteral(", "))));
+                return;
+            }
+
+            const UUID id = *session->purpose().replacing;
+            if (lumps->empty() || !lumps->front().mipTexture()) {
+                if (!sent.empty())
+                    setImportAlert(tr("“%1” could not be converted; the texture was not changed.")
+                                       .arg(sent.front().sourceName));
+                return;
+            }
+            const auto index = container_.indexOf(id);
+            if (!index) return;
+            TextureContainer changed = container_;
+            Lump& lump = changed.lumps[*index];
+            // An equal image keeps the entry the texture was read with.
+            lump.setPayload(lumps->front().payload());
+            format_->repairStoredTextureType(lump);
+            replaceContainer(std::move(changed), container_, tr("Replace Image"));
+            setSelection({id});
+        });
+    return future;
 }
 
 } // namespace texelforge
