@@ -224,6 +224,14 @@ TEST_F(ImportSessionTests, CancellingWhileReadingChangesNothing) {
     EXPECT_TRUE(session->items().empty());
     EXPECT_TRUE(session->isLoading());
     EXPECT_LT(session->loadedCount(), 12);
+
+    // A session that goes while it reads hears nothing more; its load ends as cancelled.
+    auto gone = test::session();
+    const auto load = gone->load(sources);
+    gone.reset();
+    test::settle();
+    EXPECT_TRUE(load.isCanceled());
+    EXPECT_TRUE(load.isFinished());
 }
 
 TEST_F(ImportSessionTests, TheSelectedPictureIsReadInFullAndItsPreviewDrawn) {
