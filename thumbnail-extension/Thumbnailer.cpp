@@ -13,6 +13,7 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <memory>
@@ -34,7 +35,9 @@ struct Arguments {
 class Messages {
 public:
     explicit Messages(std::ostream& stream) : stream_(stream) {}
-    void line(const std::string& text) {
+    // One line, whatever control characters a file name brings.
+    void line(std::string text) {
+        std::replace_if(text.begin(), text.end(), [](char c) { return (c >= 0 && c < ' ') || c == 0x7F; }, '?');
         std::lock_guard lock(lock_);
         stream_ << programName << ": " << text << '\n';
         stream_.flush();
@@ -110,6 +113,8 @@ std::string describe(const std::exception_ptr& error) {
     } catch (const radidu::WADError& e) {
         return e.what();
     } catch (const std::filesystem::filesystem_error& e) {
+        // How FileSource::open refuses a FIFO, device or socket.
+        if (e.code() == std::errc::not_supported) return "not a regular file";
         return e.code().message();
     } catch (const std::bad_alloc&) {
         return "out of memory";

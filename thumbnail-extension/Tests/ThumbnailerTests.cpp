@@ -24,10 +24,12 @@ std::vector<std::string> request(int size, const std::filesystem::path& input, c
     return {"-s", std::to_string(size), input.string(), output.string()};
 }
 
-// One line on stderr naming the input.
+// One line on stderr naming the input (control characters in its name shown as "?").
 void expectOneLineAbout(const Outcome& outcome, const std::filesystem::path& input) {
     EXPECT_EQ(lineCount(outcome.err), 1u) << outcome.err;
-    EXPECT_NE(outcome.err.find(input.string()), std::string::npos) << outcome.err;
+    std::string shown = input.string();
+    std::replace(shown.begin(), shown.end(), '\n', '?');
+    EXPECT_NE(outcome.err.find(shown), std::string::npos) << outcome.err;
 }
 
 } // namespace
@@ -85,7 +87,7 @@ TEST(Thumbnailer, FilesWithoutAThumbnailExitOneWithOneLineAndNoFile) {
         {"empty.wad", {}},
         {"doom.wad", wadFile("PWAD", {rawEntry("wall", mipLump("wall", 64, 64))})},
         {"pak0.pak", {'P', 'A', 'C', 'K', 12, 0, 0, 0, 0, 0, 0, 0}},
-        {"notes.txt", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'a', 'd', '\n'}},
+        {"notes\n.txt", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'a', 'd', '\n'}},
         {"pictures.wad", wadFile("WAD2", {rawEntry("logo", {2, 0, 0, 0, 2, 0, 0, 0, 1, 2, 3, 4}, 0x42)})},
         {"cut.wad", [] {
              auto bytes = smallWAD();
@@ -121,6 +123,7 @@ TEST(Thumbnailer, AFIFOAsInputFailsAtOnce) {
     const auto outcome = running.get();
     EXPECT_EQ(outcome.status, 1);
     expectOneLineAbout(outcome, fifo);
+    EXPECT_NE(outcome.err.find("not a regular file"), std::string::npos) << outcome.err;
     EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{"incoming.wad"});
 }
 

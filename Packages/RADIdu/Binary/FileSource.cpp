@@ -118,8 +118,9 @@ std::shared_ptr<FileSource> FileSource::open(const std::filesystem::path& path) 
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw std::filesystem::filesystem_error("not a regular file", path,
-                                                std::make_error_code(std::errc::invalid_argument));
+        throw std::filesystem::filesystem_error(
+            "not a regular file", path,
+            std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory : std::errc::not_supported));
     }
     return std::shared_ptr<FileSource>(new FileSource(File{fd, generationOf(st)}, path.filename().string()));
 }

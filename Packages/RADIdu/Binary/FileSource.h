@@ -43,7 +43,8 @@ public:
     // A source that stays in memory and can never be bound.
     static std::shared_ptr<FileSource> inMemory(Bytes data);
     // A source reading the file at `path` itself, opened read-only. Opening never blocks (no waiting for
-    // the writer of a FIFO) and takes regular files only: anything else throws at once.
+    // the writer of a FIFO) and takes regular files only: a folder throws at once with the code EISDIR,
+    // anything else that is no regular file (FIFO, device, socket) with std::errc::not_supported.
     static std::shared_ptr<FileSource> open(const std::filesystem::path& path);
 
     FileSource(const FileSource&) = delete;

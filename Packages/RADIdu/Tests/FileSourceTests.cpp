@@ -149,11 +149,21 @@ TEST(FileSource, OpeningTakesRegularFilesOnlyAndNeverWaits) {
     ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
     std::filesystem::create_directory(folder / "folder");
     // A FIFO without a writer would block a plain open for good.
-    for (const char* name : {"fifo", "folder", "missing"}) {
-        SCOPED_TRACE(name);
-        EXPECT_THROW(FileSource::open(folder / name), std::filesystem::filesystem_error);
+    struct Case {
+        std::filesystem::path path;
+        std::errc code;
+    };
+    for (const auto& c : {Case{folder / "fifo", std::errc::not_supported}, Case{"/dev/zero", std::errc::not_supported},
+                          Case{folder / "folder", std::errc::is_a_directory},
+                          Case{folder / "missing", std::errc::no_such_file_or_directory}}) {
+        SCOPED_TRACE(c.path.string());
+        try {
+            FileSource::open(c.path);
+            ADD_FAILURE() << "opened";
+        } catch (const std::filesystem::filesystem_error& e) {
+            EXPECT_EQ(e.code(), c.code);
+        }
     }
-    EXPECT_THROW(FileSource::open("/dev/zero"), std::filesystem::filesystem_error);
 
     const auto bytes = patternBytes(3000);
     writeFile(folder / "ICONS.wad", bytes);
