@@ -22,7 +22,8 @@ struct Fixture {
     std::filesystem::path wad;
 
     Fixture() {
-        folder = std::filesystem::temp_directory_path() / ("texelforge-thumbbench-" + std::to_string(::getpid()));
+        folder =
+            std::filesystem::temp_directory_path() / ("texelforge-thumbbench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         std::vector<Lump> lumps;
         lumps.reserve(4096);
@@ -50,7 +51,8 @@ Fixture& fixture() {
 
 void BM_ThumbnailOf4096Textures(benchmark::State& state) {
     const auto& f = fixture();
-    const std::vector<std::string> arguments = {"-s", "256", f.wad.string(), (f.folder / "thumbnail.png").string()};
+    const std::vector<std::string> arguments = {"-s", "256", f.wad.string(),
+                                                (f.folder / "thumbnail.png").string()};
     for (auto _ : state) {
         std::ostringstream out, err;
         if (texelforge::Thumbnailer::run(arguments, out, err) != 0) state.SkipWithError(err.str().c_str());
@@ -61,7 +63,8 @@ BENCHMARK(BM_ThumbnailOf4096Textures)->Unit(benchmark::kMillisecond);
 
 void BM_ReadWhole4096Textures(benchmark::State& state) {
     const auto& f = fixture();
-    for (auto _ : state) benchmark::DoNotOptimize(benchsupport::readWhole(f.wad));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(benchsupport::readWhole(f.wad));
 }
 BENCHMARK(BM_ReadWhole4096Textures)->Unit(benchmark::kMillisecond);
 

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::vector<std::uint8_t> bytes(data, data + size);
     const Outcome memory = outcome([&] { return FormatRegistry::standard().readDirectory(bytes); });
-    const Outcome opened = outcome([&] { return FormatRegistry::standard().readDirectory(FileSource::open(path)); });
+    const Outcome opened =
+        outcome([&] { return FormatRegistry::standard().readDirectory(FileSource::open(path)); });
 
     require(memory.index() == opened.index());
     if (const auto* error = std::get_if<WADError>(&memory)) {
@@ -52,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto& a = std::get<TextureDirectory>(memory);
     const auto& b = std::get<TextureDirectory>(opened);
-    require(a.formatID == b.formatID && a.gameProfileID == b.gameProfileID && a.entries.size() == b.entries.size());
+    require(a.formatID == b.formatID && a.gameProfileID == b.gameProfileID &&
+            a.entries.size() == b.entries.size());
     for (std::size_t i = 0; i < a.entries.size(); ++i) {
         LumpFacts facts = b.entries[i].facts;
         facts.id = a.entries[i].facts.id;

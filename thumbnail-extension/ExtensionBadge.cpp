@@ -53,8 +53,8 @@ struct Metrics {
 Metrics metrics(const QRectF& bounds) {
     const qreal side = std::min(bounds.width(), bounds.height());
     const qreal letter = side * letterShare;
-    return {letter, std::max<qreal>(letter * 0.17, 1), letter * 0.3, letter * 0.6, letter * 1.9,
-            std::max<qreal>(side * 0.03, 1)};
+    return {letter,       std::max<qreal>(letter * 0.17, 1), letter * 0.3, letter * 0.6,
+            letter * 1.9, std::max<qreal>(side * 0.03, 1)};
 }
 
 qreal textWidth(const QString& text, qreal letter, qreal gap) {

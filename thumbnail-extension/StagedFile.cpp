@@ -56,7 +56,8 @@ void StagedFile::put(std::span<const std::uint8_t> bytes) {
         if (abandoned_) fail("gave up writing", destination_, ECANCELED);
         if (used_) fail("already written", destination_, EEXIST);
         used_ = true;
-        const auto folder = destination_.has_parent_path() ? destination_.parent_path() : std::filesystem::path(".");
+        const auto folder =
+            destination_.has_parent_path() ? destination_.parent_path() : std::filesystem::path(".");
         // A fixed short name, so that a long destination name cannot make it too long.
         std::string name = (folder / ".texelforge-thumbnail-XXXXXX").string();
         fd = ::mkostemp(name.data(), O_CLOEXEC);

@@ -27,14 +27,15 @@ void ThumbnailProvider::provideThumbnail(const Request& request, const Handler& 
     provideThumbnail(request, source, handler);
 }
 
-void ThumbnailProvider::provideThumbnail(const Request& request, const std::shared_ptr<radidu::FileSource>& source,
+void ThumbnailProvider::provideThumbnail(const Request& request,
+                                         const std::shared_ptr<radidu::FileSource>& source,
                                          const Handler& handler) const {
     std::optional<Reply> reply;
     try {
         const auto directory = radidu::FormatRegistry::standard().readDirectory(source);
         const auto& games = radidu::GameProfileRegistry::standard();
-        const auto profile =
-            texelforgekit::GameTag::profile(request.fileURL, directory.gameProfileID, directory.formatID, games);
+        const auto profile = texelforgekit::GameTag::profile(request.fileURL, directory.gameProfileID,
+                                                             directory.formatID, games);
         auto lumps = texelforgekit::ThumbnailSelection::lumps(directory, *profile);
         if (lumps.empty()) throw Failure(Failure::Kind::nothingToShow);
 

@@ -37,7 +37,8 @@ public:
     explicit Messages(std::ostream& stream) : stream_(stream) {}
     // One line, whatever control characters a file name brings.
     void line(std::string text) {
-        std::replace_if(text.begin(), text.end(), [](char c) { return (c >= 0 && c < ' ') || c == 0x7F; }, '?');
+        std::replace_if(
+            text.begin(), text.end(), [](char c) { return (c >= 0 && c < ' ') || c == 0x7F; }, '?');
         std::lock_guard lock(lock_);
         stream_ << programName << ": " << text << '\n';
         stream_.flush();
@@ -174,11 +175,12 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
 
     std::optional<ThumbnailProvider::Reply> reply;
     std::exception_ptr error;
-    ThumbnailProvider().provideThumbnail({parsed->input, QSize(parsed->size, parsed->size)},
-                                         [&](std::optional<ThumbnailProvider::Reply> r, std::exception_ptr e) {
-                                             reply = std::move(r);
-                                             error = e;
-                                         });
+    ThumbnailProvider().provideThumbnail(
+        {parsed->input, QSize(parsed->size, parsed->size)},
+        [&](std::optional<ThumbnailProvider::Reply> r, std::exception_ptr e) {
+            reply = std::move(r);
+            error = e;
+        });
     if (!reply) {
         messages.line(input + ": " + describe(error));
         return failed;

@@ -33,7 +33,8 @@ TEST(ExtensionBadge, DrawsWhiteLettersOnADarkPlateAndNothingElsewhere) {
         QPainter painter(&image);
         ExtensionBadge::draw("WAD", QRectF(0, 0, 256, 256), painter);
     }
-    const QRect plate = ExtensionBadge::plate("WAD", QRectF(0, 0, 256, 256)).toAlignedRect().adjusted(-2, -2, 2, 2);
+    const QRect plate =
+        ExtensionBadge::plate("WAD", QRectF(0, 0, 256, 256)).toAlignedRect().adjusted(-2, -2, 2, 2);
     int white = 0, dark = 0;
     for (int y = 0; y < 256; ++y) {
         for (int x = 0; x < 256; ++x) {

@@ -50,7 +50,9 @@ QImage drawn(const ThumbnailProvider::Reply& reply) {
     return image;
 }
 
-QRgb colourOf(const radidu::RGB8& c) { return qRgb(c.r, c.g, c.b); }
+QRgb colourOf(const radidu::RGB8& c) {
+    return qRgb(c.r, c.g, c.b);
+}
 
 bool keepsUserAttributes(const std::filesystem::path& file) {
     if (::setxattr(file.c_str(), "user.org.texelforge.probe", "1", 1, 0) != 0) return false;

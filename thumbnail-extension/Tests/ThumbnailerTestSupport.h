@@ -45,8 +45,8 @@ inline Outcome runInProcess(const std::vector<std::string>& arguments,
 }
 
 // The program itself with exactly the given environment; stdout and stderr go to files in `scratch`.
-inline Outcome runProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                          const std::filesystem::path& scratch) {
+inline Outcome runProgram(const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& environment, const std::filesystem::path& scratch) {
     const auto outPath = scratch / "stdout.txt", errPath = scratch / "stderr.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -55,13 +55,16 @@ inline Outcome runProgram(const std::vector<std::string>& arguments, const std::
     std::vector<std::string> words = {TEXELFORGE_THUMBNAILER};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv, envp;
-    for (auto& word : words) argv.push_back(word.data());
+    for (auto& word : words)
+        argv.push_back(word.data());
     argv.push_back(nullptr);
     std::vector<std::string> variables = environment;
-    for (auto& variable : variables) envp.push_back(variable.data());
+    for (auto& variable : variables)
+        envp.push_back(variable.data());
     envp.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, TEXELFORGE_THUMBNAILER, &actions, nullptr, argv.data(), envp.data());
+    const int spawned =
+        posix_spawn(&pid, TEXELFORGE_THUMBNAILER, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return {-1, "", "cannot start the program"};
     int status = 0;
@@ -77,7 +80,8 @@ inline Outcome runProgram(const std::vector<std::string>& arguments, const std::
 // The names in a folder.
 inline std::set<std::string> namesIn(const std::filesystem::path& folder) {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
     return names;
 }
 

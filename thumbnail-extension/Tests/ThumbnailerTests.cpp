@@ -1,9 +1,9 @@
 #include "ThumbnailerTestSupport.h"
 
 #include <atomic>
+#include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 using namespace thumbnailertest;
@@ -17,10 +17,12 @@ using radidu::testing::wadFile;
 namespace {
 
 std::vector<std::uint8_t> smallWAD() {
-    return wadFile("WAD2", {rawEntry("wall", mipLump("wall", 64, 64)), rawEntry("floor", mipLump("floor", 32, 32, 9))});
+    return wadFile(
+        "WAD2", {rawEntry("wall", mipLump("wall", 64, 64)), rawEntry("floor", mipLump("floor", 32, 32, 9))});
 }
 
-std::vector<std::string> request(int size, const std::filesystem::path& input, const std::filesystem::path& output) {
+std::vector<std::string> request(int size, const std::filesystem::path& input,
+                                 const std::filesystem::path& output) {
     return {"-s", std::to_string(size), input.string(), output.string()};
 }
 
@@ -54,7 +56,8 @@ TEST(Thumbnailer, RealWADsGiveSquarePNGsOfTheAskedSide) {
             EXPECT_EQ(image.width(), side);
             EXPECT_EQ(image.height(), side);
             EXPECT_TRUE(image.hasAlphaChannel());
-            keepScreenshot(output, "thumbnail-" + input.stem().string() + "-" + std::to_string(side) + ".png");
+            keepScreenshot(output,
+                           "thumbnail-" + input.stem().string() + "-" + std::to_string(side) + ".png");
             std::filesystem::remove(output);
         }
     }
@@ -73,7 +76,8 @@ TEST(Thumbnailer, RealFilesWithoutAThumbnailExitOneAndLeaveNoFile) {
         EXPECT_TRUE(namesIn(folder.path()).empty());
     }
     // Pictures only: the reason is that nothing can be shown, not damage.
-    const auto pictures = runInProcess(request(256, sharedData("wad2") / "librequake_gfx.wad", folder / "t.png"));
+    const auto pictures =
+        runInProcess(request(256, sharedData("wad2") / "librequake_gfx.wad", folder / "t.png"));
     EXPECT_NE(pictures.err.find("no texture to show"), std::string::npos) << pictures.err;
 }
 
@@ -89,16 +93,19 @@ TEST(Thumbnailer, FilesWithoutAThumbnailExitOneWithOneLineAndNoFile) {
         {"pak0.pak", {'P', 'A', 'C', 'K', 12, 0, 0, 0, 0, 0, 0, 0}},
         {"notes\n.txt", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'a', 'd', '\n'}},
         {"pictures.wad", wadFile("WAD2", {rawEntry("logo", {2, 0, 0, 0, 2, 0, 0, 0, 1, 2, 3, 4}, 0x42)})},
-        {"cut.wad", [] {
+        {"cut.wad",
+         [] {
              auto bytes = smallWAD();
              bytes.resize(bytes.size() - 10);
              return bytes;
          }()},
     };
-    for (const auto& c : cases) writeFile(inputs / c.name, c.bytes);
+    for (const auto& c : cases)
+        writeFile(inputs / c.name, c.bytes);
     std::filesystem::create_directory(inputs / "folder.wad");
     std::vector<std::string> names = {"missing.wad", "folder.wad"};
-    for (const auto& c : cases) names.push_back(c.name);
+    for (const auto& c : cases)
+        names.push_back(c.name);
 
     for (const auto& name : names) {
         SCOPED_TRACE(name);
@@ -113,7 +120,8 @@ TEST(Thumbnailer, AFIFOAsInputFailsAtOnce) {
     TempFolder folder;
     const auto fifo = folder / "incoming.wad";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    auto running = std::async(std::launch::async, [&] { return runInProcess(request(256, fifo, folder / "t.png")); });
+    auto running =
+        std::async(std::launch::async, [&] { return runInProcess(request(256, fifo, folder / "t.png")); });
     if (running.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
         // Release a reader stuck waiting for a writer, so that the test can end.
         const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
@@ -149,7 +157,8 @@ TEST(Thumbnailer, UsageErrorsExitTwoAndTouchNothing) {
     };
     for (const auto& arguments : cases) {
         std::string shown;
-        for (const auto& a : arguments) shown += "[" + a + "]";
+        for (const auto& a : arguments)
+            shown += "[" + a + "]";
         SCOPED_TRACE(shown);
         const auto outcome = runInProcess(arguments);
         EXPECT_EQ(outcome.status, 2);

@@ -21,6 +21,8 @@ TEST(Watchdog, CallsOnceWhenTheLimitHasPassed) {
 
 TEST(Watchdog, DestroyedBeforeTheLimitItNeverCalls) {
     std::atomic<int> calls{0};
-    { Watchdog watchdog(std::chrono::hours(1), [&] { ++calls; }); }
+    {
+        Watchdog watchdog(std::chrono::hours(1), [&] { ++calls; });
+    }
     EXPECT_EQ(calls.load(), 0);
 }

@@ -60,7 +60,8 @@ TextureDirectory FormatRegistry::readDirectory(const std::shared_ptr<FileSource>
     const auto head = source->read(0, std::min(source->count(), signatureLength), source->fileName());
     const auto format = supportedFormat(head);
     const auto& games = GameProfileRegistry::standard();
-    TextureDirectory directory = format->readDirectory(source, games.defaultProfile()->id(), games.readOptions(*format));
+    TextureDirectory directory =
+        format->readDirectory(source, games.defaultProfile()->id(), games.readOptions(*format));
     directory.gameProfileID = games.detectGame(directory)->id();
     return directory;
 }

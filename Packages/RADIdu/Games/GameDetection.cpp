@@ -111,7 +111,8 @@ ProfilePointer roughnessTest(const std::vector<ProfilePointer>& candidates,
         if (!texture) continue;
         // Read once for all candidates; an unreadable level adds nothing to any score.
         const auto& level = texture->mips[texture->mips.size() >= 2 ? 1 : 0];
-        if (auto pixels = level.pixelArray()) images.emplace_back(level.width(), level.height(), std::move(*pixels));
+        if (auto pixels = level.pixelArray())
+            images.emplace_back(level.width(), level.height(), std::move(*pixels));
     }
     std::vector<double> scores;
     for (const auto& candidate : candidates) {

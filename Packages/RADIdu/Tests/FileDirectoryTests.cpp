@@ -66,7 +66,9 @@ void expectSameOutcome(const Outcome& expected, const Outcome& actual) {
     }
 }
 
-std::vector<std::uint8_t> colourBytes(const Palette& palette) { return palette.data(); }
+std::vector<std::uint8_t> colourBytes(const Palette& palette) {
+    return palette.data();
+}
 
 } // namespace
 
@@ -135,7 +137,8 @@ TEST(FileDirectory, CraftedFilesGiveTheDirectoryOrErrorOfTheirBytes) {
 TEST(FileDirectory, ReadsTheHeaderDirectoryAndTextureHeadersOnly) {
     std::vector<RawEntry> entries;
     for (int i = 0; i < 20; ++i)
-        entries.push_back(rawEntry("brick" + std::to_string(i), wad3Lump("brick", 64, 64, static_cast<std::uint8_t>(i)), 0x43));
+        entries.push_back(rawEntry("brick" + std::to_string(i),
+                                   wad3Lump("brick", 64, 64, static_cast<std::uint8_t>(i)), 0x43));
     entries.push_back(rawEntry("logo", std::vector<std::uint8_t>(5000, 9), 0x42));
     TempFolder folder;
     writeFile(folder / "bricks.wad", wadFile("WAD3", entries));
@@ -152,5 +155,6 @@ TEST(FileDirectory, ReadsTheHeaderDirectoryAndTextureHeadersOnly) {
     ASSERT_TRUE(pixels);
     EXPECT_EQ(source->fileBytesRead() - before, 16 * 16);
     const auto stored = wad3Lump("brick", 64, 64, 3);
-    EXPECT_EQ(*pixels, std::vector<std::uint8_t>(stored.begin() + 40 + 4096 + 1024, stored.begin() + 40 + 4096 + 1024 + 256));
+    EXPECT_EQ(*pixels, std::vector<std::uint8_t>(stored.begin() + 40 + 4096 + 1024,
+                                                 stored.begin() + 40 + 4096 + 1024 + 256));
 }

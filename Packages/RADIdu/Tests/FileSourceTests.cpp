@@ -153,7 +153,8 @@ TEST(FileSource, OpeningTakesRegularFilesOnlyAndNeverWaits) {
         std::filesystem::path path;
         std::errc code;
     };
-    for (const auto& c : {Case{folder / "fifo", std::errc::not_supported}, Case{"/dev/zero", std::errc::not_supported},
+    for (const auto& c : {Case{folder / "fifo", std::errc::not_supported},
+                          Case{"/dev/zero", std::errc::not_supported},
                           Case{folder / "folder", std::errc::is_a_directory},
                           Case{folder / "missing", std::errc::no_such_file_or_directory}}) {
         SCOPED_TRACE(c.path.string());

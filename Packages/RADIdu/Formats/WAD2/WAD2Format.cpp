@@ -29,7 +29,8 @@ WADFile::Classifier classifier(const ReadOptions& options) {
                 if (!isConchars(entry.name, original.byteCount()))
                     if (const auto layout = MipTextureCodec::layout(entry.head, original.byteCount()))
                         texture = MipTextureCodec::stored(*layout, original.slice);
-            } else if (tolerated.count(type) && MipTextureCodec::hasStandardLayout(entry.head, original.byteCount())) {
+            } else if (tolerated.count(type) &&
+                       MipTextureCodec::hasStandardLayout(entry.head, original.byteCount())) {
                 texture = MipTextureCodec::stored(*MipTextureCodec::layout(entry.head, original.byteCount()),
                                                   original.slice);
                 storedType = type;
@@ -65,7 +66,8 @@ TextureDirectory WAD2Format::readDirectory(Bytes data, const std::string& gamePr
 
 TextureDirectory WAD2Format::readDirectory(const std::shared_ptr<FileSource>& source,
                                            const std::string& gameProfileID, const ReadOptions& options) const {
-    return WADFile::readDirectory(source, magic, formatID, gameProfileID, classifier(options), textureHeads(options));
+    return WADFile::readDirectory(source, magic, formatID, gameProfileID, classifier(options),
+                                  textureHeads(options));
 }
 
 WADFile::Layout WAD2Format::layout() const {

@@ -26,7 +26,8 @@ std::optional<Layout> layout(std::span<const std::uint8_t> head, std::int64_t by
         return std::nullopt;
     for (int i = 0; i < 4; ++i) {
         const std::int64_t offset = reader.uint32(24 + 4 * i);
-        if (offset < headerSize || offset > byteCount || byteCount - offset < levelBytes(result.width, result.height, i))
+        if (offset < headerSize || offset > byteCount ||
+            byteCount - offset < levelBytes(result.width, result.height, i))
             return std::nullopt;
         result.offsets[static_cast<std::size_t>(i)] = offset;
     }

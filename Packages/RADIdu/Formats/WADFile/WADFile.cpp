@@ -31,7 +31,8 @@ struct Table {
 
 // The lump count and directory offset, checked against the file's size. `header` holds the file's first
 // min(size, 12) bytes.
-Table checkHeader(std::span<const std::uint8_t> header, std::int64_t size, const std::array<std::uint8_t, 4>& magic) {
+Table checkHeader(std::span<const std::uint8_t> header, std::int64_t size,
+                  const std::array<std::uint8_t, 4>& magic) {
     if (size < headerSize) throw WADError::truncated(0, headerSize, size);
     if (!startsWith(header, magic)) throw WADError::unknownFormat();
     const ByteReader reader(header);
