@@ -185,7 +185,12 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         messages.line(input + ": " + describe(error));
         return failed;
     }
-    const auto png = pngOf(*reply);
+    std::optional<QByteArray> png;
+    try {
+        png = pngOf(*reply);
+    } catch (const std::exception&) {
+        // Out of memory for the image or its encoding: no thumbnail, like any other failure.
+    }
     if (!png) {
         messages.line(input + ": cannot draw the thumbnail");
         return failed;
