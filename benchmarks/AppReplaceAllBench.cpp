@@ -66,9 +66,8 @@ void BM_ReplaceAll4000Into4000(benchmark::State& state) {
     auto& f = fixture();
     std::int64_t replaced = 0;
     for (auto _ : state) {
-        f.model->insert(f.pasted, QStringLiteral("Paste"), [&](std::optional<std::int64_t> count) {
-            replaced = count.value_or(-1);
-        });
+        f.model->insert(f.pasted, QStringLiteral("Paste"),
+                        [&](std::optional<std::int64_t> count) { replaced = count.value_or(-1); });
         f.model->resolveConflict(ConflictChoice::replace, true);
         state.PauseTiming();
         // What the edit started in the background is not the main thread's time.

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 12 || heif_check_filetype(data, static_cast<int>(std::min<std::size_t>(size, 64))) !=
                          heif_filetype_yes_supported)
         return 0;
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const auto measured = ImageBridge::pixelSize(bytes);
     // The importer's bound is 1 GiB of pixels; the fuzzer's memory limit asks for less.
     if (measured && measured->width * measured->height > (std::int64_t{1} << 22)) return 0;

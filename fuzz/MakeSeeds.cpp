@@ -2,9 +2,9 @@
 //   make-seeds FOLDER  →  FOLDER/<FuzzTarget>/<seed>
 
 #include "BSPBuilder.h"
+#include "RADIdu/Formats/FormatRegistry.h"
 #include "RADIdu/Formats/WAD2/WAD2Format.h"
 #include "RADIdu/Formats/WAD3/WAD3Format.h"
-#include "RADIdu/Formats/FormatRegistry.h"
 #include "RMFBuilder.h"
 #include "TempFolder.h"
 #include "Transfer/LumpTransfer.h"
@@ -36,18 +36,19 @@ std::vector<std::uint8_t> tga(std::uint8_t imageType, std::uint8_t depth, bool r
                               std::uint8_t descriptor = 0) {
     const bool mapped = imageType == 1 || imageType == 9;
     std::vector<std::uint8_t> out = {2, static_cast<std::uint8_t>(mapped ? 1 : 0), imageType};
-    radidu::testing::putU16(out, 0);                               // first colour-map entry
+    radidu::testing::putU16(out, 0);                                          // first colour-map entry
     radidu::testing::putU16(out, static_cast<std::uint16_t>(mapped ? 4 : 0)); // entries
-    out.push_back(mapped ? 24 : 0);                                // entry size
-    radidu::testing::putU16(out, 0);                               // x origin
-    radidu::testing::putU16(out, 0);                               // y origin
+    out.push_back(mapped ? 24 : 0);                                           // entry size
+    radidu::testing::putU16(out, 0);                                          // x origin
+    radidu::testing::putU16(out, 0);                                          // y origin
     radidu::testing::putU16(out, 4);
     radidu::testing::putU16(out, 3);
     out.push_back(depth);
     out.push_back(descriptor);
     out.insert(out.end(), {'i', 'd'});
     if (mapped)
-        for (int i = 0; i < 12; ++i) out.push_back(static_cast<std::uint8_t>(i * 20));
+        for (int i = 0; i < 12; ++i)
+            out.push_back(static_cast<std::uint8_t>(i * 20));
     const std::size_t pixelBytes = (depth + 7u) / 8u;
     for (std::size_t pixel = 0; pixel < 12; pixel += runs ? 2 : 1) {
         if (runs) out.push_back(pixel % 4 == 0 ? 0x81 : 0x01); // a run of two, or two raw pixels
@@ -56,7 +57,8 @@ std::vector<std::uint8_t> tga(std::uint8_t imageType, std::uint8_t depth, bool r
                 out.push_back(static_cast<std::uint8_t>(mapped ? pixel % 4 : pixel * 17 + b * 40 + n));
     }
     if (footer) {
-        for (int i = 0; i < 8; ++i) out.push_back(0); // no extension area, no developer area
+        for (int i = 0; i < 8; ++i)
+            out.push_back(0); // no extension area, no developer area
         const std::string signature = "TRUEVISION-XFILE.";
         out.insert(out.end(), signature.begin(), signature.end());
         out.push_back(0);
@@ -146,10 +148,11 @@ int main(int argc, char** argv) {
             {{MapTextures::entitiesLump,
               BSP::entities("{\n\"classname\" \"worldspawn\"\n\"wad\" \"gfx/base.wad;textures.wad\"\n}\n"
                             "{\n\"classname\" \"light\"\n}\n")},
-             {MapTextures::texturesLump,
-              BSP::textureLump({BSP::to(0), BSP::to(1), BSP::raw(-1)}, {embedded, BSP::referencedTexture("wall")})},
+             {MapTextures::texturesLump, BSP::textureLump({BSP::to(0), BSP::to(1), BSP::raw(-1)},
+                                                          {embedded, BSP::referencedTexture("wall")})},
              {MapTextures::facesLump,
-              std::vector<std::uint8_t>(static_cast<std::size_t>(2 * MapTextures::faceRecordSize(format)), 0)},
+              std::vector<std::uint8_t>(static_cast<std::size_t>(2 * MapTextures::faceRecordSize(format)),
+                                        0)},
              {MapTextures::modelsLump, patternBytes(64)}});
         std::string name(MapTextures::rawValue(format));
         std::erase(name, ' ');

@@ -3,9 +3,9 @@
 #include "Platform/FileError.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <new>
 #include <stdexcept>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

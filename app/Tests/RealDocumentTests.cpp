@@ -57,7 +57,9 @@ TEST_F(RealDocument, EveryRealWADSavesUnchangedByteForByteAndEditsUndoBackToIt) 
         QUndoStack undo;
         model.setUndoManager(&undo);
         model.setFileURL(file);
-        const auto settle = [&] { EXPECT_TRUE(QTest::qWaitFor([&] { return !model.isCheckingFile(); }, 5000)); };
+        const auto settle = [&] {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !model.isCheckingFile(); }, 5000));
+        };
         settle();
 
         controller.save(document);

@@ -119,8 +119,9 @@ std::string settingsLeftBy(const std::string& mode, const QString& folder) {
     environment.insert("TEXELFORGE_SETTINGS_CHILD", QString::fromStdString(mode));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests", "--gtest_filter=SettingsAtExit.DISABLED_ChangesASettingAndEnds"});
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=SettingsAtExit.DISABLED_ChangesASettingAndEnds"});
     EXPECT_TRUE(child.waitForFinished(30000)) << mode;
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << mode;
     EXPECT_EQ(child.exitCode(), 0) << mode << ": " << child.readAll().toStdString();
@@ -130,8 +131,9 @@ std::string settingsLeftBy(const std::string& mode, const QString& folder) {
 TEST(SettingsAtExit, ASettingChangedJustBeforeTheProgramEndsIsOnDisk) {
     for (const std::string mode : {"quit", "lastWindow", "flush"}) {
         TempFolder folder;
-        EXPECT_NE(settingsLeftBy(mode, QString::fromStdString(folder.path().string())).find("defaultGame=halflife"),
-                  std::string::npos)
+        EXPECT_NE(
+            settingsLeftBy(mode, QString::fromStdString(folder.path().string())).find("defaultGame=halflife"),
+            std::string::npos)
             << mode;
     }
 }

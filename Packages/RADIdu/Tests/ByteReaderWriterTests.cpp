@@ -135,7 +135,8 @@ TEST(ConcurrentMap, AnExceptionOnAnyThreadReachesTheCaller) {
     // Thrown on pool threads too: one escaping a worker would end the process.
     for (std::size_t n : {5u, 1000u}) {
         std::vector<int> input(n);
-        for (std::size_t i = 0; i < n; ++i) input[i] = static_cast<int>(i);
+        for (std::size_t i = 0; i < n; ++i)
+            input[i] = static_cast<int>(i);
         std::atomic<int> tried{0};
         EXPECT_THROW(concurrentMap(input, 9,
                                    [&](int v) {

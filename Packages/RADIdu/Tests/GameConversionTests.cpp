@@ -292,8 +292,8 @@ TEST(GameConversion, ATextureStoredUnderAnotherGamesTypeTakesTheTargetsUnlessThe
         EXPECT_EQ(issues, (c.storedType ? std::vector<Issue>{Issue(Issue::Kind::wrongLumpType(0x43))}
                                         : std::vector<Issue>{}));
         // Written in the target's format and read back, the texture is stored under the target's type.
-        const auto written = FormatRegistry::standard().write(
-            TextureContainer({lump}, to->defaultFormatID(), to->id()));
+        const auto written =
+            FormatRegistry::standard().write(TextureContainer({lump}, to->defaultFormatID(), to->id()));
         const auto reread = FormatRegistry::standard().read(written, to->id());
         EXPECT_EQ(reread.lumps.at(0).storedTextureType(), c.storedType);
     }

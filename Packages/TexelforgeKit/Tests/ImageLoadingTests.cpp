@@ -286,8 +286,10 @@ QByteArray withChunks(QByteArray png, const std::vector<std::pair<const char*, B
 }
 
 Bytes gammaChunk(std::uint32_t timesHundredThousand) {
-    return {static_cast<std::uint8_t>(timesHundredThousand >> 24), static_cast<std::uint8_t>(timesHundredThousand >> 16),
-            static_cast<std::uint8_t>(timesHundredThousand >> 8), static_cast<std::uint8_t>(timesHundredThousand)};
+    return {static_cast<std::uint8_t>(timesHundredThousand >> 24),
+            static_cast<std::uint8_t>(timesHundredThousand >> 16),
+            static_cast<std::uint8_t>(timesHundredThousand >> 8),
+            static_cast<std::uint8_t>(timesHundredThousand)};
 }
 
 TEST(ImageLoading, APNGTaggedOnlyWithTheGammaOfSRGBIsSRGB) {
@@ -326,7 +328,8 @@ TEST(ImageLoading, APNGTaggedOnlyWithTheGammaOfSRGBIsSRGB) {
         {"gAMA 1/1.8", withChunks(plain, {{"gAMA", gammaChunk(55556)}}), false},
         {"gAMA 1 % off 1/2.2", withChunks(plain, {{"gAMA", gammaChunk(45000)}}), false},
         // A real profile says more than the gamma beside it.
-        {"ICC profile of gamma 2.2 and gAMA 1/2.2", withChunks(profiled, {{"gAMA", gammaChunk(45455)}}), false},
+        {"ICC profile of gamma 2.2 and gAMA 1/2.2", withChunks(profiled, {{"gAMA", gammaChunk(45455)}}),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
