@@ -21,8 +21,12 @@ inline const QString browserLayout = QStringLiteral("browserLayout");
 inline const QString includeBetaVersions = QStringLiteral("includeBetaVersions");
 } // namespace Keys
 
-// Made on first use, from any thread, and kept for the life of the process.
+// Made on first use, from any thread, and kept for the life of the process. What it holds is written to disk
+// shortly after each change while an event loop runs, when the application is about to quit and when its
+// last window closes.
 SettingsStore& store();
+// Writes the store to disk now: for programs that end without running an event loop.
+void flush();
 
 // The game new WADs are made for: the stored "defaultGame" when a profile has that id, else the standard
 // registry's default profile.

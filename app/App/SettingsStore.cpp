@@ -1,9 +1,25 @@
 #include "App/SettingsStore.h"
 
+#include <QEvent>
+
 namespace texelforge {
 
 SettingsStore::SettingsStore(std::unique_ptr<QSettings> settings, QObject* parent)
-    : QObject(parent), settings_(std::move(settings)) {}
+    : QObject(parent), settings_(settings.release()) {
+    // QSettings writes a little after each change, from an event on its own thread: a QSettings left on a
+    // thread without an event loop would never write.
+    settings_->setParent(this);
+    settings_->installEventFilter(this);
+}
+
+bool SettingsStore::eventFilter(QObject* watched, QEvent* event) {
+    // The delayed write takes the lock like every other use, since the store is used from any thread.
+    if (watched == settings_ && event->type() == QEvent::UpdateRequest) {
+        sync();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 SettingsStore::~SettingsStore() {
     std::lock_guard lock(lock_);

@@ -1,7 +1,8 @@
 #pragma once
 // A settings store over QSettings that tells its listeners which key changed. Defaults are never written
 // into it: each reader applies its own while a key is absent. Safe from any thread; `valueChanged` is
-// delivered on the listener's thread. Throws nothing.
+// delivered on the listener's thread. The QSettings is the store's child and moves with it, so that its
+// delayed writes run on the store's thread; sync() writes at once. Throws nothing.
 
 #include <QObject>
 #include <QSettings>
@@ -17,6 +18,7 @@ class SettingsStore : public QObject {
     Q_OBJECT
 
 public:
+    // Takes the settings over as a child; they must live on the calling thread.
     explicit SettingsStore(std::unique_ptr<QSettings> settings, QObject* parent = nullptr);
     ~SettingsStore() override;
 
@@ -32,6 +34,7 @@ public:
     double doubleValue(const QString& key, double fallback) const;
     QString stringValue(const QString& key, const QString& fallback) const;
 
+    // Writes what changed to disk now, from any thread.
     void sync();
     // Where the settings live on disk.
     QString fileName() const;
@@ -39,9 +42,12 @@ public:
 signals:
     void valueChanged(const QString& key);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     mutable std::mutex lock_;
-    std::unique_ptr<QSettings> settings_;
+    QSettings* settings_;
 };
 
 } // namespace texelforge

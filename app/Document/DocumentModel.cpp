@@ -3,6 +3,7 @@
 #include "App/AppSettings.h"
 #include "App/PerformanceLog.h"
 #include "App/WorkQueues.h"
+#include "Document/BackgroundWork.h"
 #include "Document/ContainerReplacement.h"
 #include "Platform/Text.h"
 
@@ -455,29 +456,49 @@ void DocumentModel::validateInBackground(std::vector<Lump> lumps, const radidu::
     validationTasks_.insert(token);
     const QPointer<DocumentModel> guard(this);
     // The whole batch is one task; it is never cancelled, only found stale when it ends.
-    (void)QtConcurrent::run(&WorkQueues::userInitiated(), [lumps = std::move(lumps), validator, guard, token,
-                                                           generation]() mutable {
-        ValidationResult result;
-        result.reserve(lumps.size());
-        for (auto& lump : lumps) {
-            auto issues = validator.validate(lump.facts(), false);
-            result.push_back({std::move(lump), std::move(issues)});
-        }
-        auto* application = QCoreApplication::instance();
-        if (!application) return;
-        QMetaObject::invokeMethod(
-            application,
-            [guard, token, generation, result = std::move(result)]() mutable {
-                if (guard) guard->finishValidationBatch(token, generation, std::move(result));
-            },
-            Qt::QueuedConnection);
-    });
+    std::vector<Lump> batch = lumps;
+    runInBackground(
+        WorkQueues::userInitiated(), guard,
+        [lumps = std::move(lumps), validator]() mutable {
+            ValidationResult result;
+            result.reserve(lumps.size());
+            for (auto& lump : lumps) {
+                auto issues = validator.validate(lump.facts(), false);
+                result.push_back({std::move(lump), std::move(issues)});
+            }
+            return result;
+        },
+        [guard, token, generation](ValidationResult result) {
+            guard->finishValidationBatch(token, generation, std::move(result));
+        },
+        [guard, token, generation, batch = std::move(batch)] {
+            guard->failValidationBatch(token, generation, batch);
+        });
 }
 
 void DocumentModel::finishValidationBatch(std::int64_t token, std::int64_t generation,
                                           ValidationResult result) {
     // Made for another game: the switch validates everything again.
     if (generation == profileGeneration_) applyValidationResult(std::move(result));
+    endValidationTask(token);
+}
+
+void DocumentModel::failValidationBatch(std::int64_t token, std::int64_t generation,
+                                        const std::vector<Lump>& batch) {
+    if (generation == profileGeneration_) {
+        // No longer being validated, the lumps stay without findings of their own until a later refresh
+        // tries them again; refreshing at once could fail the same way over and over.
+        for (const auto& lump : batch) {
+            if (const auto running = validating_.find(lump.id());
+                running != validating_.end() && unchangedForValidation(running->second, lump))
+                validating_.erase(running);
+        }
+        if (validating_.empty() && !isValidated_) assignValidated(true);
+    }
+    endValidationTask(token);
+}
+
+void DocumentModel::endValidationTask(std::int64_t token) {
     validationTasks_.erase(token);
     if (validationTasks_.empty() && !validationWaiters_.empty()) {
         for (auto& then : std::exchange(validationWaiters_, {}))
@@ -899,25 +920,22 @@ void DocumentModel::countFullbrightsInBackground(std::vector<Lump> lumps,
     fullbrightTask_ = task;
     const std::int64_t generation = profileGeneration_;
     const QPointer<DocumentModel> guard(this);
-    (void)QtConcurrent::run(&WorkQueues::userInitiated(),
-                            [lumps = std::move(lumps), validator, guard, task, generation]() mutable {
-                                FullbrightResult result;
-                                result.reserve(lumps.size());
-                                for (auto& lump : lumps) {
-                                    auto issue = validator.fullbrightIssue(lump);
-                                    result.push_back({std::move(lump), std::move(issue)});
-                                }
-                                auto* application = QCoreApplication::instance();
-                                if (!application) return;
-                                // The guard is read on the main thread only.
-                                QMetaObject::invokeMethod(
-                                    application,
-                                    [guard, task, generation, result = std::move(result)]() mutable {
-                                        if (guard)
-                                            guard->applyFullbrightResult(task, generation, std::move(result));
-                                    },
-                                    Qt::QueuedConnection);
-                            });
+    runInBackground(
+        WorkQueues::userInitiated(), guard,
+        [lumps = std::move(lumps), validator]() mutable {
+            FullbrightResult result;
+            result.reserve(lumps.size());
+            for (auto& lump : lumps) {
+                auto issue = validator.fullbrightIssue(lump);
+                result.push_back({std::move(lump), std::move(issue)});
+            }
+            return result;
+        },
+        [guard, task, generation](FullbrightResult result) {
+            guard->applyFullbrightResult(task, generation, std::move(result));
+        },
+        // Nothing counted: the lumps stay uncounted, and the next count tries them again.
+        [guard, task, generation] { guard->applyFullbrightResult(task, generation, {}); });
 }
 
 void DocumentModel::applyFullbrightResult(std::uint64_t task, std::int64_t generation,

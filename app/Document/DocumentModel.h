@@ -519,6 +519,10 @@ private:
     void refreshIssues();
     void validateInBackground(std::vector<radidu::Lump> lumps, const radidu::Validator& validator);
     void finishValidationBatch(std::int64_t token, std::int64_t generation, ValidationResult result);
+    // A batch whose work threw: its lumps stop waiting for findings.
+    void failValidationBatch(std::int64_t token, std::int64_t generation,
+                             const std::vector<radidu::Lump>& batch);
+    void endValidationTask(std::int64_t token);
     void applyValidationResult(ValidationResult result);
     void assignValidated(bool validated);
     // Recomputes the map usage and the three map counts from the connected maps.

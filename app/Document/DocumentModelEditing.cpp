@@ -100,6 +100,12 @@ void DocumentModel::finishInsertion(PendingInsertion insertion) {
     auto names = existingNames();
     std::vector<UUID> changed;
     std::set<UUID> marked = pendingConversion_;
+    // The first lump of each lower-cased name, made once: looking each replaced name up by lower-casing
+    // every name again made Replace All quadratic.
+    std::unordered_map<std::string, std::size_t> firstOfName;
+    firstOfName.reserve(working.size() + insertion.lumps.size());
+    for (std::size_t i = 0; i < working.size(); ++i)
+        firstOfName.try_emplace(lowercased(working[i].name()), i);
 
     const auto append = [&](Lump lump) {
         std::string lower = lowercased(lump.name());
@@ -107,6 +113,7 @@ void DocumentModel::finishInsertion(PendingInsertion insertion) {
             lump.setName(profile_->nameRules().uniqueName(lump.name(), names));
             lower = lowercased(lump.name());
         }
+        firstOfName.try_emplace(lower, working.size());
         names.insert(std::move(lower));
         changed.push_back(lump.id());
         working.push_back(std::move(lump));
@@ -118,18 +125,16 @@ void DocumentModel::finishInsertion(PendingInsertion insertion) {
         const auto choice = found == insertion.choices.end() ? std::nullopt : std::optional(found->second);
         if (choice == ConflictChoice::skip) continue;
         if (choice == ConflictChoice::replace) {
-            const std::string lower = lowercased(lump.name());
-            const auto target = std::find_if(working.begin(), working.end(), [&](const Lump& candidate) {
-                return lowercased(candidate.name()) == lower;
-            });
-            if (target != working.end()) {
+            // The target takes the incoming name, which lower-cases the same: the map stays current.
+            if (const auto first = firstOfName.find(lowercased(lump.name())); first != firstOfName.end()) {
+                Lump& target = working[first->second];
                 // The target stays where it is, with its id and metadata; its kept entry goes only when
                 // its payload or name really change.
-                target->setPayload(lump.payload());
-                target->setName(lump.name());
-                format_->repairStoredTextureType(*target);
-                changed.push_back(target->id());
-                if (marked.contains(lump.id())) marked.insert(target->id());
+                target.setPayload(lump.payload());
+                target.setName(lump.name());
+                format_->repairStoredTextureType(target);
+                changed.push_back(target.id());
+                if (marked.contains(lump.id())) marked.insert(target.id());
                 continue;
             }
         }

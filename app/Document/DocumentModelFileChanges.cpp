@@ -3,6 +3,7 @@
 #include "Document/DocumentModel.h"
 
 #include "App/WorkQueues.h"
+#include "Document/BackgroundWork.h"
 #include "Platform/FileError.h"
 #include "Platform/FileIO.h"
 #include "Platform/Text.h"
@@ -10,9 +11,7 @@
 #include "RADIdu/Formats/FormatRegistry.h"
 #include "RADIdu/Formats/WADError.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 
@@ -28,22 +27,10 @@ namespace {
 constexpr std::chrono::milliseconds fileWatchDelay{300};
 
 // Runs `work` on the utility pool and hands its result to `then` on the main thread, unless the model has
-// gone by then.
-template <typename Work, typename Then>
-void inBackground(const QPointer<DocumentModel>& guard, Work work, Then then) {
-    (void)QtConcurrent::run(&WorkQueues::utility(),
-                            [guard, work = std::move(work), then = std::move(then)]() mutable {
-                                auto result = work();
-                                auto* application = QCoreApplication::instance();
-                                if (!application) return;
-                                // The guard is read on the main thread only.
-                                QMetaObject::invokeMethod(
-                                    application,
-                                    [guard, then = std::move(then), result = std::move(result)]() mutable {
-                                        if (guard) then(std::move(result));
-                                    },
-                                    Qt::QueuedConnection);
-                            });
+// gone by then; work that throws calls `failed` instead, which must end the check so that the next can start.
+template <typename Work, typename Then, typename Failed>
+void inBackground(const QPointer<DocumentModel>& guard, Work work, Then then, Failed failed) {
+    runInBackground(WorkQueues::utility(), guard, std::move(work), std::move(then), std::move(failed));
 }
 
 // Reads the file at `url` into memory of our own and binds the lumps' byte source to a private clone of it.
@@ -54,8 +41,10 @@ void inBackground(const QPointer<DocumentModel>& guard, Work work, Then then) {
 std::optional<TextureContainer> readBound(const std::filesystem::path& url, WADDocument::ContentKey key) {
     FileIO::Bytes bytes;
     try {
-        bytes = FileIO::readAll(url);
+        bytes = FileIO::readAll(url, WADDocument::checkWADFile);
     } catch (const FileError&) {
+        return std::nullopt;
+    } catch (const radidu::WADError&) {
         return std::nullopt;
     }
     // Lumps taken for the content of another key could claim, through carried lineages, bytes they do not
@@ -181,7 +170,8 @@ void DocumentModel::checkFile(const std::filesystem::path& url) {
                 endFileCheck(FileCheckResult::unreadable);
             else
                 decideFileCheck(url, *found);
-        });
+        },
+        [this] { endFileCheck(FileCheckResult::unreadable); });
 }
 
 void DocumentModel::decideFileCheck(const std::filesystem::path& url, const OwnSaveFound& found) {
@@ -222,7 +212,8 @@ void DocumentModel::moveOntoOwnSave(const std::filesystem::path& url, WADDocumen
             // The save replaced the file, and with it the file's game tag.
             tagFileWithChosenGame();
             endFileCheck(FileCheckResult::movedOntoSave);
-        });
+        },
+        [this] { endFileCheck(FileCheckResult::notMoved); });
 }
 
 void DocumentModel::reload(const std::filesystem::path& url, WADDocument::ContentKey key) {
@@ -240,7 +231,8 @@ void DocumentModel::reload(const std::filesystem::path& url, WADDocument::Conten
             replaceContainerOutsideUndo(std::move(*container));
             if (undoManager_) undoManager_->clear();
             endFileCheck(FileCheckResult::reloaded);
-        });
+        },
+        [this] { endFileCheck(FileCheckResult::readFailed); });
 }
 
 void DocumentModel::moveLumps(const std::unordered_map<UUID, Lump>& moved, const TextureContainer& saved) {

@@ -103,7 +103,12 @@ WADDocument::WADDocument(const ReadConfiguration& configuration)
     : saveFiles_(std::make_unique<SaveFiles>(configuration.temporaryFolder)) {
     PerformanceLog::Interval interval("Open document");
     PerformanceLog::event("open_begin");
-    FileIO::Bytes bytes = FileIO::readAll(configuration.file);
+    FileIO::Bytes bytes;
+    try {
+        bytes = FileIO::readAll(configuration.file, checkWADFile);
+    } catch (const radidu::WADError& error) {
+        throw DocumentError(error);
+    }
     PerformanceLog::event("open_read", {{"bytes", qint64(bytes.size())}});
 
     const ContentKey key = contentKey(bytes);
@@ -137,6 +142,16 @@ WADDocument::WADDocument(const ReadConfiguration& configuration)
         chosenGame_.set(carried->game);
         if (carried->gamma != 1.0) carriedGamma_.set(carried->gamma);
     }
+}
+
+void WADDocument::checkWADFile(const FileIO::Preview& preview) {
+    const auto detection = radidu::FormatRegistry::standard().detect(preview.head);
+    if (const auto* refused = std::get_if<radidu::FormatRegistry::Detection::Unsupported>(&detection.value))
+        throw radidu::WADError::unsupportedFormat(refused->name);
+    if (std::holds_alternative<radidu::FormatRegistry::Detection::Unknown>(detection.value))
+        throw radidu::WADError::unknownFormat();
+    // Nothing past 4 GiB can be a WAD's content, and reading it would only fill the memory.
+    if (preview.size > maximumFileSize) throw radidu::WADError::tooLarge();
 }
 
 // Saving

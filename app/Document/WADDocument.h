@@ -12,6 +12,7 @@
 #include "Document/Guarded.h"
 #include "Document/SaveFiles.h"
 #include "Import/MapImport.h"
+#include "Platform/FileIO.h"
 
 #include "RADIdu/Binary/FileSource.h"
 #include "RADIdu/Games/GameProfileRegistry.h"
@@ -135,6 +136,11 @@ public:
         return pendingSource_.with([](const auto& source) { return source != nullptr; });
     }
     const SaveFiles& saveFiles() const { return *saveFiles_; }
+
+    // What opening a WAD looks at before reading it whole: a signature no format reads, or a file larger
+    // than 32-bit offsets address. Throws WADError (unsupportedFormat, unknownFormat, tooLarge).
+    static void checkWADFile(const FileIO::Preview& preview);
+    static constexpr std::int64_t maximumFileSize = std::int64_t{1} << 32;
 
     // A 64-bit keyed hash of the length and ten 64 KiB windows spread evenly over the bytes; the key is drawn
     // once per process, so keys compare only within one run and are never stored.

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <new>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,15 +41,34 @@ std::int64_t readAt(int descriptor, std::int64_t offset, std::span<std::uint8_t>
     return static_cast<std::int64_t>(done);
 }
 
-Bytes readAll(const std::filesystem::path& path) {
+Bytes readAll(const std::filesystem::path& path, const std::function<void(const Preview&)>& inspect,
+              std::int64_t sizeLimit) {
     // Non-blocking, so that opening a pipe by mistake does not wait for a writer.
     Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (file.fd < 0) throw FileError(FileError::Kind::read, path, lastError());
     struct stat st {};
     if (::fstat(file.fd, &st) != 0) throw FileError(FileError::Kind::read, path, lastError());
     if (!S_ISREG(st.st_mode)) throw FileError(FileError::Kind::readCorruptFile, path);
+    const auto size = static_cast<std::int64_t>(st.st_size);
 
-    Bytes bytes(static_cast<std::size_t>(st.st_size));
+    // Looked at through the same descriptor as the read, so that the file judged is the file read.
+    if (inspect) {
+        std::uint8_t head[previewLength];
+        const std::int64_t got = readAt(file.fd, 0, head);
+        if (got < 0) throw FileError(FileError::Kind::read, path, lastError());
+        inspect(Preview{size, std::span<const std::uint8_t>(head, static_cast<std::size_t>(got))});
+    }
+    if (size > sizeLimit)
+        throw FileError(FileError::Kind::read, path, std::make_error_code(std::errc::file_too_large));
+
+    Bytes bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        throw FileError(FileError::Kind::read, path, std::make_error_code(std::errc::not_enough_memory));
+    } catch (const std::length_error&) {
+        throw FileError(FileError::Kind::read, path, std::make_error_code(std::errc::not_enough_memory));
+    }
     const std::int64_t got = readAt(file.fd, 0, bytes);
     if (got < 0) throw FileError(FileError::Kind::read, path, lastError());
     bytes.resize(static_cast<std::size_t>(got));

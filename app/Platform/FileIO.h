@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -13,9 +14,24 @@ namespace FileIO {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The whole file as it is now (a file shortened meanwhile gives what was there). A folder, device or pipe
-// throws FileError::Kind::readCorruptFile; any other failure FileError::Kind::read.
-Bytes readAll(const std::filesystem::path& path);
+// What a reader may look at before a file is read whole: its size and its first bytes (at most
+// `previewLength`, fewer for a shorter file).
+struct Preview {
+    std::int64_t size = 0;
+    std::span<const std::uint8_t> head;
+};
+constexpr std::int64_t previewLength = 64;
+
+// A file larger than this is never read whole: every format read here addresses its contents with 32-bit
+// offsets.
+constexpr std::int64_t defaultSizeLimit = std::int64_t{1} << 32;
+
+// The whole file as it is now (a file shortened meanwhile gives what was there). `inspect`, when given,
+// sees the preview first and may throw to refuse the file before anything else is read or allocated. A
+// folder, device or pipe throws FileError::Kind::readCorruptFile; a file larger than `sizeLimit`, memory
+// that cannot be had, and any other failure FileError::Kind::read.
+Bytes readAll(const std::filesystem::path& path, const std::function<void(const Preview&)>& inspect = {},
+              std::int64_t sizeLimit = defaultSizeLimit);
 
 // Reads from `offset` until `out` is full or the file ends, repeating short and interrupted reads. Returns
 // the number of bytes read, or -1 with errno set.

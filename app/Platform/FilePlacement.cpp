@@ -115,6 +115,47 @@ bool unsupported(int code) {
     return code == EINVAL || code == ENOSYS || code == EOPNOTSUPP;
 }
 
+// The folder refuses a new file or the rename, but the file itself may be written: its bytes are replaced
+// where they are. That gives up what the rename promises. A crash, a full disk or a lost connection in the
+// middle leaves the old bytes mixed with the new, and a program reading the file meanwhile sees the mix. So
+// it is only the way out where there is no other: the staged file is complete and checked before the first
+// byte changes, the space is reserved first, and the file is flushed before this returns. The file keeps
+// its owner, group and permissions.
+void writeInPlace(int source, const std::filesystem::path& target, const std::optional<std::string>& game) {
+    struct stat staged {};
+    check(::fstat(source, &staged) == 0);
+    if (!S_ISREG(staged.st_mode)) throw Failure{EINVAL};
+    const auto size = static_cast<off_t>(staged.st_size);
+
+    Descriptor written{::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC)};
+    check(written.fd >= 0);
+    struct stat current {};
+    check(::fstat(written.fd, &current) == 0);
+    if (!S_ISREG(current.st_mode)) throw Failure{EINVAL};
+    const auto tag = game ? game : texelforgekit::GameTag::read(target);
+
+    before(Step::reserve);
+    if (size > current.st_size && ::fallocate(written.fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
+        throw Failure{errno};
+
+    before(Step::overwrite);
+    check(::lseek(source, 0, SEEK_SET) == 0);
+    copyAll(source, written.fd);
+    check(::ftruncate(written.fd, size) == 0);
+    if (tag) texelforgekit::GameTag::write(*tag, written.fd);
+    before(Step::sync);
+    check(::fsync(written.fd) == 0);
+    const int fd = written.fd;
+    written.fd = -1;
+    check(::close(fd) == 0);
+}
+
+// The folder, not the file, said no.
+bool folderRefused(int code) {
+    return code == EACCES || code == EPERM;
+}
+
 } // namespace
 
 void setFaultForTesting(std::function<int(Step)> fault) {
@@ -146,6 +187,17 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
 
         Descriptor source{::open(staged.c_str(), O_RDONLY | O_CLOEXEC)};
         if (source.fd < 0) throw Failure{errno};
+        const auto inPlace = [&](const Failure& refused) {
+            if (!replacing || !folderRefused(refused.code)) throw refused;
+            if (!temporary.empty()) ::unlink(temporary.c_str());
+            temporary.clear();
+            try {
+                writeInPlace(source.fd, target, game);
+            } catch (const Failure& failure) {
+                // Not writable either: the folder's refusal is the reason to give.
+                throw failure.code == EACCES || failure.code == EPERM ? refused : failure;
+            }
+        };
 
         // A name nobody else can have made: O_EXCL, created private until it is complete.
         Descriptor written;
@@ -155,12 +207,18 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
             name += ".texelforge-";
             name += randomSuffix();
             temporary = folder / name;
-            before(Step::create);
-            written.fd =
-                ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (written.fd < 0 && errno != EEXIST) {
-                const int code = errno;
+            int code = injected(Step::create);
+            if (code == 0) {
+                written.fd =
+                    ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                if (written.fd < 0) code = errno;
+            }
+            if (written.fd < 0 && code != EEXIST) {
                 temporary.clear();
+                if (folderRefused(code) && replacing) {
+                    inPlace(Failure{code});
+                    return target;
+                }
                 throw Failure{code};
             }
         }
@@ -172,6 +230,10 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
         before(Step::copy);
         copyAll(source.fd, written.fd);
         before(Step::permissions);
+        // Owner and group as they were, where this user may set them (the owner only for an administrator);
+        // before the mode, which a change of owner may clear bits of.
+        if (replacing && ::fchown(written.fd, old.st_uid, old.st_gid) != 0)
+            (void)::fchown(written.fd, static_cast<uid_t>(-1), old.st_gid);
         check(::fchmod(written.fd, mode) == 0);
 
         const auto tag = game ? game : (replacing ? texelforgekit::GameTag::read(target) : std::nullopt);
@@ -182,8 +244,16 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
         const int fd = written.fd;
         written.fd = -1;
         check(::close(fd) == 0);
-        before(Step::rename);
-        check(::rename(temporary.c_str(), target.c_str()) == 0);
+        int code = injected(Step::rename);
+        if (code == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) code = errno;
+        if (code != 0) {
+            // A folder that lets this user make files but not replace another's (the sticky bit).
+            if (folderRefused(code) && replacing) {
+                inPlace(Failure{code});
+                return target;
+            }
+            throw Failure{code};
+        }
     } catch (const Failure& failure) {
         if (!temporary.empty()) ::unlink(temporary.c_str());
         throw FileError(FileError::Kind::write, destination, {failure.code, std::generic_category()});

@@ -1,10 +1,12 @@
 #pragma once
 // Puts a saved file in place of a user's file without ever leaving a half-written WAD behind: the staged
-// file is copied into a new temporary file beside the destination, given the old file's permissions and the
-// game attribute, flushed to disk, and renamed over the destination (a link is followed to the file it
-// names). A failure at any step leaves the old file untouched and removes the temporary file. A staged
-// folder is put in place whole, by exchanging it with what is there. Throws FileError (Kind::write, the
-// destination).
+// file is copied into a new temporary file beside the destination, given the old file's owner, group (where
+// this user may set them) and permissions and the game attribute, flushed to disk, and renamed over the
+// destination (a link is followed to the file it names). A failure at any step leaves the old file untouched
+// and removes the temporary file. Only where the folder refuses the new file or the rename but the file
+// itself is writable are the staged bytes written into the file in place, with the risks that brings. A
+// staged folder is put in place whole, by exchanging it with what is there. Throws FileError (Kind::write,
+// the destination).
 
 #include <filesystem>
 #include <functional>
@@ -15,7 +17,8 @@ namespace texelforge {
 
 namespace FilePlacement {
 
-enum class Step { create, copy, permissions, sync, rename, exchange };
+// The steps a test can fail; reserve and overwrite are those of writing in place, which ends with sync.
+enum class Step { create, copy, permissions, sync, rename, exchange, reserve, overwrite };
 
 // Returns the path written: the destination with its links resolved. The game attribute is `game` when
 // given, else the old file's; a file system that keeps no attributes just goes without.

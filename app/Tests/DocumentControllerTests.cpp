@@ -102,7 +102,7 @@ TEST_F(ControllerTest, ASaveThatFailsToLandChangesNeitherTheFileNorTheSavedState
     const auto saved = document->savedContainer();
     dropLast(*document);
     FilePlacement::setFaultForTesting(
-        [](FilePlacement::Step step) { return step == FilePlacement::Step::rename ? EACCES : 0; });
+        [](FilePlacement::Step step) { return step == FilePlacement::Step::rename ? EIO : 0; });
 
     EXPECT_THROW(controller.save(document), FileError);
     EXPECT_EQ(test::readFile(file), before);

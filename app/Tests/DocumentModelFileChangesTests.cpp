@@ -342,6 +342,30 @@ TEST_P(BindingTest, AFileReplacedTruncatedRewrittenOrDeletedNeverCostsAnEdit) {
     }
 }
 
+TEST_P(BindingTest, AHugeFileRenamedOverTheWADNeverStopsTheChecksThatFollow) {
+    const auto file = wad("a.wad");
+    const auto model = open(file);
+    QSignalSpy checks(model.get(), &DocumentModel::fileChecked);
+    const auto before = model->container();
+
+    // 64 GiB on paper, with a WAD's signature: reading it whole would fail to allocate.
+    const auto huge = temp / ".huge.tmp";
+    if (!test::writeSparseFile(huge, "WAD2", std::int64_t{64} << 30))
+        GTEST_SKIP() << "the temporary folder's file system makes no sparse files";
+    fs::rename(huge, file);
+    model->fileMayHaveChanged();
+    waitFor(checks, Result::readFailed);
+    EXPECT_EQ(model->container(), before);
+
+    // A good WAD put back is still recognised and taken.
+    checks.clear();
+    replaceByRename(file, 4, 6);
+    model->fileMayHaveChanged();
+    waitFor(checks, Result::reloaded);
+    settle(*model);
+    EXPECT_EQ(bytesOf(model->container()), bytesOf(test::textures(4, "wad3", "halflife", 16, 6)));
+}
+
 INSTANTIATE_TEST_SUITE_P(FileChanges, BindingTest, ::testing::Values(Binding::clone, Binding::noClone),
                          bindingName);
 

@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
+
+#include <functional>
+#include <thread>
 
 using namespace texelforge;
 using test::TempFolder;
@@ -26,6 +32,31 @@ mode_t modeOf(const fs::path& path) {
     struct stat st {};
     ::stat(path.c_str(), &st);
     return st.st_mode & 07777;
+}
+
+ino_t inodeOf(const fs::path& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_ino;
+}
+
+// Runs `work` on a thread of its own that the file permissions bind, even when the tests run as root: the
+// thread gives up the capabilities that override them (capabilities belong to each thread on Linux). False
+// when it cannot give them up.
+bool withoutPermissionOverrides(const std::function<void()>& work) {
+    bool dropped = false;
+    std::thread([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (::syscall(SYS_capget, &header, data) != 0) return;
+        const auto overrides =
+            (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER) | (1u << CAP_CHOWN);
+        data[0].effective &= ~overrides;
+        if (::syscall(SYS_capset, &header, data) != 0) return;
+        dropped = true;
+        work();
+    }).join();
+    return dropped;
 }
 
 bool attributesWork(const fs::path& file) {
@@ -120,4 +151,108 @@ TEST_F(Placement, AFailureAtAnyStepLeavesTheOldFileAndNothingElse) {
 TEST_F(Placement, AMissingStagedFileFailsBeforeAnythingIsWritten) {
     EXPECT_THROW(FilePlacement::replace(stage / "gone.wad", destination, std::nullopt), FileError);
     EXPECT_EQ(names(home.path()), std::vector<std::string>{"textures.wad"});
+}
+
+TEST_F(Placement, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace) {
+    const bool tagged = attributesWork(destination) && texelforgekit::GameTag::write("hexen2", destination);
+    const auto inode = inodeOf(destination);
+    ASSERT_EQ(::chmod(home.path().c_str(), 0555), 0);
+    bool saved = false;
+    const auto save = [&] {
+        try {
+            FilePlacement::replace(staged, destination, std::nullopt);
+            saved = true;
+        } catch (const FileError& error) {
+            ADD_FAILURE() << error.what();
+        }
+    };
+    bool ran = true;
+    if (::geteuid() == 0)
+        ran = withoutPermissionOverrides(save);
+    else
+        save();
+    ::chmod(home.path().c_str(), 0755);
+    if (!ran) GTEST_SKIP() << "running as root, and the test thread cannot give up overriding permissions";
+
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(test::readFile(destination), test::readFile(staged));
+    EXPECT_EQ(inodeOf(destination), inode);
+    EXPECT_EQ(modeOf(destination), 0640u);
+    if (tagged) {
+        EXPECT_EQ(texelforgekit::GameTag::read(destination), "hexen2");
+    }
+    EXPECT_EQ(names(home.path()), std::vector<std::string>{"textures.wad"});
+
+    // A shorter save shortens the file.
+    test::writeFile(staged, std::string("WAD2 short"));
+    ASSERT_EQ(::chmod(home.path().c_str(), 0555), 0);
+    if (::geteuid() == 0)
+        withoutPermissionOverrides(save);
+    else
+        save();
+    ::chmod(home.path().c_str(), 0755);
+    EXPECT_EQ(test::readFile(destination), test::readFile(staged));
+}
+
+TEST_F(Placement, InPlaceTheFileIsTouchedOnlyOnceTheSpaceIsThere) {
+    const auto before = test::readFile(destination);
+    // The folder refuses the new file (or the rename); then the step in place fails.
+    for (const auto refused : {FilePlacement::Step::create, FilePlacement::Step::rename}) {
+        for (const auto failing : {FilePlacement::Step::reserve, FilePlacement::Step::overwrite}) {
+            SCOPED_TRACE(static_cast<int>(refused) * 10 + static_cast<int>(failing));
+            FilePlacement::setFaultForTesting([=](FilePlacement::Step at) {
+                return at == refused ? EACCES : at == failing ? ENOSPC : 0;
+            });
+            try {
+                FilePlacement::replace(staged, destination, std::nullopt);
+                ADD_FAILURE() << "no error";
+            } catch (const FileError& error) {
+                EXPECT_EQ(error.code(), std::error_code(ENOSPC, std::generic_category()));
+            }
+            EXPECT_EQ(test::readFile(destination), before);
+            EXPECT_EQ(names(home.path()), std::vector<std::string>{"textures.wad"});
+        }
+    }
+    // Refused, and the file is not writable either: the folder's refusal is the reason, nothing changes.
+    ::chmod(destination.c_str(), 0440);
+    FilePlacement::setFaultForTesting(
+        [](FilePlacement::Step at) { return at == FilePlacement::Step::create ? EACCES : 0; });
+    const auto attempt = [&] {
+        try {
+            FilePlacement::replace(staged, destination, std::nullopt);
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.code(), std::error_code(EACCES, std::generic_category()));
+        }
+    };
+    if (::geteuid() != 0 || withoutPermissionOverrides(attempt)) {
+        if (::geteuid() != 0) attempt();
+        EXPECT_EQ(test::readFile(destination), before);
+    }
+    // A new file is never written in place: there is nothing to write into.
+    fs::remove(destination);
+    EXPECT_THROW(FilePlacement::replace(staged, destination, std::nullopt), FileError);
+    EXPECT_FALSE(fs::exists(destination));
+}
+
+TEST_F(Placement, AReplacedFileKeepsItsGroup) {
+    gid_t group = 0;
+    if (::geteuid() == 0) {
+        group = 4242; // an administrator may give the file any group
+    } else {
+        // A group of this user's other than the one new files get.
+        std::vector<gid_t> groups(static_cast<std::size_t>(::getgroups(0, nullptr)));
+        groups.resize(static_cast<std::size_t>(::getgroups(static_cast<int>(groups.size()), groups.data())));
+        for (const gid_t candidate : groups)
+            if (candidate != ::getegid()) group = candidate;
+        if (group == 0) GTEST_SKIP() << "this user belongs to no second group";
+    }
+    ASSERT_EQ(::chown(destination.c_str(), static_cast<uid_t>(-1), group), 0);
+    ::chmod(destination.c_str(), 0640);
+    FilePlacement::replace(staged, destination, std::nullopt);
+    struct stat st {};
+    ASSERT_EQ(::stat(destination.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(test::readFile(destination), test::readFile(staged));
 }

@@ -1,10 +1,19 @@
 #include "App/AppSettings.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 using namespace texelforge;
 using texelforge::test::TempFolder;
@@ -76,4 +85,85 @@ TEST(AppSettingsTests, DefaultGameIsTheStoredProfileElseQuake) {
     store.setValue(AppSettings::Keys::defaultGame, "doom");
     EXPECT_EQ(AppSettings::defaultGame()->id(), "quake");
     store.remove(AppSettings::Keys::defaultGame);
+}
+
+namespace {
+
+std::string fileText(const QString& path) {
+    std::ifstream in(path.toStdString());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+TEST(SettingsStoreTests, AStoreMadeOnAnotherThreadWritesOnTheThreadItMovedTo) {
+    TempFolder folder;
+    std::unique_ptr<SettingsStore> store;
+    // As the application's store is made by whichever thread touches it first, then moved to the main one.
+    std::thread([&] {
+        store = test::makeStore(folder.path());
+        store->moveToThread(qApp->thread());
+    }).join();
+    store->setValue("thumbnailSize", 128.0);
+    // Written shortly after the change by the main thread's event loop, with no sync asked for.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return fileText(store->fileName()).find("thumbnailSize=128") != std::string::npos; }, 5000));
+}
+
+// Runs this test binary as a program that changes "defaultGame" just before it ends, in the way `mode` says;
+// what its settings file then holds.
+std::string settingsLeftBy(const std::string& mode, const QString& folder) {
+    QProcess child;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TEXELFORGE_TEST_SETTINGS", folder);
+    environment.insert("TEXELFORGE_SETTINGS_CHILD", QString::fromStdString(mode));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(environment);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=SettingsAtExit.DISABLED_ChangesASettingAndEnds"});
+    EXPECT_TRUE(child.waitForFinished(30000)) << mode;
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << mode;
+    EXPECT_EQ(child.exitCode(), 0) << mode << ": " << child.readAll().toStdString();
+    return fileText(folder + "/texelforge/Texelforge.conf");
+}
+
+TEST(SettingsAtExit, ASettingChangedJustBeforeTheProgramEndsIsOnDisk) {
+    for (const std::string mode : {"quit", "lastWindow", "flush"}) {
+        TempFolder folder;
+        EXPECT_NE(
+            settingsLeftBy(mode, QString::fromStdString(folder.path().string())).find("defaultGame=halflife"),
+            std::string::npos)
+            << mode;
+    }
+}
+
+// The program of the test above; it runs only when that test starts it.
+TEST(SettingsAtExit, DISABLED_ChangesASettingAndEnds) {
+    const QString mode = qEnvironmentVariable("TEXELFORGE_SETTINGS_CHILD");
+    auto change = [] { AppSettings::store().setValue(AppSettings::Keys::defaultGame, "halflife"); };
+    if (mode == "quit") {
+        // The change, then the quit, in one pass of the event loop.
+        QTimer::singleShot(0, [&] {
+            change();
+            QCoreApplication::quit();
+        });
+        QCoreApplication::exec();
+    } else if (mode == "lastWindow") {
+        // The change, then the last window closed, which ends the program.
+        QApplication::setQuitOnLastWindowClosed(true);
+        QWidget window;
+        window.show();
+        QTimer::singleShot(0, [&] {
+            change();
+            window.close();
+        });
+        QCoreApplication::exec();
+    } else if (mode == "flush") {
+        // No event loop at all.
+        change();
+        AppSettings::flush();
+    } else {
+        FAIL() << "unknown mode " << mode.toStdString();
+    }
 }

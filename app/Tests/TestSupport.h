@@ -33,6 +33,19 @@ inline void writeFile(const std::filesystem::path& path, const std::string& text
     writeFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
+// A sparse file of `size` bytes that starts with `head`: huge on paper, nothing on disk. False where the file
+// system cannot make one.
+inline bool writeSparseFile(const std::filesystem::path& path, const std::string& head, std::int64_t size) {
+    std::error_code error;
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(head.data(), static_cast<std::streamsize>(head.size()));
+        if (!out) return false;
+    }
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size), error);
+    return !error;
+}
+
 // A store over an INI file of its own in `folder`.
 inline std::unique_ptr<SettingsStore> makeStore(const std::filesystem::path& folder,
                                                 const std::string& name = "settings.ini") {

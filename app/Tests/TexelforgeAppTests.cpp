@@ -140,7 +140,7 @@ TEST_F(AppTest, AFailedSaveShowsItsErrorAndKeepsTheMark) {
     MainWindow& window = *windows().front();
     addTexture(window);
     FilePlacement::setFaultForTesting(
-        [](FilePlacement::Step step) { return step == FilePlacement::Step::rename ? EACCES : 0; });
+        [](FilePlacement::Step step) { return step == FilePlacement::Step::rename ? EIO : 0; });
 
     bool finished = false;
     bool saved = true;
@@ -265,7 +265,7 @@ TEST_F(AppTest, QuitStopsWhenASaveFails) {
     MainWindow* window = windows().front();
     addTexture(*window);
     FilePlacement::setFaultForTesting(
-        [](FilePlacement::Step step) { return step == FilePlacement::Step::rename ? EACCES : 0; });
+        [](FilePlacement::Step step) { return step == FilePlacement::Step::rename ? EIO : 0; });
     panels.unsavedAnswers = {Answer::save};
     app->windows().quit();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !panels.errors.empty(); }, 10000));

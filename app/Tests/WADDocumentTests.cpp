@@ -156,6 +156,37 @@ TEST_F(DocumentTest, ReadingFailuresAreTheUsersErrors) {
     }
 }
 
+TEST_F(DocumentTest, AHugeFileIsRefusedByItsSignatureAndSizeWithoutReadingIt) {
+    // 64 GiB on paper: reading it whole would fail to allocate, or fill the memory.
+    const std::int64_t size = std::int64_t{64} << 30;
+    const struct {
+        const char* head;
+        radidu::WADError expected;
+    } cases[] = {
+        {"WAD2", radidu::WADError::tooLarge()},
+        {"WAD3", radidu::WADError::tooLarge()},
+        {"PACK", radidu::WADError::unsupportedFormat("Quake PAK archive")},
+        {"\x89PNG", radidu::WADError::unknownFormat()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head);
+        const auto file = temp / "huge.wad";
+        if (!test::writeSparseFile(file, c.head, size))
+            GTEST_SKIP() << "the temporary folder's file system makes no sparse files";
+        try {
+            open(file);
+            ADD_FAILURE() << "opened";
+        } catch (const DocumentError& error) {
+            EXPECT_EQ(error.underlying(), c.expected);
+        }
+    }
+    // Just within 4 GiB, a WAD is read as any other (here a small one is enough to show the check passes).
+    const auto small = wad("small.wad");
+    EXPECT_NO_THROW(WADDocument::checkWADFile({WADDocument::maximumFileSize, test::readFile(small)}));
+    EXPECT_THROW(WADDocument::checkWADFile({WADDocument::maximumFileSize + 1, test::readFile(small)}),
+                 radidu::WADError);
+}
+
 TEST_F(DocumentTest, OpeningMarksItsMomentsAndAFailedReadHasNoEnd) {
     const char* const category = "org.texelforge.Texelforge.Performance";
     QLoggingCategory::setFilterRules(QString(category) + ".debug=true");

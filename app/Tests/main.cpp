@@ -16,9 +16,13 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir settingsFolder;
     if (!settingsFolder.isValid()) return EXIT_FAILURE;
+    // A test that runs this binary as a program of its own names the folder, to look at what it left.
+    const QString folder = qEnvironmentVariableIsEmpty("TEXELFORGE_TEST_SETTINGS")
+                               ? settingsFolder.path()
+                               : qEnvironmentVariable("TEXELFORGE_TEST_SETTINGS");
     for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
-        QSettings::setPath(format, QSettings::UserScope, settingsFolder.path());
-        QSettings::setPath(format, QSettings::SystemScope, settingsFolder.path());
+        QSettings::setPath(format, QSettings::UserScope, folder);
+        QSettings::setPath(format, QSettings::SystemScope, folder);
     }
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName("texelforge");

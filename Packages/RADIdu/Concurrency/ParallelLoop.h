@@ -3,7 +3,9 @@
 // parallel map. The calling thread takes part in its own loop, so nested loops always make progress.
 
 #include <cstddef>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -17,7 +19,8 @@ void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body
 std::size_t parallelWidth();
 
 // Maps `input` through `transform`, serially below `minimumCount` elements, in parallel from it.
-// Result i belongs to element i.
+// Result i belongs to element i. When `transform` throws, the first exception caught reaches the caller
+// once every element has been tried (an exception leaving a worker thread would end the process).
 template <typename T, typename F>
 auto concurrentMap(const std::vector<T>& input, std::size_t minimumCount, F&& transform)
     -> std::vector<decltype(transform(input[0]))> {
@@ -30,7 +33,17 @@ auto concurrentMap(const std::vector<T>& input, std::size_t minimumCount, F&& tr
     }
     // Not named "slots": Qt defines that word as a macro in code that includes this after Qt.
     std::vector<std::optional<R>> done(input.size());
-    parallelFor(input.size(), [&](std::size_t i) { done[i].emplace(transform(input[i])); });
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    parallelFor(input.size(), [&](std::size_t i) {
+        try {
+            done[i].emplace(transform(input[i]));
+        } catch (...) {
+            std::lock_guard lock(failureLock);
+            if (!failure) failure = std::current_exception();
+        }
+    });
+    if (failure) std::rethrow_exception(failure);
     results.reserve(input.size());
     for (auto& slot : done) results.push_back(std::move(slot.value()));
     return results;

@@ -186,6 +186,8 @@ GameConversion::Converted GameConversion::convert(const std::vector<Lump>& lumps
     }
     Tables tables;
     converted.lumps.reserve(lumps.size());
+    const auto tolerated =
+        target_->toleratedTextureLumpTypes(format_ ? format_->id() : target_->defaultFormatID());
     for (const Lump& lump : lumps) {
         if (lump.payload().opaqueLump()) {
             converted.lumps.push_back(convertedPalette(lump).value_or(lump));
@@ -193,11 +195,18 @@ GameConversion::Converted GameConversion::convert(const std::vector<Lump>& lumps
         }
         Lump result = lump;
         if (const MipTexture* texture = lump.mipTexture()) {
-            if (auto newTexture = convert(*texture, lump.facts(), tables))
+            if (auto newTexture = convert(*texture, lump.facts(), tables)) {
                 // Keeps the directory entry exactly when levels and palette come out equal.
                 result.setPayload(std::move(*newTexture));
-            else
+                // A type another game's tools stored the texture under goes where the target game would
+                // call it wrong: the target's validation could never clear it.
+                if (const auto type = result.storedTextureType(); type && !tolerated.contains(*type)) {
+                    if (format_) format_->repairStoredTextureType(result);
+                    result.setStoredTextureType(std::nullopt);
+                }
+            } else {
                 converted.unconverted.push_back(lump.id());
+            }
         }
         converted.lumps.push_back(std::move(result));
     }

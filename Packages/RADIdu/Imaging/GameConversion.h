@@ -5,8 +5,9 @@
 // see-through, and the two layers of a scrolling sky are matched separately. Textures going to a game whose
 // textures carry their own palette keep their pixels and take the source palette along. A palette lump
 // holding the source game's palette gets the target's. Lumps whose content comes out unchanged keep their
-// directory entry. A texture is converted whole or not at all: one whose pixels or own palette cannot be
-// read is left as it was and reported. A value; safe on any thread. Throws nothing.
+// directory entry. A converted texture takes the target game's texture type, unless the type it was stored
+// under is one the target game tolerates. A texture is converted whole or not at all: one whose pixels or own
+// palette cannot be read is left as it was and reported. A value; safe on any thread. Throws nothing.
 
 #include "RADIdu/Formats/TextureContainerFormat.h"
 #include "RADIdu/Games/GameProfile.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 #include <set>
 #include <thread>
 
@@ -128,4 +129,24 @@ TEST(ConcurrentMap, NestedLoopsFinish) {
         return 0;
     });
     EXPECT_EQ(total.load(), 16 * 32);
+}
+
+TEST(ConcurrentMap, AnExceptionOnAnyThreadReachesTheCaller) {
+    // Thrown on pool threads too: one escaping a worker would end the process.
+    for (std::size_t n : {5u, 1000u}) {
+        std::vector<int> input(n);
+        for (std::size_t i = 0; i < n; ++i)
+            input[i] = static_cast<int>(i);
+        std::atomic<int> tried{0};
+        EXPECT_THROW(concurrentMap(input, 9,
+                                   [&](int v) {
+                                       ++tried;
+                                       if (v % 2 == 1) throw std::bad_alloc();
+                                       return v;
+                                   }),
+                     std::bad_alloc);
+        if (n >= 9) {
+            EXPECT_EQ(tried.load(), static_cast<int>(n));
+        }
+    }
 }

@@ -5,6 +5,8 @@
 #include "RADIdu/Games/HexenIIProfile.h"
 #include "RADIdu/Games/QuakeProfile.h"
 #include "RADIdu/Imaging/GameConversion.h"
+#include "RADIdu/Validation/Validator.h"
+#include "WADFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -258,4 +260,41 @@ TEST(GameConversion, TexturesThatCannotBeReadAreLeftWholeAndReported) {
     const auto fromHalfLife = GameConversion(halfLife, quake).convert(std::vector<Lump>{own});
     EXPECT_EQ(fromHalfLife.unconverted, std::vector<UUID>{own.id()});
     EXPECT_EQ(fromHalfLife.lumps[0], own);
+}
+
+TEST(GameConversion, ATextureStoredUnderAnotherGamesTypeTakesTheTargetsUnlessTheTargetToleratesIt) {
+    // Quake tools made for Half-Life store textures under 0x43, WAD2's sound type.
+    using radidu::testing::mipLump, radidu::testing::rawEntry, radidu::testing::wadFile;
+    const auto bytes = wadFile("WAD2", {rawEntry("wall", mipLump("wall", 16, 16), 0x43)});
+    const auto quakeWAD = FormatRegistry::standard().read(bytes);
+    ASSERT_EQ(quakeWAD.gameProfileID, "quake");
+    const Lump& wall = quakeWAD.lumps.at(0);
+    ASSERT_EQ(wall.storedTextureType(), std::uint8_t{0x43});
+
+    const auto& registry = GameProfileRegistry::standard();
+    const struct {
+        const char* to;
+        std::optional<std::uint8_t> storedType;
+    } cases[] = {
+        {"halflife", std::nullopt},
+        // Hexen II reads WAD2 as Quake does, 0x43 included: the texture keeps what it was stored under.
+        {"hexen2", std::uint8_t{0x43}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        const auto to = registry.profile(c.to);
+        const auto converted = GameConversion(registry.profile("quake"), to).convert(std::vector<Lump>{wall});
+        ASSERT_TRUE(converted.unconverted.empty());
+        const Lump& lump = converted.lumps.at(0);
+        EXPECT_EQ(lump.storedTextureType(), c.storedType);
+        // Valid in the target game, exactly when the type is its own or one it tolerates.
+        const auto issues = Validator(to).validate(lump.facts(), false);
+        EXPECT_EQ(issues, (c.storedType ? std::vector<Issue>{Issue(Issue::Kind::wrongLumpType(0x43))}
+                                        : std::vector<Issue>{}));
+        // Written in the target's format and read back, the texture is stored under the target's type.
+        const auto written =
+            FormatRegistry::standard().write(TextureContainer({lump}, to->defaultFormatID(), to->id()));
+        const auto reread = FormatRegistry::standard().read(written, to->id());
+        EXPECT_EQ(reread.lumps.at(0).storedTextureType(), c.storedType);
+    }
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <clocale>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -117,6 +119,19 @@ TEST(RMFFile, DamagedOrUnsupportedFilesFailWithTheRightError) {
     };
     for (const auto& c : cases)
         EXPECT_TRUE(sameError(thrown([&] { RMFFile::read(c.data); }), c.expected)) << c.what;
+}
+
+TEST(RMFFile, TheRefusedVersionIsWrittenTheSameUnderAnyLocale) {
+    // A Qt program switches the C library to the user's locale, where a decimal point may be a comma.
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed (scripts/install-deps compiles it)";
+    char formatted[16];
+    std::snprintf(formatted, sizeof formatted, "%.1f", 1.8);
+    EXPECT_STREQ(formatted, "1,8"); // the locale is in force
+    const auto error = maptest::thrown([] { RMFFile::read(RMF::header(1.8f)); });
+    std::setlocale(LC_ALL, before.c_str());
+    EXPECT_TRUE(maptest::sameError(error, WADError::unsupportedFormat("Hammer map (RMF 1.8)")));
 }
 
 TEST(RMFFile, EveryCutOfAFileFailsCleanly) {

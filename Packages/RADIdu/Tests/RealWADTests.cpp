@@ -1,4 +1,5 @@
 #include "RADIdu/Binary/ByteReader.h"
+#include "RADIdu/Formats/FormatRegistry.h"
 #include "RADIdu/Formats/WAD2/WAD2Format.h"
 #include "RADIdu/Formats/WAD3/WAD3Format.h"
 #include "RADIdu/Formats/WADError.h"
@@ -6,6 +7,11 @@
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
 
 using namespace radidu;
 using namespace radidu::testing;
@@ -71,16 +77,45 @@ TEST(RealWADs, EveryWADOpensAndIsWrittenBackLumpForLump) {
     }
 }
 
-TEST(RealWADs, DamagedWADsFailWithAFormatErrorOrOpen) {
+TEST(RealWADs, EachDamagedWADGivesItsOwnErrorOrOpensAsWhatIsThere) {
     SKIP_WITHOUT_SHARED_DATA("malformed");
-    for (const auto& path : sharedFiles("malformed")) {
-        SCOPED_TRACE(path.filename().string());
-        const auto bytes = readFile(path);
+    // What opens: the format and the names of the lumps read.
+    struct Opens {
+        std::string format;
+        std::vector<std::string> names;
+    };
+    const std::map<std::string, std::variant<WADError, Opens>> outcomes = {
+        {"trenchbroom_bad_magic.wad", WADError::unknownFormat()},
+        {"trenchbroom_directory_out_of_bounds.wad", WADError::directoryOutOfBounds(20, 32, 44)},
+        {"trenchbroom_entry_count_too_large.wad", WADError::directoryOutOfBounds(12, 32, 43)},
+        {"trenchbroom_entry_out_of_bounds.wad", WADError::lumpOutOfBounds(0, 1000, 10, 44)},
+        {"trenchbroom_skips_empty_entry_name.wad", Opens{"wad2", {"", "real"}}},
+        {"trenchbroom_too_small.wad", WADError::truncated(0, 12, 8)},
+        {"trenchbroom_wad3_empty.wad", Opens{"wad3", {}}},
+    };
+    const auto files = sharedFiles("malformed");
+    ASSERT_EQ(files.size(), outcomes.size());
+    for (const auto& path : files) {
+        const auto name = path.filename().string();
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(outcomes.contains(name));
+        const auto& expected = outcomes.at(name);
+        // Read as every document is: recognised by its first bytes.
         try {
-            const auto container = formatFor(bytes).read(bytes, "quake", {});
-            // What opens must write back.
-            EXPECT_NO_THROW(formatFor(bytes).write(container));
-        } catch (const WADError&) {
+            const auto container = FormatRegistry::standard().read(readFile(path));
+            const auto* opens = std::get_if<Opens>(&expected);
+            ASSERT_TRUE(opens) << "opened";
+            EXPECT_EQ(container.formatID, opens->format);
+            std::vector<std::string> names;
+            for (const auto& lump : container.lumps)
+                names.push_back(lump.name());
+            EXPECT_EQ(names, opens->names);
+            // What opens writes back.
+            EXPECT_NO_THROW(FormatRegistry::standard().write(container));
+        } catch (const WADError& error) {
+            const auto* refused = std::get_if<WADError>(&expected);
+            ASSERT_TRUE(refused) << "refused: " << error.what();
+            EXPECT_EQ(error, *refused);
         }
     }
 }

@@ -176,8 +176,51 @@ std::optional<QImage> heifImage(const heif_image_handle* handle) {
 
 // MARK: Qt
 
+// Whether a PNG's only colour information is a gAMA chunk within 0.5 % of 1/2.2. Many tools write that
+// into ordinary sRGB pictures, and libpng takes it for sRGB; Qt would convert from a plain 2.2 curve and
+// shift the dark tones. Reads the chunk headers before the pixels and puts the device back where it was.
+bool hasOnlySRGBGamma(QIODevice& device) {
+    const qint64 start = device.pos();
+    const auto bigEndian = [](const QByteArray& bytes, qsizetype at) {
+        std::uint32_t value = 0;
+        for (qsizetype i = 0; i < 4; ++i)
+            value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+        return value;
+    };
+    std::optional<std::uint32_t> gamma;
+    bool otherColorInformation = false;
+    if (device.seek(start + 8)) {
+        for (int chunks = 0; chunks < 256; ++chunks) {
+            const QByteArray head = device.read(8);
+            if (head.size() < 8) break;
+            const std::uint32_t length = bigEndian(head, 0);
+            const QByteArray type = head.mid(4, 4);
+            if (type == "IDAT" || type == "IEND") break;
+            if (type == "iCCP" || type == "sRGB" || type == "cHRM" || type == "cICP") {
+                otherColorInformation = true;
+                break;
+            }
+            if (type == "gAMA" && length == 4) {
+                const QByteArray value = device.read(4);
+                if (value.size() < 4) break;
+                gamma = bigEndian(value, 0);
+                if (!device.seek(device.pos() + 4)) break;
+                continue;
+            }
+            if (!device.seek(device.pos() + qint64{length} + 4)) break;
+        }
+    }
+    device.seek(start);
+    return gamma && !otherColorInformation && std::abs(*gamma * 2.2 / 100000.0 - 1.0) <= 0.005;
+}
+
 std::optional<QImage> qtImage(QIODevice& device, const QByteArray& format,
                               std::optional<std::int64_t> maxPixelSize) {
+    const bool sRGBGamma = format == "png" && hasOnlySRGBGamma(device);
+    const auto inItsSpace = [sRGBGamma](QImage image) {
+        if (sRGBGamma) image.setColorSpace(ImageBridge::colorSpace());
+        return image;
+    };
     QImageReader reader(&device, format);
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
@@ -195,7 +238,7 @@ std::optional<QImage> qtImage(QIODevice& device, const QByteArray& format,
     if (reader.read(&image)) {
         // A picture whose header gave no size is bounded as soon as its size is known.
         if (!withinBound(image.width(), image.height())) return std::nullopt;
-        return image;
+        return inItsSpace(std::move(image));
     }
 
     // Failing that, the plain picture at its own size and orientation.
@@ -203,7 +246,7 @@ std::optional<QImage> qtImage(QIODevice& device, const QByteArray& format,
     QImageReader plain(&device, format);
     plain.setAutoTransform(false);
     if (!plain.read(&image)) return std::nullopt;
-    return image;
+    return inItsSpace(std::move(image));
 }
 
 std::optional<PixelSize> qtSize(QIODevice& device, const QByteArray& format) {

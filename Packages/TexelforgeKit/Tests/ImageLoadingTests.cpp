@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QColorSpace>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -265,6 +266,80 @@ TEST(ImageLoading, QtFormatsLoadFromDataAndFiles) {
     EXPECT_FALSE(ImageBridge::loadImage(folder.filePath("missing.png"), std::nullopt));
     EXPECT_FALSE(ImageBridge::loadImage(folder.path(), std::nullopt));
     EXPECT_FALSE(ImageBridge::pixelSize(QStringLiteral("/dev/zero")));
+}
+
+// A grey ramp, 0 to 255 from left to right, with no colour information of its own.
+QImage greyRamp() {
+    QImage image(256, 2, QImage::Format_RGB32);
+    for (int x = 0; x < 256; ++x)
+        for (int y = 0; y < 2; ++y)
+            image.setPixel(x, y, qRgb(x, x, x));
+    return image;
+}
+
+// The PNG with `extra` chunks right after its header chunk.
+QByteArray withChunks(QByteArray png, const std::vector<std::pair<const char*, Bytes>>& extra) {
+    QByteArray chunks;
+    for (const auto& [type, data] : extra)
+        chunk(chunks, type, data);
+    return png.insert(8 + 8 + 13 + 4, chunks);
+}
+
+Bytes gammaChunk(std::uint32_t timesHundredThousand) {
+    return {static_cast<std::uint8_t>(timesHundredThousand >> 24),
+            static_cast<std::uint8_t>(timesHundredThousand >> 16),
+            static_cast<std::uint8_t>(timesHundredThousand >> 8),
+            static_cast<std::uint8_t>(timesHundredThousand)};
+}
+
+TEST(ImageLoading, APNGTaggedOnlyWithTheGammaOfSRGBIsSRGB) {
+    QTemporaryDir folder;
+    const QByteArray plain = encoded(greyRamp(), "png");
+    QImage tagged = greyRamp();
+    tagged.setColorSpace(QColorSpace(QColorSpace::Primaries::SRgb, 2.2f));
+    const QByteArray profiled = encoded(tagged, "png");
+    ASSERT_TRUE(profiled.contains("iCCP"));
+
+    const auto greys = [&](const QByteArray& data) {
+        std::vector<std::vector<int>> both;
+        for (const auto& image : {ImageBridge::loadImage(data, std::nullopt),
+                                  ImageBridge::loadImage(written(folder, "ramp.png", data), std::nullopt)}) {
+            std::vector<int> row;
+            if (image)
+                for (int x = 0; x < 256; ++x)
+                    row.push_back(qRed(image->pixel(x, 0)));
+            both.push_back(std::move(row));
+        }
+        EXPECT_EQ(both[0], both[1]) << "data and file";
+        return both[0];
+    };
+    const auto original = greys(plain);
+    ASSERT_EQ(original.size(), 256u);
+    EXPECT_EQ(original[10], 10);
+
+    const struct {
+        const char* what;
+        QByteArray data;
+        bool asSRGB;
+    } cases[] = {
+        // What many tools write into ordinary sRGB pictures: libpng, too, takes it for sRGB.
+        {"gAMA 1/2.2", withChunks(plain, {{"gAMA", gammaChunk(45455)}}), true},
+        {"gAMA 0.3 % off 1/2.2", withChunks(plain, {{"gAMA", gammaChunk(45600)}}), true},
+        {"gAMA 1/1.8", withChunks(plain, {{"gAMA", gammaChunk(55556)}}), false},
+        {"gAMA 1 % off 1/2.2", withChunks(plain, {{"gAMA", gammaChunk(45000)}}), false},
+        // A real profile says more than the gamma beside it.
+        {"ICC profile of gamma 2.2 and gAMA 1/2.2", withChunks(profiled, {{"gAMA", gammaChunk(45455)}}),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto decoded = greys(c.data);
+        ASSERT_EQ(decoded.size(), 256u);
+        if (c.asSRGB)
+            EXPECT_EQ(decoded, original);
+        else
+            EXPECT_NE(decoded, original);
+    }
 }
 
 TEST(ImageLoading, RefusesPicturesAboveTheBoundBeforeDecoding) {

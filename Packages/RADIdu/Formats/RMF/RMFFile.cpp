@@ -6,9 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <set>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 
@@ -139,10 +140,12 @@ private:
     NameCollector& names_;
 };
 
+// Written without the locale: a Qt program runs under the user's, where 1.8 may read "1,8".
 std::string formatName(float version) {
     std::array<char, 64> text{};
-    std::snprintf(text.data(), text.size(), "Hammer map (RMF %.1f)", static_cast<double>(version));
-    return text.data();
+    const auto written = std::to_chars(text.data(), text.data() + text.size(), static_cast<double>(version),
+                                       std::chars_format::fixed, 1);
+    return "Hammer map (RMF " + std::string(text.data(), written.ptr) + ")";
 }
 
 } // namespace

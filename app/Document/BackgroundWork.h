@@ -1,0 +1,55 @@
+#pragma once
+// Work of a window model off the main thread: a value computed on a pool and handed to the model on the main
+// thread, unless the model has gone by then. Work that throws hands its failure back instead (and leaves a
+// warning in the document log), so that the model's bookkeeping of running work always comes to an end;
+// the pool would swallow the exception and nothing would follow. Throws nothing itself.
+
+#include "Document/DocumentLog.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace texelforge {
+
+// `then(result)` or `failed()` runs on the main thread, and only while `guard` lives.
+template <typename Model, typename Work, typename Then, typename Failed>
+void runInBackground(QThreadPool& pool, const QPointer<Model>& guard, Work work, Then then, Failed failed) {
+    (void)QtConcurrent::run(
+        &pool, [guard, work = std::move(work), then = std::move(then), failed = std::move(failed)]() mutable {
+            using Result = decltype(work());
+            std::optional<Result> result;
+            std::string reason;
+            try {
+                result.emplace(work());
+            } catch (const std::exception& error) {
+                reason = error.what();
+            } catch (...) {
+                reason = "an unknown exception";
+            }
+            if (!result) qCWarning(documentLog(), "Background work failed: %s", reason.c_str());
+            auto* application = QCoreApplication::instance();
+            if (!application) return;
+            // The guard is read on the main thread only.
+            QMetaObject::invokeMethod(
+                application,
+                [guard, then = std::move(then), failed = std::move(failed),
+                 result = std::move(result)]() mutable {
+                    if (!guard) return;
+                    if (result)
+                        then(std::move(*result));
+                    else
+                        failed();
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+} // namespace texelforge
