@@ -1,5 +1,6 @@
 #include "Platform/SingleInstance.h"
 
+#include "Platform/FileError.h"
 #include "Platform/InstanceClient.h"
 #include "Platform/InstanceFolder.h"
 #include "Platform/InstanceServer.h"
@@ -51,6 +52,17 @@ Start start(InstanceServer& server, const std::filesystem::path& folder, const Q
             return {Start::Outcome::alone, QStringLiteral("the running instance did not start listening")};
         pause(std::min(50ms, std::chrono::milliseconds(deadline.remainingTime())));
     }
+}
+
+Start start(InstanceServer& server, const QJsonObject& request, std::chrono::milliseconds timeout) {
+    std::filesystem::path folder;
+    try {
+        folder = InstanceFolder::ensure(InstanceFolder::runtimeFolder());
+    } catch (const FileError& error) {
+        return {Start::Outcome::alone, QStringLiteral("no private folder for the instance socket: %1")
+                                           .arg(QString::fromStdString(error.what()))};
+    }
+    return start(server, folder, request, timeout);
 }
 
 } // namespace texelforge::SingleInstance

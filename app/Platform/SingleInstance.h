@@ -35,6 +35,10 @@ struct Start {
 // handlers set) serve there. Gives up after `timeout`.
 Start start(InstanceServer& server, const std::filesystem::path& folder, const QJsonObject& request,
             std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// The same in this user's instance folder, in the runtime folder InstanceFolder finds; alone when there is
+// no usable one.
+Start start(InstanceServer& server, const QJsonObject& request,
+            std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 } // namespace SingleInstance
 
