@@ -4,7 +4,13 @@
 
 #include "RADIdu/Model/Precondition.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
+#include <variant>
 
 namespace texelforge {
 
@@ -43,46 +49,121 @@ DocumentController::DocumentPointer DocumentController::newDocument(WADDocument:
     return newDocument();
 }
 
-DocumentController::DocumentPointer DocumentController::openDocument(const std::filesystem::path& file) {
+DocumentController::DocumentPointer DocumentController::find(const std::filesystem::path& file) const {
     for (const auto& e : entries_) {
         std::error_code error;
         if (e.file && std::filesystem::equivalent(*e.file, file, error)) return e.document;
     }
-    auto document = std::make_shared<WADDocument>(WADDocument::ReadConfiguration{file, temporaryFolder_});
+    return nullptr;
+}
+
+DocumentController::DocumentPointer DocumentController::read(const std::filesystem::path& file,
+                                                             const std::filesystem::path& temporaryFolder) {
+    auto document = std::make_shared<WADDocument>(WADDocument::ReadConfiguration{file, temporaryFolder});
     document->bindFile(file);
-    return add(std::move(document), file);
+    return document;
 }
 
-void DocumentController::write(const DocumentPointer& document, const std::filesystem::path& file) {
-    const auto staged = document->savedFile(document->snapshot());
-    FilePlacement::replace(staged.path, file, document->chosenGame());
-    document->savePlaced(staged.container);
+DocumentController::DocumentPointer DocumentController::addRead(DocumentPointer read,
+                                                                const std::filesystem::path& file) {
+    if (auto open = find(file)) return open;
+    return add(std::move(read), file);
 }
 
-void DocumentController::save(const DocumentPointer& document) {
-    const Entry* e = entry(document);
-    radidu::precondition(e && e->file.has_value(), "saving a document without a file");
-    write(document, *e->file);
+DocumentController::DocumentPointer DocumentController::openDocument(const std::filesystem::path& file) {
+    if (auto open = find(file)) return open;
+    return add(read(file, temporaryFolder_), file);
 }
 
-void DocumentController::saveAs(const DocumentPointer& document, const std::filesystem::path& file) {
-    write(document, file);
+radidu::TextureContainer DocumentController::write(WADDocument& document,
+                                                   const radidu::TextureContainer& content,
+                                                   const std::filesystem::path& file) {
+    auto staged = document.savedFile(content);
+    FilePlacement::replace(staged.path, file, document.chosenGame());
+    return std::move(staged.container);
+}
+
+void DocumentController::didSave(const DocumentPointer& document, const radidu::TextureContainer& saved,
+                                 const std::filesystem::path& file) {
+    document->savePlaced(saved);
     if (Entry* e = entry(document); e && e->file != file) {
         e->file = file;
         emit fileURLChanged(document);
     }
 }
 
+void DocumentController::save(const DocumentPointer& document) {
+    const Entry* e = entry(document);
+    radidu::precondition(e && e->file.has_value(), "saving a document without a file");
+    const auto file = *e->file;
+    didSave(document, write(*document, document->snapshot(), file), file);
+}
+
+void DocumentController::saveAs(const DocumentPointer& document, const std::filesystem::path& file) {
+    didSave(document, write(*document, document->snapshot(), file), file);
+}
+
+void DocumentController::saveInBackground(const DocumentPointer& document,
+                                          std::optional<std::filesystem::path> file, QThreadPool& pool,
+                                          SaveDone done) {
+    if (!file) {
+        const Entry* e = entry(document);
+        radidu::precondition(e && e->file.has_value(), "saving a document without a file");
+        file = e->file;
+    }
+    auto& queue = saves_[document.get()];
+    queue.push_back({std::move(*file), &pool, std::move(done)});
+    if (queue.size() == 1) startNextSave(document);
+}
+
+void DocumentController::startNextSave(const DocumentPointer& document) {
+    const Save& save = saves_.at(document.get()).front();
+    using Outcome = std::variant<radidu::TextureContainer, std::exception_ptr>;
+    const QPointer<DocumentController> guard(this);
+    (void)QtConcurrent::run(save.pool, [guard, document, file = save.file, content = document->snapshot()] {
+        Outcome outcome;
+        try {
+            outcome = write(*document, content, file);
+        } catch (...) {
+            outcome = std::current_exception();
+        }
+        auto* application = QCoreApplication::instance();
+        if (!application) return;
+        QMetaObject::invokeMethod(
+            application,
+            [guard, document, file, outcome = std::move(outcome)] {
+                if (!guard) return;
+                std::exception_ptr failure;
+                if (const auto* saved = std::get_if<radidu::TextureContainer>(&outcome))
+                    guard->didSave(document, *saved, file);
+                else
+                    failure = std::get<std::exception_ptr>(outcome);
+                auto& queue = guard->saves_.at(document.get());
+                auto finished = std::move(queue.front());
+                queue.pop_front();
+                if (queue.empty())
+                    guard->saves_.erase(document.get());
+                else
+                    guard->startNextSave(document);
+                if (finished.done) finished.done(failure);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 DocumentController::DocumentPointer DocumentController::revert(const DocumentPointer& document) {
-    Entry* e = entry(document);
+    const Entry* e = entry(document);
     radidu::precondition(e && e->file.has_value(), "reverting a document without a file");
-    auto replacement =
-        std::make_shared<WADDocument>(WADDocument::ReadConfiguration{*e->file, temporaryFolder_});
-    replacement->bindFile(*e->file);
-    e = entry(document);
-    e->document = replacement;
-    emit documentReplaced(document, replacement);
+    auto replacement = read(*e->file, temporaryFolder_);
+    replace(document, replacement);
     return replacement;
+}
+
+void DocumentController::replace(const DocumentPointer& old, DocumentPointer replacement) {
+    Entry* e = entry(old);
+    radidu::precondition(e != nullptr, "replacing a document the controller does not hold");
+    e->document = replacement;
+    emit documentReplaced(old, replacement);
 }
 
 void DocumentController::close(const DocumentPointer& document) {

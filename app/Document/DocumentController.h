@@ -1,17 +1,24 @@
 #pragma once
 // The document machinery: makes new untitled documents, opens files into document objects, saves them in
 // place or under a new name, and reverts them to their file. It owns the open documents and knows each
-// one's file. Windows, panels and prompts sit on top of it. Main thread. Opening throws DocumentError or
-// FileError; saving throws DocumentError, FileError or std::filesystem::filesystem_error.
+// one's file. Windows, panels and prompts sit on top of it. Main thread, but for read() and the work of the
+// background saves. Opening throws DocumentError or FileError; saving throws DocumentError, FileError or
+// std::filesystem::filesystem_error (the background save hands them to its completion instead).
 
 #include "Document/WADDocument.h"
 
 #include <QObject>
 
+#include <deque>
+#include <exception>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QThreadPool;
 
 namespace texelforge {
 
@@ -36,19 +43,41 @@ public:
     // its byte source to the file.
     DocumentPointer openDocument(const std::filesystem::path& file);
 
+    // The open document of that file, if any.
+    DocumentPointer find(const std::filesystem::path& file) const;
+    // Reads the file into a new document object and binds its byte source to the file, without adding it.
+    // Any thread.
+    static DocumentPointer read(const std::filesystem::path& file,
+                                const std::filesystem::path& temporaryFolder);
+    // Adds a document read() from `file`, unless that file was opened meanwhile: then the open document
+    // comes back and `read` is dropped.
+    DocumentPointer addRead(DocumentPointer read, const std::filesystem::path& file);
+
     // Saves to the document's file. Precondition: it has one.
     void save(const DocumentPointer& document);
     // Saves to `file`, which becomes the document's file.
     void saveAs(const DocumentPointer& document, const std::filesystem::path& file);
     // Reads the document's file again into a new document object that takes the old one's place.
     DocumentPointer revert(const DocumentPointer& document);
+    // A document read() again from the old one's file takes its place.
+    void replace(const DocumentPointer& old, DocumentPointer replacement);
     void close(const DocumentPointer& document);
+
+    // Saves off the main thread: the staged file is written and put in place on `pool`, and the save is
+    // recorded here, on the main thread, before `done` gets the failure, if any. Saves of one document run
+    // one after another (they share its staging folder), each taking the document's content when it
+    // starts. No file: the document's own (precondition: it has one).
+    using SaveDone = std::function<void(std::exception_ptr failure)>;
+    void saveInBackground(const DocumentPointer& document, std::optional<std::filesystem::path> file,
+                          QThreadPool& pool, SaveDone done);
+    bool isSaving(const DocumentPointer& document) const { return saves_.contains(document.get()); }
 
     std::vector<DocumentPointer> documents() const;
     std::optional<std::filesystem::path> fileURL(const DocumentPointer& document) const;
 
     // Where new documents keep their staging folders (the system's temporary folder unless a test says).
     void setTemporaryFolder(std::filesystem::path folder) { temporaryFolder_ = std::move(folder); }
+    const std::filesystem::path& temporaryFolder() const { return temporaryFolder_; }
 
 signals:
     void documentAdded(const std::shared_ptr<texelforge::WADDocument>& document);
@@ -63,12 +92,26 @@ private:
         std::optional<std::filesystem::path> file;
     };
 
+    struct Save {
+        std::filesystem::path file;
+        QThreadPool* pool;
+        SaveDone done;
+    };
+
     Entry* entry(const DocumentPointer& document);
     const Entry* entry(const DocumentPointer& document) const;
     DocumentPointer add(DocumentPointer document, std::optional<std::filesystem::path> file);
-    void write(const DocumentPointer& document, const std::filesystem::path& file);
+    // Stages and places the content; the container saved. Any thread.
+    static radidu::TextureContainer write(WADDocument& document, const radidu::TextureContainer& content,
+                                          const std::filesystem::path& file);
+    // Records a save that is in place: the saved content, and the file when it is a new one.
+    void didSave(const DocumentPointer& document, const radidu::TextureContainer& saved,
+                 const std::filesystem::path& file);
+    void startNextSave(const DocumentPointer& document);
 
     std::vector<Entry> entries_;
+    // The saves of each document, the running one first.
+    std::map<const WADDocument*, std::deque<Save>> saves_;
     std::filesystem::path temporaryFolder_ = SaveFiles::defaultTemporaryFolder();
 };
 

@@ -560,9 +560,7 @@ void DocumentModel::replaceContainerOutsideUndo(radidu::TextureContainer contain
         moves.push_back({before, lump});
     }
     // The thumbnails follow in the background; the previous hand-over is left to finish.
-    thumbnailMove_ =
-        QtConcurrent::run(&WorkQueues::userInitiated(),
-                          [cache = thumbnails_, moves = std::move(moves)] { cache->move(moves); });
+    thumbnailMove_ = thumbnails_->move(std::move(moves));
 
     setContainer(std::move(container));
     document_->setStorage(container_);

@@ -4,6 +4,7 @@
 #include "TexelforgeKit/Games/GameTag.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
@@ -104,6 +105,16 @@ void copyAll(int from, int to) {
     }
 }
 
+void syncFolder(const std::filesystem::path& folder) {
+    Descriptor descriptor{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (descriptor.fd >= 0) ::fsync(descriptor.fd);
+}
+
+// Errors by which a file system says it can't do a flag of renameat2 at all.
+bool unsupported(int code) {
+    return code == EINVAL || code == ENOSYS || code == EOPNOTSUPP;
+}
+
 } // namespace
 
 void setFaultForTesting(std::function<int(Step)> fault) {
@@ -178,9 +189,51 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
         throw FileError(FileError::Kind::write, destination, {failure.code, std::generic_category()});
     }
     // The rename itself reaches the disk with the folder.
-    Descriptor folderDescriptor{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (folderDescriptor.fd >= 0) ::fsync(folderDescriptor.fd);
+    syncFolder(folder);
     return target;
+}
+
+std::optional<std::filesystem::path> exchange(const std::filesystem::path& staged,
+                                              const std::filesystem::path& destination) {
+    const auto folder =
+        destination.has_parent_path() ? destination.parent_path() : std::filesystem::path(".");
+    std::optional<std::filesystem::path> old;
+    try {
+        struct stat st {};
+        if (::lstat(destination.c_str(), &st) != 0) {
+            if (errno != ENOENT) throw Failure{errno};
+            before(Step::rename);
+            if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) != 0) {
+                if (!unsupported(errno)) throw Failure{errno};
+                check(::rename(staged.c_str(), destination.c_str()) == 0);
+            }
+        } else {
+            int code = injected(Step::exchange);
+            if (code == 0 &&
+                ::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE) != 0)
+                code = errno;
+            if (code == 0) {
+                old = staged;
+            } else {
+                if (!unsupported(code)) throw Failure{code};
+                // Aside beside the staged entry, then the staged entry in; back again when that fails.
+                const auto aside =
+                    staged.parent_path() / ("." + staged.filename().string() + ".old-" + randomSuffix());
+                before(Step::rename);
+                check(::rename(destination.c_str(), aside.c_str()) == 0);
+                if (::rename(staged.c_str(), destination.c_str()) != 0) {
+                    const int failed = errno;
+                    ::rename(aside.c_str(), destination.c_str());
+                    throw Failure{failed};
+                }
+                old = aside;
+            }
+        }
+    } catch (const Failure& failure) {
+        throw FileError(FileError::Kind::write, destination, {failure.code, std::generic_category()});
+    }
+    syncFolder(folder);
+    return old;
 }
 
 } // namespace texelforge::FilePlacement

@@ -2,8 +2,9 @@
 // Puts a saved file in place of a user's file without ever leaving a half-written WAD behind: the staged
 // file is copied into a new temporary file beside the destination, given the old file's permissions and the
 // game attribute, flushed to disk, and renamed over the destination (a link is followed to the file it
-// names). A failure at any step leaves the old file untouched and removes the temporary file.
-// Throws FileError (Kind::write, the destination).
+// names). A failure at any step leaves the old file untouched and removes the temporary file. A staged
+// folder is put in place whole, by exchanging it with what is there. Throws FileError (Kind::write, the
+// destination).
 
 #include <filesystem>
 #include <functional>
@@ -14,12 +15,20 @@ namespace texelforge {
 
 namespace FilePlacement {
 
-enum class Step { create, copy, permissions, sync, rename };
+enum class Step { create, copy, permissions, sync, rename, exchange };
 
 // Returns the path written: the destination with its links resolved. The game attribute is `game` when
 // given, else the old file's; a file system that keeps no attributes just goes without.
 std::filesystem::path replace(const std::filesystem::path& staged, const std::filesystem::path& destination,
                               const std::optional<std::string>& game);
+
+// Puts a staged entry (a folder, or a file) at the destination in one step, a link there replaced itself:
+// exchanged with what is there, else renamed into place. Where the file system can't exchange, the old
+// entry is first renamed aside beside the staged one (the staged folder must be on the destination's file
+// system). Returns where the old entry now is (the staged path or the aside), for the caller to remove;
+// none when there was nothing. On failure the old entry is back where it was.
+std::optional<std::filesystem::path> exchange(const std::filesystem::path& staged,
+                                              const std::filesystem::path& destination);
 
 // The destination after following links (at most 40), relative targets read from the link's folder.
 std::filesystem::path resolvingLinks(const std::filesystem::path& destination);

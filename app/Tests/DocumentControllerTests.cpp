@@ -1,10 +1,14 @@
+#include "App/WorkQueues.h"
 #include "Document/DocumentController.h"
 #include "Document/DocumentError.h"
 #include "Platform/FileError.h"
 #include "Platform/FilePlacement.h"
-#include "TexelforgeKit/Games/GameTag.h"
 #include "TestSupport.h"
+#include "TexelforgeKit/Games/GameTag.h"
 #include "WADFixtures.h"
+
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -134,4 +138,64 @@ TEST_F(ControllerTest, RevertReadsTheFileIntoANewDocument) {
 
     controller.close(reverted);
     EXPECT_TRUE(controller.documents().empty());
+}
+
+TEST_F(ControllerTest, ADocumentReadMeanwhileGivesWayToTheOneAlreadyOpen) {
+    const auto read = DocumentController::read(file, temp / "tmp");
+    EXPECT_TRUE(controller.documents().empty()) << "reading adds nothing";
+    const auto open = controller.openDocument(file);
+    EXPECT_EQ(controller.addRead(read, temp.path() / "." / "textures.wad"), open);
+    EXPECT_EQ(controller.documents(), std::vector{open});
+    EXPECT_EQ(controller.find(file), open);
+    EXPECT_EQ(controller.find(temp / "other.wad"), nullptr);
+}
+
+TEST_F(ControllerTest, BackgroundSavesRunOneAfterAnotherAndRecordTheirFile) {
+    const auto document = controller.openDocument(file);
+    QSignalSpy moved(&controller, &DocumentController::fileURLChanged);
+    std::vector<std::string> finished;
+    dropLast(*document);
+    controller.saveInBackground(document, std::nullopt, WorkQueues::userInitiated(),
+                                [&](std::exception_ptr failure) {
+                                    EXPECT_FALSE(failure);
+                                    finished.push_back("save");
+                                });
+    const auto copy = temp / "copy.wad";
+    controller.saveInBackground(document, copy, WorkQueues::userInitiated(), [&](std::exception_ptr failure) {
+        EXPECT_FALSE(failure);
+        finished.push_back("save as");
+    });
+    // Taken when the second save starts, after the first ended.
+    dropLast(*document);
+    EXPECT_TRUE(controller.isSaving(document));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished.size() == 2; }, 10000));
+
+    EXPECT_EQ(finished, (std::vector<std::string>{"save", "save as"}));
+    EXPECT_FALSE(controller.isSaving(document));
+    EXPECT_EQ(onDisk(file).lumps.size(), 2u);
+    EXPECT_EQ(onDisk(copy).lumps.size(), 1u);
+    EXPECT_EQ(controller.fileURL(document), copy);
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(document->savedContainer(), document->snapshot());
+}
+
+TEST_F(ControllerTest, ABackgroundSaveThatFailsHandsTheErrorToItsCompletion) {
+    const auto document = controller.openDocument(file);
+    const auto saved = document->savedContainer();
+    dropLast(*document);
+    FilePlacement::setFaultForTesting(
+        [](FilePlacement::Step step) { return step == FilePlacement::Step::sync ? EIO : 0; });
+    std::exception_ptr failure;
+    bool finished = false;
+    controller.saveInBackground(document, temp / "copy.wad", WorkQueues::userInitiated(),
+                                [&](std::exception_ptr error) {
+                                    failure = error;
+                                    finished = true;
+                                });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
+    ASSERT_TRUE(failure);
+    EXPECT_THROW(std::rethrow_exception(failure), FileError);
+    EXPECT_EQ(document->savedContainer(), saved);
+    EXPECT_EQ(controller.fileURL(document), file);
+    EXPECT_FALSE(fs::exists(temp / "copy.wad"));
 }

@@ -1,10 +1,15 @@
 #pragma once
-// Shared helpers of the application's tests: temporary folders, files, and settings stores of their own.
+// Shared helpers of the application's tests: temporary folders, files, settings stores of their own, and
+// pictures of what windows show, in the build folder's screenshots.
 
 #include "App/SettingsStore.h"
 #include "TempFolder.h"
 
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
 #include <QSettings>
+#include <QWidget>
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +18,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace texelforge::test {
@@ -32,6 +38,25 @@ inline std::unique_ptr<SettingsStore> makeStore(const std::filesystem::path& fol
                                                 const std::string& name = "settings.ini") {
     const auto file = QString::fromStdString((folder / name).string());
     return std::make_unique<SettingsStore>(std::make_unique<QSettings>(file, QSettings::IniFormat));
+}
+
+// The build folder's screenshots/ folder, made on first use: tests of what the views show save a picture of
+// it there for people to look at.
+inline std::filesystem::path screenshotsFolder() {
+    const auto folder = std::filesystem::path(TEXELFORGE_BUILD_FOLDER) / "screenshots";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder;
+}
+
+// Saves `image` as screenshots/<name>.png; false when it cannot be written.
+inline bool saveScreenshot(const QImage& image, const std::string& name) {
+    return image.save(QString::fromStdString((screenshotsFolder() / (name + ".png")).string()), "PNG");
+}
+
+// Saves what the widget shows as screenshots/<name>.png; false when it cannot be written.
+inline bool saveScreenshot(QWidget& widget, const QString& name) {
+    return saveScreenshot(widget.grab().toImage(), name.toStdString());
 }
 
 } // namespace texelforge::test

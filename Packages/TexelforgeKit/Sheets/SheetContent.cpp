@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -175,6 +176,44 @@ QString SheetContent::damagedMessage() {
     return QCoreApplication::translate("SheetContent",
                                        "Texelforge can't read its textures. The file may be incomplete, "
                                        "for example after an interrupted download.");
+}
+
+SheetContent::LightnessTable SheetContent::lightness(const radidu::Palette& palette) {
+    const auto linear = [](std::uint8_t value) {
+        const double c = value / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    LightnessTable table{};
+    const auto colors = palette.colors();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const auto& color = colors[i];
+        const double y = 0.2126 * linear(color.r) + 0.7152 * linear(color.g) + 0.0722 * linear(color.b);
+        table[i] = y > 216.0 / 24389.0 ? 116 * std::cbrt(y) - 16 : y * 24389.0 / 27.0;
+    }
+    return table;
+}
+
+std::optional<double> SheetContent::meanLightness() const {
+    const LightnessTable game = lightness(profile_->palette());
+    double sum = 0;
+    std::int64_t count = 0;
+    for (const auto& section : sections_) {
+        for (const auto& entry : section.entries) {
+            const radidu::Lump lump = entry.decode();
+            const radidu::MipTexture* texture = lump.mipTexture();
+            if (!texture || texture->mips.empty()) continue;
+            const LightnessTable own = texture->palette ? lightness(*texture->palette) : LightnessTable{};
+            const LightnessTable& table = texture->palette ? own : game;
+            const radidu::IndexedImage& smallest = texture->mips.back();
+            smallest.withPixels([&](std::span<const std::uint8_t> pixels) {
+                for (const std::uint8_t index : pixels)
+                    sum += table[index];
+                count += static_cast<std::int64_t>(pixels.size());
+            });
+        }
+    }
+    if (count < 1) return std::nullopt;
+    return sum / static_cast<double>(count);
 }
 
 } // namespace texelforgekit

@@ -10,11 +10,13 @@
 #include "RADIdu/Formats/TextureContainerFormat.h"
 #include "RADIdu/Games/GameProfile.h"
 #include "RADIdu/Model/Lump.h"
+#include "RADIdu/Model/Palette.h"
 #include "RADIdu/Model/TextureDirectory.h"
 #include "RADIdu/Model/UUID.h"
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -74,6 +76,14 @@ public:
     static QString count(std::int64_t count, TextureCategory category);
     static QString damagedTitle();
     static QString damagedMessage();
+
+    using LightnessTable = std::array<double, 256>;
+    // The CIE L* lightness (0 black … 100 white) of each colour of the palette, in index order.
+    static LightnessTable lightness(const radidu::Palette& palette);
+    // The mean L* of the pixels of every texture's smallest stored level, each through its own palette or
+    // else the game's; see-through pixels count with their colour, unreadable levels not at all. None when
+    // no pixel counts. Decodes every entry: for a background thread.
+    std::optional<double> meanLightness() const;
 
 private:
     SheetContent(radidu::TextureDirectory directory, std::string fileName, std::int64_t fileSize,

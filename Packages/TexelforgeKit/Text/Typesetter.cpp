@@ -96,6 +96,21 @@ void Typesetter::drawLine(QPainter& painter, const QString& text, const QFont& f
     drawLaidOutLine(painter, layout, line, color, rect, alignment);
 }
 
+void Typesetter::drawLink(QPainter& painter, const QString& text, const QFont& font, const QColor& color,
+                          const QRectF& rect, Alignment alignment, const QString& href) {
+    const QString shown = truncated(text, font, rect.width());
+    QTextLayout layout(shown, font, referenceDevice());
+    QTextLayout::FormatRange range;
+    range.start = 0;
+    range.length = static_cast<int>(shown.size());
+    range.format.setFont(font);
+    range.format.setAnchor(true);
+    range.format.setAnchorHref(href);
+    layout.setFormats({range});
+    const LaidOutLine line = layOutLine(layout);
+    drawLaidOutLine(painter, layout, line, color, rect, alignment);
+}
+
 void Typesetter::drawLine(QPainter& painter, const std::vector<Run>& runs, const QColor& color,
                           const QRectF& rect, Alignment alignment) {
     if (runs.empty()) return;

@@ -38,6 +38,10 @@ public:
     // centred vertically on it (baseline at mid y + (ascent − descent) / 2).
     static void drawLine(QPainter& painter, const QString& text, const QFont& font, const QColor& color,
                          const QRectF& rect, Alignment alignment);
+    // The same with the whole line an anchor to the address: a PDF device lays a link over it, other
+    // devices draw plain text.
+    static void drawLink(QPainter& painter, const QString& text, const QFont& font, const QColor& color,
+                         const QRectF& rect, Alignment alignment, const QString& href);
     // The same for a line of several fonts, never truncated.
     static void drawLine(QPainter& painter, const std::vector<Run>& runs, const QColor& color,
                          const QRectF& rect, Alignment alignment);

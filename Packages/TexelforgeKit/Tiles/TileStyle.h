@@ -14,6 +14,8 @@
 
 namespace texelforgekit {
 
+struct ContactSheetOptions;
+
 struct TileStyle {
     QColor tileBackground;
     QColor name;
@@ -48,6 +50,9 @@ struct TileStyle {
     // The style of the light (dark false) or the dark appearance with the caller's fonts for names,
     // details and section titles.
     TileStyle(bool dark, QFont nameFont, QFont detailFont, QFont titleFont);
+    // The style of contact-sheet pages: the options' appearance, with fonts and tile measures of their tile
+    // size and a clear tile background without tile backgrounds. Made beside the options (Sheets/).
+    static TileStyle contactSheet(const ContactSheetOptions& options);
 
     bool operator==(const TileStyle&) const = default;
 };

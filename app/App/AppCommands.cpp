@@ -1,0 +1,154 @@
+#include "App/AppCommands.h"
+
+#include "App/DocumentWindows.h"
+#include "App/FocusedDocument.h"
+#include "Document/DocumentModel.h"
+#include "Document/UndoHistory.h"
+#include "Views/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWindow>
+
+namespace texelforge {
+
+namespace {
+
+QAction* makeAction(QObject* parent, const QString& text, const QKeySequence& shortcut = {}) {
+    auto* action = new QAction(text, parent);
+    action->setShortcut(shortcut);
+    return action;
+}
+
+} // namespace
+
+AppCommands::AppCommands(DocumentWindows& windows, QObject* parent) : QObject(parent), windows_(windows) {
+    makeFileActions();
+    makeEditActions();
+    connect(qApp, &QApplication::focusChanged, this, &AppCommands::focusMayHaveChanged);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &AppCommands::focusMayHaveChanged);
+    connect(&windows_, &DocumentWindows::windowAdded, this, [this](MainWindow* window) {
+        installMenuBar(*window);
+        // A window closing may leave no document window focused, without any focus change told.
+        connect(window, &QObject::destroyed, this, &AppCommands::focusMayHaveChanged, Qt::QueuedConnection);
+        connect(window, &MainWindow::closed, this, &AppCommands::focusMayHaveChanged, Qt::QueuedConnection);
+    });
+    refresh();
+}
+
+AppCommands::~AppCommands() {
+    for (const auto& connection : watching_)
+        disconnect(connection);
+}
+
+MainWindow* AppCommands::focusedWindow() {
+    return FocusedDocument::activeWindow();
+}
+
+// Actions
+
+void AppCommands::makeFileActions() {
+    file_.newDocument = makeAction(this, tr("&New"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    connect(file_.newDocument, &QAction::triggered, this, [this] { windows_.newDocument(); });
+
+    file_.open = makeAction(this, tr("&Open…"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(file_.open, &QAction::triggered, this, [this] { windows_.showOpenPanel(focusedWindow()); });
+
+    file_.close = makeAction(this, tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W));
+    connect(file_.close, &QAction::triggered, this, [this] {
+        if (MainWindow* window = focusedWindow()) windows_.close(*window);
+    });
+
+    file_.save = makeAction(this, tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(file_.save, &QAction::triggered, this, [this] {
+        if (MainWindow* window = focusedWindow()) windows_.save(*window);
+    });
+
+    file_.saveAs = makeAction(this, tr("Save &As…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(file_.saveAs, &QAction::triggered, this, [this] {
+        if (MainWindow* window = focusedWindow()) windows_.saveAs(*window);
+    });
+
+    file_.revertToSaved = makeAction(this, tr("Re&vert to Saved"));
+    connect(file_.revertToSaved, &QAction::triggered, this, [this] {
+        if (MainWindow* window = focusedWindow()) windows_.revert(*window);
+    });
+
+    file_.quit = makeAction(this, tr("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    file_.quit->setMenuRole(QAction::QuitRole);
+    connect(file_.quit, &QAction::triggered, this, [this] { windows_.quit(); });
+}
+
+void AppCommands::makeEditActions() {
+    edit_.undo = UndoHistory::group().createUndoAction(this, tr("&Undo"));
+    edit_.undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    edit_.redo = UndoHistory::group().createRedoAction(this, tr("&Redo"));
+    // Not the platform's Redo keys: some of them add Ctrl+Y, which Quick Look uses.
+    edit_.redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+}
+
+// Menus
+
+void AppCommands::installMenuBar(MainWindow& window) {
+    QMenuBar* bar = window.menuBar();
+    //: Menu title
+    QMenu* file = bar->addMenu(tr("&File"));
+    file->setObjectName(QStringLiteral("fileMenu"));
+    fillFileMenu(*file);
+    //: Menu title
+    QMenu* edit = bar->addMenu(tr("&Edit"));
+    edit->setObjectName(QStringLiteral("editMenu"));
+    fillEditMenu(*edit);
+    for (QMenu* menu : {file, edit})
+        connect(menu, &QMenu::aboutToShow, this, &AppCommands::refresh);
+}
+
+void AppCommands::fillFileMenu(QMenu& menu) const {
+    menu.addAction(file_.newDocument);
+    menu.addAction(file_.open);
+    menu.addSeparator();
+    menu.addAction(file_.close);
+    menu.addAction(file_.save);
+    menu.addAction(file_.saveAs);
+    menu.addAction(file_.revertToSaved);
+    menu.addSeparator();
+    menu.addAction(file_.quit);
+}
+
+void AppCommands::fillEditMenu(QMenu& menu) const {
+    menu.addAction(edit_.undo);
+    menu.addAction(edit_.redo);
+}
+
+// Enabling
+
+void AppCommands::refresh() {
+    MainWindow* window = focusedWindow();
+    const bool hasWindow = window != nullptr;
+    file_.close->setEnabled(hasWindow);
+    file_.save->setEnabled(hasWindow);
+    file_.saveAs->setEnabled(hasWindow);
+    file_.revertToSaved->setEnabled(hasWindow && window->fileURL() && window->hasUnsavedChanges());
+}
+
+void AppCommands::focusMayHaveChanged() {
+    MainWindow* window = focusedWindow();
+    if (window != watched_) watch(window);
+    UndoHistory::group().setActiveStack(window ? window->undoStack() : nullptr);
+    refresh();
+}
+
+void AppCommands::watch(MainWindow* window) {
+    for (const auto& connection : watching_)
+        disconnect(connection);
+    watching_.clear();
+    watched_ = window;
+    if (!window) return;
+    // The state the enabled items read.
+    watching_.push_back(connect(window, &MainWindow::editedStateChanged, this, &AppCommands::refresh));
+    watching_.push_back(connect(window, &MainWindow::fileURLChanged, this, &AppCommands::refresh));
+}
+
+} // namespace texelforge

@@ -1,0 +1,116 @@
+#include "App/DesktopPanels.h"
+
+#include "Platform/Text.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace texelforge {
+
+namespace {
+
+QMessageBox* makeAlert(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                       const QString& informativeText) {
+    auto* box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(icon);
+    box->setWindowTitle(QGuiApplication::applicationDisplayName());
+    box->setText(text);
+    box->setInformativeText(informativeText);
+    return box;
+}
+
+} // namespace
+
+QStringList DesktopPanels::wadFilters() {
+    return {tr("WAD files (*.wad)"), tr("All files (*)")};
+}
+
+void DesktopPanels::chooseFilesToOpen(QWidget* parent,
+                                      std::function<void(std::vector<std::filesystem::path>)> done) {
+    //: Title of the open panel
+    auto* dialog = new QFileDialog(parent, tr("Open"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setNameFilters(wadFilters());
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
+        std::vector<std::filesystem::path> files;
+        if (result == QDialog::Accepted) {
+            for (const QString& file : dialog->selectedFiles())
+                files.push_back(Text::toPath(file));
+        }
+        done(std::move(files));
+    });
+    dialog->open();
+}
+
+void DesktopPanels::chooseSaveFile(QWidget& window, const std::filesystem::path& suggested,
+                                   std::function<void(std::optional<std::filesystem::path>)> done) {
+    //: Title of the save panel
+    auto* dialog = new QFileDialog(&window, tr("Save As"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters(wadFilters());
+    dialog->setDefaultSuffix(QStringLiteral("wad"));
+    if (suggested.has_parent_path()) dialog->setDirectory(Text::fromPath(suggested.parent_path()));
+    dialog->selectFile(Text::fromPath(suggested.filename()));
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
+        const QStringList files = dialog->selectedFiles();
+        if (result != QDialog::Accepted || files.isEmpty()) return done(std::nullopt);
+        done(Text::toPath(files.front()));
+    });
+    dialog->open();
+}
+
+void DesktopPanels::askToSaveChanges(QWidget& window, const QString& documentName,
+                                     std::function<void(UnsavedChangesAnswer)> done) {
+    QMessageBox* box =
+        makeAlert(&window, QMessageBox::Warning,
+                  //: Alert when a document with unsaved changes closes
+                  tr("Do you want to save the changes made to the document “%1”?").arg(documentName),
+                  tr("Your changes will be lost if you don’t save them."));
+    QPushButton* save = box->addButton(QMessageBox::Save);
+    QPushButton* dontSave = box->addButton(QMessageBox::Discard);
+    //: Button of the unsaved-changes alert
+    dontSave->setText(tr("Don’t Save"));
+    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(save);
+    box->setEscapeButton(cancel);
+    QObject::connect(box, &QDialog::finished, box, [box, save, dontSave, done = std::move(done)] {
+        const QAbstractButton* clicked = box->clickedButton();
+        done(clicked == save       ? UnsavedChangesAnswer::save
+             : clicked == dontSave ? UnsavedChangesAnswer::dontSave
+                                   : UnsavedChangesAnswer::cancel);
+    });
+    box->open();
+}
+
+void DesktopPanels::askToRevert(QWidget& window, const QString& documentName,
+                                std::function<void(bool)> done) {
+    QMessageBox* box =
+        makeAlert(&window, QMessageBox::Warning,
+                  //: Alert before Revert to Saved
+                  tr("Do you want to revert to the most recently saved version of the document “%1”?")
+                      .arg(documentName),
+                  tr("Your current changes will be lost."));
+    //: Button of the revert alert
+    QPushButton* revert = box->addButton(tr("Revert"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(revert);
+    box->setEscapeButton(cancel);
+    QObject::connect(box, &QDialog::finished, box,
+                     [box, revert, done = std::move(done)] { done(box->clickedButton() == revert); });
+    box->open();
+}
+
+void DesktopPanels::showError(QWidget* parent, const QString& text, const QString& informativeText) {
+    QMessageBox* box = makeAlert(parent, QMessageBox::Warning, text, informativeText);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->open();
+}
+
+} // namespace texelforge

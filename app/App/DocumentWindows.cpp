@@ -1,0 +1,441 @@
+#include "App/DocumentWindows.h"
+
+#include "App/FocusedDocument.h"
+#include "App/Panels.h"
+#include "App/WorkQueues.h"
+#include "Document/DocumentError.h"
+#include "Document/DocumentModel.h"
+#include "Platform/FileError.h"
+#include "Platform/Text.h"
+#include "Views/MainWindow.h"
+
+#include <QCoreApplication>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace texelforge {
+
+namespace {
+
+struct ErrorTexts {
+    QString text;
+    QString informativeText;
+};
+
+QString systemReason(const std::error_code& code) {
+    return code ? QString::fromLocal8Bit(code.message()) : QString();
+}
+
+ErrorTexts describe(std::exception_ptr failure, const std::filesystem::path& file, FileError::Kind kind) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DocumentError& error) {
+        return {error.errorDescription(), error.recoverySuggestion().value_or(QString())};
+    } catch (const FileError& error) {
+        return {error.errorDescription(), systemReason(error.code())};
+    } catch (const std::filesystem::filesystem_error& error) {
+        return {FileError(kind, file, error.code()).errorDescription(), systemReason(error.code())};
+    } catch (const std::bad_alloc&) {
+        const auto code = std::make_error_code(std::errc::not_enough_memory);
+        return {FileError(kind, file, code).errorDescription(), systemReason(code)};
+    } catch (...) {
+        return {FileError(kind, file).errorDescription(), QString()};
+    }
+}
+
+std::filesystem::path absolutePath(const std::filesystem::path& file) {
+    std::error_code error;
+    const auto made = std::filesystem::absolute(file, error);
+    return (error ? file : made).lexically_normal();
+}
+
+} // namespace
+
+// The files of one open(): read at once, side by side, and added in the order they were asked for.
+struct DocumentWindows::OpenBatch {
+    struct Slot {
+        std::filesystem::path file;
+        bool finished = false;
+        DocumentPointer read;
+        std::exception_ptr failure;
+    };
+    std::vector<Slot> entries;
+    std::size_t next = 0;
+    // The window brought up last, on which the failures are shown once every file was handled.
+    QPointer<MainWindow> front;
+};
+
+// The windows whose changes the user chose to drop during one quit.
+struct DocumentWindows::QuitReview {
+    std::vector<QPointer<MainWindow>> discarded;
+};
+
+DocumentWindows::DocumentWindows(DocumentController& controller, OpenDocuments& openDocuments, Panels& panels,
+                                 QObject* parent)
+    : QObject(parent), controller_(controller), openDocuments_(openDocuments), panels_(panels) {
+    connect(&controller_, &DocumentController::documentAdded, this, &DocumentWindows::documentAdded);
+    connect(&controller_, &DocumentController::documentReplaced, this, &DocumentWindows::documentReplaced);
+    connect(&controller_, &DocumentController::documentRemoved, this, &DocumentWindows::documentRemoved);
+    connect(&controller_, &DocumentController::fileURLChanged, this, &DocumentWindows::fileURLChanged);
+}
+
+DocumentWindows::~DocumentWindows() {
+    disconnect(&controller_, nullptr, this, nullptr);
+    for (const auto& window : windows_) {
+        if (!window) continue;
+        const DocumentPointer document = window->document();
+        disconnect(window, nullptr, this, nullptr);
+        delete window.data();
+        controller_.close(document);
+    }
+}
+
+std::vector<MainWindow*> DocumentWindows::windows() const {
+    std::vector<MainWindow*> live;
+    for (const auto& window : windows_) {
+        if (window) live.push_back(window);
+    }
+    return live;
+}
+
+MainWindow* DocumentWindows::windowFor(const WADDocument& document) const {
+    for (const auto& window : windows_) {
+        if (window && window->document().get() == &document) return window;
+    }
+    return nullptr;
+}
+
+bool DocumentWindows::isBusy(const MainWindow& window) const {
+    return busy_.contains(&window);
+}
+
+// Windows
+
+MainWindow* DocumentWindows::makeWindow(const DocumentPointer& document) {
+    auto* window = new MainWindow(document, controller_.fileURL(document), openDocuments_);
+    if (!window->fileURL()) window->setUntitledName(nextUntitledName());
+    window->setCloseRequest([this](MainWindow& closing) { return closeRequested(closing); });
+    connect(window, &MainWindow::closed, this, [this, window] { windowClosed(window); });
+    windows_.push_back(window);
+    emit windowAdded(window);
+    return window;
+}
+
+void DocumentWindows::show(MainWindow& window) {
+    // A new window comes up in front.
+    window.show();
+    window.activateWindow();
+}
+
+void DocumentWindows::raise(MainWindow& window) {
+    if (window.isMinimized()) window.showNormal();
+    window.raise();
+    window.activateWindow();
+}
+
+QString DocumentWindows::nextUntitledName() const {
+    // The lowest number no untitled window uses.
+    std::set<QString> used;
+    for (MainWindow* window : windows()) {
+        if (!window->fileURL()) used.insert(window->untitledName());
+    }
+    for (int number = 1;; ++number) {
+        //: Name of a new document that was never saved; the second and later ones are numbered
+        const QString name = number == 1 ? tr("Untitled") : tr("Untitled %1").arg(number);
+        if (!used.contains(name)) return name;
+    }
+}
+
+void DocumentWindows::documentAdded(const DocumentPointer& document) {
+    show(*makeWindow(document));
+}
+
+void DocumentWindows::documentReplaced(const DocumentPointer& old, const DocumentPointer& replacement) {
+    MainWindow* previous = windowFor(*old);
+    MainWindow* made = makeWindow(replacement);
+    if (previous) {
+        // The new window takes the old one's place: in the list, on screen and in its columns.
+        windows_.pop_back();
+        const auto place = std::find(windows_.begin(), windows_.end(), previous);
+        windows_.insert(place, made);
+        made->restoreGeometry(previous->saveGeometry());
+        made->splitter().restoreState(previous->splitter().saveState());
+    }
+    show(*made);
+    if (previous) previous->closeWithoutAsking();
+}
+
+void DocumentWindows::documentRemoved(const DocumentPointer& document) {
+    if (MainWindow* window = windowFor(*document)) window->closeWithoutAsking();
+}
+
+void DocumentWindows::fileURLChanged(const DocumentPointer& document) {
+    if (MainWindow* window = windowFor(*document)) window->setFileURL(controller_.fileURL(document));
+}
+
+void DocumentWindows::windowClosed(MainWindow* window) {
+    busy_.erase(window);
+    std::erase_if(windows_,
+                  [window](const QPointer<MainWindow>& entry) { return !entry || entry == window; });
+    controller_.close(window->document());
+}
+
+// New and open
+
+void DocumentWindows::newDocument() {
+    controller_.newDocument();
+}
+
+void DocumentWindows::open(const std::vector<std::filesystem::path>& files) {
+    auto batch = std::make_shared<OpenBatch>();
+    for (const auto& file : files)
+        batch->entries.push_back({absolutePath(file), false, nullptr, nullptr});
+    for (std::size_t index = 0; index < batch->entries.size(); ++index) {
+        auto& slot = batch->entries[index];
+        // An open file is not read again.
+        if (controller_.find(slot.file))
+            slot.finished = true;
+        else
+            startRead(batch, index);
+    }
+    finishOpens(batch);
+}
+
+void DocumentWindows::startRead(const std::shared_ptr<OpenBatch>& batch, std::size_t index) {
+    struct Read {
+        DocumentPointer document;
+        std::exception_ptr failure;
+    };
+    const QPointer<DocumentWindows> guard(this);
+    (void)QtConcurrent::run(
+        &WorkQueues::userInitiated(),
+        [guard, batch, index, file = batch->entries[index].file, folder = controller_.temporaryFolder()] {
+            Read read;
+            try {
+                read.document = DocumentController::read(file, folder);
+            } catch (...) {
+                read.failure = std::current_exception();
+            }
+            auto* application = QCoreApplication::instance();
+            if (!application) return;
+            QMetaObject::invokeMethod(
+                application,
+                [guard, batch, index, read = std::move(read)] {
+                    if (!guard) return;
+                    auto& slot = batch->entries[index];
+                    slot.finished = true;
+                    slot.read = read.document;
+                    slot.failure = read.failure;
+                    guard->finishOpens(batch);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void DocumentWindows::finishOpens(const std::shared_ptr<OpenBatch>& batch) {
+    while (batch->next < batch->entries.size() && batch->entries[batch->next].finished) {
+        auto& slot = batch->entries[batch->next++];
+        if (slot.failure) continue;
+        DocumentPointer document =
+            slot.read ? controller_.addRead(std::move(slot.read), slot.file) : controller_.find(slot.file);
+        if (!document) {
+            // Closed while the files before it were read: it is read again.
+            open(std::vector{slot.file});
+            continue;
+        }
+        // A new document got its window from the controller; an open one comes to the front.
+        if (MainWindow* window = windowFor(*document)) {
+            raise(*window);
+            batch->front = window;
+        }
+    }
+    if (batch->next < batch->entries.size()) return;
+    // The alerts come last, so that no window opened after them hides them.
+    QWidget* parent = batch->front ? batch->front.data() : FocusedDocument::activeWindow();
+    for (const auto& slot : batch->entries) {
+        if (slot.failure) showError(parent, slot.failure, slot.file, true);
+    }
+    emit openFinished();
+}
+
+void DocumentWindows::showOpenPanel(QWidget* parent) {
+    const QPointer<DocumentWindows> guard(this);
+    panels_.chooseFilesToOpen(parent, [guard](std::vector<std::filesystem::path> files) {
+        if (guard && !files.empty()) guard->open(files);
+    });
+}
+
+// Save
+
+void DocumentWindows::save(MainWindow& window, Done done) {
+    if (!window.fileURL()) return saveAs(window, std::move(done));
+    saveTo(window, *window.fileURL(), std::move(done));
+}
+
+void DocumentWindows::saveAs(MainWindow& window, Done done) {
+    std::filesystem::path suggested;
+    if (window.fileURL()) {
+        suggested = *window.fileURL();
+    } else {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        suggested = Text::toPath(documents) / Text::toPath(window.untitledName() + QStringLiteral(".wad"));
+    }
+    const QPointer<DocumentWindows> guard(this);
+    const QPointer<MainWindow> target(&window);
+    panels_.chooseSaveFile(
+        window, suggested,
+        [guard, target, done = std::move(done)](std::optional<std::filesystem::path> file) {
+            if (guard && target && file) return guard->saveTo(*target, absolutePath(*file), done);
+            if (done) done(false);
+        });
+}
+
+void DocumentWindows::saveTo(MainWindow& window, const std::filesystem::path& file, Done done) {
+    const QPointer<DocumentWindows> guard(this);
+    const QPointer<MainWindow> target(&window);
+    controller_.saveInBackground(window.document(), file, WorkQueues::userInitiated(),
+                                 [guard, target, file, done = std::move(done)](std::exception_ptr failure) {
+                                     if (target) target->refreshEditedState();
+                                     if (guard && failure) guard->showError(target, failure, file, false);
+                                     if (done) done(!failure);
+                                 });
+}
+
+// Revert
+
+void DocumentWindows::revert(MainWindow& window) {
+    if (!window.fileURL() || !window.hasUnsavedChanges() || isBusy(window)) return;
+    const QPointer<DocumentWindows> guard(this);
+    const QPointer<MainWindow> target(&window);
+    const MainWindow* key = &window;
+    busy_.insert(key);
+    panels_.askToRevert(window, window.displayName(), [guard, target, key](bool revert) {
+        if (!guard) return;
+        guard->busy_.erase(key);
+        if (!target || !revert) return;
+        const DocumentPointer document = target->document();
+        const auto file = guard->controller_.fileURL(document);
+        if (!file) return;
+        guard->busy_.insert(key);
+        struct Read {
+            DocumentPointer document;
+            std::exception_ptr failure;
+        };
+        (void)QtConcurrent::run(
+            &WorkQueues::userInitiated(),
+            [guard, target, key, document, file = *file, folder = guard->controller_.temporaryFolder()] {
+                Read read;
+                try {
+                    read.document = DocumentController::read(file, folder);
+                } catch (...) {
+                    read.failure = std::current_exception();
+                }
+                auto* application = QCoreApplication::instance();
+                if (!application) return;
+                QMetaObject::invokeMethod(
+                    application,
+                    [guard, target, key, document, file, read = std::move(read)] {
+                        if (!guard) return;
+                        guard->busy_.erase(key);
+                        // Closed or saved elsewhere meanwhile: nothing to revert any more.
+                        if (!target || guard->controller_.fileURL(document) != file) return;
+                        if (read.failure) return guard->showError(target, read.failure, file, true);
+                        guard->controller_.replace(document, read.document);
+                    },
+                    Qt::QueuedConnection);
+            });
+    });
+}
+
+// Close and quit
+
+bool DocumentWindows::closeRequested(MainWindow& window) {
+    if (!window.hasUnsavedChanges() && !isBusy(window)) return true;
+    close(window);
+    return false;
+}
+
+void DocumentWindows::close(MainWindow& window) {
+    if (isBusy(window)) return raise(window);
+    if (!window.hasUnsavedChanges()) return window.closeWithoutAsking();
+    const QPointer<MainWindow> target(&window);
+    reviewUnsavedChanges(window, [target](Review review) {
+        if (target && review != Review::cancelled) target->closeWithoutAsking();
+    });
+}
+
+void DocumentWindows::reviewUnsavedChanges(MainWindow& window, std::function<void(Review)> done) {
+    const QPointer<DocumentWindows> guard(this);
+    const QPointer<MainWindow> target(&window);
+    const MainWindow* key = &window;
+    busy_.insert(key);
+    raise(window);
+    panels_.askToSaveChanges(
+        window, window.displayName(),
+        [guard, target, key, done = std::move(done)](Panels::UnsavedChangesAnswer answer) {
+            if (!guard) return;
+            const auto finish = [guard, key, done](Review review) {
+                if (guard) guard->busy_.erase(key);
+                done(review);
+            };
+            if (!target) return finish(Review::cancelled);
+            switch (answer) {
+            case Panels::UnsavedChangesAnswer::save:
+                return guard->save(
+                    *target, [finish](bool saved) { finish(saved ? Review::saved : Review::cancelled); });
+            case Panels::UnsavedChangesAnswer::dontSave:
+                return finish(Review::discarded);
+            case Panels::UnsavedChangesAnswer::cancel:
+                return finish(Review::cancelled);
+            }
+        });
+}
+
+void DocumentWindows::quit() {
+    if (quitting_) return;
+    quitting_ = true;
+    continueQuit(std::make_shared<QuitReview>());
+}
+
+void DocumentWindows::continueQuit(const std::shared_ptr<QuitReview>& review) {
+    // Windows are looked at afresh each time, so one edited or opened meanwhile is asked about too.
+    for (MainWindow* window : windows()) {
+        const bool discarded =
+            std::find(review->discarded.begin(), review->discarded.end(), window) != review->discarded.end();
+        if (discarded || !window->hasUnsavedChanges()) continue;
+        if (isBusy(*window)) {
+            // A question of its own is up: that one is answered first.
+            quitting_ = false;
+            return raise(*window);
+        }
+        const QPointer<DocumentWindows> guard(this);
+        const QPointer<MainWindow> target(window);
+        reviewUnsavedChanges(*window, [guard, target, review](Review answer) {
+            if (!guard) return;
+            if (answer == Review::cancelled) {
+                guard->quitting_ = false;
+                return;
+            }
+            if (answer == Review::discarded) review->discarded.push_back(target);
+            guard->continueQuit(review);
+        });
+        return;
+    }
+    quitting_ = false;
+    for (MainWindow* window : windows())
+        window->closeWithoutAsking();
+    QCoreApplication::quit();
+}
+
+// Errors
+
+void DocumentWindows::showError(QWidget* parent, std::exception_ptr failure,
+                                const std::filesystem::path& file, bool reading) {
+    const auto texts = describe(failure, file, reading ? FileError::Kind::read : FileError::Kind::write);
+    panels_.showError(parent, texts.text, texts.informativeText);
+}
+
+} // namespace texelforge

@@ -1,0 +1,107 @@
+#pragma once
+// The document machinery of the windows: a window for each document the document controller holds (its
+// own opens and new documents, and the hand-offs that ask it for a new document), and the File menu's
+// work on them: new, open (reading off the main thread; a file already open raises its window), save and
+// save as (off the main thread), revert (a new window in the old one's place), close and quit, with the
+// unsaved-changes prompts and the error alerts put through Panels. Main thread only; throws nothing: every
+// failure is shown to the user.
+
+#include "Document/DocumentController.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace texelforge {
+
+class MainWindow;
+class OpenDocuments;
+class Panels;
+
+class DocumentWindows : public QObject {
+    Q_OBJECT
+
+public:
+    using DocumentPointer = DocumentController::DocumentPointer;
+    // Whether the window's document was saved (or, for a review, may go unsaved).
+    using Done = std::function<void(bool)>;
+
+    DocumentWindows(DocumentController& controller, OpenDocuments& openDocuments, Panels& panels,
+                    QObject* parent = nullptr);
+    // Deletes the windows left, without asking, and closes their documents.
+    ~DocumentWindows() override;
+
+    DocumentController& controller() const { return controller_; }
+    Panels& panels() const { return panels_; }
+
+    // The open windows, in the order they came (a reverted window keeps its place).
+    std::vector<MainWindow*> windows() const;
+    MainWindow* windowFor(const WADDocument& document) const;
+
+    // A new untitled window, of the default game or with the content handed over.
+    void newDocument();
+    // Opens the files, in their order, each in a window of its own; a file already open raises its window.
+    // Reading happens on the user-initiated pool; each failure is shown, and leaves no window.
+    void open(const std::vector<std::filesystem::path>& files);
+    void showOpenPanel(QWidget* parent);
+    // Saves to the window's file; an untitled window asks where, as saveAs() does.
+    void save(MainWindow& window, Done done = {});
+    void saveAs(MainWindow& window, Done done = {});
+    // After asking, reads the file again into a new window that takes this one's place.
+    void revert(MainWindow& window);
+    // Closes the window, asking first when it has unsaved changes.
+    void close(MainWindow& window);
+    // Asks about each window with unsaved changes in turn; Cancel, or a save that fails, stops the quit and
+    // keeps every window. Then closes them all and quits.
+    void quit();
+
+    // Whether a question or a save of the window is under way.
+    bool isBusy(const MainWindow& window) const;
+
+signals:
+    void windowAdded(texelforge::MainWindow* window);
+    // Every file of an open() was handled.
+    void openFinished();
+
+private:
+    struct OpenBatch;
+    struct QuitReview;
+
+    MainWindow* makeWindow(const DocumentPointer& document);
+    void show(MainWindow& window);
+    static void raise(MainWindow& window);
+    QString nextUntitledName() const;
+    bool closeRequested(MainWindow& window);
+    void windowClosed(MainWindow* window);
+    void documentAdded(const DocumentPointer& document);
+    void documentReplaced(const DocumentPointer& old, const DocumentPointer& replacement);
+    void documentRemoved(const DocumentPointer& document);
+    void fileURLChanged(const DocumentPointer& document);
+
+    void startRead(const std::shared_ptr<OpenBatch>& batch, std::size_t index);
+    void finishOpens(const std::shared_ptr<OpenBatch>& batch);
+    void saveTo(MainWindow& window, const std::filesystem::path& file, Done done);
+    // How a window's unsaved changes were dealt with.
+    enum class Review { cancelled, saved, discarded };
+    // Asks whether to save the window's changes and saves when told to. A save that fails counts as
+    // cancelled.
+    void reviewUnsavedChanges(MainWindow& window, std::function<void(Review)> done);
+    void continueQuit(const std::shared_ptr<QuitReview>& review);
+    void showError(QWidget* parent, std::exception_ptr failure, const std::filesystem::path& file,
+                   bool reading);
+
+    DocumentController& controller_;
+    OpenDocuments& openDocuments_;
+    Panels& panels_;
+    std::vector<QPointer<MainWindow>> windows_;
+    std::set<const MainWindow*> busy_;
+    bool quitting_ = false;
+};
+
+} // namespace texelforge

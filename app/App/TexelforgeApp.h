@@ -1,0 +1,69 @@
+#pragma once
+// The root of the program. Once per run, before any window exists, it makes the objects that live for the
+// whole run and hands them to the parts that need them; then it opens the files it was started with, each
+// in a window, or a new WAD of the default game, and runs until the last window closes (or Quit). The
+// command line is `texelforge [FILE.wad …]`, with --help and --version. Main thread only; throws nothing.
+
+#include "App/AppCommands.h"
+#include "App/DocumentWindows.h"
+#include "Document/OpenDocuments.h"
+#include "Document/SaveFiles.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+class QTextStream;
+
+namespace texelforge {
+
+class DocumentController;
+class Panels;
+
+class TexelforgeApp : public QObject {
+    Q_OBJECT
+
+public:
+    // What tests put in place of the desktop's.
+    struct Environment {
+        // Null: the shared controller.
+        DocumentController* controller = nullptr;
+        // Null: the desktop's panels.
+        Panels* panels = nullptr;
+        // Where staging folders live and are cleaned up.
+        std::filesystem::path temporaryFolder = SaveFiles::defaultTemporaryFolder();
+    };
+
+    TexelforgeApp();
+    explicit TexelforgeApp(Environment environment, QObject* parent = nullptr);
+    ~TexelforgeApp() override;
+
+    // Names the application for settings, window titles and --version. Before any window.
+    static void describeApplication();
+
+    // What main() runs: start() and then the event loop. Returns the exit code.
+    int run(const QStringList& arguments, QTextStream& out, QTextStream& err);
+    // The start, then the files named by `arguments` (the first is the program) opened, or a new document.
+    // None when the program goes on; else the exit code of an answer given on the command line (--help,
+    // --version, an unknown option).
+    std::optional<int> start(const QStringList& arguments, QTextStream& out, QTextStream& err);
+
+    OpenDocuments& openDocuments() { return openDocuments_; }
+    DocumentWindows& windows() { return *windows_; }
+    AppCommands& commands() { return *commands_; }
+
+private:
+    std::unique_ptr<Panels> ownPanels_;
+    DocumentController& controller_;
+    Panels& panels_;
+    std::filesystem::path temporaryFolder_;
+    // One registry for the whole run, shared by every window, the preview and the automation socket.
+    OpenDocuments openDocuments_;
+    std::unique_ptr<DocumentWindows> windows_;
+    std::unique_ptr<AppCommands> commands_;
+};
+
+} // namespace texelforge

@@ -1,0 +1,110 @@
+#include "ModelFixtures.h"
+
+#include "App/DesktopPanels.h"
+#include "Document/OpenDocuments.h"
+#include "Views/MainWindow.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+using namespace texelforge;
+
+namespace {
+
+struct DesktopPanelsTest : test::ModelTest {
+    OpenDocuments openDocuments;
+    DesktopPanels panels;
+    std::unique_ptr<MainWindow> window;
+
+    void SetUp() override {
+        window = std::make_unique<MainWindow>(document({}), std::nullopt, openDocuments);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->setUntitledName(QStringLiteral("Untitled"));
+        window->show();
+    }
+
+    template <typename Dialog> Dialog* shown() {
+        Dialog* dialog = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                dialog = window->findChild<Dialog*>();
+                return dialog && dialog->isVisible();
+            },
+            5000));
+        return dialog;
+    }
+};
+
+QStringList buttonTexts(const QMessageBox& box) {
+    QStringList texts;
+    for (const QAbstractButton* button : box.buttons())
+        texts << button->text();
+    texts.sort();
+    return texts;
+}
+
+} // namespace
+
+TEST_F(DesktopPanelsTest, TheUnsavedChangesAlertIsWindowModalWithItsThreeAnswers) {
+    std::optional<Panels::UnsavedChangesAnswer> answer;
+    panels.askToSaveChanges(*window, window->displayName(), [&](auto given) { answer = given; });
+    auto* box = shown<QMessageBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->text(),
+              QStringLiteral("Do you want to save the changes made to the document “Untitled”?"));
+    EXPECT_EQ(buttonTexts(*box),
+              (QStringList{QStringLiteral("Cancel"), QStringLiteral("Don’t Save"), QStringLiteral("Save")}));
+    EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Save"));
+    test::saveScreenshot(*box, QStringLiteral("unsaved-changes-alert"));
+
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == QStringLiteral("Don’t Save")) button->click();
+    }
+    EXPECT_EQ(answer, Panels::UnsavedChangesAnswer::dontSave);
+
+    panels.askToSaveChanges(*window, window->displayName(), [&](auto given) { answer = given; });
+    box = shown<QMessageBox>();
+    ASSERT_NE(box, nullptr);
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(answer, Panels::UnsavedChangesAnswer::cancel);
+}
+
+TEST_F(DesktopPanelsTest, TheOpenPanelTakesSeveralWADsAndCancelOpensNothing) {
+    const auto file = temp / "a.wad";
+    test::writeFile(file, std::string("WAD2"));
+    std::optional<std::vector<std::filesystem::path>> chosen;
+    panels.chooseFilesToOpen(window.get(), [&](auto files) { chosen = files; });
+    auto* dialog = shown<QFileDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_EQ(dialog->nameFilters(),
+              (QStringList{QStringLiteral("WAD files (*.wad)"), QStringLiteral("All files (*)")}));
+    dialog->setDirectory(QString::fromStdString(temp.path().string()));
+    dialog->selectFile(QStringLiteral("a.wad"));
+    static_cast<QDialog*>(dialog)->accept();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, std::vector{file});
+
+    panels.chooseFilesToOpen(window.get(), [&](auto files) { chosen = files; });
+    dialog = shown<QFileDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->reject();
+    EXPECT_TRUE(chosen->empty());
+}
+
+TEST_F(DesktopPanelsTest, TheSavePanelStartsAtTheSuggestionAndAddsTheExtension) {
+    std::optional<std::optional<std::filesystem::path>> chosen;
+    panels.chooseSaveFile(*window, temp / "Untitled.wad", [&](auto file) { chosen = file; });
+    auto* dialog = shown<QFileDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog->directory().absolutePath(), QString::fromStdString(temp.path().string()));
+    dialog->selectFile(QStringLiteral("walls"));
+    static_cast<QDialog*>(dialog)->accept();
+    ASSERT_TRUE(chosen && *chosen);
+    EXPECT_EQ(**chosen, temp / "walls.wad");
+}

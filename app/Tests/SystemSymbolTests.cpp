@@ -1,0 +1,56 @@
+#include "App/SystemSymbol.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace texelforge;
+
+namespace {
+
+// The symbol drawn into the middle of a 40-point image, fitted into a 24-point square.
+QImage drawn(const QString& name, const std::optional<QColor>& secondary, bool* known = nullptr) {
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const bool painted = SystemSymbol::paint(painter, QRectF(8, 8, 24, 24), name, SystemSymbol::Weight::bold,
+                                             Qt::white, secondary);
+    if (known) *known = painted;
+    return image;
+}
+
+bool anythingOutside(const QImage& image, const QRect& inside) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!inside.contains(x, y) && qAlpha(image.pixel(x, y)) != 0) return true;
+    return false;
+}
+
+} // namespace
+
+TEST(SystemSymbolTests, EveryNamedSymbolDrawsInsideItsRectAndAnUnknownNameDrawsNothing) {
+    for (const QString& name : SystemSymbol::names()) {
+        SCOPED_TRACE(name.toStdString());
+        bool known = false;
+        const QImage image = drawn(name, QColor(Qt::red), &known);
+        EXPECT_TRUE(known);
+        EXPECT_FALSE(anythingOutside(image, QRect(8, 8, 24, 24)));
+        EXPECT_TRUE(anythingOutside(image, QRect()));
+        EXPECT_FALSE(SystemSymbol::image(name, 14, 2, SystemSymbol::Weight::regular, Qt::black).isNull());
+    }
+    bool known = true;
+    const QImage nothing = drawn("no.such.symbol", std::nullopt, &known);
+    EXPECT_FALSE(known);
+    EXPECT_FALSE(anythingOutside(nothing, QRect()));
+    EXPECT_TRUE(SystemSymbol::size("no.such.symbol", 14).isEmpty());
+}
+
+TEST(SystemSymbolTests, TwoColoursPaintTheMarkOnTheShapeOneColourCutsTheMarkOut) {
+    // The middle of the cross, and a point of the octagon beside it.
+    const QImage palette = drawn("xmark.octagon.fill", QColor(Qt::red));
+    EXPECT_EQ(palette.pixelColor(20, 20), QColor(Qt::white));
+    EXPECT_EQ(palette.pixelColor(20, 12), QColor(Qt::red));
+    const QImage single = drawn("xmark.octagon.fill", std::nullopt);
+    EXPECT_EQ(qAlpha(single.pixel(20, 20)), 0);
+    EXPECT_EQ(single.pixelColor(20, 12), QColor(Qt::white));
+}

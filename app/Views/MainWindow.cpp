@@ -1,0 +1,317 @@
+#include "Views/MainWindow.h"
+
+#include "App/AppSettings.h"
+#include "App/PerformanceLog.h"
+#include "Document/DocumentModel.h"
+#include "Document/OpenDocuments.h"
+#include "Document/UndoHistory.h"
+#include "Platform/Text.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QIcon>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QUndoStack>
+
+namespace texelforge {
+
+namespace {
+
+// Stands in a column until its view is built.
+QWidget* placeholder(const QString& name, QPalette::ColorRole background) {
+    auto* widget = new QFrame;
+    widget->setObjectName(name);
+    widget->setBackgroundRole(background);
+    widget->setAutoFillBackground(true);
+    return widget;
+}
+
+void constrain(QWidget& column, const MainWindow::ColumnWidths& widths) {
+    column.setMinimumWidth(widths.minimum);
+    column.setMaximumWidth(widths.maximum);
+}
+
+} // namespace
+
+MainWindow::MainWindow(std::shared_ptr<WADDocument> document, std::optional<std::filesystem::path> fileURL,
+                       OpenDocuments& openDocuments, QWidget* parent)
+    : QMainWindow(parent), document_(std::move(document)), fileURL_(std::move(fileURL)),
+      openDocuments_(openDocuments) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Only the first build after opening finds a byte source to bind; the document machinery has
+    // usually bound it already.
+    document_->bindFile(fileURL_);
+    model_ = new DocumentModel(document_, this);
+
+    toolbar_ = makeToolbar();
+    addToolBar(Qt::TopToolBarArea, toolbar_);
+    layOutColumns();
+    connectModel();
+    resize(defaultSize);
+    updateTitle();
+}
+
+MainWindow::~MainWindow() {
+    openDocuments_.unregisterModel(*model_);
+    // The undo stack, cleared as it goes, and the model are children that outlive this part of the window.
+    if (undoStack_) disconnect(undoStack_, nullptr, this, nullptr);
+    disconnect(model_, nullptr, this, nullptr);
+}
+
+// The window's parts
+
+QWidget* MainWindow::makeSidebar() {
+    return placeholder(QStringLiteral("sidebar"), QPalette::Window);
+}
+
+QWidget* MainWindow::makeDetail() {
+    return placeholder(QStringLiteral("detail"), QPalette::Base);
+}
+
+QWidget* MainWindow::makeInspector() {
+    return placeholder(QStringLiteral("inspector"), QPalette::Window);
+}
+
+QToolBar* MainWindow::makeToolbar() {
+    //: Name of the document window's toolbar, as the toolbar menu lists it
+    auto* toolbar = new QToolBar(tr("Toolbar"), this);
+    toolbar->setObjectName(QStringLiteral("windowToolbar"));
+    toolbar->setMovable(false);
+    toolbar->setFloatable(false);
+    // The search field sits at the trailing end.
+    auto* spacer = new QWidget(toolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar->addWidget(spacer);
+    searchField_ = makeSearchField();
+    toolbar->addWidget(searchField_);
+    return toolbar;
+}
+
+QLineEdit* MainWindow::makeSearchField() {
+    auto* field = new QLineEdit(this);
+    field->setObjectName(QStringLiteral("searchField"));
+    //: Prompt of the toolbar search field
+    field->setPlaceholderText(tr("Search"));
+    field->setAccessibleName(tr("Search"));
+    field->setClearButtonEnabled(true);
+    field->setMinimumWidth(160);
+    field->setMaximumWidth(240);
+    if (const QIcon icon = QIcon::fromTheme(QStringLiteral("edit-find")); !icon.isNull())
+        field->addAction(icon, QLineEdit::LeadingPosition);
+    return field;
+}
+
+void MainWindow::layOutColumns() {
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setObjectName(QStringLiteral("columns"));
+    splitter_->setMinimumSize(minimumContentSize);
+    QWidget* sidebar = makeSidebar();
+    QWidget* detail = makeDetail();
+    QWidget* inspector = makeInspector();
+    constrain(*sidebar, sidebarWidths);
+    constrain(*inspector, inspectorWidths);
+    splitter_->addWidget(sidebar);
+    splitter_->addWidget(detail);
+    splitter_->addWidget(inspector);
+    splitter_->setStretchFactor(sidebarColumn, 0);
+    splitter_->setStretchFactor(detailColumn, 1);
+    splitter_->setStretchFactor(inspectorColumn, 0);
+    splitter_->setCollapsible(detailColumn, false);
+    const int detailWidth = defaultSize.width() - sidebarWidths.ideal - inspectorWidths.ideal;
+    splitter_->setSizes({sidebarWidths.ideal, detailWidth, inspectorWidths.ideal});
+    inspector->setVisible(model_->isInspectorPresented());
+    connect(splitter_, &QSplitter::splitterMoved, this, &MainWindow::inspectorMoved);
+    setCentralWidget(splitter_);
+}
+
+QWidget& MainWindow::column(Column column) const {
+    return *splitter_->widget(column);
+}
+
+// The model
+
+void MainWindow::connectModel() {
+    connect(model_, &DocumentModel::containerChanged, this, [this] {
+        updateTitle();
+        refreshEditedState();
+    });
+    connect(model_, &DocumentModel::fileURLChanged, this, &MainWindow::refreshEditedState);
+    connect(model_, &DocumentModel::inspectorPresentedChanged, this,
+            [this] { showInspector(model_->isInspectorPresented()); });
+
+    connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text != model_->searchText()) model_->setSearchText(text);
+    });
+    connect(model_, &DocumentModel::searchTextChanged, this, [this] {
+        if (searchField_->text() != model_->searchText()) searchField_->setText(model_->searchText());
+    });
+    connect(&model_->windowCommands(), &CommandChannelSignals::sentChanged, this,
+            &MainWindow::takeWindowCommands);
+
+    connect(&AppSettings::store(), &SettingsStore::valueChanged, this, [this](const QString& key) {
+        if (key == AppSettings::Keys::groupAnimations)
+            model_->setGroupsAnimations(AppSettings::groupAnimations());
+    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) applicationBecameActive();
+    });
+}
+
+void MainWindow::takeWindowCommands() {
+    for (const WindowCommand command : model_->windowCommands().take()) {
+        switch (command) {
+        case WindowCommand::find:
+            searchField_->setFocus(Qt::ShortcutFocusReason);
+            searchField_->selectAll();
+            break;
+        }
+    }
+}
+
+void MainWindow::showInspector(bool shown) {
+    QWidget& inspector = column(inspectorColumn);
+    if (!shown) {
+        inspector.hide();
+        return;
+    }
+    if (!inspector.isHidden() && splitter_->sizes().value(inspectorColumn) > 0) return;
+    inspector.show();
+    // Back at its ideal width, taken from the detail column.
+    QList<int> sizes = splitter_->sizes();
+    const int taken = inspectorWidths.ideal - sizes[inspectorColumn];
+    sizes[detailColumn] = std::max(0, sizes[detailColumn] - taken);
+    sizes[inspectorColumn] = inspectorWidths.ideal;
+    splitter_->setSizes(sizes);
+}
+
+void MainWindow::inspectorMoved() {
+    // Dragging the inspector shut hides it the way the View menu would.
+    if (!column(inspectorColumn).isHidden() && splitter_->sizes().value(inspectorColumn) == 0)
+        model_->setInspectorPresented(false);
+}
+
+// Life of the window
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    firstShow();
+}
+
+void MainWindow::firstShow() {
+    undoStack_ = UndoHistory::makeStack(this);
+    connect(undoStack_, &QUndoStack::cleanChanged, this, &MainWindow::refreshEditedState);
+    model_->setUndoManager(undoStack_);
+    model_->setFileURL(fileURL_);
+    openDocuments_.registerModel(*model_);
+    model_->setGroupsAnimations(AppSettings::groupAnimations());
+    // The start task runs on the next turn of the event loop, once the window is on screen.
+    QTimer::singleShot(0, this, &MainWindow::runStartTask);
+}
+
+void MainWindow::runStartTask() {
+    if (auto content = document_->takeInitialContent()) {
+        model_->setUndoManager(undoStack_);
+        model_->add(std::move(*content));
+    }
+    const auto finish = [this] {
+        started_ = true;
+        emit started();
+    };
+    if (model_->isValidated()) return finish();
+    PerformanceLog::event("validate_begin");
+    model_->refreshDerived(true);
+    model_->validationFinished(finish);
+}
+
+void MainWindow::applicationBecameActive() {
+    model_->fileMayHaveChanged();
+    reloadChangedMaps();
+}
+
+void MainWindow::reloadChangedMaps() {
+    // Connected maps are only remembered so far: nothing to read again.
+}
+
+void MainWindow::setFileURL(std::optional<std::filesystem::path> url) {
+    if (fileURL_ == url) return;
+    fileURL_ = std::move(url);
+    if (shown_) model_->setFileURL(fileURL_);
+    updateTitle();
+    refreshEditedState();
+    emit fileURLChanged();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // An answer given at once approves the close while it is being asked for.
+    if (!closeApproved_ && closeRequest_ && !closeRequest_(*this) && !closeApproved_) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+    openDocuments_.unregisterModel(*model_);
+    emit closed();
+}
+
+void MainWindow::closeWithoutAsking() {
+    closeApproved_ = true;
+    close();
+}
+
+// Title and edited mark
+
+void MainWindow::setUntitledName(QString name) {
+    untitledName_ = std::move(name);
+    updateTitle();
+}
+
+QString MainWindow::displayName() const {
+    return fileURL_ ? Text::fromPath(fileURL_->filename()) : untitledName_;
+}
+
+QString MainWindow::subtitle(std::int64_t textures, std::int64_t otherLumps) {
+    const int t = static_cast<int>(textures);
+    if (textures > 0 && otherLumps == 0)
+        //: Window subtitle
+        return tr("%n textures", nullptr, t);
+    if (textures > 0)
+        //: Window subtitle
+        return tr("%n textures, %1 other lumps", nullptr, t).arg(otherLumps);
+    if (otherLumps == 0)
+        //: Window subtitle
+        return tr("No textures");
+    //: Window subtitle
+    return tr("No textures, %1 other lumps").arg(otherLumps);
+}
+
+QString MainWindow::subtitle() const {
+    const std::int64_t textures = model_->textureCount();
+    return subtitle(textures, static_cast<std::int64_t>(model_->container().lumps.size()) - textures);
+}
+
+void MainWindow::updateTitle() {
+    // "[*]" in the name itself is doubled so that Qt shows it as it is.
+    QString name = displayName();
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(QStringLiteral("%1[*] — %2").arg(name, subtitle()));
+}
+
+bool MainWindow::hasUnsavedChanges() const {
+    if (fileURL_) return model_->hasUnsavedChanges();
+    return undoStack_ && !undoStack_->isClean();
+}
+
+void MainWindow::refreshEditedState() {
+    const bool edited = hasUnsavedChanges();
+    setWindowModified(edited);
+    if (edited == edited_) return;
+    edited_ = edited;
+    emit editedStateChanged();
+}
+
+} // namespace texelforge
