@@ -92,7 +92,7 @@ TEST(RecentDocumentsTests, TheMenuListsTheFilesThenClearMenuAndFollowsTheList) {
     auto store = test::makeStore(folder.path());
     RecentDocuments recent(*store);
     OpenRecentMenu menu(recent);
-    EXPECT_EQ(menu.title(), "Open Recent");
+    EXPECT_EQ(menu.title(), "Open &Recent");
     EXPECT_EQ(texts(menu), (QStringList{"Clear Menu"}));
     EXPECT_FALSE(menu.clearAction()->isEnabled());
 

@@ -8,7 +8,8 @@
 namespace texelforge {
 
 OpenRecentMenu::OpenRecentMenu(RecentDocuments& recent, QWidget* parent)
-    : QMenu(tr("Open Recent"), parent), recent_(recent) {
+    //: File menu: the submenu of the files opened lately
+    : QMenu(tr("Open &Recent"), parent), recent_(recent) {
     //: File ▸ Open Recent: forgets the files listed above.
     clear_ = new QAction(tr("Clear Menu"), this);
     connect(clear_, &QAction::triggered, &recent_, &RecentDocuments::clear);
