@@ -129,8 +129,9 @@ bool TexelforgeApp::handOverOrServe(const std::vector<std::filesystem::path>& fi
     std::error_code noFolder;
     const auto folder = std::filesystem::current_path(noFolder);
     const auto request = InstanceProtocol::openRequest(files, noFolder ? std::filesystem::path() : folder);
-    const auto started = instanceFolder_.empty() ? SingleInstance::start(*instance_, request)
-                                                 : SingleInstance::start(*instance_, instanceFolder_, request);
+    const auto started = instanceFolder_.empty()
+                             ? SingleInstance::start(*instance_, request)
+                             : SingleInstance::start(*instance_, instanceFolder_, request);
     switch (started.outcome) {
     case SingleInstance::Start::Outcome::handedOver:
         instance_.reset();

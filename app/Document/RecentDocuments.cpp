@@ -67,7 +67,8 @@ void RecentDocuments::clear() {
 
 void RecentDocuments::write(const std::vector<std::filesystem::path>& paths) {
     QStringList list;
-    for (const auto& path : paths) list.append(Text::fromPath(path));
+    for (const auto& path : paths)
+        list.append(Text::fromPath(path));
     store_.setValue(key, list);
 }
 

@@ -11,8 +11,8 @@
 
 namespace texelforge::InstanceClient {
 
-Result send(const std::filesystem::path& socketPath, const QJsonObject& request, std::chrono::milliseconds timeout,
-            uid_t user) {
+Result send(const std::filesystem::path& socketPath, const QJsonObject& request,
+            std::chrono::milliseconds timeout, uid_t user) {
     using State = InstanceProtocol::LineBuffer::State;
     Result result;
     QLocalSocket socket;
@@ -33,7 +33,8 @@ Result send(const std::filesystem::path& socketPath, const QJsonObject& request,
         if (done) return;
         while (buffer.state() == State::incomplete && socket.bytesAvailable() > 0)
             buffer.append(socket.read(std::min<qint64>(socket.bytesAvailable(), buffer.wanted())));
-        if (buffer.state() == State::tooLong) return finish(Result::Outcome::failed, QStringLiteral("answer too long"));
+        if (buffer.state() == State::tooLong)
+            return finish(Result::Outcome::failed, QStringLiteral("answer too long"));
         if (buffer.state() != State::complete) return;
         try {
             result.reply = InstanceProtocol::parseReply(buffer.line());
@@ -57,8 +58,8 @@ Result send(const std::filesystem::path& socketPath, const QJsonObject& request,
         // What was said before the instance closed still counts.
         readAnswer();
         if (done) return;
-        if (!connected && (error == QLocalSocket::ServerNotFoundError ||
-                           error == QLocalSocket::ConnectionRefusedError))
+        if (!connected &&
+            (error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError))
             return finish(Result::Outcome::noInstance);
         finish(Result::Outcome::failed, socket.errorString());
     });
@@ -66,7 +67,8 @@ Result send(const std::filesystem::path& socketPath, const QJsonObject& request,
         readAnswer();
         if (!done) finish(Result::Outcome::failed, QStringLiteral("closed without an answer"));
     });
-    QTimer::singleShot(timeout, &loop, [&] { finish(Result::Outcome::failed, QStringLiteral("no answer in time")); });
+    QTimer::singleShot(timeout, &loop,
+                       [&] { finish(Result::Outcome::failed, QStringLiteral("no answer in time")); });
 
     // Started from inside the loop, so that even a failure reported at once finds it running.
     QTimer::singleShot(0, &loop, [&] { socket.connectToServer(Text::fromPath(socketPath)); });
@@ -76,7 +78,8 @@ Result send(const std::filesystem::path& socketPath, const QJsonObject& request,
     return result;
 }
 
-Result send(const std::filesystem::path& socket, const QJsonObject& request, std::chrono::milliseconds timeout) {
+Result send(const std::filesystem::path& socket, const QJsonObject& request,
+            std::chrono::milliseconds timeout) {
     return send(socket, request, timeout, ::geteuid());
 }
 

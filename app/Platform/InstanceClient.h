@@ -34,10 +34,11 @@ struct Result {
 
 // Sends `request` to the socket at `socket`, speaking only to a peer that is `user`, and waits up to
 // `timeout` for the answer.
-Result send(const std::filesystem::path& socket, const QJsonObject& request, std::chrono::milliseconds timeout,
-            uid_t user);
+Result send(const std::filesystem::path& socket, const QJsonObject& request,
+            std::chrono::milliseconds timeout, uid_t user);
 // The same, for this process's effective user.
-Result send(const std::filesystem::path& socket, const QJsonObject& request, std::chrono::milliseconds timeout);
+Result send(const std::filesystem::path& socket, const QJsonObject& request,
+            std::chrono::milliseconds timeout);
 
 } // namespace InstanceClient
 

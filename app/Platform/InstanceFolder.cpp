@@ -44,7 +44,8 @@ std::filesystem::path runtimeFolder() {
 
 std::filesystem::path ensure(const std::filesystem::path& runtime) {
     const auto folder = runtime / folderName;
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) throw FileError(FileError::Kind::write, folder, lastError());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        throw FileError(FileError::Kind::write, folder, lastError());
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0) throw FileError(FileError::Kind::write, folder, lastError());
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
@@ -54,7 +55,8 @@ std::filesystem::path ensure(const std::filesystem::path& runtime) {
         if (::chmod(folder.c_str(), 0700) != 0 || ::lstat(folder.c_str(), &st) != 0)
             throw FileError(FileError::Kind::write, folder, lastError());
         if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0700)
-            throw FileError(FileError::Kind::write, folder, std::make_error_code(std::errc::permission_denied));
+            throw FileError(FileError::Kind::write, folder,
+                            std::make_error_code(std::errc::permission_denied));
     }
     return folder;
 }

@@ -90,7 +90,8 @@ QJsonObject errorReply(const QString& message) {
     return {{versionKey, version}, {okKey, false}, {errorKey, message}};
 }
 
-QJsonObject openRequest(const std::vector<std::filesystem::path>& paths, const std::filesystem::path& workingFolder) {
+QJsonObject openRequest(const std::vector<std::filesystem::path>& paths,
+                        const std::filesystem::path& workingFolder) {
     QJsonArray list;
     for (const auto& path : paths) {
         const auto absolute = path.is_absolute() ? path : workingFolder / path;

@@ -82,7 +82,8 @@ QJsonObject errorReply(const QString& message);
 
 // {"v":1,"op":"open","paths":[…]}, relative paths made absolute against `workingFolder` (the sender's, as a
 // shell would). No paths asks for a new untitled window.
-QJsonObject openRequest(const std::vector<std::filesystem::path>& paths, const std::filesystem::path& workingFolder);
+QJsonObject openRequest(const std::vector<std::filesystem::path>& paths,
+                        const std::filesystem::path& workingFolder);
 // The paths of an open request, normalised. Throws Error unless "paths" is a list of absolute paths.
 std::vector<std::filesystem::path> openPaths(const QJsonObject& request);
 

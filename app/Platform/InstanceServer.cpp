@@ -22,8 +22,8 @@ namespace texelforge {
 namespace {
 
 QString systemError(const char* what, const std::filesystem::path& path) {
-    return QStringLiteral("%1 %2: %3").arg(QString::fromUtf8(what), Text::fromPath(path),
-                                            QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("%1 %2: %3")
+        .arg(QString::fromUtf8(what), Text::fromPath(path), QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 } // namespace
@@ -99,7 +99,8 @@ void InstanceServer::releaseLock() {
 void InstanceServer::acceptConnections() {
     while (auto* socket = server_->nextPendingConnection()) {
         // Another user's process hears nothing back, not even why.
-        if (connections_ >= maxConnections || !PeerCredentials::isPeer(socket->socketDescriptor(), allowedUser_)) {
+        if (connections_ >= maxConnections ||
+            !PeerCredentials::isPeer(socket->socketDescriptor(), allowedUser_)) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -110,7 +111,8 @@ void InstanceServer::acceptConnections() {
         socket->setReadBufferSize(InstanceProtocol::maxLineLength + 2);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QObject::destroyed, this, [this] { --connections_; });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] { readFrom(socket, *buffer); });
+        connect(socket, &QLocalSocket::readyRead, this,
+                [this, socket, buffer] { readFrom(socket, *buffer); });
         QTimer::singleShot(requestTimeout_, socket, [socket] { socket->abort(); });
         if (socket->bytesAvailable() > 0) readFrom(socket, *buffer);
     }

@@ -33,9 +33,11 @@ Start start(InstanceServer& server, const std::filesystem::path& folder, const Q
         switch (sent.outcome) {
         case InstanceClient::Result::Outcome::answered:
             if (sent.reply.ok) return {Start::Outcome::handedOver, {}};
-            return {Start::Outcome::alone, QStringLiteral("the running instance refused: %1").arg(sent.reply.error)};
+            return {Start::Outcome::alone,
+                    QStringLiteral("the running instance refused: %1").arg(sent.reply.error)};
         case InstanceClient::Result::Outcome::failed:
-            return {Start::Outcome::alone, QStringLiteral("the running instance did not answer: %1").arg(sent.error)};
+            return {Start::Outcome::alone,
+                    QStringLiteral("the running instance did not answer: %1").arg(sent.error)};
         case InstanceClient::Result::Outcome::noInstance:
             break;
         }

@@ -3,7 +3,6 @@
 // it becomes the instance. Of two launches at once, the one that takes the instance folder's lock serves
 // and the other waits for it to listen, then hands over. Main thread. Throws nothing.
 
-
 #include <QJsonObject>
 #include <QString>
 

@@ -53,7 +53,8 @@ struct DesktopInstanceTests : AppTest {
 
     std::vector<std::optional<fs::path>> files() const {
         std::vector<std::optional<fs::path>> list;
-        for (MainWindow* window : windows()) list.push_back(window->fileURL());
+        for (MainWindow* window : windows())
+            list.push_back(window->fileURL());
         return list;
     }
 
@@ -119,7 +120,8 @@ TEST_F(DesktopInstanceTests, OpenRecentListsOpenedAndSavedFilesAndForgetsAGoneOn
     const auto a = temp / "a.wad";
     const auto b = temp / "b.wad";
     const auto gone = temp / "gone.wad";
-    for (const auto& file : {a, b, gone}) test::writeWAD(file, test::textures(1));
+    for (const auto& file : {a, b, gone})
+        test::writeWAD(file, test::textures(1));
     startDesktop({path(gone), path(a), path(b)});
     EXPECT_EQ(recent.paths(), (Paths{b, a, gone}));
 
@@ -131,7 +133,8 @@ TEST_F(DesktopInstanceTests, OpenRecentListsOpenedAndSavedFilesAndForgetsAGoneOn
     MainWindow& window = *windows().front();
     auto& menu = openRecentMenu(window);
     QStringList texts;
-    for (QAction* action : menu.actions()) texts.append(action->isSeparator() ? "---" : action->text());
+    for (QAction* action : menu.actions())
+        texts.append(action->isSeparator() ? "---" : action->text());
     EXPECT_EQ(texts, (QStringList{"b.wad", "a.wad", "gone.wad", "---", "Clear Menu"}));
     bool opened = false;
     QObject::connect(&app->windows(), &DocumentWindows::openFinished, [&opened] { opened = true; });
@@ -164,4 +167,14 @@ TEST_F(DesktopInstanceTests, OpenRecentListsOpenedAndSavedFilesAndForgetsAGoneOn
     shown.clearAction()->trigger();
     EXPECT_TRUE(recent.paths().empty());
     test::saveScreenshot(window, QStringLiteral("open-recent-window"));
+}
+
+TEST_F(DesktopInstanceTests, WithoutAUsableSocketFolderTheLaunchGoesOnAlone) {
+    auto alone = desktop();
+    alone.instanceFolder = temp / "missing";
+    app = std::make_unique<TexelforgeApp>(alone);
+    EXPECT_EQ(launch(*app, {}), std::nullopt);
+    EXPECT_EQ(app->instanceServer(), nullptr);
+    EXPECT_TRUE(err.startsWith("texelforge: cannot serve")) << err.toStdString();
+    EXPECT_EQ(windows().size(), 1u);
 }

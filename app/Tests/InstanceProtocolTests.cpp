@@ -28,7 +28,8 @@ TEST(InstanceProtocolTests, LinesEndAtTheFirstNewlineAndStopAt64KiB) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LineBuffer buffer;
-        for (const auto& chunk : c.chunks) buffer.append(chunk);
+        for (const auto& chunk : c.chunks)
+            buffer.append(chunk);
         EXPECT_EQ(buffer.state(), c.state);
         if (c.state == State::complete) {
             EXPECT_EQ(buffer.line(), c.line);
@@ -71,8 +72,8 @@ TEST(InstanceProtocolTests, OpenRequestsCarryAbsolutePathsResolvedAgainstTheSend
               "{\"op\":\"open\",\"paths\":[\"/home/me/wads/b.wad\",\"/home/me/other/c.wad\",\"/abs/d.wad\"],"
               "\"v\":1}\n");
     const auto parsed = parseRequest(encode(request).chopped(1));
-    EXPECT_EQ(openPaths(parsed.object),
-              (std::vector<std::filesystem::path>{"/home/me/wads/b.wad", "/home/me/other/c.wad", "/abs/d.wad"}));
+    EXPECT_EQ(openPaths(parsed.object), (std::vector<std::filesystem::path>{
+                                            "/home/me/wads/b.wad", "/home/me/other/c.wad", "/abs/d.wad"}));
     EXPECT_TRUE(openPaths(openRequest({}, "/")).empty());
 
     const QJsonObject refused[] = {

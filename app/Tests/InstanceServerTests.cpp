@@ -98,7 +98,8 @@ TEST_F(InstanceServerTests, AClientHandsFilesOverInOrderAndIsAnswered) {
 
     server.close();
     EXPECT_FALSE(std::filesystem::exists(socket));
-    EXPECT_EQ(InstanceClient::send(socket, InstanceProtocol::openRequest({}, "/"), 5s).outcome, Outcome::noInstance);
+    EXPECT_EQ(InstanceClient::send(socket, InstanceProtocol::openRequest({}, "/"), 5s).outcome,
+              Outcome::noInstance);
 }
 
 TEST_F(InstanceServerTests, BadLinesGetAnErrorReplyAndTheServerKeepsServing) {
@@ -118,7 +119,8 @@ TEST_F(InstanceServerTests, BadLinesGetAnErrorReplyAndTheServerKeepsServing) {
         {"{\"v\":1,\"op\":\"open\",\"paths\":[\"rel.wad\"]}\n",
          R"({"error":"paths must be absolute file paths","ok":false,"v":1})"},
         // One request per connection: the second line is never read.
-        {"{\"v\":1,\"op\":\"open\",\"paths\":[]}\n{\"v\":1,\"op\":\"open\",\"paths\":[]}\n", R"({"ok":true,"v":1})"},
+        {"{\"v\":1,\"op\":\"open\",\"paths\":[]}\n{\"v\":1,\"op\":\"open\",\"paths\":[]}\n",
+         R"({"ok":true,"v":1})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sent.left(60).toStdString());
@@ -165,7 +167,8 @@ TEST_F(InstanceServerTests, ASlowClientHoldsNobodyUpAndIsDroppedInTime) {
     EXPECT_EQ(InstanceClient::send(socket, InstanceProtocol::openRequest({"/b.wad"}, "/"), 5s).outcome,
               Outcome::answered);
     EXPECT_EQ(opened, (std::vector<Paths>{{"/b.wad"}}));
-    for (int i = 0; i < 100 && !dropped; ++i) spin(20ms);
+    for (int i = 0; i < 100 && !dropped; ++i)
+        spin(20ms);
     EXPECT_TRUE(dropped);
 }
 
@@ -177,15 +180,15 @@ TEST_F(InstanceServerTests, ASecondLaunchHandsOverToTheFirst) {
     EXPECT_TRUE(opened.empty());
 
     InstanceServer second;
-    const auto start = SingleInstance::start(second, folder, InstanceProtocol::openRequest({"b.wad"}, "/srv"));
+    const auto start =
+        SingleInstance::start(second, folder, InstanceProtocol::openRequest({"b.wad"}, "/srv"));
     EXPECT_EQ(start.outcome, SingleInstance::Start::Outcome::handedOver);
     EXPECT_FALSE(second.isServing());
     EXPECT_EQ(opened, (std::vector<Paths>{{"/srv/b.wad"}}));
 
     // An instance that refuses the request leaves the launch on its own, with the reason.
-    first.setHandler(InstanceProtocol::openOp, [](const QJsonObject&) -> QJsonObject {
-        throw InstanceProtocol::Error("busy");
-    });
+    first.setHandler(InstanceProtocol::openOp,
+                     [](const QJsonObject&) -> QJsonObject { throw InstanceProtocol::Error("busy"); });
     const auto refused = SingleInstance::start(second, folder, request);
     EXPECT_EQ(refused.outcome, SingleInstance::Start::Outcome::alone);
     EXPECT_TRUE(refused.message.contains("busy"));
@@ -193,7 +196,8 @@ TEST_F(InstanceServerTests, ASecondLaunchHandsOverToTheFirst) {
 
 TEST_F(InstanceServerTests, AStaleSocketFileIsTakenOver) {
     leaveStaleSocket(socket);
-    ASSERT_EQ(InstanceClient::send(socket, InstanceProtocol::openRequest({}, "/"), 5s).outcome, Outcome::noInstance);
+    ASSERT_EQ(InstanceClient::send(socket, InstanceProtocol::openRequest({}, "/"), 5s).outcome,
+              Outcome::noInstance);
 
     InstanceServer server;
     serveOpen(server);

@@ -14,7 +14,8 @@ namespace {
 
 QStringList texts(const QMenu& menu) {
     QStringList list;
-    for (const auto* action : menu.actions()) list.append(action->isSeparator() ? "---" : action->text());
+    for (const auto* action : menu.actions())
+        list.append(action->isSeparator() ? "---" : action->text());
     return list;
 }
 
@@ -26,11 +27,13 @@ TEST(RecentDocumentsTests, NewestFirstAtMostTenAndClear) {
     RecentDocuments recent(*store);
     QSignalSpy changed(&recent, &RecentDocuments::changed);
 
-    for (int i = 1; i <= 12; ++i) recent.add("/wads/" + std::to_string(i) + ".wad");
+    for (int i = 1; i <= 12; ++i)
+        recent.add("/wads/" + std::to_string(i) + ".wad");
     recent.add("/wads/5.wad");
     recent.add("/wads/./sub/../12.wad");
-    EXPECT_EQ(recent.paths(), (Paths{"/wads/12.wad", "/wads/5.wad", "/wads/11.wad", "/wads/10.wad", "/wads/9.wad",
-                                     "/wads/8.wad", "/wads/7.wad", "/wads/6.wad", "/wads/4.wad", "/wads/3.wad"}));
+    EXPECT_EQ(recent.paths(),
+              (Paths{"/wads/12.wad", "/wads/5.wad", "/wads/11.wad", "/wads/10.wad", "/wads/9.wad",
+                     "/wads/8.wad", "/wads/7.wad", "/wads/6.wad", "/wads/4.wad", "/wads/3.wad"}));
     EXPECT_EQ(changed.count(), 14);
     // Putting the newest first again changes nothing.
     recent.add("/wads/12.wad");
@@ -81,7 +84,8 @@ TEST(RecentDocumentsTests, AStoredListReadsBackAfterARestartAndDamageIsSkipped) 
         EXPECT_EQ(RecentDocuments(*store).paths(), c.expected);
     }
     QStringList many;
-    for (int i = 0; i < 30; ++i) many.append(QString("/wads/%1.wad").arg(i));
+    for (int i = 0; i < 30; ++i)
+        many.append(QString("/wads/%1.wad").arg(i));
     auto store = test::makeStore(folder.path(), "many.ini");
     store->setValue(RecentDocuments::key, many);
     EXPECT_EQ(RecentDocuments(*store).paths().size(), RecentDocuments::maxCount);
@@ -99,7 +103,8 @@ TEST(RecentDocumentsTests, TheMenuListsTheFilesThenClearMenuAndFollowsTheList) {
     recent.add("/quake/base.wad");
     recent.add("/halflife/base.wad");
     recent.add("/wads/R&D.wad");
-    EXPECT_EQ(texts(menu), (QStringList{"R&&D.wad", "base.wad — halflife", "base.wad — quake", "---", "Clear Menu"}));
+    EXPECT_EQ(texts(menu),
+              (QStringList{"R&&D.wad", "base.wad — halflife", "base.wad — quake", "---", "Clear Menu"}));
     EXPECT_TRUE(menu.clearAction()->isEnabled());
     EXPECT_EQ(menu.actions().at(1)->toolTip(), "/halflife/base.wad");
 

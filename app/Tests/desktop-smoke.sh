@@ -94,4 +94,10 @@ one=$(window "$(basename "$first")")
 two=$(window "$(basename "$second")")
 [ -n "$one" ] && [ -n "$two" ] || fail "not both windows after two launches at once"
 [ "$(pidOf "$one")" = "$(pidOf "$two")" ] || fail "two launches at once made two instances"
+server=$(pidOf "$one")
+[ "$server" = "$a" ] || [ "$server" = "$b" ] || fail "the windows belong to neither launch"
+other=$a
+[ "$server" = "$a" ] && other=$b
+for _ in $(seq 100); do kill -0 "$other" 2>/dev/null || break; sleep 0.1; done
+wait "$other" || fail "the launch that handed over ended with $?"
 echo "passed: both WADs in process $(pidOf "$one")"

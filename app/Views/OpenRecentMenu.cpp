@@ -25,7 +25,8 @@ void OpenRecentMenu::rebuild() {
     }
     const auto paths = recent_.paths();
     std::map<std::filesystem::path, int> nameCounts;
-    for (const auto& path : paths) ++nameCounts[path.filename()];
+    for (const auto& path : paths)
+        ++nameCounts[path.filename()];
     for (const auto& path : paths) {
         QString text = Text::fromPath(path.filename());
         // Two files of one name tell themselves apart by their folders.
