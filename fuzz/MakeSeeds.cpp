@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
                                        rawEntry("PIC", picture, 0x42), rawEntry("PALETTE", patternBytes(768), 0x40)});
     const auto wad3 = wadFile("WAD3", {rawEntry("{GRATE", wad3Lump("{GRATE", 16, 16), 0x43),
                                        rawEntry("FONT", patternBytes(40), 0x46), rawEntry("PIC", picture, 0x42)});
-    for (const auto* target : {"FuzzWAD", "FuzzWADDirectory"}) {
+    for (const auto* target : {"FuzzWAD", "FuzzWADDirectory", "FuzzFileDirectory"}) {
         put(target, "quake.wad", wad2);
         put(target, "halflife.wad", wad3);
     }

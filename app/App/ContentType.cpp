@@ -1,5 +1,9 @@
 #include "App/ContentType.h"
 
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+#include <algorithm>
 #include <cstring>
 
 namespace texelforge {
@@ -9,7 +13,8 @@ const ContentType& ContentType::quakeWAD() {
                                   QStringLiteral("application/x-texelforge-wad"),
                                   {QStringLiteral("wad")},
                                   {QByteArray("WAD2"), QByteArray("WAD3")},
-                                  false};
+                                  false,
+                                  {}};
     return type;
 }
 
@@ -18,18 +23,55 @@ const ContentType& ContentType::texelforgeMiptex() {
                                   QStringLiteral("application/x-org.texelforge.miptex"),
                                   {},
                                   {},
-                                  true};
+                                  true,
+                                  {}};
     return type;
 }
 
+const ContentType& ContentType::compiledMap() {
+    static const ContentType type{QStringLiteral("org.texelforge.bsp"),
+                                  QStringLiteral("application/x-texelforge-bsp"),
+                                  {QStringLiteral("bsp")},
+                                  {},
+                                  false,
+                                  {}};
+    return type;
+}
+
+const ContentType& ContentType::mapSource() {
+    static const ContentType type{QStringLiteral("org.texelforge.map"),
+                                  QStringLiteral("text/x-texelforge-map"),
+                                  {QStringLiteral("map")},
+                                  {},
+                                  false,
+                                  {QStringLiteral("text/plain")}};
+    return type;
+}
+
+const ContentType& ContentType::hammerMap() {
+    static const ContentType type{QStringLiteral("org.texelforge.rmf"),
+                                  QStringLiteral("application/x-texelforge-rmf"),
+                                  {QStringLiteral("rmf")},
+                                  {},
+                                  false,
+                                  {}};
+    return type;
+}
+
+const std::vector<const ContentType*>& ContentType::all() {
+    static const std::vector<const ContentType*> types{&quakeWAD(), &texelforgeMiptex(), &compiledMap(),
+                                                       &mapSource(), &hammerMap()};
+    return types;
+}
+
 const ContentType* ContentType::withIdentifier(const QString& identifier) {
-    for (const ContentType* type : {&quakeWAD(), &texelforgeMiptex()})
+    for (const ContentType* type : all())
         if (type->identifier == identifier) return type;
     return nullptr;
 }
 
 const ContentType* ContentType::withMimeType(const QString& mimeType) {
-    for (const ContentType* type : {&quakeWAD(), &texelforgeMiptex()})
+    for (const ContentType* type : all())
         if (type->mimeType == mimeType) return type;
     return nullptr;
 }
@@ -41,6 +83,21 @@ bool ContentType::matchesContent(std::span<const std::uint8_t> firstBytes) const
             return true;
     }
     return false;
+}
+
+bool ContentType::conforms(const QString& path, const QStringList& mimeTypes) {
+    const QString suffix = QFileInfo(path).suffix();
+    if (!suffix.isEmpty()) {
+        for (const ContentType* type : all()) {
+            if (!type->suffixes.contains(suffix, Qt::CaseInsensitive)) continue;
+            if (mimeTypes.contains(type->mimeType)) return true;
+            for (const QString& parent : type->parents)
+                if (mimeTypes.contains(parent)) return true;
+        }
+    }
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    return type.isValid() && std::any_of(mimeTypes.begin(), mimeTypes.end(),
+                                         [&type](const QString& name) { return type.inherits(name); });
 }
 
 } // namespace texelforge

@@ -324,7 +324,7 @@ public:
         radidu::Lump lump;
         ProfilePointer game;
     };
-    // Hands sources to the image import; set by whoever runs imports for this window.
+    // Takes the sources of beginImport() in place of the import itself: a hook for tests of its callers.
     using ImportEntry = std::function<void(std::vector<ImportSource>, std::optional<std::filesystem::path>)>;
 
     // Inserts copies of the lumps (new ids) as one step. Names that clash, ignoring case, with the WAD or
@@ -372,11 +372,29 @@ public:
     static std::vector<ImportSource> imageFiles(const QMimeData* data);
     // Its PNG data, else its TIFF data, as one source named "pasted image".
     static std::vector<ImportSource> imageData(const QMimeData* data);
-    // Starts an import of the sources. The temporary folder then belongs to the import; without sources,
-    // or without an import entry, it is removed at once.
+    // Starts an import of the sources: the compiled maps among the files (extension "bsp" in any case) are
+    // read off the main thread and their textures added as one step, with the map note after it; once the
+    // note is dismissed (at once without one) the rest is collected off the main thread (folders become
+    // their pictures) and opens in an import session. The temporary folder then belongs to the import: it
+    // is removed when nothing is left to import, the conflict sheet of the map textures is cancelled, or the
+    // model goes; else the session removes it. A folder without pictures gives the import alert.
     void beginImport(std::vector<ImportSource> sources,
                      std::optional<std::filesystem::path> temporaryFolder = std::nullopt);
     void setImportEntry(ImportEntry entry) { importEntry_ = std::move(entry); }
+    // Opens an import session that replaces the image of the texture with the id, keeping its name; nothing
+    // for an id that is gone or a lump that is no texture.
+    void beginReplace(const radidu::UUID& id, ImportSource source);
+    // Clears the map note and runs its follow-up.
+    void dismissMapNote();
+    // What the import sheet's Import button runs: converts the session's items, then, while the session is
+    // still this window's (by identity), closes it and adds the textures as one step, or puts the new
+    // image into the replaced texture. Items that gave no texture are named in the import alert; a
+    // cancelled session changes nothing. Finishes on the main thread.
+    QFuture<void> completeImport(std::shared_ptr<ImportSession> session);
+    // The picture types an import reads, by MIME type: PNG, JPEG, TIFF, BMP, GIF, HEIC and TGA.
+    static const QStringList& importableTypes();
+    // Those, the compiled maps' types and folders: what an import's open panel and the clipboard take.
+    static const QStringList& importableTypesAndFolders();
 
     // Rewrites the selected textures known to have fullbright pixels without them; liquids and skies stay.
     void removeFullbrightsFromSelection();
@@ -528,6 +546,10 @@ private:
     // Editing, clipboard and repairs: every edit goes through applyEdit.
     void applyEdit(radidu::TextureContainer container, const QString& actionName);
     void finishInsertion(PendingInsertion insertion);
+    // The temporary folder of an import, removed when the last holder lets go of it unclaimed.
+    struct FolderClaim;
+    // Collects the pictures of the sources off the main thread, then opens the import session.
+    void beginImageImport(std::vector<ImportSource> sources, std::shared_ptr<FolderClaim> folder);
 
     // Fields in the order of their meaning: the document, the game and its settings, the view state, the
     // requests, the file and maps, the derived state, and the caches.

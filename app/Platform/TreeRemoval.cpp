@@ -33,4 +33,16 @@ bool removeEntry(int folder, const std::string& name) {
     return ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT;
 }
 
+bool removePath(const std::filesystem::path& path) {
+    std::filesystem::path entry = path;
+    if (!entry.has_filename()) entry = entry.parent_path();
+    if (!entry.has_filename()) return false;
+    const std::filesystem::path parent = entry.has_parent_path() ? entry.parent_path() : ".";
+    const int folder = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return errno == ENOENT;
+    const bool removed = removeEntry(folder, entry.filename().string());
+    ::close(folder);
+    return removed;
+}
+
 } // namespace texelforge::TreeRemoval

@@ -36,12 +36,12 @@ TEST(ContentTypeTests, WADsAreRecognisedByTheirSignature) {
 }
 
 // The shipped shared-mime-info file declares what the table says.
-TEST(ContentTypeTests, TheMimeInfoFileDeclaresBothTypes) {
+TEST(ContentTypeTests, TheMimeInfoFileDeclaresEveryType) {
     QFile file(QStringLiteral(TEXELFORGE_APP_RESOURCES "/texelforge-mime.xml"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&file);
     QString current;
-    std::map<QString, QStringList> globs, magic;
+    std::map<QString, QStringList> globs, magic, parents;
     std::map<QString, int> declared;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement) continue;
@@ -49,6 +49,8 @@ TEST(ContentTypeTests, TheMimeInfoFileDeclaresBothTypes) {
         if (xml.name() == QLatin1String("mime-type")) {
             current = attributes.value("type").toString();
             ++declared[current];
+        } else if (xml.name() == QLatin1String("sub-class-of")) {
+            parents[current] << attributes.value("type").toString();
         } else if (xml.name() == QLatin1String("glob")) {
             globs[current] << attributes.value("pattern").toString();
         } else if (xml.name() == QLatin1String("match")) {
@@ -58,9 +60,17 @@ TEST(ContentTypeTests, TheMimeInfoFileDeclaresBothTypes) {
         }
     }
     ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-    const auto& wad = ContentType::quakeWAD();
-    EXPECT_EQ(declared[wad.mimeType], 1);
-    EXPECT_EQ(declared[ContentType::texelforgeMiptex().mimeType], 1);
-    EXPECT_EQ(globs[wad.mimeType], QStringList{"*.wad"});
-    EXPECT_EQ(magic[wad.mimeType], (QStringList{"WAD2", "WAD3"}));
+    EXPECT_EQ(declared.size(), ContentType::all().size());
+    for (const ContentType* type : ContentType::all()) {
+        EXPECT_EQ(declared[type->mimeType], 1) << type->identifier.toStdString();
+        QStringList patterns;
+        for (const QString& suffix : type->suffixes)
+            patterns << "*." + suffix;
+        EXPECT_EQ(globs[type->mimeType], patterns) << type->identifier.toStdString();
+        EXPECT_EQ(parents[type->mimeType], type->parents) << type->identifier.toStdString();
+        QStringList signatures;
+        for (const QByteArray& signature : type->signatures)
+            signatures << QString::fromLatin1(signature);
+        EXPECT_EQ(magic[type->mimeType], signatures) << type->identifier.toStdString();
+    }
 }

@@ -10,6 +10,7 @@
 #include <random>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace radidu {
@@ -99,10 +100,38 @@ std::shared_ptr<FileSource> FileSource::inMemory(Bytes data) {
     return std::shared_ptr<FileSource>(new FileSource(std::move(data), false));
 }
 
+std::shared_ptr<FileSource> FileSource::open(const std::filesystem::path& path) {
+    int fd;
+    do {
+        // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        throw std::filesystem::filesystem_error("cannot open file", path,
+                                                std::error_code(errno, std::generic_category()));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw std::filesystem::filesystem_error("cannot open file", path,
+                                                std::error_code(error, std::generic_category()));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw std::filesystem::filesystem_error(
+            "not a regular file", path,
+            std::make_error_code(S_ISDIR(st.st_mode) ? std::errc::is_a_directory : std::errc::not_supported));
+    }
+    return std::shared_ptr<FileSource>(new FileSource(File{fd, generationOf(st)}, path.filename().string()));
+}
+
 FileSource::FileSource(Bytes data, bool bindable)
     : backing_(Data{nullptr, bindable}), count_(static_cast<std::int64_t>(data.size())) {
     std::get<Data>(backing_).bytes = std::make_shared<const Bytes>(std::move(data));
 }
+
+FileSource::FileSource(File file, std::string fileName)
+    : backing_(file), count_(file.generation.size), fileName_(std::move(fileName)) {}
 
 FileSource::~FileSource() {
     if (const auto* file = std::get_if<File>(&backing_)) ::close(file->descriptor);
@@ -132,11 +161,17 @@ void FileSource::read(std::int64_t offset, std::span<std::uint8_t> out, const st
     {
         std::lock_guard lock(readsLock_);
         ++fileReads_;
+        fileBytesRead_ += count;
     }
-    struct stat st {};
-    if (::fstat(file.descriptor, &st) != 0 || generationOf(st) != file.generation) throw WADError::unreadable(name);
+    const auto unchanged = [&] {
+        struct stat st {};
+        return ::fstat(file.descriptor, &st) == 0 && generationOf(st) == file.generation;
+    };
+    if (!unchanged()) throw WADError::unreadable(name);
     if (count == 0) return;
     if (!preadFully(file.descriptor, offset, out)) throw WADError::unreadable(name);
+    // A write that began during the read has already moved the file's times: the bytes may be mixed.
+    if (!unchanged()) throw WADError::unreadable(name);
 }
 
 bool FileSource::bind(const std::filesystem::path& path, bool cloning) {
@@ -200,6 +235,11 @@ bool FileSource::isIntact() const {
 std::int64_t FileSource::fileReadCount() const {
     std::lock_guard lock(readsLock_);
     return fileReads_;
+}
+
+std::int64_t FileSource::fileBytesRead() const {
+    std::lock_guard lock(readsLock_);
+    return fileBytesRead_;
 }
 
 void FileSource::setCloneMaker(CloneMaker maker) {

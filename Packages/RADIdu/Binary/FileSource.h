@@ -3,7 +3,10 @@
 //
 // A source made from a file's bytes starts pending (bytes in memory). Binding moves it to read on demand
 // from a private clone of the file, so later changes of the file cannot reach it; when no clone can be
-// made the caller keeps the bytes in memory instead. Reads throw WADError::unreadable.
+// made the caller keeps the bytes in memory instead. A source opened on a file reads it on demand from the
+// start and holds none of it in memory (previews and thumbnails read only what they draw). Reads from a
+// file check that it still has the identity it was bound or opened with. Reads throw WADError::unreadable;
+// opening throws std::filesystem::filesystem_error.
 // Any thread may read at any time; reads from a file happen outside every lock.
 
 #include <cstdint>
@@ -39,6 +42,10 @@ public:
     static std::shared_ptr<FileSource> pending(Bytes data);
     // A source that stays in memory and can never be bound.
     static std::shared_ptr<FileSource> inMemory(Bytes data);
+    // A source reading the file at `path` itself, opened read-only. Opening never blocks (no waiting for
+    // the writer of a FIFO) and takes regular files only: a folder throws at once with the code EISDIR,
+    // anything else that is no regular file (FIFO, device, socket) with std::errc::not_supported.
+    static std::shared_ptr<FileSource> open(const std::filesystem::path& path);
 
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
@@ -65,6 +72,11 @@ public:
     // True in memory; for a file, whether it still has the device, inode, size and times it was bound with.
     bool isIntact() const;
     std::int64_t fileReadCount() const;
+    // The bytes read from the file so far.
+    std::int64_t fileBytesRead() const;
+    // The last component of an opened file's path, named in errors of reads that belong to no lump; empty
+    // for other sources.
+    const std::string& fileName() const { return fileName_; }
 
     // The clone step, replaceable so tests can bind to a clone on file systems that cannot clone.
     static void setCloneMaker(CloneMaker maker);
@@ -84,13 +96,16 @@ private:
     using Backing = std::variant<Data, File>;
 
     FileSource(Bytes data, bool bindable);
+    FileSource(File file, std::string fileName);
     Backing backing() const;
 
     mutable std::mutex backingLock_;
     Backing backing_;
     const std::int64_t count_;
+    const std::string fileName_;
     mutable std::mutex readsLock_;
     mutable std::int64_t fileReads_ = 0;
+    mutable std::int64_t fileBytesRead_ = 0;
 };
 
 // A range of a source, with a random lineage: two slices of equal lineage and count hold equal bytes.

@@ -54,6 +54,18 @@ TextureDirectory FormatRegistry::readDirectory(Bytes data) const {
     return directory;
 }
 
+TextureDirectory FormatRegistry::readDirectory(const std::shared_ptr<FileSource>& source) const {
+    // Formats and refused kinds are told apart by their first bytes, which a header holds.
+    constexpr std::int64_t signatureLength = 12;
+    const auto head = source->read(0, std::min(source->count(), signatureLength), source->fileName());
+    const auto format = supportedFormat(head);
+    const auto& games = GameProfileRegistry::standard();
+    TextureDirectory directory =
+        format->readDirectory(source, games.defaultProfile()->id(), games.readOptions(*format));
+    directory.gameProfileID = games.detectGame(directory)->id();
+    return directory;
+}
+
 TextureContainer FormatRegistry::read(Bytes data, const std::string& gameProfileID) const {
     const auto format = supportedFormat(data);
     const auto profile = GameProfileRegistry::standard().resolve(gameProfileID);

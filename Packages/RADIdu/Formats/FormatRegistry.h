@@ -50,6 +50,10 @@ public:
     // Reads with every game's tolerated lump types, then replaces the game by the detected one.
     TextureContainer read(Bytes data) const;
     TextureDirectory readDirectory(Bytes data) const;
+    // The same over a source that reads its file on demand (FileSource::open): the header, the directory
+    // and the texture headers, no pixels, though the game detection may sample some. Equal facts, game and
+    // errors; a file that changes meanwhile throws WADError::unreadable.
+    TextureDirectory readDirectory(const std::shared_ptr<FileSource>& source) const;
     // Reads for the named game (an unknown id reads as the first game's rules); no detection.
     TextureContainer read(Bytes data, const std::string& gameProfileID) const;
     TextureDirectory readDirectory(Bytes data, const std::string& gameProfileID) const;

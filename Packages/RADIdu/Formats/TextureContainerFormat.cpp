@@ -18,6 +18,12 @@ TextureDirectory TextureContainerFormat::readDirectory(Bytes data, const std::st
     return directory;
 }
 
+TextureDirectory TextureContainerFormat::readDirectory(const std::shared_ptr<FileSource>& source,
+                                                       const std::string& gameProfileID,
+                                                       const ReadOptions& options) const {
+    return readDirectory(source->read(0, source->count(), source->fileName()), gameProfileID, options);
+}
+
 TextureContainer TextureContainerFormat::read(Bytes data, const std::string& gameProfileID) const {
     const auto profile = GameProfileRegistry::standard().resolve(gameProfileID);
     return read(std::move(data), gameProfileID, profile->readOptions(*this));

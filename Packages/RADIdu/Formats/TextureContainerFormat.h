@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
@@ -63,6 +64,10 @@ public:
     // Only what a listing needs: facts, byte counts, and decoders for the lumps.
     virtual TextureDirectory readDirectory(Bytes data, const std::string& gameProfileID,
                                            const ReadOptions& options) const;
+    // The same from a source that reads its file on demand, reading no more than a listing needs; the lumps
+    // read their bytes from the source when asked. By default the whole file is read first.
+    virtual TextureDirectory readDirectory(const std::shared_ptr<FileSource>& source,
+                                           const std::string& gameProfileID, const ReadOptions& options) const;
 
     // The same with the tolerated lump types of the game with this id in the standard registry (its first
     // game when none has the id); the id is kept as given and no game is detected.

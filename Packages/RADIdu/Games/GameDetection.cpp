@@ -107,7 +107,12 @@ ProfilePointer roughnessTest(const std::vector<ProfilePointer>& candidates,
     std::vector<IndexedImage> images;
     for (std::size_t k = 0; k < n; ++k) {
         const Lump lump = input.lump(eligible[eligible.size() * k / n]);
-        if (const auto* texture = lump.mipTexture()) images.push_back(texture->mips[texture->mips.size() >= 2 ? 1 : 0]);
+        const auto* texture = lump.mipTexture();
+        if (!texture) continue;
+        // Read once for all candidates; an unreadable level adds nothing to any score.
+        const auto& level = texture->mips[texture->mips.size() >= 2 ? 1 : 0];
+        if (auto pixels = level.pixelArray())
+            images.emplace_back(level.width(), level.height(), std::move(*pixels));
     }
     std::vector<double> scores;
     for (const auto& candidate : candidates) {

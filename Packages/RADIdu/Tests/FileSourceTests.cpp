@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace radidu;
@@ -141,6 +142,48 @@ TEST(FileSource, BoundToTheFileItselfAnInPlaceRewriteMakesReadsFail) {
     EXPECT_TRUE(throwsUnreadable([&] { source->read(0, 10, "SKY1"); }, "SKY1"));
     // The identity check comes before the empty read.
     EXPECT_TRUE(throwsUnreadable([&] { source->read(0, 0, "SKY1"); }, "SKY1"));
+}
+
+TEST(FileSource, OpeningTakesRegularFilesOnlyAndNeverWaits) {
+    TempFolder folder;
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder / "folder");
+    // A FIFO without a writer would block a plain open for good.
+    struct Case {
+        std::filesystem::path path;
+        std::errc code;
+    };
+    for (const auto& c : {Case{folder / "fifo", std::errc::not_supported},
+                          Case{"/dev/zero", std::errc::not_supported},
+                          Case{folder / "folder", std::errc::is_a_directory},
+                          Case{folder / "missing", std::errc::no_such_file_or_directory}}) {
+        SCOPED_TRACE(c.path.string());
+        try {
+            FileSource::open(c.path);
+            ADD_FAILURE() << "opened";
+        } catch (const std::filesystem::filesystem_error& e) {
+            EXPECT_EQ(e.code(), c.code);
+        }
+    }
+
+    const auto bytes = patternBytes(3000);
+    writeFile(folder / "ICONS.wad", bytes);
+    const auto source = FileSource::open(folder / "ICONS.wad");
+    EXPECT_EQ(source->count(), 3000);
+    EXPECT_EQ(source->fileName(), "ICONS.wad");
+    EXPECT_TRUE(source->isBoundToFile());
+    EXPECT_FALSE(source->bind(folder / "ICONS.wad", false));
+    EXPECT_EQ(source->read(1000, 24, ""), std::vector<std::uint8_t>(bytes.begin() + 1000, bytes.begin() + 1024));
+    EXPECT_EQ(source->fileBytesRead(), 24);
+}
+
+TEST(FileSource, AnOpenedFileChangedMeanwhileReadsAsUnreadableNeverAsOtherBytes) {
+    TempFolder folder;
+    writeFile(folder / "f", patternBytes(5000));
+    const auto source = FileSource::open(folder / "f");
+    rewriteInPlace(folder / "f", patternBytes(5000, 2));
+    EXPECT_FALSE(source->isIntact());
+    EXPECT_TRUE(throwsUnreadable([&] { source->read(0, 10, "SKY1"); }, "SKY1"));
 }
 
 TEST(FileSource, BoundToACloneLaterChangesOfTheFileDoNotReachIt) {

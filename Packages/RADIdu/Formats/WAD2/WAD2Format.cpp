@@ -27,15 +27,25 @@ WADFile::Classifier classifier(const ReadOptions& options) {
         if (original.compression() == 0) {
             if (type == WAD2LumpType::mipTexture) {
                 if (!isConchars(entry.name, original.byteCount()))
-                    if (const auto layout = MipTextureCodec::layout(entry.bytes))
+                    if (const auto layout = MipTextureCodec::layout(entry.head, original.byteCount()))
                         texture = MipTextureCodec::stored(*layout, original.slice);
-            } else if (tolerated.count(type) && MipTextureCodec::hasStandardLayout(entry.bytes)) {
-                texture = MipTextureCodec::stored(*MipTextureCodec::layout(entry.bytes), original.slice);
+            } else if (tolerated.count(type) &&
+                       MipTextureCodec::hasStandardLayout(entry.head, original.byteCount())) {
+                texture = MipTextureCodec::stored(*MipTextureCodec::layout(entry.head, original.byteCount()),
+                                                  original.slice);
                 storedType = type;
             }
         }
         LumpPayload payload = texture ? LumpPayload(std::move(*texture)) : LumpPayload::opaque(type, original.slice);
         return Lump(id, entry.name, std::move(payload), original, storedType);
+    };
+}
+
+// The lumps the classifier may take for textures.
+WADFile::HeadFilter textureHeads(const ReadOptions& options) {
+    return [tolerated = options.toleratedTextureLumpTypes](const OriginalEntry& entry) {
+        return entry.compression() == 0 &&
+               (entry.type() == WAD2LumpType::mipTexture || tolerated.count(entry.type()) > 0);
     };
 }
 
@@ -52,6 +62,12 @@ TextureContainer WAD2Format::read(Bytes data, const std::string& gameProfileID, 
 TextureDirectory WAD2Format::readDirectory(Bytes data, const std::string& gameProfileID,
                                            const ReadOptions& options) const {
     return WADFile::readDirectory(std::move(data), magic, formatID, gameProfileID, classifier(options));
+}
+
+TextureDirectory WAD2Format::readDirectory(const std::shared_ptr<FileSource>& source,
+                                           const std::string& gameProfileID, const ReadOptions& options) const {
+    return WADFile::readDirectory(source, magic, formatID, gameProfileID, classifier(options),
+                                  textureHeads(options));
 }
 
 WADFile::Layout WAD2Format::layout() const {

@@ -33,6 +33,8 @@ public:
     TextureContainer read(Bytes data, const std::string& gameProfileID, const ReadOptions& options) const override;
     TextureDirectory readDirectory(Bytes data, const std::string& gameProfileID,
                                    const ReadOptions& options) const override;
+    TextureDirectory readDirectory(const std::shared_ptr<FileSource>& source, const std::string& gameProfileID,
+                                   const ReadOptions& options) const override;
     Bytes write(const TextureContainer& container) const override;
     void write(const TextureContainer& container, const std::filesystem::path& path) const override;
 

@@ -17,14 +17,18 @@ struct TextureWithBlock {
     std::int64_t blockStart;
 };
 
-// The levels' layout and where the palette block starts, when the count and colours lie within the lump.
-std::optional<TextureWithBlock> paletteBlock(std::span<const std::uint8_t> bytes) {
-    const auto layout = MipTextureCodec::layout(bytes);
+// The levels' layout and where the palette block starts, when the count and colours lie within the lump
+// of `size` bytes that begins with `head`.
+std::optional<TextureWithBlock> paletteBlock(std::span<const std::uint8_t> head, std::int64_t size) {
+    const auto layout = MipTextureCodec::layout(head, size);
     if (!layout) return std::nullopt;
     const std::int64_t start = layout->offsets[3] + (layout->width >> 3) * (layout->height >> 3);
-    const auto size = static_cast<std::int64_t>(bytes.size());
     if (start > size || size - start < countedPaletteSize) return std::nullopt;
     return TextureWithBlock{*layout, start};
+}
+
+std::optional<TextureWithBlock> paletteBlock(std::span<const std::uint8_t> bytes) {
+    return paletteBlock(bytes, static_cast<std::int64_t>(bytes.size()));
 }
 
 std::uint16_t colourCount(std::span<const std::uint8_t> bytes, std::int64_t blockStart) {
@@ -42,10 +46,14 @@ bool hasOwnEntry(const Lump& lump) {
     return lump.originalEntry() && lump.originalEntry()->formatID == WAD3Format::formatID;
 }
 
+bool isTextureEntry(const OriginalEntry& entry) {
+    return entry.type() == WAD3LumpType::mipTexture && entry.compression() == 0;
+}
+
 const WADFile::Classifier classify = [](const UUID& id, const WADFile::DirectoryEntry& entry) {
     const auto& original = entry.original;
-    if (original.type() == WAD3LumpType::mipTexture && original.compression() == 0)
-        if (const auto found = paletteBlock(entry.bytes))
+    if (isTextureEntry(original))
+        if (const auto found = paletteBlock(entry.head, original.byteCount()))
             return Lump(id, entry.name, LumpPayload(storedTexture(*found, original.slice)), original);
     return Lump(id, entry.name, LumpPayload::opaque(original.type(), original.slice), original);
 };
@@ -60,6 +68,11 @@ TextureContainer WAD3Format::read(Bytes data, const std::string& gameProfileID, 
 
 TextureDirectory WAD3Format::readDirectory(Bytes data, const std::string& gameProfileID, const ReadOptions&) const {
     return WADFile::readDirectory(std::move(data), magic, formatID, gameProfileID, classify);
+}
+
+TextureDirectory WAD3Format::readDirectory(const std::shared_ptr<FileSource>& source,
+                                           const std::string& gameProfileID, const ReadOptions&) const {
+    return WADFile::readDirectory(source, magic, formatID, gameProfileID, classify, isTextureEntry);
 }
 
 WADFile::Layout WAD3Format::layout() const {

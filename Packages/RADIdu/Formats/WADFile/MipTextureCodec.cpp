@@ -18,27 +18,29 @@ std::size_t levelCount(const MipTexture& texture) { return std::min<std::size_t>
 
 } // namespace
 
-std::optional<Layout> layout(std::span<const std::uint8_t> bytes) {
-    try {
-        const ByteReader reader(bytes);
-        Layout result{reader.uint32(16), reader.uint32(20), {}};
-        if (result.width < 1 || result.width > maximumSide || result.height < 1 || result.height > maximumSide)
-            return std::nullopt;
-        for (int i = 0; i < 4; ++i) {
-            const std::int64_t offset = reader.uint32(24 + 4 * i);
-            if (offset < headerSize) return std::nullopt;
-            reader.checkRange(offset, levelBytes(result.width, result.height, i));
-            result.offsets[static_cast<std::size_t>(i)] = offset;
-        }
-        return result;
-    } catch (const WADError&) {
+std::optional<Layout> layout(std::span<const std::uint8_t> head, std::int64_t byteCount) {
+    if (head.size() < static_cast<std::size_t>(headerSize)) return std::nullopt;
+    const ByteReader reader(head.first(static_cast<std::size_t>(headerSize)));
+    Layout result{reader.uint32(16), reader.uint32(20), {}};
+    if (result.width < 1 || result.width > maximumSide || result.height < 1 || result.height > maximumSide)
         return std::nullopt;
+    for (int i = 0; i < 4; ++i) {
+        const std::int64_t offset = reader.uint32(24 + 4 * i);
+        if (offset < headerSize || offset > byteCount ||
+            byteCount - offset < levelBytes(result.width, result.height, i))
+            return std::nullopt;
+        result.offsets[static_cast<std::size_t>(i)] = offset;
     }
+    return result;
 }
 
-bool hasStandardLayout(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < static_cast<std::size_t>(headerSize)) return false;
-    const ByteReader reader(bytes);
+std::optional<Layout> layout(std::span<const std::uint8_t> bytes) {
+    return layout(bytes, static_cast<std::int64_t>(bytes.size()));
+}
+
+bool hasStandardLayout(std::span<const std::uint8_t> head, std::int64_t byteCount) {
+    if (head.size() < static_cast<std::size_t>(headerSize)) return false;
+    const ByteReader reader(head.first(static_cast<std::size_t>(headerSize)));
     const std::int64_t width = reader.uint32(16), height = reader.uint32(20);
     if (width < 1 || width > maximumSide || height < 1 || height > maximumSide) return false;
     std::int64_t expected = headerSize;
@@ -46,7 +48,11 @@ bool hasStandardLayout(std::span<const std::uint8_t> bytes) {
         if (reader.uint32(24 + 4 * i) != expected) return false;
         expected += levelBytes(width, height, i);
     }
-    return reader.count() == expected;
+    return byteCount == expected;
+}
+
+bool hasStandardLayout(std::span<const std::uint8_t> bytes) {
+    return hasStandardLayout(bytes, static_cast<std::int64_t>(bytes.size()));
 }
 
 MipTexture stored(const Layout& layout, const FileSlice& slice) {

@@ -27,6 +27,10 @@ constexpr std::int64_t maximumSide = 4096;
 
 std::optional<Layout> layout(std::span<const std::uint8_t> bytes);
 bool hasStandardLayout(std::span<const std::uint8_t> bytes);
+// The same from the lump's first bytes (at least the header for a match) and its full length, so a
+// directory can be read without the pixels.
+std::optional<Layout> layout(std::span<const std::uint8_t> head, std::int64_t byteCount);
+bool hasStandardLayout(std::span<const std::uint8_t> head, std::int64_t byteCount);
 // Levels as slices of the lump's source, read on demand; nothing is read now.
 MipTexture stored(const Layout& layout, const FileSlice& slice);
 // Levels copied into memory.

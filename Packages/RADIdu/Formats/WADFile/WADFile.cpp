@@ -3,6 +3,7 @@
 #include "RADIdu/Binary/ByteReader.h"
 #include "RADIdu/Binary/ByteWriter.h"
 #include "RADIdu/Formats/WADError.h"
+#include "RADIdu/Formats/WADFile/MipTextureCodec.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,24 +19,40 @@ bool startsWith(std::span<const std::uint8_t> data, const std::array<std::uint8_
     return data.size() >= 4 && std::equal(magic.begin(), magic.end(), data.begin());
 }
 
-std::vector<DirectoryEntry> directory(std::span<const std::uint8_t> data, const std::array<std::uint8_t, 4>& magic,
-                                      const std::string& formatID, const std::shared_ptr<FileSource>& source) {
-    const ByteReader reader(data);
-    const std::int64_t size = reader.count();
-    if (size < headerSize) throw WADError::truncated(0, headerSize, size);
-    if (!startsWith(data, magic)) throw WADError::unknownFormat();
+namespace {
 
+// A classifier looks at a texture's header at most.
+constexpr std::int64_t headSize = MipTextureCodec::headerSize;
+
+struct Table {
+    std::int64_t count;
+    std::int64_t offset;
+};
+
+// The lump count and directory offset, checked against the file's size. `header` holds the file's first
+// min(size, 12) bytes.
+Table checkHeader(std::span<const std::uint8_t> header, std::int64_t size,
+                  const std::array<std::uint8_t, 4>& magic) {
+    if (size < headerSize) throw WADError::truncated(0, headerSize, size);
+    if (!startsWith(header, magic)) throw WADError::unknownFormat();
+    const ByteReader reader(header);
     const std::int64_t count = reader.int32(4);
     const std::int64_t directoryOffset = reader.int32(8);
     if (count < 0) throw WADError::invalidLumpCount(count);
     if (directoryOffset < headerSize || directoryOffset > size || count > (size - directoryOffset) / entrySize)
         throw WADError::directoryOutOfBounds(directoryOffset, count * entrySize, size);
+    return {count, directoryOffset};
+}
 
+// The entries of the directory's bytes, each checked against the file's size; heads not filled in.
+std::vector<DirectoryEntry> parseEntries(std::span<const std::uint8_t> table, std::int64_t count, std::int64_t size,
+                                         const std::string& formatID, const std::shared_ptr<FileSource>& source) {
+    const ByteReader reader(table);
     std::vector<DirectoryEntry> entries;
     entries.reserve(static_cast<std::size_t>(count));
     std::int64_t total = 0;
     for (std::int64_t i = 0; i < count; ++i) {
-        const std::int64_t at = directoryOffset + entrySize * i;
+        const std::int64_t at = entrySize * i;
         const std::int64_t offset = reader.int32(at);
         const std::int64_t stored = reader.int32(at + 4);
         const std::uint32_t statedSize = reader.uint32(at + 8);
@@ -48,7 +65,24 @@ std::vector<DirectoryEntry> directory(std::span<const std::uint8_t> data, const 
             reader.string(at + 16, 16),
             OriginalEntry::wad(nameField, reader.uint8(at + 12), reader.uint8(at + 13), reader.uint8(at + 14),
                                reader.uint8(at + 15), statedSize, FileSlice(source, offset, stored), formatID),
-            reader.bytes(offset, stored)});
+            {}});
+    }
+    return entries;
+}
+
+} // namespace
+
+std::vector<DirectoryEntry> directory(std::span<const std::uint8_t> data, const std::array<std::uint8_t, 4>& magic,
+                                      const std::string& formatID, const std::shared_ptr<FileSource>& source) {
+    const auto size = static_cast<std::int64_t>(data.size());
+    const Table table = checkHeader(data.first(static_cast<std::size_t>(std::min(size, headerSize))), size, magic);
+    auto entries = parseEntries(data.subspan(static_cast<std::size_t>(table.offset),
+                                             static_cast<std::size_t>(table.count * entrySize)),
+                                table.count, size, formatID, source);
+    for (auto& entry : entries) {
+        const auto& slice = entry.original.slice;
+        entry.head = data.subspan(static_cast<std::size_t>(slice.offset()),
+                                  static_cast<std::size_t>(std::min(slice.count(), headSize)));
     }
     return entries;
 }
@@ -191,6 +225,37 @@ TextureDirectory readDirectory(std::vector<std::uint8_t> data, const std::array<
     TextureDirectory result{{}, formatID, gameProfileID};
     result.entries.reserve(entries.size());
     // The bytes stay in memory, so the lump classified now is the very lump a decoder would build.
+    for (const auto& entry : entries) result.entries.emplace_back(classify(UUID(), entry), entry.original.byteCount());
+    return result;
+}
+
+TextureDirectory readDirectory(const std::shared_ptr<FileSource>& source, const std::array<std::uint8_t, 4>& magic,
+                               const std::string& formatID, const std::string& gameProfileID,
+                               const Classifier& classify, const HeadFilter& wantsHead) {
+    const std::int64_t size = source->count();
+    const std::string& fileName = source->fileName();
+    const auto header = source->read(0, std::min(size, headerSize), fileName);
+    const Table table = checkHeader(header, size, magic);
+    const auto directoryBytes = source->read(table.offset, table.count * entrySize, fileName);
+    std::vector<DirectoryEntry> entries = parseEntries(directoryBytes, table.count, size, formatID, source);
+
+    // Every entry is checked before any lump is read, so a damaged directory fails as it does from bytes.
+    std::vector<DirectoryEntry*> wanted;
+    for (auto& entry : entries)
+        if (wantsHead(entry.original)) wanted.push_back(&entry);
+    std::vector<std::uint8_t> heads(wanted.size() * static_cast<std::size_t>(headSize));
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        auto& entry = *wanted[i];
+        const auto& slice = entry.original.slice;
+        const auto head = std::span(heads).subspan(i * static_cast<std::size_t>(headSize),
+                                                   static_cast<std::size_t>(std::min(slice.count(), headSize)));
+        source->read(slice.offset(), head, entry.name);
+        entry.head = head;
+    }
+
+    TextureDirectory result{{}, formatID, gameProfileID};
+    result.entries.reserve(entries.size());
+    // The lumps' slices read from the file on demand; a decoder hands out the lump classified now.
     for (const auto& entry : entries) result.entries.emplace_back(classify(UUID(), entry), entry.original.byteCount());
     return result;
 }

@@ -26,8 +26,13 @@ constexpr std::int64_t largestFile = 2147483647;
 struct DirectoryEntry {
     std::string name;
     OriginalEntry original;
-    std::span<const std::uint8_t> bytes; // a view of the file's bytes for the lump
+    // The lump's first bytes, up to a texture header's 40: all a classifier looks at besides the entry.
+    // Read from a file only for the lumps a format wants them of; empty for the others.
+    std::span<const std::uint8_t> head;
 };
+
+// The lump types a format wants the heads of when it reads a directory from a file.
+using HeadFilter = std::function<bool(const OriginalEntry& entry)>;
 
 // What a format hands the writer.
 struct Layout {
@@ -57,6 +62,12 @@ TextureContainer read(std::vector<std::uint8_t> data, const std::array<std::uint
 TextureDirectory readDirectory(std::vector<std::uint8_t> data, const std::array<std::uint8_t, 4>& magic,
                                const std::string& formatID, const std::string& gameProfileID,
                                const Classifier& classify);
+// The same over a source that reads its file on demand: the header, the directory in one read and the heads
+// `wantsHead` picks, one read each; no pixels. The checks and errors are those of the read from bytes; a
+// file that changes meanwhile throws WADError::unreadable. The lumps read their bytes when asked.
+TextureDirectory readDirectory(const std::shared_ptr<FileSource>& source, const std::array<std::uint8_t, 4>& magic,
+                               const std::string& formatID, const std::string& gameProfileID,
+                               const Classifier& classify, const HeadFilter& wantsHead);
 
 bool startsWith(std::span<const std::uint8_t> data, const std::array<std::uint8_t, 4>& magic);
 

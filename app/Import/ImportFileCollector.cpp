@@ -1,0 +1,112 @@
+#include "Import/ImportFileCollector.h"
+
+#include "App/ContentType.h"
+#include "Platform/Text.h"
+
+#include "TexelforgeKit/Ordering/NameRanks.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace texelforge::ImportFileCollector {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The last component of a given folder, also when the path ends in a separator.
+fs::path lastComponent(const fs::path& folder) {
+    fs::path name = folder.filename();
+    if (name.empty()) name = folder.parent_path().filename();
+    return name.empty() ? folder : name;
+}
+
+struct Walk {
+    const QStringList& mimeTypes;
+    Result& result;
+    // Folders entered, by device and inode: a bind mount of a folder inside itself can't loop the walk.
+    std::set<std::pair<dev_t, ino_t>> entered;
+
+    void folder(const fs::path& path, const QString& folderPath) {
+        struct stat identity {};
+        if (::lstat(path.c_str(), &identity) != 0 ||
+            !entered.emplace(identity.st_dev, identity.st_ino).second)
+            return;
+
+        std::vector<fs::directory_entry> entries;
+        {
+            std::error_code error;
+            fs::directory_iterator listing(path, error);
+            if (error) return;
+            for (const fs::directory_iterator end; listing != end; listing.increment(error)) {
+                if (error) return;
+                const std::string name = listing->path().filename().string();
+                if (!name.empty() && name.front() == '.') continue;
+                entries.push_back(*listing);
+            }
+            if (error) return;
+        }
+
+        std::vector<std::string> names;
+        names.reserve(entries.size());
+        for (const auto& entry : entries)
+            names.push_back(Text::toUTF8(Text::fromPath(entry.path().filename())));
+        const texelforgekit::NameRanks ranks(names);
+        std::vector<std::size_t> order(entries.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return ranks.compare(names[a], names[b]) < 0; });
+
+        std::vector<std::size_t> subfolders;
+        for (const std::size_t at : order) {
+            const auto& entry = entries[at];
+            std::error_code error;
+            const fs::file_status status = entry.symlink_status(error);
+            if (error || fs::is_symlink(status)) {
+                ++result.skipped;
+            } else if (fs::is_directory(status)) {
+                subfolders.push_back(at);
+            } else if (fs::is_regular_file(status) &&
+                       ContentType::conforms(Text::fromPath(entry.path()), mimeTypes)) {
+                result.sources.push_back(ImportSource::file(entry.path(), folderPath));
+            } else {
+                // Pipes, devices and sockets too: never opened.
+                ++result.skipped;
+            }
+        }
+        for (const std::size_t at : subfolders)
+            folder(entries[at].path(),
+                   folderPath + QLatin1Char('/') + Text::fromPath(entries[at].path().filename()));
+    }
+};
+
+} // namespace
+
+Result collect(const std::vector<ImportSource>& sources, const QStringList& mimeTypes) {
+    Result result;
+    for (const auto& source : sources) {
+        const auto* file = source.as<ImportSource::File>();
+        if (!file || !isFolder(file->url)) {
+            result.sources.push_back(source);
+            continue;
+        }
+        const QString name = Text::fromPath(lastComponent(file->url));
+        result.folderNames.push_back(name);
+        Walk{mimeTypes, result, {}}.folder(file->url, name);
+    }
+    return result;
+}
+
+bool isFolder(const std::filesystem::path& url) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(url, error);
+    return !error && std::filesystem::is_directory(status);
+}
+
+} // namespace texelforge::ImportFileCollector

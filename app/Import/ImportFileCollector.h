@@ -1,0 +1,40 @@
+#pragma once
+// Turns the inputs of an import into the pictures to read: files and data as they are, folders replaced by
+// the pictures inside them (their subfolders too, depth first, each folder's files in the file manager's
+// order), with the number of entries left out and the names of the folders given. Links are never
+// followed: a link inside a folder is left out, a link given directly is passed on. Hidden entries (a
+// leading ".") are neither taken nor counted. Touches only the file system; any thread. Throws nothing.
+
+#include "Import/ImportSource.h"
+
+#include <QStringList>
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace texelforge {
+
+namespace ImportFileCollector {
+
+struct Result {
+    std::vector<ImportSource> sources;
+    // Entries inside the given folders left out: files of no wanted type, or of a type that can't be told,
+    // and links.
+    std::int64_t skipped = 0;
+    // The last path component of each given folder, in the order given.
+    QStringList folderNames;
+
+    bool operator==(const Result&) const = default;
+};
+
+// `mimeTypes` are the wanted content types; a file inside a folder is taken when its type is or inherits
+// one of them. A file given directly is passed on untested, as is anything whose status can't be read.
+Result collect(const std::vector<ImportSource>& sources, const QStringList& mimeTypes);
+
+// A folder itself, not a link to one; false when its status can't be read.
+bool isFolder(const std::filesystem::path& url);
+
+} // namespace ImportFileCollector
+
+} // namespace texelforge

@@ -1,0 +1,93 @@
+#include "Document/DocumentModel.h"
+#include "Import/ImportFileCollector.h"
+#include "ImportFixtures.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace texelforge;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ImportFileCollectorTests : ::testing::Test {
+    test::TempFolder temp;
+
+    // F: b.png, a.png, wall10.png, wall2.png, notes.txt, a link to a.png, hidden files, and x/c.png; an
+    // empty folder E; a link to F.
+    void SetUp() override {
+        const auto f = temp / "F";
+        for (const char* name :
+             {"b.png", "a.png", "wall10.png", "wall2.png", "x/c.png", ".hidden.png", ".secret/d.png"})
+            test::writePicture(f / name);
+        test::writeFile(f / "notes.txt", std::string("no picture"));
+        fs::create_symlink(f / "a.png", f / "link.png");
+        fs::create_directory(temp / "E");
+        fs::create_directory_symlink(f, temp / "FolderLink");
+    }
+
+    ImportFileCollector::Result collect(const std::vector<ImportSource>& sources) {
+        return ImportFileCollector::collect(sources, DocumentModel::importableTypes());
+    }
+};
+
+} // namespace
+
+TEST_F(ImportFileCollectorTests, FoldersBecomeTheirPicturesInTheFileManagersOrder) {
+    const auto f = temp / "F";
+    const auto data = ImportSource::data("bytes", "pasted image");
+    struct Case {
+        const char* what;
+        std::vector<ImportSource> given;
+        ImportFileCollector::Result expected;
+    };
+    const Case cases[] = {
+        {"a folder: its files by name, then its subfolders; the link and notes.txt skipped, hidden files not "
+         "seen",
+         {ImportSource::file(f)},
+         {{ImportSource::file(f / "a.png", "F"), ImportSource::file(f / "b.png", "F"),
+           ImportSource::file(f / "wall2.png", "F"), ImportSource::file(f / "wall10.png", "F"),
+           ImportSource::file(f / "x" / "c.png", "F/x")},
+          2,
+          {"F"}}},
+        {"a path ending in a separator names the folder all the same",
+         {ImportSource::file(temp.path() / "F" / "x" / "")},
+         {{ImportSource::file(temp.path() / "F" / "x" / "" / "c.png", "x")}, 0, {"x"}}},
+        {"an empty folder is named", {ImportSource::file(temp / "E")}, {{}, 0, {"E"}}},
+        {"links, files that are no picture and data given directly are passed on in order",
+         {ImportSource::file(f / "link.png"), data, ImportSource::file(temp / "FolderLink"),
+          ImportSource::file(f / "notes.txt")},
+         {{ImportSource::file(f / "link.png"), data, ImportSource::file(temp / "FolderLink"),
+           ImportSource::file(f / "notes.txt")},
+          0,
+          {}}},
+        {"a missing file is passed on",
+         {ImportSource::file(temp / "gone.png")},
+         {{ImportSource::file(temp / "gone.png")}, 0, {}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(collect(c.given), c.expected) << c.what;
+}
+
+TEST_F(ImportFileCollectorTests, AFolderThatCannotBeListedIsStillNamed) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root lists every folder";
+    const auto locked = temp / "Locked";
+    test::writePicture(locked / "a.png");
+    fs::permissions(locked, fs::perms::none);
+    const auto result = collect({ImportSource::file(locked)});
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_EQ(result, (ImportFileCollector::Result{{}, 0, {"Locked"}}));
+}
+
+TEST_F(ImportFileCollectorTests, OnlyRealFoldersAreFolders) {
+    EXPECT_TRUE(ImportFileCollector::isFolder(temp / "F"));
+    EXPECT_FALSE(ImportFileCollector::isFolder(temp / "FolderLink"));
+    EXPECT_FALSE(ImportFileCollector::isFolder(temp / "F" / "a.png"));
+    EXPECT_FALSE(ImportFileCollector::isFolder(temp / "missing"));
+}

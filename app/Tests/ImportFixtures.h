@@ -1,0 +1,90 @@
+#pragma once
+// Pictures written in code and waiting for the import's asynchronous work, for the import tests.
+
+#include "App/WorkQueues.h"
+#include "Import/ImportSession.h"
+#include "Import/ImportSource.h"
+
+#include "RADIdu/Games/GameProfileRegistry.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QCoreApplication>
+#include <QFuture>
+#include <QImage>
+#include <QString>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace texelforge::test {
+
+// A picture of one colour with the given alpha, a little noise so that conversion has work to do.
+inline QImage picture(int width, int height, QColor color = QColor(120, 80, 40), int alpha = 255) {
+    QImage image(width, height, QImage::Format_RGBA8888);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int shade = (x * 7 + y * 13) % 32;
+            image.setPixelColor(
+                x, y, QColor(std::min(255, color.red() + shade), color.green(), color.blue(), alpha));
+        }
+    }
+    return image;
+}
+
+inline QByteArray encoded(const QImage& image, const char* format = "PNG") {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+inline std::filesystem::path writePicture(const std::filesystem::path& path,
+                                          const QImage& image = picture(16, 16)) {
+    std::filesystem::create_directories(path.parent_path());
+    image.save(QString::fromStdString(path.string()));
+    return path;
+}
+
+// Processes events until the future has finished; false after 20 s.
+template <typename T> bool waitFor(const QFuture<T>& future) {
+    return QTest::qWaitFor([&] { return future.isFinished(); }, 20000);
+}
+
+// Lets every background piece end and hands its result back.
+inline void settle() {
+    for (int round = 0; round < 10; ++round) {
+        WorkQueues::userInitiated().waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+inline radidu::GameProfileRegistry::ProfilePointer game(const std::string& id) {
+    return radidu::GameProfileRegistry::standard().profile(id);
+}
+
+inline std::shared_ptr<ImportSession> session(const std::string& gameID = "quake",
+                                              std::unordered_set<std::string> existing = {},
+                                              ImportSession::Purpose purpose = ImportSession::Purpose::add(),
+                                              radidu::ImportOptions defaults = {},
+                                              std::optional<std::filesystem::path> folder = std::nullopt) {
+    return std::make_shared<ImportSession>(purpose, game(gameID), std::move(existing), defaults,
+                                           std::move(folder));
+}
+
+inline std::vector<std::string> itemNames(const ImportSession& session) {
+    std::vector<std::string> names;
+    for (const auto& item : session.items())
+        names.push_back(item.name);
+    return names;
+}
+
+} // namespace texelforge::test

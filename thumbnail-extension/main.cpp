@@ -1,0 +1,17 @@
+// texelforge-thumbnailer -s SIZE INPUT OUTPUT: the icon of a WAD file for file managers.
+
+#include "Thumbnailer.h"
+
+#include <chrono>
+#include <iostream>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    using namespace texelforge;
+    // File managers call it on whatever lands in a folder: it must never hold one up.
+    const Thumbnailer::Deadline deadline{std::chrono::seconds(10), [] {
+                                             std::cerr.flush();
+                                             ::_exit(Thumbnailer::failed);
+                                         }};
+    return Thumbnailer::run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr, deadline);
+}
