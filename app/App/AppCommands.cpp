@@ -3,8 +3,10 @@
 #include "App/DocumentWindows.h"
 #include "App/FocusedDocument.h"
 #include "Document/DocumentModel.h"
+#include "Document/RecentDocuments.h"
 #include "Document/UndoHistory.h"
 #include "Views/MainWindow.h"
+#include "Views/OpenRecentMenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -105,9 +107,14 @@ void AppCommands::installMenuBar(MainWindow& window) {
         connect(menu, &QMenu::aboutToShow, this, &AppCommands::refresh);
 }
 
-void AppCommands::fillFileMenu(QMenu& menu) const {
+void AppCommands::fillFileMenu(QMenu& menu) {
     menu.addAction(file_.newDocument);
     menu.addAction(file_.open);
+    // Each window's own submenu, all over the one list.
+    auto* recent = new OpenRecentMenu(windows_.recentDocuments(), &menu);
+    recent->setObjectName(QStringLiteral("openRecentMenu"));
+    menu.addMenu(recent);
+    connect(recent, &OpenRecentMenu::openRequested, this, &AppCommands::openRecent);
     menu.addSeparator();
     menu.addAction(file_.close);
     menu.addAction(file_.save);
@@ -115,6 +122,13 @@ void AppCommands::fillFileMenu(QMenu& menu) const {
     menu.addAction(file_.revertToSaved);
     menu.addSeparator();
     menu.addAction(file_.quit);
+}
+
+void AppCommands::openRecent(const std::filesystem::path& file) {
+    // A file that is gone leaves the list; opening it still tells the user why it cannot be opened.
+    std::error_code error;
+    if (!std::filesystem::exists(file, error) && !error) windows_.recentDocuments().remove(file);
+    windows_.open({file});
 }
 
 void AppCommands::fillEditMenu(QMenu& menu) const {

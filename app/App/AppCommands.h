@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <filesystem>
 #include <vector>
 
 class QAction;
@@ -52,7 +53,8 @@ public:
 private:
     void makeFileActions();
     void makeEditActions();
-    void fillFileMenu(QMenu& menu) const;
+    void fillFileMenu(QMenu& menu);
+    void openRecent(const std::filesystem::path& file);
     void fillEditMenu(QMenu& menu) const;
     // Follows the focus to another document window: its undo stack and the state its items read.
     void focusMayHaveChanged();

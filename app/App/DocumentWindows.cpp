@@ -5,6 +5,7 @@
 #include "App/WorkQueues.h"
 #include "Document/DocumentError.h"
 #include "Document/DocumentModel.h"
+#include "Document/RecentDocuments.h"
 #include "Platform/FileError.h"
 #include "Platform/Text.h"
 #include "Views/MainWindow.h"
@@ -75,7 +76,8 @@ struct DocumentWindows::QuitReview {
 
 DocumentWindows::DocumentWindows(DocumentController& controller, OpenDocuments& openDocuments, Panels& panels,
                                  QObject* parent)
-    : QObject(parent), controller_(controller), openDocuments_(openDocuments), panels_(panels) {
+    : QObject(parent), controller_(controller), openDocuments_(openDocuments), panels_(panels),
+      recent_(&RecentDocuments::shared()) {
     connect(&controller_, &DocumentController::documentAdded, this, &DocumentWindows::documentAdded);
     connect(&controller_, &DocumentController::documentReplaced, this, &DocumentWindows::documentReplaced);
     connect(&controller_, &DocumentController::documentRemoved, this, &DocumentWindows::documentRemoved);
@@ -246,6 +248,7 @@ void DocumentWindows::finishOpens(const std::shared_ptr<OpenBatch>& batch) {
             open(std::vector{slot.file});
             continue;
         }
+        recent_->add(slot.file);
         // A new document got its window from the controller; an open one comes to the front.
         if (MainWindow* window = windowFor(*document)) {
             raise(*window);
@@ -288,7 +291,13 @@ void DocumentWindows::saveAs(MainWindow& window, Done done) {
     panels_.chooseSaveFile(
         window, suggested,
         [guard, target, done = std::move(done)](std::optional<std::filesystem::path> file) {
-            if (guard && target && file) return guard->saveTo(*target, absolutePath(*file), done);
+            if (guard && target && file) {
+                const auto chosen = absolutePath(*file);
+                return guard->saveTo(*target, chosen, [guard, chosen, done](bool saved) {
+                    if (guard && saved) guard->recent_->add(chosen);
+                    if (done) done(saved);
+                });
+            }
             if (done) done(false);
         });
 }

@@ -23,6 +23,7 @@ namespace texelforge {
 class MainWindow;
 class OpenDocuments;
 class Panels;
+class RecentDocuments;
 
 class DocumentWindows : public QObject {
     Q_OBJECT
@@ -39,6 +40,10 @@ public:
 
     DocumentController& controller() const { return controller_; }
     Panels& panels() const { return panels_; }
+    // File ▸ Open Recent's list, which each open and each save as puts the file at the top of
+    // (RecentDocuments::shared() unless set).
+    RecentDocuments& recentDocuments() const { return *recent_; }
+    void setRecentDocuments(RecentDocuments& recent) { recent_ = &recent; }
 
     // The open windows, in the order they came (a reverted window keeps its place).
     std::vector<MainWindow*> windows() const;
@@ -99,6 +104,7 @@ private:
     DocumentController& controller_;
     OpenDocuments& openDocuments_;
     Panels& panels_;
+    RecentDocuments* recent_;
     std::vector<QPointer<MainWindow>> windows_;
     std::set<const MainWindow*> busy_;
     bool quitting_ = false;

@@ -3,11 +3,16 @@
 #include "App/DesktopPanels.h"
 #include "App/PerformanceLog.h"
 #include "Document/DocumentController.h"
+#include "Document/RecentDocuments.h"
+#include "Platform/InstanceProtocol.h"
+#include "Platform/InstanceServer.h"
+#include "Platform/SingleInstance.h"
 #include "Platform/Text.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTextStream>
+#include <QTimer>
 
 #include <vector>
 
@@ -24,17 +29,35 @@ std::unique_ptr<Panels> desktopPanelsUnless(Panels* given) {
     return std::make_unique<DesktopPanels>();
 }
 
+// The desktop's panels and controller, and one instance per user.
+TexelforgeApp::Environment programEnvironment() {
+    TexelforgeApp::Environment environment;
+    environment.singleInstance = true;
+    return environment;
+}
+
 } // namespace
 
-TexelforgeApp::TexelforgeApp() : TexelforgeApp(Environment{}) {}
+TexelforgeApp::TexelforgeApp() : TexelforgeApp(programEnvironment()) {}
 
 TexelforgeApp::TexelforgeApp(Environment environment, QObject* parent)
     : QObject(parent), ownPanels_(desktopPanelsUnless(environment.panels)),
       controller_(environment.controller ? *environment.controller : DocumentController::shared()),
       panels_(environment.panels ? *environment.panels : *ownPanels_),
-      temporaryFolder_(std::move(environment.temporaryFolder)) {
+      temporaryFolder_(std::move(environment.temporaryFolder)), singleInstance_(environment.singleInstance),
+      instanceFolder_(std::move(environment.instanceFolder)) {
     controller_.setTemporaryFolder(temporaryFolder_);
     windows_ = std::make_unique<DocumentWindows>(controller_, openDocuments_, panels_);
+    if (environment.recentDocuments) windows_->setRecentDocuments(*environment.recentDocuments);
+    if (singleInstance_) {
+        instance_ = std::make_unique<InstanceServer>();
+        instance_->setHandler(InstanceProtocol::openOp, [this](const QJsonObject& request) {
+            auto files = InstanceProtocol::openPaths(request);
+            // Opening shows windows and alerts: after the answer, not inside the socket's handling.
+            QTimer::singleShot(0, this, [this, files = std::move(files)] { openHandedOver(files); });
+            return QJsonObject{};
+        });
+    }
     commands_ = std::make_unique<AppCommands>(*windows_);
 }
 
@@ -81,23 +104,56 @@ std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStrea
         return 0;
     }
 
+    std::vector<std::filesystem::path> files;
+    for (const QString& file : parser.positionalArguments())
+        files.push_back(Text::toPath(file));
+
     // 1. The update and manual controllers are made the first time they are asked for (Lazy), not here.
     // 2. The registry of open documents exists already: one for the whole run.
-    // 3. The automation socket (a second launch, texelforge-actions) listens here, over the registry.
+    // 3. The automation socket: a running instance takes this launch's files, else this one serves the
+    //    next launches and texelforge-actions, over the registry.
+    if (instance_ && handOverOrServe(files, err)) return 0;
     // 4. The preview controller is handed the registry here.
     // 5.
     PerformanceLog::event("app_launched");
     // 6.
     SaveFiles::startCleaning(temporaryFolder_);
 
-    std::vector<std::filesystem::path> files;
-    for (const QString& file : parser.positionalArguments())
-        files.push_back(Text::toPath(file));
+    openHandedOver(files);
+    return std::nullopt;
+}
+
+bool TexelforgeApp::handOverOrServe(const std::vector<std::filesystem::path>& files, QTextStream& err) {
+    // Relative names are the sender's: resolved against its folder before they leave. Without one they
+    // stay relative, and the instance refuses them.
+    std::error_code noFolder;
+    const auto folder = std::filesystem::current_path(noFolder);
+    const auto request = InstanceProtocol::openRequest(files, noFolder ? std::filesystem::path() : folder);
+    const auto started = instanceFolder_.empty()
+                             ? SingleInstance::start(*instance_, request)
+                             : SingleInstance::start(*instance_, instanceFolder_, request);
+    switch (started.outcome) {
+    case SingleInstance::Start::Outcome::handedOver:
+        instance_.reset();
+        return true;
+    case SingleInstance::Start::Outcome::serving:
+        return false;
+    case SingleInstance::Start::Outcome::alone:
+        break;
+    }
+    // The user still gets the windows, from this process.
+    err << "texelforge: " << started.message << '\n';
+    err.flush();
+    instance_.reset();
+    return false;
+}
+
+void TexelforgeApp::openHandedOver(const std::vector<std::filesystem::path>& files) {
+    // File ▸ Open's way: in order, an open file's window raised, the last one in front.
     if (files.empty())
         windows_->newDocument();
     else
         windows_->open(files);
-    return std::nullopt;
 }
 
 } // namespace texelforge

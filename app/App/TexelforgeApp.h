@@ -1,8 +1,9 @@
 #pragma once
 // The root of the program. Once per run, before any window exists, it makes the objects that live for the
-// whole run and hands them to the parts that need them; then it opens the files it was started with, each
-// in a window, or a new WAD of the default game, and runs until the last window closes (or Quit). The
-// command line is `texelforge [FILE.wad …]`, with --help and --version. Main thread only; throws nothing.
+// whole run and hands them to the parts that need them; then, unless an instance of the same user runs and
+// takes them, it opens the files it was started with, each in a window, or a new WAD of the default game,
+// serves the launches after it, and runs until the last window closes (or Quit). The command line is
+// `texelforge [FILE.wad …]`, with --help and --version. Main thread only; throws nothing.
 
 #include "App/AppCommands.h"
 #include "App/DocumentWindows.h"
@@ -15,13 +16,16 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QTextStream;
 
 namespace texelforge {
 
 class DocumentController;
+class InstanceServer;
 class Panels;
+class RecentDocuments;
 
 class TexelforgeApp : public QObject {
     Q_OBJECT
@@ -35,6 +39,13 @@ public:
         Panels* panels = nullptr;
         // Where staging folders live and are cleaned up.
         std::filesystem::path temporaryFolder = SaveFiles::defaultTemporaryFolder();
+        // Null: RecentDocuments::shared().
+        RecentDocuments* recentDocuments = nullptr;
+        // Whether a start first hands its files to the running instance, and serves the next ones itself
+        // when there is none. Off for tests of windows; on for the program.
+        bool singleInstance = false;
+        // The instance's socket folder; empty: this user's (InstanceFolder).
+        std::filesystem::path instanceFolder;
     };
 
     TexelforgeApp();
@@ -52,10 +63,19 @@ public:
     std::optional<int> start(const QStringList& arguments, QTextStream& out, QTextStream& err);
 
     OpenDocuments& openDocuments() { return openDocuments_; }
+    // The socket later launches and the actions program speak to, while this process serves it; null
+    // otherwise. Ops are added before start().
+    InstanceServer* instanceServer() const { return instance_.get(); }
     DocumentWindows& windows() { return *windows_; }
     AppCommands& commands() { return *commands_; }
 
 private:
+    // Whether the running instance took the files; else this process serves, or goes on alone (said on
+    // `err`).
+    bool handOverOrServe(const std::vector<std::filesystem::path>& files, QTextStream& err);
+    // The files in windows, or a new untitled window when there are none.
+    void openHandedOver(const std::vector<std::filesystem::path>& files);
+
     std::unique_ptr<Panels> ownPanels_;
     DocumentController& controller_;
     Panels& panels_;
@@ -64,6 +84,9 @@ private:
     OpenDocuments openDocuments_;
     std::unique_ptr<DocumentWindows> windows_;
     std::unique_ptr<AppCommands> commands_;
+    bool singleInstance_;
+    std::filesystem::path instanceFolder_;
+    std::unique_ptr<InstanceServer> instance_;
 };
 
 } // namespace texelforge

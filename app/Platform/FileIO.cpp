@@ -43,10 +43,15 @@ std::int64_t readAt(int descriptor, std::int64_t offset, std::span<std::uint8_t>
 
 Bytes readAll(const std::filesystem::path& path, const std::function<void(const Preview&)>& inspect,
               std::int64_t sizeLimit) {
-    // Non-blocking, so that opening a pipe by mistake does not wait for a writer.
-    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (file.fd < 0) throw FileError(FileError::Kind::read, path, lastError());
+    // Paths also come from other processes (a second launch): a device, pipe or socket is not even opened,
+    // since opening some of them does something. The check after opening still decides.
     struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw FileError(FileError::Kind::readCorruptFile, path);
+    // Non-blocking, so that a pipe put there meanwhile does not wait for a writer; never a controlling
+    // terminal.
+    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    if (file.fd < 0) throw FileError(FileError::Kind::read, path, lastError());
     if (::fstat(file.fd, &st) != 0) throw FileError(FileError::Kind::read, path, lastError());
     if (!S_ISREG(st.st_mode)) throw FileError(FileError::Kind::readCorruptFile, path);
     const auto size = static_cast<std::int64_t>(st.st_size);

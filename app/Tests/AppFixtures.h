@@ -101,8 +101,17 @@ struct AppTest : ::testing::Test {
             AppSettings::store().remove(key);
     }
 
+    // The test's controller, panels and staging folder; no instance socket.
+    TexelforgeApp::Environment environment(DocumentController* documents = nullptr) {
+        TexelforgeApp::Environment made;
+        made.controller = documents ? documents : &controller;
+        made.panels = &panels;
+        made.temporaryFolder = temp / "tmp";
+        return made;
+    }
+
     TexelforgeApp& makeApp() {
-        app = std::make_unique<TexelforgeApp>(TexelforgeApp::Environment{&controller, &panels, temp / "tmp"});
+        app = std::make_unique<TexelforgeApp>(environment());
         return *app;
     }
 

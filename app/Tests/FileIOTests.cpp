@@ -2,6 +2,8 @@
 #include "Platform/FileIO.h"
 #include "TestSupport.h"
 
+#include <QLocalServer>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -31,6 +33,11 @@ TEST(FileIOTests, ReadsRegularFilesAndRefusesEverythingElse) {
     // A pipe with no writer: refused at once instead of waiting.
     ASSERT_EQ(::mkfifo((folder / "pipe.wad").c_str(), 0600), 0);
     EXPECT_EQ(kindOf(folder / "pipe.wad"), FileError::Kind::readCorruptFile);
+    // Devices and sockets are not files either, and are not opened to find out.
+    EXPECT_EQ(kindOf("/dev/null"), FileError::Kind::readCorruptFile);
+    QLocalServer listener;
+    ASSERT_TRUE(listener.listen(QString::fromStdString((folder / "socket.wad").string())));
+    EXPECT_EQ(kindOf(folder / "socket.wad"), FileError::Kind::readCorruptFile);
 
     EXPECT_EQ(FileError(FileError::Kind::readCorruptFile, folder / "x.wad").errorDescription(),
               "The file “x.wad” couldn’t be opened because it isn’t in the correct format.");

@@ -337,7 +337,7 @@ TEST_F(AppTest, ReadingHappensOffTheMainThread) {
 TEST_F(AppTest, AWADHandedOverFromAModelOpensAWindow) {
     auto& shared = DocumentController::shared();
     shared.setTemporaryFolder(temp / "tmp");
-    app = std::make_unique<TexelforgeApp>(TexelforgeApp::Environment{&shared, &panels, temp / "tmp"});
+    app = std::make_unique<TexelforgeApp>(environment(&shared));
     auto document = std::make_shared<WADDocument>(
         std::nullopt, radidu::GameProfileRegistry::standard().profile("quake"), temp / "tmp");
     document->setStorage(radidu::TextureContainer({test::mipmapped("wall", 16)}, "wad2", "quake"));

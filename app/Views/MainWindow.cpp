@@ -40,7 +40,7 @@ void constrain(QWidget& column, const MainWindow::ColumnWidths& widths) {
 MainWindow::MainWindow(std::shared_ptr<WADDocument> document, std::optional<std::filesystem::path> fileURL,
                        OpenDocuments& openDocuments, QWidget* parent)
     : QMainWindow(parent), document_(std::move(document)), fileURL_(std::move(fileURL)),
-      openDocuments_(openDocuments) {
+      openDocuments_(&openDocuments) {
     setAttribute(Qt::WA_DeleteOnClose);
     // Only the first build after opening finds a byte source to bind; the document machinery has
     // usually bound it already.
@@ -56,7 +56,7 @@ MainWindow::MainWindow(std::shared_ptr<WADDocument> document, std::optional<std:
 }
 
 MainWindow::~MainWindow() {
-    openDocuments_.unregisterModel(*model_);
+    if (openDocuments_) openDocuments_->unregisterModel(*model_);
     // The undo stack, cleared as it goes, and the model are children that outlive this part of the window.
     if (undoStack_) disconnect(undoStack_, nullptr, this, nullptr);
     disconnect(model_, nullptr, this, nullptr);
@@ -208,7 +208,7 @@ void MainWindow::firstShow() {
     connect(undoStack_, &QUndoStack::cleanChanged, this, &MainWindow::refreshEditedState);
     model_->setUndoManager(undoStack_);
     model_->setFileURL(fileURL_);
-    openDocuments_.registerModel(*model_);
+    if (openDocuments_) openDocuments_->registerModel(*model_);
     model_->setGroupsAnimations(AppSettings::groupAnimations());
     // The start task runs on the next turn of the event loop, once the window is on screen.
     QTimer::singleShot(0, this, &MainWindow::runStartTask);
@@ -254,7 +254,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     QMainWindow::closeEvent(event);
-    openDocuments_.unregisterModel(*model_);
+    if (openDocuments_) openDocuments_->unregisterModel(*model_);
     emit closed();
 }
 

@@ -126,7 +126,8 @@ private:
 
     std::shared_ptr<WADDocument> document_;
     std::optional<std::filesystem::path> fileURL_;
-    OpenDocuments& openDocuments_;
+    // A window closed at quit may be deleted after the application that owns the registry.
+    QPointer<OpenDocuments> openDocuments_;
     DocumentModel* model_;
     QPointer<QUndoStack> undoStack_;
     QString untitledName_;

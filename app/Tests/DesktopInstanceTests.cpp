@@ -1,0 +1,180 @@
+#include "AppFixtures.h"
+#include "WADFixtures.h"
+
+#include "App/AppCommands.h"
+#include "Document/RecentDocuments.h"
+#include "Platform/InstanceClient.h"
+#include "Platform/InstanceFolder.h"
+#include "Platform/InstanceServer.h"
+#include "Views/OpenRecentMenu.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+using namespace texelforge;
+using test::AppTest;
+namespace fs = std::filesystem;
+using Paths = std::vector<fs::path>;
+
+namespace {
+
+// The application as the program runs it: serving launches, here from a socket folder of the test's own.
+struct DesktopInstanceTests : AppTest {
+    std::unique_ptr<SettingsStore> store = test::makeStore(temp.path());
+    RecentDocuments recent{*store};
+
+    TexelforgeApp::Environment desktop(DocumentController* documents = nullptr,
+                                       test::ScriptedPanels* ownPanels = nullptr) {
+        auto made = environment(documents);
+        if (ownPanels) made.panels = ownPanels;
+        made.recentDocuments = &recent;
+        made.singleInstance = true;
+        made.instanceFolder = InstanceFolder::ensure(temp.path());
+        return made;
+    }
+
+    std::optional<int> launch(TexelforgeApp& launched, const QStringList& arguments) {
+        QTextStream outStream(&out);
+        QTextStream errStream(&err);
+        return launched.start(QStringList{QStringLiteral("texelforge")} + arguments, outStream, errStream);
+    }
+
+    // The serving instance, started with the files and waited for.
+    void startDesktop(const QStringList& arguments) {
+        app = std::make_unique<TexelforgeApp>(desktop());
+        bool opened = false;
+        const auto connection =
+            QObject::connect(&app->windows(), &DocumentWindows::openFinished, [&opened] { opened = true; });
+        EXPECT_EQ(launch(*app, arguments), std::nullopt);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, 10000));
+        QObject::disconnect(connection);
+    }
+
+    std::vector<std::optional<fs::path>> files() const {
+        std::vector<std::optional<fs::path>> list;
+        for (MainWindow* window : windows())
+            list.push_back(window->fileURL());
+        return list;
+    }
+
+    OpenRecentMenu& openRecentMenu(MainWindow& window) const {
+        auto* menu = window.menuBar()->findChild<OpenRecentMenu*>(QStringLiteral("openRecentMenu"));
+        EXPECT_NE(menu, nullptr);
+        return *menu;
+    }
+};
+
+// Restores the working folder a test moved into.
+struct WorkingFolder {
+    fs::path before = fs::current_path();
+    explicit WorkingFolder(const fs::path& folder) { fs::current_path(folder); }
+    ~WorkingFolder() { fs::current_path(before); }
+};
+
+} // namespace
+
+TEST_F(DesktopInstanceTests, LaterLaunchesHandTheirFilesToTheRunningInstance) {
+    const auto first = temp / "first.wad";
+    const auto second = temp / "second.wad";
+    // The first is the larger, so that its read tends to finish last.
+    test::writeWAD(first, test::textures(40, "wad3", "halflife", 64));
+    test::writeWAD(second, test::textures(1));
+    app = std::make_unique<TexelforgeApp>(desktop());
+    EXPECT_EQ(launch(*app, {}), std::nullopt);
+    ASSERT_NE(app->instanceServer(), nullptr);
+    EXPECT_TRUE(app->instanceServer()->isServing());
+    ASSERT_EQ(windows().size(), 1u);
+
+    // A second launch in another folder, with names relative to it; it opens nothing itself.
+    DocumentController otherController;
+    test::ScriptedPanels otherPanels;
+    bool opened = false;
+    QObject::connect(&app->windows(), &DocumentWindows::openFinished, [&opened] { opened = true; });
+    {
+        WorkingFolder inTemp(temp.path());
+        TexelforgeApp later(desktop(&otherController, &otherPanels));
+        EXPECT_EQ(launch(later, {"first.wad", "./sub/../second.wad"}), 0);
+        EXPECT_TRUE(later.windows().windows().empty());
+        EXPECT_EQ(later.instanceServer(), nullptr);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, 10000));
+    EXPECT_EQ(files(), (std::vector<std::optional<fs::path>>{std::nullopt, first, second}));
+    // The last one handed over is in front.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(windows().back()));
+
+    // No files ask for a new untitled window.
+    const auto folder = InstanceFolder::ensure(temp.path());
+    const auto answer = InstanceClient::send(folder / InstanceFolder::socketName,
+                                             InstanceProtocol::openRequest({}, "/"), std::chrono::seconds(5));
+    EXPECT_EQ(answer.outcome, InstanceClient::Result::Outcome::answered);
+    EXPECT_TRUE(answer.reply.ok);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return windows().size() == 4u; }, 10000));
+    EXPECT_EQ(windows().back()->displayName(), QStringLiteral("Untitled 2"));
+    EXPECT_TRUE(panels.errors.empty());
+    EXPECT_TRUE(otherPanels.errors.empty());
+    EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+}
+
+TEST_F(DesktopInstanceTests, OpenRecentListsOpenedAndSavedFilesAndForgetsAGoneOne) {
+    const auto a = temp / "a.wad";
+    const auto b = temp / "b.wad";
+    const auto gone = temp / "gone.wad";
+    for (const auto& file : {a, b, gone})
+        test::writeWAD(file, test::textures(1));
+    startDesktop({path(gone), path(a), path(b)});
+    EXPECT_EQ(recent.paths(), (Paths{b, a, gone}));
+
+    // Closed and deleted: choosing it shows the open error and it leaves the list.
+    MainWindow* goneWindow = windows().front();
+    goneWindow->closeWithoutAsking();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    fs::remove(gone);
+    MainWindow& window = *windows().front();
+    auto& menu = openRecentMenu(window);
+    QStringList texts;
+    for (QAction* action : menu.actions())
+        texts.append(action->isSeparator() ? "---" : action->text());
+    EXPECT_EQ(texts, (QStringList{"b.wad", "a.wad", "gone.wad", "---", "Clear Menu"}));
+    bool opened = false;
+    QObject::connect(&app->windows(), &DocumentWindows::openFinished, [&opened] { opened = true; });
+    menu.actions().at(2)->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, 10000));
+    ASSERT_EQ(panels.errors.size(), 1u);
+    EXPECT_EQ(panels.errors[0].text, QStringLiteral("The file “gone.wad” couldn’t be opened."));
+    EXPECT_EQ(recent.paths(), (Paths{b, a}));
+    EXPECT_EQ(windows().size(), 2u);
+
+    // Choosing an open file brings its window up and the file to the top.
+    opened = false;
+    openRecentMenu(window).actions().at(1)->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, 10000));
+    EXPECT_EQ(recent.paths(), (Paths{a, b}));
+    EXPECT_EQ(windows().size(), 2u);
+
+    // Save As puts the new file at the top.
+    const auto renamed = temp / "renamed.wad";
+    panels.saveFiles.push_back(renamed);
+    bool saved = false;
+    app->windows().saveAs(window, [&saved](bool ok) { saved = ok; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return saved; }, 10000));
+    EXPECT_EQ(recent.paths(), (Paths{renamed, a, b}));
+    EXPECT_EQ(openRecentMenu(*windows().back()).actions().front()->text(), QStringLiteral("renamed.wad"));
+
+    auto& shown = openRecentMenu(window);
+    shown.resize(shown.sizeHint());
+    test::saveScreenshot(shown, QStringLiteral("open-recent-menu"));
+    shown.clearAction()->trigger();
+    EXPECT_TRUE(recent.paths().empty());
+    test::saveScreenshot(window, QStringLiteral("open-recent-window"));
+}
+
+TEST_F(DesktopInstanceTests, WithoutAUsableSocketFolderTheLaunchGoesOnAlone) {
+    auto alone = desktop();
+    alone.instanceFolder = temp / "missing";
+    app = std::make_unique<TexelforgeApp>(alone);
+    EXPECT_EQ(launch(*app, {}), std::nullopt);
+    EXPECT_EQ(app->instanceServer(), nullptr);
+    EXPECT_TRUE(err.startsWith("texelforge: cannot serve")) << err.toStdString();
+    EXPECT_EQ(windows().size(), 1u);
+}

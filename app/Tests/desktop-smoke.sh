@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The desktop smoke test: installs texelforge into a temporary prefix, starts the installed program under
+# Xvfb with one WAD, then a second launch with another WAD, which must hand it over and exit 0; both windows
+# must turn up, in the one first process. Then two launches at once from nothing: one serves, the other
+# hands over. Everything it starts it ends; it writes only into its own temporary folder.
+#   desktop-smoke.sh BUILD_DIR SHARED_DATA_DIR
+set -euo pipefail
+
+build=$1
+data=$2
+first=$data/wad2/librequake_gfx.wad
+second=$data/wad3/ericw_hlwad.wad
+if [ ! -f "$first" ] || [ ! -f "$second" ]; then
+  echo "skipped: the shared data folder is absent ($data)"
+  exit 77
+fi
+
+work=$(mktemp -d)
+started=()
+cleanup() {
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${started[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAILED: $*"
+  xwininfo -root -tree 2>/dev/null | grep -E '"[^"]+"' | head -20 || true
+  exit 1
+}
+
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+program=$work/prefix/bin/texelforge
+[ -x "$program" ] || fail "no installed program at $program"
+
+# A session of its own: socket folder, settings, temporary files.
+mkdir -m 0700 "$work/runtime" "$work/config" "$work/tmp"
+export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config TMPDIR=$work/tmp HOME=$work
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+started+=($!)
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# The id of the first window whose title holds the text, once it is there.
+window() {
+  local id=""
+  for _ in $(seq 300); do
+    id=$(xwininfo -root -tree | grep -F "\"$1" | head -n1 | awk '{print $1}') || true
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  echo "$id"
+}
+pidOf() {
+  xprop -id "$1" _NET_WM_PID | awk '{print $3}'
+}
+
+"$program" "$first" >"$work/first.log" 2>&1 &
+instance=$!
+started+=("$instance")
+one=$(window "$(basename "$first")")
+[ -n "$one" ] || fail "no window for $(basename "$first"): $(cat "$work/first.log")"
+
+timeout 60 "$program" "$second" >"$work/second.log" 2>&1 || fail "the second launch ended with $?: $(cat "$work/second.log")"
+two=$(window "$(basename "$second")")
+[ -n "$two" ] || fail "no window for $(basename "$second")"
+[ "$(pidOf "$one")" = "$instance" ] || fail "the first window is not the first process's"
+[ "$(pidOf "$two")" = "$instance" ] || fail "the second WAD opened in another process"
+kill -0 "$instance" || fail "the first process is gone"
+
+# Killed, as by a crash: its socket file stays behind for the next launch to take over.
+kill -9 "$instance"
+wait "$instance" 2>/dev/null || true
+for _ in $(seq 100); do
+  xwininfo -root -tree | grep -qF "\"$(basename "$first")" || break
+  sleep 0.1
+done
+[ -S "$XDG_RUNTIME_DIR/texelforge/instance.socket" ] || fail "no socket file left behind"
+
+# Two launches at once: one serves, the other hands over.
+"$program" "$first" >"$work/a.log" 2>&1 &
+a=$!
+"$program" "$second" >"$work/b.log" 2>&1 &
+b=$!
+started+=("$a" "$b")
+one=$(window "$(basename "$first")")
+two=$(window "$(basename "$second")")
+[ -n "$one" ] && [ -n "$two" ] || fail "not both windows after two launches at once"
+[ "$(pidOf "$one")" = "$(pidOf "$two")" ] || fail "two launches at once made two instances"
+server=$(pidOf "$one")
+[ "$server" = "$a" ] || [ "$server" = "$b" ] || fail "the windows belong to neither launch"
+other=$a
+[ "$server" = "$a" ] && other=$b
+for _ in $(seq 100); do kill -0 "$other" 2>/dev/null || break; sleep 0.1; done
+wait "$other" || fail "the launch that handed over ended with $?"
+echo "passed: both WADs in process $(pidOf "$one")"
