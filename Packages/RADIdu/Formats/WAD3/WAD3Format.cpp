@@ -42,12 +42,15 @@ bool hasOwnEntry(const Lump& lump) {
     return lump.originalEntry() && lump.originalEntry()->formatID == WAD3Format::formatID;
 }
 
-const WADFile::Classifier classify = [](const UUID& id, const WADFile::DirectoryEntry& entry) {
-    const auto& original = entry.original;
+const WADFile::Classifier classify = [](const UUID& id, WADFile::DirectoryEntry& entry) {
+    auto& original = entry.original;
     if (original.type() == WAD3LumpType::mipTexture && original.compression() == 0)
-        if (const auto found = paletteBlock(entry.bytes))
-            return Lump(id, entry.name, LumpPayload(storedTexture(*found, original.slice)), original);
-    return Lump(id, entry.name, LumpPayload::opaque(original.type(), original.slice), original);
+        if (const auto found = paletteBlock(entry.bytes)) {
+            auto payload = LumpPayload(storedTexture(*found, original.slice));
+            return Lump(id, std::move(entry.name), std::move(payload), std::move(original));
+        }
+    auto payload = LumpPayload::opaque(original.type(), original.slice);
+    return Lump(id, std::move(entry.name), std::move(payload), std::move(original));
 };
 
 } // namespace
