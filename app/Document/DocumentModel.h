@@ -587,7 +587,7 @@ private:
     std::unique_ptr<FileWatcher> fileWatcher_;
     std::optional<WADDocument::ContentKey> rebasedKey_;
     std::optional<std::filesystem::path> rebasedURL_;
-    std::unordered_map<radidu::UUID, radidu::Lump> validating_;
+    std::unordered_map<radidu::UUID, std::shared_ptr<const radidu::Lump>> validating_;
     // The tokens of the registered background batches.
     std::set<std::int64_t> validationTasks_;
     std::int64_t validationTasksStarted_ = 0;
