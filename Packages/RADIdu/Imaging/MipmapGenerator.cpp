@@ -10,8 +10,9 @@ namespace radidu {
 
 namespace {
 
-// From this many pixels level 0 is quantised beside the others.
-constexpr std::int64_t parallelPixels = 65536;
+// From this many pixels level 0 is quantised beside the others; below it the work saved does not pay for
+// waking (or, in a fresh process, starting) the pool's threads.
+constexpr std::int64_t parallelPixels = 512 * 512;
 
 } // namespace
 
