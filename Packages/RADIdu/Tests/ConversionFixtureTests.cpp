@@ -126,6 +126,10 @@ const std::vector<Case> cases = {
     {"halflife see-through fs",    "halflife", 64, 64, true,  "{fence", floydSteinberg, 0.5, scaleToNearest,     {},  true,  0x3a5efb87c220a324ull},
     {"halflife see-through ord",   "halflife", 64, 64, true,  "{fence", ordered,        0.5, scaleToNearest,     {},  true,  0x92fcf271be5a1a52ull},
     {"halflife alpha wall none",   "halflife", 64, 48, true,  "wall",   none,           1.0, scaleToNearest,     {},  true,  0x496180e075fc2770ull},
+    // Large enough for level 0 to be quantised beside the other levels.
+    {"quake 512 fs",               "quake",  512, 512, false, "wall",   floydSteinberg, 0.5, scaleToNearest,     {},  true,  0x3f49992888fb5217ull},
+    {"quake 512 see-through ord",  "quake",  512, 512, true,  "{grate", ordered,        0.5, scaleToNearest,     {},  true,  0xeace750098fe30fcull},
+    {"quake 512 none",             "quake",  512, 512, false, "wall",   none,           1.0, scaleToNearest,     {},  true,  0xf38aaecc8992b743ull},
 };
 // clang-format on
 
