@@ -108,6 +108,8 @@ void InspectorFacts::setContent(const radidu::Lump& lump, DocumentModel& model,
         grid_->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignTop);
         // Unaligned, so that a wrapping value gets the column's width and the height it needs there.
         grid_->addWidget(value, row, 1);
+        label->show();
+        value->show();
         labels_.emplace_back(label, value);
     }
     for (std::size_t i = 0; i < made.size(); ++i) {

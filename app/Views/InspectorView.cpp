@@ -84,7 +84,11 @@ void InspectorView::replaceContent(QWidget* content, State state) {
     state_ = state;
     // The summary's labels were made with it.
     if (state != State::several) summaryCount_ = summarySize_ = nullptr;
-    if (content_) layout_->addWidget(content_);
+    if (!content_) return;
+    layout_->addWidget(content_);
+    // At once rather than on the next turn of the event loop: a rename command sent right after the
+    // selection changed finds the name field shown.
+    if (isVisible()) content_->show();
 }
 
 QWidget* InspectorView::makeSummary() {

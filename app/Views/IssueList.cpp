@@ -87,6 +87,7 @@ void IssueList::addLine(const QString& symbol, const std::optional<QColor>& tint
     line->addWidget(icon, 0, Qt::AlignTop);
     line->addWidget(label, 1);
     layout_->addWidget(row);
+    row->show();
     shown_.push_back({row, icon, label});
 }
 

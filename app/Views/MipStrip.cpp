@@ -67,6 +67,8 @@ void MipStrip::setImages(QSize levelZero, std::vector<QImage> images) {
         column->addWidget(picture, 0, Qt::AlignHCenter);
         column->addWidget(width, 0, Qt::AlignHCenter);
         row_->insertWidget(static_cast<int>(i), widget, 0, Qt::AlignBottom);
+        // Now, not on the next turn of the event loop, as a layout would.
+        widget->show();
         items_.push_back({widget, picture, frame});
     }
 }
