@@ -20,7 +20,8 @@ namespace {
 struct InspectorFactsTests : test::InspectorTest {
     static ConnectedMap connected(const std::string& name, std::vector<std::string> textureNames) {
         return ConnectedMap{std::filesystem::path("/maps") / name,
-                            radidu::MapUsage::Map{name, std::move(textureNames), {}}, std::nullopt, std::nullopt};
+                            radidu::MapUsage::Map{name, std::move(textureNames), {}}, std::nullopt,
+                            std::nullopt};
     }
 
     std::vector<Row> facts(DocumentModel& model, const radidu::Lump& lump,
@@ -58,8 +59,9 @@ TEST_F(InspectorFactsTests, AnOpaqueLumpShowsItsKindSizeAndTypeByte) {
 
     const auto palette = test::opaqueOfType("palette", 0x40, 768);
     auto owned = model({palette});
-    EXPECT_EQ(facts(*owned, palette),
-              (std::vector<Row>{{"Type", "Palette"}, {"Size on disk", "768 bytes"}, {"Lump type", "0x40 (@)"}}));
+    EXPECT_EQ(
+        facts(*owned, palette),
+        (std::vector<Row>{{"Type", "Palette"}, {"Size on disk", "768 bytes"}, {"Lump type", "0x40 (@)"}}));
     const auto odd = test::opaqueOfType("odd", 0x7F, 12);
     EXPECT_EQ(facts(*model({odd}), odd)[2], (Row{"Lump type", "0x7F"}));
 }
@@ -68,11 +70,11 @@ TEST_F(InspectorFactsTests, ATextureShowsItsFactsWithFullbrightPixelsOnlyWhereTh
     const auto wall = mipmapped("wall", 16, {0, 230, 231});
     auto quake = model({wall});
     EXPECT_EQ(facts(*quake, wall), (std::vector<Row>{{"Type", "Mip texture"},
-                                                      {"Dimensions", "16 × 16 px"},
-                                                      {"Size on disk", "380 bytes"},
-                                                      {"Colors used", ellipsis},
-                                                      {"Fullbright px", ellipsis},
-                                                      {"Surface", "Solid"}}));
+                                                     {"Dimensions", "16 × 16 px"},
+                                                     {"Size on disk", "380 bytes"},
+                                                     {"Colors used", ellipsis},
+                                                     {"Fullbright px", ellipsis},
+                                                     {"Surface", "Solid"}}));
     struct Case {
         const char* game;
         radidu::TextureStatistics statistics;
@@ -116,11 +118,12 @@ TEST_F(InspectorFactsTests, UsedByListsTheConnectedMapsThatUseTheTextureInAnyCas
         std::vector<ConnectedMap> maps;
         const char* usedBy;
     };
-    for (const auto& c : std::vector<Case>{
-             {{connected("e1m1.bsp", {"floor"})}, "No connected map"},
-             {{connected("e1m1.bsp", {"WALL"}), connected("e1m2.bsp", {"floor"})}, "e1m1.bsp"},
-             {{connected("a.map", {"wall"}), connected("b.bsp", {"Wall"}), connected("c.rmf", {"wALL", "floor"})},
-              "a.map, b.bsp, and c.rmf"}}) {
+    for (const auto& c :
+         std::vector<Case>{{{connected("e1m1.bsp", {"floor"})}, "No connected map"},
+                           {{connected("e1m1.bsp", {"WALL"}), connected("e1m2.bsp", {"floor"})}, "e1m1.bsp"},
+                           {{connected("a.map", {"wall"}), connected("b.bsp", {"Wall"}),
+                             connected("c.rmf", {"wALL", "floor"})},
+                            "a.map, b.bsp, and c.rmf"}}) {
         owned->setConnectedMaps(c.maps);
         ASSERT_TRUE(owned->mapUsage());
         EXPECT_EQ(value(facts(*owned, wall), "Used by"), QString::fromUtf8(c.usedBy));
@@ -191,11 +194,13 @@ TEST_F(InspectorFactsTests, IssuesShowTheirSentencesBehindTheSymbolOfTheirSeveri
     const radidu::Issue frames(radidu::Issue::Kind::animationFramesMissing({"+1lava"}));
     const radidu::Issue glow(radidu::Issue::Kind::fullbrightPixels(12));
     list.setIssues({size, frames, glow});
-    const auto message = [](const radidu::Issue& issue) { return texelforgekit::LumpDescription::message(issue); };
-    EXPECT_EQ(list.lines(), (std::vector<IssueList::Line>{{"xmark.octagon.fill", Theme::error(), message(size)},
-                                                          {"exclamationmark.triangle.fill", Theme::warning(),
-                                                           message(frames)},
-                                                          {"info.circle", secondary, message(glow)}}));
+    const auto message = [](const radidu::Issue& issue) {
+        return texelforgekit::LumpDescription::message(issue);
+    };
+    EXPECT_EQ(list.lines(), (std::vector<IssueList::Line>{
+                                {"xmark.octagon.fill", Theme::error(), message(size)},
+                                {"exclamationmark.triangle.fill", Theme::warning(), message(frames)},
+                                {"info.circle", secondary, message(glow)}}));
     list.setIssues({});
     EXPECT_EQ(list.lines().size(), 1u);
 }

@@ -1,4 +1,5 @@
 #include "InspectorFixtures.h"
+#include "SharedData.h"
 
 #include "App/Theme.h"
 #include "Views/ContentUnavailableView.h"
@@ -8,6 +9,8 @@
 #include "Views/SymbolView.h"
 
 #include "TexelforgeKit/Ordering/TextureCategory.h"
+
+#include "RADIdu/Formats/FormatRegistry.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -148,12 +151,14 @@ TEST_F(InspectorViewTests, AFreshTextureShowsItsSurroundingsUntilItsRenderArrive
     const QPalette palette = shown.previewBox().palette();
     EXPECT_EQ(drawn.pixelColor(QPoint(10, 110)), Theme::Checkerboard::surroundings(palette));
     // The first texture pixel is see-through over the top-left (dark) square.
-    EXPECT_EQ(drawn.pixelColor((image.topLeft() + QPointF(1, 1)).toPoint()), Theme::Checkerboard::dark(palette));
+    EXPECT_EQ(drawn.pixelColor((image.topLeft() + QPointF(1, 1)).toPoint()),
+              Theme::Checkerboard::dark(palette));
     (void)model;
     screenshot("inspector-texture");
 }
 
-TEST_F(InspectorViewTests, ChangesOfTheSameTextureKeepTheOldImagesUntilTheNewOnesArriveAndANewSelectionStartsEmpty) {
+TEST_F(InspectorViewTests,
+       ChangesOfTheSameTextureKeepTheOldImagesUntilTheNewOnesArriveAndANewSelectionStartsEmpty) {
     const auto wall = mipmapped("wall", 16, {10, 20}), floor = mipmapped("floor", 16);
     auto& model = show({wall, floor});
     select({wall});
@@ -229,12 +234,46 @@ TEST_F(InspectorViewTests, ReplaceAsksTheWindowAndExportAsksTheBrowserUnlessAnEx
     model.setReplaceImageRequest(std::nullopt);
 
     int running = 0;
-    model.setExportProgress(
-        std::shared_ptr<ExportProgress>(std::shared_ptr<void>(), reinterpret_cast<ExportProgress*>(&running)));
+    model.setExportProgress(std::shared_ptr<ExportProgress>(std::shared_ptr<void>(),
+                                                            reinterpret_cast<ExportProgress*>(&running)));
     EXPECT_FALSE(shown.exportButton()->isEnabled());
     EXPECT_TRUE(shown.replaceButton()->isEnabled());
     QTest::mouseClick(shown.exportButton(), Qt::LeftButton);
     EXPECT_TRUE(model.gridCommands().take().empty());
     model.setExportProgress(nullptr);
     EXPECT_TRUE(shown.exportButton()->isEnabled());
+}
+
+TEST_F(InspectorViewTests, RealWADsShowASkyAndAPicture) {
+    SKIP_WITHOUT_SHARED_DATA("wad2");
+    const auto read = [](const char* name) {
+        return radidu::FormatRegistry::standard()
+            .read(test::readFile(radidu::testing::sharedData("wad2") / name))
+            .lumps;
+    };
+    const auto textures = read("built_qpakman_librequake_lq_dev.wad");
+    const auto sky = std::find_if(textures.begin(), textures.end(),
+                                  [](const radidu::Lump& lump) { return lump.name().starts_with("sky"); });
+    ASSERT_NE(sky, textures.end());
+    show(textures);
+    select({*sky});
+    auto& shown = inspector();
+    QSignalSpy rendered(&shown, &LumpInspector::rendered);
+    ASSERT_TRUE(rendered.wait(10000));
+    const auto rows = shown.facts().shownRows();
+    EXPECT_EQ(rows.back(), (InspectorFacts::Row{"Surface", "Sky"}));
+    EXPECT_EQ(shown.mipStrip()->itemCount(), static_cast<int>(sky->mipTexture()->mips.size()));
+    screenshot("inspector-real-sky");
+
+    const auto pictures = read("librequake_gfx.wad");
+    const auto picture = std::find_if(pictures.begin(), pictures.end(), [](const radidu::Lump& lump) {
+        return !lump.payload().isMipTexture();
+    });
+    ASSERT_NE(picture, pictures.end());
+    host.reset();
+    show(pictures);
+    select({*picture});
+    EXPECT_FALSE(inspector().previewBox().isTexture());
+    EXPECT_EQ(inspector().facts().shownRows().size(), 3u);
+    screenshot("inspector-real-picture");
 }

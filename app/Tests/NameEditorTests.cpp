@@ -2,8 +2,8 @@
 
 #include "App/Beep.h"
 #include "App/Theme.h"
-#include "Views/NameEditor.h"
 #include "Views/MainWindow.h"
+#include "Views/NameEditor.h"
 
 #include "Document/OpenDocuments.h"
 
@@ -59,11 +59,11 @@ TEST_F(NameEditorTests, TypingReturnEscapeAndLeavingTheFieldRenameOrRestoreAsThe
         const char* title;
         const char* typed;
         Then then;
-        const char* name;      // the texture's name afterwards
-        const char* field;     // the field's text afterwards
+        const char* name;  // the texture's name afterwards
+        const char* field; // the field's text afterwards
         int undoSteps;
         NameEditor::Status status;
-        QColor color;          // invalid: the secondary colour
+        QColor color;           // invalid: the secondary colour
         const char* statusText; // null: not checked
         bool focusInField;
         int beeps;
@@ -77,16 +77,16 @@ TEST_F(NameEditorTests, TypingReturnEscapeAndLeavingTheFieldRenameOrRestoreAsThe
          NameEditor::Status::problem, Theme::warning(), "Another lump already has this name.", true, 0, 0},
         {"a duplicate in other case, returned", "BRICK", Then::returnKey, "wall", "BRICK", 0,
          NameEditor::Status::refusal, Theme::error(), "Another lump already has this name.", true, 1, 0},
-        {"return unchanged", "wall", Then::returnKey, "wall", "wall", 0, NameEditor::Status::counter, secondary,
-         "4 of 15 characters", true, 0, 1},
+        {"return unchanged", "wall", Then::returnKey, "wall", "wall", 0, NameEditor::Status::counter,
+         secondary, "4 of 15 characters", true, 0, 1},
         {"return with a new name", "stone", Then::returnKey, "stone", "stone", 1, NameEditor::Status::counter,
          secondary, "5 of 15 characters", true, 0, 1},
         {"escape", "stone", Then::escape, "wall", "wall", 0, NameEditor::Status::counter, secondary,
          "4 of 15 characters", true, 0, 1},
         {"leaving with a valid name", "stone", Then::leave, "stone", "stone", 1, NameEditor::Status::counter,
          secondary, nullptr, false, 0, 1},
-        {"leaving with an invalid name", "", Then::leave, "wall", "wall", 0, NameEditor::Status::counter, secondary,
-         nullptr, false, 0, 0},
+        {"leaving with an invalid name", "", Then::leave, "wall", "wall", 0, NameEditor::Status::counter,
+         secondary, nullptr, false, 0, 0},
         {"leaving with a duplicate", "brick", Then::leave, "wall", "wall", 0, NameEditor::Status::counter,
          secondary, nullptr, false, 0, 0},
     };
@@ -118,8 +118,9 @@ TEST_F(NameEditorTests, TypingReturnEscapeAndLeavingTheFieldRenameOrRestoreAsThe
         EXPECT_EQ(&editor(), shown);
         EXPECT_EQ(shown->field().text(), QString::fromUtf8(c.field));
         EXPECT_EQ(shown->status(), c.status);
-        EXPECT_EQ(shown->statusColor(),
-                  c.color.isValid() ? c.color : shown->statusLine().palette().color(QPalette::PlaceholderText));
+        EXPECT_EQ(shown->statusColor(), c.color.isValid()
+                                            ? c.color
+                                            : shown->statusLine().palette().color(QPalette::PlaceholderText));
         if (c.statusText) {
             EXPECT_EQ(shown->statusLine().text(), QString::fromUtf8(c.statusText));
         }

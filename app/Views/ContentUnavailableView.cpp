@@ -15,7 +15,8 @@ ContentUnavailableView::ContentUnavailableView(const QString& title, const QStri
     symbol_->setForegroundRole(QPalette::PlaceholderText);
     title_ = new QLabel(title);
     title_->setObjectName(QStringLiteral("title"));
-    title_->setFont(TextStyle::weighted(TextStyle::system(TextStyle::body().pointSizeF() * 1.4), QFont::Bold));
+    title_->setFont(
+        TextStyle::weighted(TextStyle::system(TextStyle::body().pointSizeF() * 1.4), QFont::Bold));
     title_->setForegroundRole(QPalette::PlaceholderText);
     title_->setAlignment(Qt::AlignCenter);
     title_->setWordWrap(true);

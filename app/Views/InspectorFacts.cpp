@@ -32,13 +32,15 @@ InspectorFacts::InspectorFacts(QWidget* parent) : QWidget(parent) {
 }
 
 QString InspectorFacts::lumpType(std::uint8_t type) {
-    QString text = QStringLiteral("0x") + QString::number(type, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    QString text =
+        QStringLiteral("0x") + QString::number(type, 16).toUpper().rightJustified(2, QLatin1Char('0'));
     if (type >= 0x20 && type <= 0x7E) text += QStringLiteral(" (%1)").arg(QChar(type));
     return text;
 }
 
-std::vector<InspectorFacts::Row> InspectorFacts::rows(const radidu::Lump& lump, DocumentModel& model,
-                                                      const std::optional<radidu::TextureStatistics>& statistics) {
+std::vector<InspectorFacts::Row>
+InspectorFacts::rows(const radidu::Lump& lump, DocumentModel& model,
+                     const std::optional<radidu::TextureStatistics>& statistics) {
     const auto& format = model.format();
     const QString size = byteCount(format.encodedSize(lump));
     if (const auto* opaque = lump.payload().opaqueLump()) {
@@ -70,10 +72,10 @@ std::vector<InspectorFacts::Row> InspectorFacts::rows(const radidu::Lump& lump, 
         result.push_back({tr("Fullbright px"), value});
     }
     const auto facts = lump.facts();
-    result.push_back({tr("Surface"), texelforgekit::LumpDescription::kindTitle(
-                                         texelforgekit::TextureCategory::kind(lump, profile),
-                                         profile.animationFrame(facts), profile.isTranslucent(facts),
-                                         model.isDecal(lump))});
+    result.push_back({tr("Surface"),
+                      texelforgekit::LumpDescription::kindTitle(
+                          texelforgekit::TextureCategory::kind(lump, profile), profile.animationFrame(facts),
+                          profile.isTranslucent(facts), model.isDecal(lump))});
     if (const auto& usage = model.mapUsage()) {
         QStringList maps;
         for (const auto& map : usage->mapsUsing(lump.name()))
@@ -128,7 +130,7 @@ std::vector<InspectorFacts::Row> InspectorFacts::shownRows() const {
 
 QLabel* InspectorFacts::valueLabel(int row) const {
     return row >= 0 && row < static_cast<int>(labels_.size()) ? labels_[static_cast<std::size_t>(row)].second
-                                                                : nullptr;
+                                                              : nullptr;
 }
 
 } // namespace texelforge

@@ -66,9 +66,9 @@ void InspectorPreviewBox::paintEvent(QPaintEvent*) {
         }
     } else {
         const QSizeF symbol = SystemSymbol::size(QStringLiteral("doc"), documentSymbolPoints);
-        SystemSymbol::paint(painter, QRectF(box.center() - QPointF(symbol.width(), symbol.height()) / 2, symbol),
-                            QStringLiteral("doc"), SystemSymbol::Weight::light,
-                            palette().color(QPalette::PlaceholderText));
+        SystemSymbol::paint(
+            painter, QRectF(box.center() - QPointF(symbol.width(), symbol.height()) / 2, symbol),
+            QStringLiteral("doc"), SystemSymbol::Weight::light, palette().color(QPalette::PlaceholderText));
     }
     painter.restore();
 

@@ -20,12 +20,12 @@ InspectorView::InspectorView(DocumentModel& model, QWidget* parent) : QWidget(pa
     layout_->setSpacing(0);
 
     // Everything the column shows follows from these.
-    for (auto signal : {&DocumentModel::selectionChanged, &DocumentModel::visibleLumpsChanged,
-                        &DocumentModel::containerChanged, &DocumentModel::profileChanged,
-                        &DocumentModel::renderingChanged, &DocumentModel::viewGammaChanged,
-                        &DocumentModel::mapUsageChanged, &DocumentModel::issuesVersionChanged,
-                        &DocumentModel::fullbrightIssuesChanged, &DocumentModel::exportProgressChanged,
-                        &DocumentModel::inspectorPresentedChanged})
+    for (auto signal :
+         {&DocumentModel::selectionChanged, &DocumentModel::visibleLumpsChanged,
+          &DocumentModel::containerChanged, &DocumentModel::profileChanged, &DocumentModel::renderingChanged,
+          &DocumentModel::viewGammaChanged, &DocumentModel::mapUsageChanged,
+          &DocumentModel::issuesVersionChanged, &DocumentModel::fullbrightIssuesChanged,
+          &DocumentModel::exportProgressChanged, &DocumentModel::inspectorPresentedChanged})
         connect(&model, signal, this, &InspectorView::refresh);
     refresh();
 }
@@ -96,7 +96,8 @@ QWidget* InspectorView::makeSummary() {
     auto* stack = new QVBoxLayout(summary);
     stack->setSpacing(8);
     stack->addStretch(1);
-    auto* symbol = new SymbolView(QStringLiteral("square.stack.3d.up"), 40, SystemSymbol::Weight::light, summary);
+    auto* symbol =
+        new SymbolView(QStringLiteral("square.stack.3d.up"), 40, SystemSymbol::Weight::light, summary);
     symbol->setForegroundRole(QPalette::PlaceholderText);
     stack->addWidget(symbol, 0, Qt::AlignHCenter);
     summaryCount_ = new QLabel(summary);

@@ -47,7 +47,8 @@ private:
         QLabel* text;
     };
 
-    void addLine(const QString& symbol, const std::optional<QColor>& tint, const QString& text, bool secondary);
+    void addLine(const QString& symbol, const std::optional<QColor>& tint, const QString& text,
+                 bool secondary);
 
     QVBoxLayout* layout_;
     std::optional<std::vector<radidu::Issue>> issues_;

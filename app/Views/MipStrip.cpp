@@ -37,9 +37,10 @@ QSizeF MipStrip::frameSize(qreal scale, QSize image) {
 }
 
 void MipStrip::setImages(QSize levelZero, std::vector<QImage> images) {
-    const bool same = levelZero == levelZero_ && images.size() == images_.size() &&
-                      std::equal(images.begin(), images.end(), images_.begin(),
-                                 [](const QImage& a, const QImage& b) { return a.cacheKey() == b.cacheKey(); });
+    const bool same =
+        levelZero == levelZero_ && images.size() == images_.size() &&
+        std::equal(images.begin(), images.end(), images_.begin(),
+                   [](const QImage& a, const QImage& b) { return a.cacheKey() == b.cacheKey(); });
     if (same) return;
     levelZero_ = levelZero;
     images_ = std::move(images);
@@ -53,8 +54,7 @@ void MipStrip::setImages(QSize levelZero, std::vector<QImage> images) {
         const QSizeF frame = frameSize(s, image.size());
         auto* widget = new QWidget(this);
         //: Spoken name of one level in the inspector's mip strip: position, width and height
-        widget->setAccessibleName(
-            tr("Mip %1: %2 × %3").arg(i).arg(image.width()).arg(image.height()));
+        widget->setAccessibleName(tr("Mip %1: %2 × %3").arg(i).arg(image.width()).arg(image.height()));
         auto* column = new QVBoxLayout(widget);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(3);

@@ -86,7 +86,8 @@ QString NameEditor::message(const RenameError& error) {
     if (error.as<RenameError::Duplicate>()) return tr("Another lump already has this name.");
     QStringList sentences;
     for (const auto& problem : error.as<RenameError::Invalid>()->problems)
-        sentences << texelforgekit::LumpDescription::message(radidu::Issue(radidu::Issue::Kind::name(problem)));
+        sentences << texelforgekit::LumpDescription::message(
+            radidu::Issue(radidu::Issue::Kind::name(problem)));
     return sentences.join(QLatin1Char(' '));
 }
 
