@@ -59,12 +59,16 @@ void InspectorView::refresh() {
         return;
     }
     if (selected.size() == 1) {
-        // The same lump keeps its inspector and what it rendered.
-        if (LumpInspector* shown = lumpInspector(); shown && shown->lump().id() == selected.front().id()) {
-            shown->setLump(selected.front());
+        // The same lump keeps its inspector and what it rendered, unless it stopped or started being a
+        // texture, which changes the layout.
+        const radidu::Lump& lump = selected.front();
+        if (LumpInspector* shown = lumpInspector();
+            shown && shown->lump().id() == lump.id() &&
+            shown->lump().payload().isMipTexture() == lump.payload().isMipTexture()) {
+            shown->setLump(lump);
             return;
         }
-        replaceContent(new LumpInspector(*model_, selected.front()), State::one);
+        replaceContent(new LumpInspector(*model_, lump), State::one);
         return;
     }
     if (state_ != State::several) replaceContent(makeSummary(), State::several);
