@@ -6,6 +6,7 @@
 #include "Document/OpenDocuments.h"
 #include "Document/UndoHistory.h"
 #include "Platform/Text.h"
+#include "Views/InspectorView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -73,7 +74,7 @@ QWidget* MainWindow::makeDetail() {
 }
 
 QWidget* MainWindow::makeInspector() {
-    return placeholder(QStringLiteral("inspector"), QPalette::Window);
+    return new InspectorView(*model_);
 }
 
 QToolBar* MainWindow::makeToolbar() {
