@@ -6,6 +6,7 @@
 #include "Document/OpenDocuments.h"
 #include "Document/UndoHistory.h"
 #include "Platform/Text.h"
+#include "Views/SidebarView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -65,7 +66,7 @@ MainWindow::~MainWindow() {
 // The window's parts
 
 QWidget* MainWindow::makeSidebar() {
-    return placeholder(QStringLiteral("sidebar"), QPalette::Window);
+    return new SidebarView(*model_);
 }
 
 QWidget* MainWindow::makeDetail() {
