@@ -7,6 +7,7 @@
 #include "Document/UndoHistory.h"
 #include "Platform/Text.h"
 #include "Views/SidebarView.h"
+#include "Views/WindowToolbar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -83,6 +84,7 @@ QToolBar* MainWindow::makeToolbar() {
     toolbar->setObjectName(QStringLiteral("windowToolbar"));
     toolbar->setMovable(false);
     toolbar->setFloatable(false);
+    new WindowToolbar(*toolbar, *model_);
     // The search field sits at the trailing end.
     auto* spacer = new QWidget(toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
