@@ -7,6 +7,8 @@
 #include "Document/UndoHistory.h"
 #include "Platform/Text.h"
 #include "Views/InspectorView.h"
+#include "Views/SidebarView.h"
+#include "Views/WindowToolbar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -66,7 +68,7 @@ MainWindow::~MainWindow() {
 // The window's parts
 
 QWidget* MainWindow::makeSidebar() {
-    return placeholder(QStringLiteral("sidebar"), QPalette::Window);
+    return new SidebarView(*model_);
 }
 
 QWidget* MainWindow::makeDetail() {
@@ -83,6 +85,7 @@ QToolBar* MainWindow::makeToolbar() {
     toolbar->setObjectName(QStringLiteral("windowToolbar"));
     toolbar->setMovable(false);
     toolbar->setFloatable(false);
+    new WindowToolbar(*toolbar, *model_);
     // The search field sits at the trailing end.
     auto* spacer = new QWidget(toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
