@@ -156,14 +156,15 @@ TEST_F(ManualBrowserTest, ThePageOnScreenOnlyScrollsToAnAnchorAndIsNotLoadedAgai
     browser->show(ManualPage::manual);
     ASSERT_EQ(view().source(), fileURL(folder / "index.html"));
     markPage();
+    view().verticalScrollBar()->setValue(100);
     browser->show(ManualPage::manual);
     EXPECT_TRUE(isMarked());
-    EXPECT_EQ(scrolled(), 0);
+    EXPECT_EQ(scrolled(), 100);
 
     browser->show(ManualPage::manual, QStringLiteral("intro 2"));
-    EXPECT_EQ(scrolled(), 0);
+    EXPECT_EQ(scrolled(), 100);
     browser->show(ManualPage::manual, QStringLiteral("intro-2"));
-    EXPECT_GT(scrolled(), 0);
+    EXPECT_GT(scrolled(), 100);
     EXPECT_TRUE(isMarked());
     EXPECT_FALSE(browser->canGoBack());
 }
