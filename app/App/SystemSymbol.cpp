@@ -440,6 +440,60 @@ Drawing sidebarRight(qreal stroke) {
                                     stroked(line({0.98, 0.44}, {1.1, 0.44}), stroke)})};
 }
 
+Drawing chevron(qreal stroke, bool backward) {
+    // An open angle in a 0.6 × 1 box, pointing left or right.
+    const qreal half = stroke / 2, near = half + 0.06, far = 0.6 - half - 0.06;
+    QPainterPath angle;
+    angle.moveTo(backward ? far : near, half + 0.08);
+    angle.lineTo(backward ? near : far, 0.5);
+    angle.lineTo(backward ? far : near, 1 - half - 0.08);
+    return {QPainterPath(), stroked(angle, stroke * 1.3)};
+}
+
+Drawing gear(qreal) {
+    // Eight teeth round a wheel, the hole as the mark.
+    const QPointF centre(0.5, 0.5);
+    QPainterPath shape;
+    shape.addEllipse(centre, 0.35, 0.35);
+    QPainterPath tooth;
+    tooth.addRoundedRect(QRectF(-0.085, -0.49, 0.17, 0.2), 0.04, 0.04);
+    for (int i = 0; i < 8; ++i) {
+        QTransform turn;
+        turn.translate(centre.x(), centre.y());
+        turn.rotate(45.0 * i);
+        shape = shape.united(turn.map(tooth));
+    }
+    QPainterPath hole;
+    hole.addEllipse(centre, 0.14, 0.14);
+    return {shape.simplified(), hole};
+}
+
+Drawing circlingArrows(qreal stroke) {
+    // Two arcs round the centre, each ending in an arrowhead, turning clockwise.
+    const QPointF centre(0.5, 0.5);
+    const qreal radius = 0.34;
+    const QRectF circle(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    QPainterPath arcs, heads;
+    for (const qreal start : {165.0, -15.0}) {
+        const qreal sweep = -120;
+        QPainterPath arc;
+        arc.arcMoveTo(circle, start);
+        arc.arcTo(circle, start, sweep);
+        arcs.addPath(arc);
+        // On screen, clockwise travel at angle θ heads along (sin θ, cos θ).
+        const qreal end = (start + sweep) * std::numbers::pi / 180;
+        const QPointF tip = arc.currentPosition();
+        const QPointF along(std::sin(end), std::cos(end));
+        const QPointF across(-along.y(), along.x());
+        QPolygonF head;
+        head << tip + along * 0.13 << tip - along * 0.03 + across * 0.12
+             << tip - along * 0.03 - across * 0.12;
+        heads.addPolygon(head);
+        heads.closeSubpath();
+    }
+    return {QPainterPath(), stroked(arcs, stroke * 1.2, Qt::RoundJoin).united(heads).simplified()};
+}
+
 const std::map<QString, Definition>& definitions() {
     static const std::map<QString, Definition> made = {
         {QStringLiteral("doc"), {0.8, 1.15, document}},
@@ -472,6 +526,10 @@ const std::map<QString, Definition>& definitions() {
         {QStringLiteral("plus"), {1.0, 0.95, plus}},
         {QStringLiteral("square.and.arrow.up"), {0.85, 1.2, squareAndArrowUp}},
         {QStringLiteral("sidebar.right"), {1.3, 0.9, sidebarRight}},
+        {QStringLiteral("chevron.backward"), {0.6, 1.0, [](qreal stroke) { return chevron(stroke, true); }}},
+        {QStringLiteral("chevron.forward"), {0.6, 1.0, [](qreal stroke) { return chevron(stroke, false); }}},
+        {QStringLiteral("gearshape"), {1.0, 1.15, gear}},
+        {QStringLiteral("arrow.triangle.2.circlepath"), {1.0, 1.15, circlingArrows}},
     };
     return made;
 }
