@@ -280,25 +280,35 @@ int writePNG(const Arguments& arguments, Messages& messages, const std::optional
 } // namespace
 
 std::optional<QImage> snapshot(PreviewViewController& preview, qreal scale) {
-    const QSize pixels(qRound(preview.width() * scale), qRound(preview.height() * scale));
     if (SheetView* sheet = preview.sheetView()) {
         // Every tile in view must stay cached until the picture is taken, however many there are.
         auto& renderer = sheet->renderer();
         const auto entries = static_cast<std::int64_t>(renderer.content().directory().entries.size());
         renderer.setImageLimit(std::max(renderer.imageLimit(), entries));
     }
-    for (int round = 1;; ++round) {
-        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    const auto draw = [&preview](qreal pixelsPerPoint) -> std::optional<QImage> {
+        QImage image(QSize(qRound(preview.width() * pixelsPerPoint), qRound(preview.height() * pixelsPerPoint)),
+                     QImage::Format_ARGB32_Premultiplied);
         if (image.isNull()) return std::nullopt;
-        image.setDevicePixelRatio(scale);
+        image.setDevicePixelRatio(pixelsPerPoint);
         image.fill(preview.palette().color(QPalette::Base));
         // Drawing notes the tiles without an image and queues their jobs.
         preview.render(&image);
+        return image;
+    };
+    // The first drawing only finds the tiles to load, so it need not be finer than a point.
+    qreal pixelsPerPoint = std::min(scale, qreal(1));
+    std::optional<QImage> image;
+    for (int round = 1;; ++round) {
+        image = draw(pixelsPerPoint);
         QPointer<SheetView> sheet = preview.sheetView();
-        if (!sheet || !sheet->isLoading() || round == mostRounds) return image;
+        if (!image || !sheet || !sheet->isLoading() || round == mostRounds) break;
         while (sheet && sheet->isLoading())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        pixelsPerPoint = scale;
     }
+    if (image && pixelsPerPoint != scale) image = draw(scale);
+    return image;
 }
 
 int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
