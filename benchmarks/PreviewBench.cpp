@@ -33,8 +33,8 @@ struct Fixture {
     std::filesystem::path wad;
 
     Fixture() {
-        folder =
-            std::filesystem::temp_directory_path() / ("texelforge-previewbench-" + std::to_string(::getpid()));
+        folder = std::filesystem::temp_directory_path() /
+                 ("texelforge-previewbench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         std::vector<Lump> lumps;
         lumps.reserve(4096);

@@ -18,7 +18,8 @@ namespace texelforge {
 
 class CardView : public QWidget {
 public:
-    CardView(texelforgekit::SheetContent content, std::optional<QImage> fallbackIcon, QWidget* parent = nullptr);
+    CardView(texelforgekit::SheetContent content, std::optional<QImage> fallbackIcon,
+             QWidget* parent = nullptr);
 
     const texelforgekit::SheetContent& content() const { return content_; }
     const texelforgekit::TileRenderer& tiles() const { return tiles_; }

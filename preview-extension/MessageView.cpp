@@ -24,8 +24,8 @@ void MessageView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     painter.fillRect(rect(), palette().color(QPalette::Base));
-    texelforgekit::SheetRenderer::drawMessage(title_, message_, SheetView::style(ViewAppearance::isDark(*this)),
-                                              QRectF(rect()), painter);
+    texelforgekit::SheetRenderer::drawMessage(
+        title_, message_, SheetView::style(ViewAppearance::isDark(*this)), QRectF(rect()), painter);
 }
 
 } // namespace texelforge

@@ -44,8 +44,7 @@ void PreviewViewController::preparePreviewOfFile(const std::filesystem::path& ur
     try {
         // Stands in for mapping the file: nothing but the size is known until something is read.
         source = radidu::FileSource::open(url);
-        const auto head =
-            source->read(0, std::min(source->count(), signatureLength), source->fileName());
+        const auto head = source->read(0, std::min(source->count(), signatureLength), source->fileName());
         const auto detection = formats.detect(head);
         const auto* supported = std::get_if<radidu::FormatRegistry::Detection::Supported>(&detection.value);
         // A refused kind (a Doom WAD, a PAK) is as little a preview's business as any other file.
@@ -70,8 +69,8 @@ void PreviewViewController::preparePreviewOfFile(const std::filesystem::path& ur
     }
 
     try {
-        const auto profile = texelforgekit::GameTag::profile(url, directory->gameProfileID, directory->formatID,
-                                                             radidu::GameProfileRegistry::standard());
+        const auto profile = texelforgekit::GameTag::profile(
+            url, directory->gameProfileID, directory->formatID, radidu::GameProfileRegistry::standard());
         content_.emplace(std::move(*directory), url.filename().string(), source->count(), profile, format);
         showContentForWidth();
     } catch (...) {

@@ -135,8 +135,8 @@ std::optional<Arguments> parse(const std::vector<std::string>& arguments, std::s
         }
         const auto points = parseInteger(*value);
         if (!points || *points < 1 || *points > largestSide) {
-            problem = argument + " must be a whole number from 1 to " + std::to_string(largestSide) + ", not " +
-                      *value;
+            problem = argument + " must be a whole number from 1 to " + std::to_string(largestSide) +
+                      ", not " + *value;
             return std::nullopt;
         }
         (argument == "--width" ? parsed.width : parsed.height) = *points;
@@ -287,8 +287,9 @@ std::optional<QImage> snapshot(PreviewViewController& preview, qreal scale) {
         renderer.setImageLimit(std::max(renderer.imageLimit(), entries));
     }
     const auto draw = [&preview](qreal pixelsPerPoint) -> std::optional<QImage> {
-        QImage image(QSize(qRound(preview.width() * pixelsPerPoint), qRound(preview.height() * pixelsPerPoint)),
-                     QImage::Format_ARGB32_Premultiplied);
+        QImage image(
+            QSize(qRound(preview.width() * pixelsPerPoint), qRound(preview.height() * pixelsPerPoint)),
+            QImage::Format_ARGB32_Premultiplied);
         if (image.isNull()) return std::nullopt;
         image.setDevicePixelRatio(pixelsPerPoint);
         image.fill(preview.palette().color(QPalette::Base));

@@ -9,8 +9,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRunnable>
-#include <QThread>
 #include <QScreen>
+#include <QThread>
 #include <QWindow>
 
 #include <algorithm>
@@ -32,8 +32,8 @@ struct SheetView::Ticket {
 
 class SheetView::ImageRunnable : public QRunnable {
 public:
-    ImageRunnable(SheetRenderer::ImageJob job, std::shared_ptr<Ticket> ticket, QPointer<SheetView> view, UUID id,
-                  std::shared_ptr<Statistics> statistics)
+    ImageRunnable(SheetRenderer::ImageJob job, std::shared_ptr<Ticket> ticket, QPointer<SheetView> view,
+                  UUID id, std::shared_ptr<Statistics> statistics)
         : job_(std::move(job)), ticket_(std::move(ticket)), view_(std::move(view)), id_(id),
           statistics_(std::move(statistics)) {}
 

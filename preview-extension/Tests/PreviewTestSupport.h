@@ -68,8 +68,8 @@ struct Preview {
     std::exception_ptr error;
     int calls = 0;
 
-    explicit Preview(const std::filesystem::path& file, QSize size = PreviewViewController::preferredContentSize,
-                     bool shown = true) {
+    explicit Preview(const std::filesystem::path& file,
+                     QSize size = PreviewViewController::preferredContentSize, bool shown = true) {
         controller->resize(size);
         if (shown) {
             controller->show();

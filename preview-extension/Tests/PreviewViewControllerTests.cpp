@@ -57,7 +57,7 @@ TEST(PreviewViewController, ShowsTheSheetFrom480PointsAndTheCardBelowSwappingOnc
         bool card;
         bool swaps;
     };
-    const Step steps[] = {{479, true, true},  {300, true, false}, {479, true, false}, {480, false, true},
+    const Step steps[] = {{479, true, true},   {300, true, false},  {479, true, false}, {480, false, true},
                           {860, false, false}, {481, false, false}, {479, true, true},  {480, false, true}};
     for (const auto& step : steps) {
         SCOPED_TRACE("width " + std::to_string(step.width));
@@ -148,8 +148,9 @@ TEST(PreviewViewController, ADamagedDirectoryShowsTheNoticeAndSucceeds) {
 
 TEST(PreviewViewController, TheContentIsTheWholeFileWithItsSizeOnDisk) {
     TempFolder folder;
-    auto entries = std::vector{rawEntry("wall", mipLump("wall", 32, 32)), rawEntry("*water", mipLump("*water", 16, 16)),
-                               rawEntry("palette", std::vector<std::uint8_t>(768, 1), 0x40)};
+    auto entries =
+        std::vector{rawEntry("wall", mipLump("wall", 32, 32)), rawEntry("*water", mipLump("*water", 16, 16)),
+                    rawEntry("palette", std::vector<std::uint8_t>(768, 1), 0x40)};
     const auto bytes = wadFile("WAD2", entries);
     const auto file = writeWAD(folder, "mixed.wad", bytes);
     Preview preview(file);
@@ -177,8 +178,8 @@ TEST(PreviewViewController, TheGameTagCountsOnlyWhenItNamesAGameOfTheFormat) {
     const Case cases[] = {
         {"a WAD2 tagged with another WAD2 game", wadFile("WAD2", {rawEntry("wall", mipLump("wall", 16, 16))}),
          "hexen2", "hexen2"},
-        {"a WAD3 tagged with a WAD2 game", wadFile("WAD3", {rawEntry("wall", wad3Lump("wall", 16, 16), 0x43)}),
-         "quake", "halflife"},
+        {"a WAD3 tagged with a WAD2 game",
+         wadFile("WAD3", {rawEntry("wall", wad3Lump("wall", 16, 16), 0x43)}), "quake", "halflife"},
         {"a WAD2 tagged with no game", wadFile("WAD2", {rawEntry("wall", mipLump("wall", 16, 16))}), "doom",
          "quake"},
     };

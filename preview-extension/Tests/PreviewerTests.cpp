@@ -42,6 +42,19 @@ bool hasHeader(const QImage& image, bool dark = false) {
     return !isPlain(image, header, base(dark));
 }
 
+// A test of the window that goes wrong ends instead of waiting for a person forever.
+std::unique_ptr<QTimer> stopAfterTenSeconds() {
+    auto timer = std::make_unique<QTimer>();
+    timer->setSingleShot(true);
+    QObject::connect(timer.get(), &QTimer::timeout, [] {
+        ADD_FAILURE() << "the window was still open after ten seconds";
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        QApplication::closeAllWindows();
+    });
+    timer->start(10'000);
+    return timer;
+}
+
 } // namespace
 
 TEST(Previewer, UsageErrorsExitTwoWithTheUsage) {
@@ -52,7 +65,8 @@ TEST(Previewer, UsageErrorsExitTwoWithTheUsage) {
         {{"--width", "400", "a.wad"}, "--width needs --png"},
         {{"--png"}, "--png needs a value"},
         {{"--png=", "a.wad"}, "--png needs a file name"},
-        {{"--png", "o.png", "--width", "0", "a.wad"}, "--width must be a whole number from 1 to 16384, not 0"},
+        {{"--png", "o.png", "--width", "0", "a.wad"},
+         "--width must be a whole number from 1 to 16384, not 0"},
         {{"--png", "o.png", "--height=12x", "a.wad"}, "--height must be a whole number"},
         {{"--png", "o.png", "--scale", "9", "a.wad"}, "--scale must be a number from 0.25 to 8, not 9"},
         {{"--png", "o.png", "--scale", "nan", "a.wad"}, "--scale must be a number"},
@@ -69,7 +83,8 @@ TEST(Previewer, UsageErrorsExitTwoWithTheUsage) {
     }
     const auto help = runInProcess({"--help"});
     EXPECT_EQ(help.status, Previewer::succeeded);
-    EXPECT_NE(help.out.find("--png OUT [--width W] [--height H] [--scale S] [--dark] FILE"), std::string::npos);
+    EXPECT_NE(help.out.find("--png OUT [--width W] [--height H] [--scale S] [--dark] FILE"),
+              std::string::npos);
     EXPECT_EQ(help.err, "");
 }
 
@@ -106,7 +121,8 @@ TEST(Previewer, APNGHasTheAskedSizeAndTheImagesOfTheTilesInView) {
         if (c.sheet) {
             // The middle of the first tile's picture: a texture, no longer the empty tile.
             const texelforgekit::SheetLayout::Metrics m;
-            const qreal y = m.inset + m.headerHeight + m.sectionSpacing + m.sectionTitleHeight + m.tileSide / 2;
+            const qreal y =
+                m.inset + m.headerHeight + m.sectionSpacing + m.sectionTitleHeight + m.tileSide / 2;
             const qreal x = m.inset + m.tileSide / 2;
             const QColor middle = image.pixelColor(qRound(x * c.scale), qRound(y * c.scale));
             const QColor emptyTile = SheetView::style(c.dark).tileBackground;
@@ -143,11 +159,12 @@ TEST(Previewer, EveryRealWADAsAProgramGivesItsSheetTheNoticeOrNoFile) {
     // No display, home or settings: what a file manager's sandbox leaves, with the session's own folder
     // that Qt expects.
     std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
-    const std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + runtime.path().string()};
+    const std::vector<std::string> environment = {"PATH=/usr/bin:/bin",
+                                                  "XDG_RUNTIME_DIR=" + runtime.path().string()};
     for (const auto& [input, shows] : files) {
         SCOPED_TRACE(input.filename().string());
-        const auto outcome =
-            runProgram(pngRequest(input, output, {"--width", "600", "--height", "400"}), environment, folder.path());
+        const auto outcome = runProgram(pngRequest(input, output, {"--width", "600", "--height", "400"}),
+                                        environment, folder.path());
         if (shows == Shows::nothing) {
             EXPECT_EQ(outcome.status, Previewer::failed);
             expectOneLineAbout(outcome, input);
@@ -205,6 +222,7 @@ TEST(Previewer, TheWindowShowsThePreviewTitledWithTheFileNameUntilClosed) {
     const auto input = writeWAD(folder, "walls.wad", texturesWAD(30, 64));
     QString title;
     QSize size;
+    const auto stopper = stopAfterTenSeconds();
     QTimer::singleShot(0, [&] {
         for (QWidget* window : QApplication::topLevelWidgets()) {
             auto* preview = dynamic_cast<PreviewViewController*>(window);
@@ -231,6 +249,7 @@ TEST(Previewer, TheWindowNamesAFileItCannotPreviewInAMessageBoxAndOnStderr) {
     const auto input = writeWAD(folder, "<b>pak.wad", {'P', 'A', 'C', 'K', 0, 0, 0, 0, 0, 0, 0, 0});
     QString shown;
     Qt::TextFormat format = Qt::AutoText;
+    const auto stopper = stopAfterTenSeconds();
     QTimer::singleShot(0, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             shown = box->text();

@@ -149,7 +149,8 @@ TEST(SheetView, ADestroyedViewCancelsItsQueuedJobs) {
 TEST(SheetView, TilesRenderedAfterAScaleChangeHaveTheNewScaleWhileCachedOnesKeepTheirs) {
     TempFolder folder;
     // Large enough that both scales take fewer pixels than the texture has.
-    Preview preview(writeWAD(folder, "walls.wad", texturesWAD(60, 256)), PreviewViewController::preferredContentSize,
+    Preview preview(writeWAD(folder, "walls.wad", texturesWAD(60, 256)),
+                    PreviewViewController::preferredContentSize,
                     /*shown*/ false);
     ASSERT_FALSE(preview.error);
     SheetView& sheet = *preview.controller->sheetView();
@@ -203,4 +204,29 @@ TEST(SheetView, AnAppearanceChangeRestylesTheViewsAndKeepsTheImages) {
     saveScreenshot(preview.controller->grab().toImage(), "preview-card-dark");
     preview.controller->setPalette(QPalette());
     EXPECT_EQ(card->tiles().style(), SheetView::style(false));
+}
+
+TEST(SheetView, AFileThatChangesUnderThePreviewIsDrawnWithoutFailing) {
+    TempFolder folder;
+    std::vector<radidu::testing::RawEntry> entries;
+    for (int i = 0; i < 20; ++i)
+        entries.push_back(rawEntry("wall" + std::to_string(i), mipLump("wall" + std::to_string(i), 64, 64)));
+    // A picture, whose size its row reads from the file.
+    std::vector<std::uint8_t> picture = {2, 0, 0, 0, 2, 0, 0, 0, 1, 2, 3, 4};
+    entries.push_back(rawEntry("pic", picture, 0x42));
+    const auto file = writeWAD(folder, "walls.wad", wadFile("WAD2", entries));
+    Preview preview(file);
+    ASSERT_FALSE(preview.error);
+    SheetView& sheet = *preview.controller->sheetView();
+    writeWAD(folder, "walls.wad", {'W', 'A', 'D', '2'});
+
+    preview.controller->grab();
+    ASSERT_TRUE(waitForTiles(sheet));
+    ASSERT_FALSE(drawnTiles(sheet).empty());
+    saveScreenshot(preview.controller->grab().toImage(), "preview-sheet-changed-file");
+    // Each tile was tried once: drawing again queues nothing.
+    const std::int64_t queued = sheet.statistics()->queued;
+    preview.controller->grab();
+    EXPECT_EQ(sheet.statistics()->queued, queued);
+    EXPECT_FALSE(sheet.isLoading());
 }
