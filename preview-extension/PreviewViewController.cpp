@@ -105,7 +105,8 @@ void PreviewViewController::resizeEvent(QResizeEvent* event) {
 
 std::optional<QImage> PreviewViewController::fallbackIcon() const {
     if (!content_ || !content_->iconTextures().empty()) return std::nullopt;
-    const qreal side = SheetView::style(false).headerIconSide;
+    // Large enough for the card's icon too, which is bigger than the header's.
+    constexpr qreal side = 128;
     return FallbackIcon::image(side, std::max(scaleOverride_.value_or(ViewAppearance::backingScale(*this)),
                                               ViewAppearance::scaleWithoutWindow));
 }

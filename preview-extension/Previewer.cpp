@@ -326,6 +326,12 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         err << usage;
         return misused;
     }
+    // Qt would end the process for want of a display; the reason is better told here.
+    if (!parsed->png && !QCoreApplication::instance() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        messages.line("no display to show a window on (--png OUT draws the preview without one)");
+        return failed;
+    }
     bool usable = false;
     const auto application = makeApplication(parsed->png.has_value(), usable);
     if (!usable) {

@@ -266,3 +266,12 @@ TEST(Previewer, TheWindowNamesAFileItCannotPreviewInAMessageBoxAndOnStderr) {
     EXPECT_EQ(shown.toStdString(), line);
     EXPECT_EQ(format, Qt::PlainText);
 }
+
+TEST(Previewer, WithoutADisplayTheWindowIsRefusedWithTheReason) {
+    TempFolder folder;
+    const auto input = writeWAD(folder, "walls.wad", texturesWAD(3));
+    const auto outcome = runProgram({input.string()}, {"PATH=/usr/bin:/bin"}, folder.path());
+    EXPECT_EQ(outcome.status, Previewer::failed);
+    EXPECT_EQ(outcome.err,
+              "texelforge-preview: no display to show a window on (--png OUT draws the preview without one)\n");
+}
