@@ -8,6 +8,7 @@
 #include "Platform/InstanceServer.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/Text.h"
+#include "Shortcuts/SocketDocumentStates.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -57,6 +58,8 @@ TexelforgeApp::TexelforgeApp(Environment environment, QObject* parent)
             QTimer::singleShot(0, this, [this, files = std::move(files)] { openHandedOver(files); });
             return QJsonObject{};
         });
+        // texelforge-actions asks before it changes a WAD whether a window has unsaved edits of it.
+        instance_->setHandler(InstanceProtocol::documentStateOp, SocketDocumentStates::handler(openDocuments_));
     }
     commands_ = std::make_unique<AppCommands>(*windows_);
 }

@@ -127,14 +127,14 @@ public:
     static QString fileName(const std::optional<QString>& name, const std::vector<Path>& urls);
 
     // Replaces `target` (links followed) with the container's file, staged first, permissions kept, with
-    // `game` as attribute (else the old file's). `beforePlacing` runs once the staged file is complete and
-    // may throw to stop. Throws what fails: WADError, FileError, std::filesystem::filesystem_error, or what
-    // `beforePlacing` throws.
+    // `game` as attribute (else the old file's); returns the path written. `beforePlacing` runs once the
+    // staged file is complete and may throw a ShortcutError to stop. Throws cannotWrite, or what
+    // `beforePlacing` throws; the target is untouched then.
     static Path writeOver(const radidu::TextureContainer& container, const Path& target,
                           const std::optional<std::string>& game,
                           const std::function<void()>& beforePlacing = {});
     // Writes the container as a new file at `target` or its next free number (" 2", " 3" … before the
-    // extension), never replacing anything, with the container's game as attribute. Throws as writeOver().
+    // extension), never replacing anything, with the container's game as attribute. Throws cannotWrite.
     static Path writeNew(const radidu::TextureContainer& container, const Path& target);
 
     // "gameByFile", shared with the windows.
@@ -145,6 +145,9 @@ public:
     // `name`, or "base 2.ext", "base 3.ext" … whose lower-cased form is not in `used`; the kept name's
     // lower-cased form goes into `used`.
     static std::string uniqueFileName(const std::string& name, std::set<std::string>& used);
+
+private:
+    static Path writeNewUnchecked(const radidu::TextureContainer& container, const Path& target);
 };
 
 } // namespace texelforge

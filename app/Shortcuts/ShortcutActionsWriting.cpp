@@ -175,10 +175,7 @@ ShortcutActions::Added ShortcutActions::addImages(const std::vector<Path>& image
     }
     if (added.added + added.replaced < 1) return added;
 
-    writing([&] {
-        return writeOver(container, wad, recorded ? std::optional<std::string>(recorded->id()) : std::nullopt,
-                         ask);
-    });
+    writeOver(container, wad, recorded ? std::optional<std::string>(recorded->id()) : std::nullopt, ask);
     return added;
 }
 
@@ -187,16 +184,22 @@ ShortcutActions::Added ShortcutActions::addImages(const std::vector<Path>& image
 ShortcutActions::Path ShortcutActions::writeOver(const TextureContainer& container, const Path& target,
                                                  const std::optional<std::string>& game,
                                                  const std::function<void()>& beforePlacing) {
-    const StagingFolder folder;
-    auto name = target.filename();
-    if (name.empty()) name = "WAD.wad";
-    const auto staged = folder.path() / name;
-    radidu::FormatRegistry::standard().write(container, staged);
-    if (beforePlacing) beforePlacing();
-    return FilePlacement::replace(staged, target, game);
+    return writing([&] {
+        const StagingFolder folder;
+        auto name = target.filename();
+        if (name.empty()) name = "WAD.wad";
+        const auto staged = folder.path() / name;
+        radidu::FormatRegistry::standard().write(container, staged);
+        if (beforePlacing) beforePlacing();
+        return FilePlacement::replace(staged, target, game);
+    });
 }
 
 ShortcutActions::Path ShortcutActions::writeNew(const TextureContainer& container, const Path& target) {
+    return writing([&] { return writeNewUnchecked(container, target); });
+}
+
+ShortcutActions::Path ShortcutActions::writeNewUnchecked(const TextureContainer& container, const Path& target) {
     const StagingFolder folder;
     const auto staged = folder.path() / "staged.wad";
     radidu::FormatRegistry::standard().write(container, staged);
@@ -210,7 +213,7 @@ ShortcutActions::Path ShortcutActions::writeNew(const TextureContainer& containe
 }
 
 ShortcutActions::Path ShortcutActions::MadeWAD::write(const Path& target) const {
-    const auto written = writing([&] { return writeNew(container, target); });
+    const auto written = writeNew(container, target);
     gameMemory().set(Text::toQString(container.gameProfileID), standardized(written));
     return written;
 }
