@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     texelforge::ShortcutCommandLine::Environment environment;
     environment.input = &in;
     environment.outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
-    const int code = texelforge::ShortcutCommandLine::run(QCoreApplication::arguments(), out, err, environment);
+    const int code =
+        texelforge::ShortcutCommandLine::run(QCoreApplication::arguments(), out, err, environment);
     out.flush();
     err.flush();
     texelforge::AppSettings::flush();

@@ -61,7 +61,8 @@ struct ActionsProcessTests : ::testing::Test {
         process.write(input);
         process.closeWriteChannel();
         EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+        return {process.exitCode(), process.readAllStandardOutput(),
+                QString::fromUtf8(process.readAllStandardError())};
     }
 
     static QString shared(const std::string& file) {
@@ -72,7 +73,8 @@ struct ActionsProcessTests : ::testing::Test {
     // Nothing spooled is left behind.
     void expectNoSpool() {
         for (const auto& entry : fs::recursive_directory_iterator(tmp))
-            EXPECT_FALSE(entry.path().filename().string().starts_with("TexelforgeShortcuts-")) << entry.path();
+            EXPECT_FALSE(entry.path().filename().string().starts_with("TexelforgeShortcuts-"))
+                << entry.path();
     }
 };
 
@@ -85,12 +87,14 @@ TEST_F(ActionsProcessTests, RealWADsAreListedExportedAndRefused) {
     EXPECT_TRUE(listed.err.isEmpty()) << listed.err.toStdString();
     const auto textures = listed.json().toArray();
     ASSERT_EQ(textures.size(), 21);
-    const auto container = radidu::FormatRegistry::standard().read(test::readFile(radidu::testing::sharedData("wad2/trenchbroom_cr8_czg.wad")));
+    const auto container = radidu::FormatRegistry::standard().read(
+        test::readFile(radidu::testing::sharedData("wad2/trenchbroom_cr8_czg.wad")));
     for (int i = 0; i < textures.size(); ++i) {
         const auto texture = textures[i].toObject();
         const auto* mip = container.lumps[static_cast<std::size_t>(i)].mipTexture();
         ASSERT_NE(mip, nullptr);
-        EXPECT_EQ(texture["name"].toString().toStdString(), container.lumps[static_cast<std::size_t>(i)].name());
+        EXPECT_EQ(texture["name"].toString().toStdString(),
+                  container.lumps[static_cast<std::size_t>(i)].name());
         EXPECT_EQ(texture["width"].toInteger(), mip->width());
         EXPECT_EQ(texture["height"].toInteger(), mip->height());
         EXPECT_FALSE(texture["kind"].toString().isEmpty());
@@ -98,10 +102,13 @@ TEST_F(ActionsProcessTests, RealWADsAreListedExportedAndRefused) {
     }
     // The plain form: "name  W × H · kind".
     const auto plain = run({"list", shared("wad2/trenchbroom_cr8_czg.wad")});
-    EXPECT_TRUE(QString::fromUtf8(plain.out).startsWith(
-        QStringLiteral("%1  %2 × %3 · ").arg(textures[0]["name"].toString()).arg(textures[0]["width"].toInteger()).arg(textures[0]["height"].toInteger())));
+    EXPECT_TRUE(QString::fromUtf8(plain.out).startsWith(QStringLiteral("%1  %2 × %3 · ")
+                                                            .arg(textures[0]["name"].toString())
+                                                            .arg(textures[0]["width"].toInteger())
+                                                            .arg(textures[0]["height"].toInteger())));
 
-    const auto exported = run({"export", shared("wad3/ericw_hl_currents.wad"), "--output-dir", path("out"), "--json"});
+    const auto exported =
+        run({"export", shared("wad3/ericw_hl_currents.wad"), "--output-dir", path("out"), "--json"});
     ASSERT_EQ(exported.code, 0) << exported.err.toStdString();
     const auto files = exported.json().toArray();
     ASSERT_EQ(files.size(), 6);
@@ -127,17 +134,30 @@ TEST_F(ActionsProcessTests, FailuresGiveTheirExitCodeAndText) {
     };
     const QString badMagic = shared("malformed/trenchbroom_bad_magic.wad");
     const std::vector<Case> cases = {
-        {"no WAD", {"check", path("missing.wad"), "--json"}, 3, "“missing.wad” can't be read: ", "unreadable"},
+        {"no WAD",
+         {"check", path("missing.wad"), "--json"},
+         3,
+         "“missing.wad” can't be read: ",
+         "unreadable"},
         {"bad magic", {"list", badMagic}, 3, "“trenchbroom_bad_magic.wad” can't be read: ", ""},
-        {"WAD from standard input", {"list", "-", "--json"}, 7,
-         "The WAD has to be a file on this computer, not the result of another action.\n", "notAFile"},
+        {"WAD from standard input",
+         {"list", "-", "--json"},
+         7,
+         "The WAD has to be a file on this computer, not the result of another action.\n",
+         "notAFile"},
         {"add to standard input", {"add", "-", path("a.wad")}, 7, "The WAD has to be a file", ""},
-        {"no images", {"add", path("a.wad"), path("a.wad"), "--json"}, 6,
-         "None of the files is an image Texelforge can read.\n", "noImages"},
+        {"no images",
+         {"add", path("a.wad"), path("a.wad"), "--json"},
+         6,
+         "None of the files is an image Texelforge can read.\n",
+         "noImages"},
         {"unknown command", {"frobnicate"}, 2, "texelforge-actions: unknown command", ""},
         {"missing WAD", {"check"}, 2, "texelforge-actions: missing", ""},
-        {"bad value", {"add", path("a.wad"), path("a.wad"), "--existing-names", "both", "--json"}, 2,
-         "texelforge-actions: --existing-names takes keepBoth, replace, skip", "usage"},
+        {"bad value",
+         {"add", path("a.wad"), path("a.wad"), "--existing-names", "both", "--json"},
+         2,
+         "texelforge-actions: --existing-names takes keepBoth, replace, skip",
+         "usage"},
         {"make without a place", {"make", path("a.wad")}, 2, "texelforge-actions: give either", ""},
         {"export without a folder", {"export", path("a.wad")}, 2, "texelforge-actions: --output-dir", ""},
     };
@@ -204,8 +224,8 @@ TEST_F(ActionsProcessTests, AddPrintsTheWADAndItsCountsWithNobodyListening) {
     test::writeWAD(temp / "a.wad", test::textures(2, "wad2", "quake"));
     test::writePicture(temp / "images" / "stone.png");
     test::writeFile(temp / "images" / "notes.txt", std::string("no picture"));
-    const auto added = run({"add", path("a.wad"), path("images"), "-", "--json", "--size", "crop", "--dithering",
-                            "ordered", "--avoid-fullbrights", "no"},
+    const auto added = run({"add", path("a.wad"), path("images"), "-", "--json", "--size", "crop",
+                            "--dithering", "ordered", "--avoid-fullbrights", "no"},
                            test::encoded(test::picture(16, 16)));
     ASSERT_EQ(added.code, 0) << added.err.toStdString();
     const auto result = added.json().toObject();
@@ -227,16 +247,17 @@ TEST_F(ActionsProcessTests, HelpGamesAndCheck) {
         EXPECT_TRUE(text.contains(QStringLiteral("Exit codes:"))) << command.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("JSON:"))) << command.toStdString();
     }
-    EXPECT_TRUE(QString::fromUtf8(run({"make", "--help"}).out).contains(QStringLiteral("Save Next to the Source")));
+    EXPECT_TRUE(
+        QString::fromUtf8(run({"make", "--help"}).out).contains(QStringLiteral("Save Next to the Source")));
     const auto top = run({"--help"});
     EXPECT_EQ(top.code, 0);
     EXPECT_TRUE(QString::fromUtf8(top.out).contains(QStringLiteral("Add Images to WAD")));
 
     const auto games = run({"games", "--json"});
     ASSERT_EQ(games.code, 0);
-    EXPECT_EQ(games.json().toArray(),
-              (QJsonArray{QJsonObject{{"id", "quake"}, {"name", "Quake"}}, QJsonObject{{"id", "hexen2"}, {"name", "Hexen II"}},
-                          QJsonObject{{"id", "halflife"}, {"name", "Half-Life"}}}));
+    EXPECT_EQ(games.json().toArray(), (QJsonArray{QJsonObject{{"id", "quake"}, {"name", "Quake"}},
+                                                  QJsonObject{{"id", "hexen2"}, {"name", "Hexen II"}},
+                                                  QJsonObject{{"id", "halflife"}, {"name", "Half-Life"}}}));
 
     auto duplicates = test::textures(1, "wad2", "quake");
     duplicates.lumps.push_back(duplicates.lumps[0].copy());

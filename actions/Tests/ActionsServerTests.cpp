@@ -127,7 +127,9 @@ TEST_F(ActionsServerTests, AWADWithUnsavedEditsIsRefusedAndOneWithoutIsWritten) 
     edit();
     const auto refused = add(states);
     EXPECT_EQ(refused.code, ShortcutCommandLine::unsavedChanges) << refused.err.toStdString();
-    EXPECT_EQ(refused.err, QStringLiteral("“open.wad” is open in Texelforge with unsaved changes. Save or close it first.\n"));
+    EXPECT_EQ(
+        refused.err,
+        QStringLiteral("“open.wad” is open in Texelforge with unsaved changes. Save or close it first.\n"));
     EXPECT_EQ(test::readFile(wad), before);
     EXPECT_EQ(asked, 1);
 
@@ -170,8 +172,8 @@ TEST_F(ActionsServerTests, NoListenerMeansNothingIsOpenButASilentOrStrangeOneIsN
         SocketDocumentStates states(found(), ::geteuid(), 300ms);
         const auto result = add(states);
         EXPECT_EQ(result.code, ShortcutCommandLine::cannotWrite);
-        EXPECT_EQ(result.err,
-                  QStringLiteral("The WAD can't be written: Texelforge didn't answer whether “open.wad” has unsaved changes.\n"));
+        EXPECT_EQ(result.err, QStringLiteral("The WAD can't be written: Texelforge didn't answer whether "
+                                             "“open.wad” has unsaved changes.\n"));
         EXPECT_EQ(test::readFile(wad), before);
         silent.close();
     }
@@ -211,12 +213,20 @@ TEST_F(ActionsServerTests, BadRequestsGetAnErrorReply) {
     };
     const Case cases[] = {
         {overCap + "\n", R"({"error":"line too long","ok":false,"v":1})"},
-        {R"({"v":2,"op":"documentState","path":"/a.wad"})" "\n", R"({"error":"unsupported version","ok":false,"v":1})"},
-        {R"({"v":1,"op":"documentState","path":"a.wad"})" "\n",
+        {R"({"v":2,"op":"documentState","path":"/a.wad"})"
+         "\n",
+         R"({"error":"unsupported version","ok":false,"v":1})"},
+        {R"({"v":1,"op":"documentState","path":"a.wad"})"
+         "\n",
          R"({"error":"path must be an absolute file path","ok":false,"v":1})"},
-        {R"({"v":1,"op":"documentState"})" "\n", R"({"error":"path must be an absolute file path","ok":false,"v":1})"},
-        {R"({"v":1,"op":"documentStates","path":"/a.wad"})" "\n", R"({"error":"unknown op","ok":false,"v":1})"},
-        {QByteArray(R"({"v":1,"op":"documentState","path":")") + QByteArray::fromStdString(wad.string()) + "\"}\n",
+        {R"({"v":1,"op":"documentState"})"
+         "\n",
+         R"({"error":"path must be an absolute file path","ok":false,"v":1})"},
+        {R"({"v":1,"op":"documentStates","path":"/a.wad"})"
+         "\n",
+         R"({"error":"unknown op","ok":false,"v":1})"},
+        {QByteArray(R"({"v":1,"op":"documentState","path":")") + QByteArray::fromStdString(wad.string()) +
+             "\"}\n",
          R"({"ok":true,"open":true,"unsavedChanges":false,"v":1})"},
     };
     for (const auto& c : cases) {

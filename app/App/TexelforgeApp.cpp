@@ -59,7 +59,8 @@ TexelforgeApp::TexelforgeApp(Environment environment, QObject* parent)
             return QJsonObject{};
         });
         // texelforge-actions asks before it changes a WAD whether a window has unsaved edits of it.
-        instance_->setHandler(InstanceProtocol::documentStateOp, SocketDocumentStates::handler(openDocuments_));
+        instance_->setHandler(InstanceProtocol::documentStateOp,
+                              SocketDocumentStates::handler(openDocuments_));
     }
     commands_ = std::make_unique<AppCommands>(*windows_);
 }

@@ -307,7 +307,8 @@ std::filesystem::path create(const std::filesystem::path& staged,
             int code = injected(Step::link);
             if (code == 0) {
                 bool linked = false;
-                if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) != 0) {
+                if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) !=
+                    0) {
                     code = errno;
                     // A file system without the flag: a hard link refuses a taken name just the same.
                     if (unsupported(code)) {

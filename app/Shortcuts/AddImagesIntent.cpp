@@ -54,8 +54,8 @@ AddImagesIntent::Result AddImagesIntent::perform() const {
     if (!file) throw ShortcutError::notAFile();
     const auto options = ShortcutFiles::options(size, dithering, avoidFullbrights);
     auto added = ShortcutActions::addImages(
-        spooled.urls, *file, existingNames.conflict(), [options](const radidu::GameProfile&) { return options; },
-        openDocuments);
+        spooled.urls, *file, existingNames.conflict(),
+        [options](const radidu::GameProfile&) { return options; }, openDocuments);
     return {*file, std::move(added)};
 }
 

@@ -53,8 +53,9 @@ QString MakeWADIntent::saveNextToSourceTitle() {
 
 QString MakeWADIntent::saveNextToSourceDescription() {
     //: Shortcuts: Save Next to the Source's description
-    return tr("Saves the WAD next to the first image or folder, under a new name if one is there already. Use "
-              "it instead of Save File, not together with it.");
+    return tr(
+        "Saves the WAD next to the first image or folder, under a new name if one is there already. Use "
+        "it instead of Save File, not together with it.");
 }
 
 MakeWADIntent::Result MakeWADIntent::perform() const {
@@ -69,7 +70,8 @@ MakeWADIntent::Result MakeWADIntent::perform() const {
     auto converted = ShortcutActions::convert(spooled.urls, profile, {}, options);
 
     ShortcutActions::MadeWAD made;
-    made.container = radidu::TextureContainer(std::move(converted.lumps), profile->defaultFormatID(), profile->id());
+    made.container =
+        radidu::TextureContainer(std::move(converted.lumps), profile->defaultFormatID(), profile->id());
     made.fileName = ShortcutActions::fileName(name, spooled.urls);
     made.converted = std::move(converted);
 
@@ -86,7 +88,8 @@ MakeWADIntent::Result MakeWADIntent::perform() const {
     } else {
         try {
             const auto bytes = radidu::FormatRegistry::standard().write(made.container);
-            result.data = QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+            result.data =
+                QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
         } catch (const radidu::WADError& error) {
             throw ShortcutError::cannotWrite(DocumentError(error).errorDescription());
         }

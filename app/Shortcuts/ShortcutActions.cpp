@@ -114,8 +114,8 @@ QStringList ShortcutActions::check(const Path& file) {
         if (entry == found.end()) continue;
         for (const auto& issue : entry->second) {
             //: Shortcuts Check WAD: one problem; the texture's name and the message
-            lines.push_back(
-                tr("%1: %2").arg(Text::toQString(lump.name()), texelforgekit::LumpDescription::message(issue)));
+            lines.push_back(tr("%1: %2").arg(Text::toQString(lump.name()),
+                                             texelforgekit::LumpDescription::message(issue)));
         }
     }
     return lines;

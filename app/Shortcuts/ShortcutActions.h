@@ -115,7 +115,8 @@ public:
                                                     std::optional<texelforgekit::TextureCategory> category);
     // Throws noImages when no input is a picture or none converts.
     static Converted convert(const std::vector<Path>& urls, const ProfilePointer& profile,
-                             std::unordered_set<std::string> existingNames, const radidu::ImportOptions& options);
+                             std::unordered_set<std::string> existingNames,
+                             const radidu::ImportOptions& options);
     // Converts the images for the WAD's game and adds them to the WAD on disk. `documents`, when given, is
     // asked before anything is read and again right before the new file goes in place: a window with
     // unsaved changes refuses (unsavedChanges), no answer refuses too (cannotWrite); the file then stays

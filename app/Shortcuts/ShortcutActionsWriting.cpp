@@ -85,7 +85,8 @@ template <typename Body> auto writing(Body&& body) {
 
 // Converting
 
-ShortcutActions::Converted ShortcutActions::convert(const std::vector<Path>& urls, const ProfilePointer& profile,
+ShortcutActions::Converted ShortcutActions::convert(const std::vector<Path>& urls,
+                                                    const ProfilePointer& profile,
                                                     std::unordered_set<std::string> existingNames,
                                                     const radidu::ImportOptions& options) {
     std::vector<ImportSource> sources;
@@ -140,7 +141,8 @@ ShortcutActions::Added ShortcutActions::addImages(const std::vector<Path>& image
             break;
         }
         //: Shortcuts: the running application could not be asked about a WAD; its name
-        throw ShortcutError::cannotWrite(tr("Texelforge didn't answer whether “%1” has unsaved changes.").arg(name));
+        throw ShortcutError::cannotWrite(
+            tr("Texelforge didn't answer whether “%1” has unsaved changes.").arg(name));
     };
 
     ask();
@@ -199,7 +201,8 @@ ShortcutActions::Path ShortcutActions::writeNew(const TextureContainer& containe
     return writing([&] { return writeNewUnchecked(container, target); });
 }
 
-ShortcutActions::Path ShortcutActions::writeNewUnchecked(const TextureContainer& container, const Path& target) {
+ShortcutActions::Path ShortcutActions::writeNewUnchecked(const TextureContainer& container,
+                                                         const Path& target) {
     const StagingFolder folder;
     const auto staged = folder.path() / "staged.wad";
     radidu::FormatRegistry::standard().write(container, staged);

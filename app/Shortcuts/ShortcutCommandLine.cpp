@@ -119,12 +119,15 @@ private:
     int fail(const QString& message, const char* errorCase, int code);
 
     // The positional arguments, at least `minimum`.
-    QStringList positional(const QCommandLineParser& parser, qsizetype minimum, qsizetype maximum, const QString& what);
+    QStringList positional(const QCommandLineParser& parser, qsizetype minimum, qsizetype maximum,
+                           const QString& what);
     IntentFile wadFile(const QString& argument) const;
     std::vector<IntentFile> imageFiles(const QStringList& arguments, const QString& stdinName);
-    template <typename Option> std::optional<Option> option(const QCommandLineParser& parser, const QString& name);
+    template <typename Option>
+    std::optional<Option> option(const QCommandLineParser& parser, const QString& name);
     std::optional<bool> yesNo(const QCommandLineParser& parser, const QString& name);
-    void writeExported(const std::filesystem::path& folder, const std::vector<ShortcutActions::ExportedFile>& files,
+    void writeExported(const std::filesystem::path& folder,
+                       const std::vector<ShortcutActions::ExportedFile>& files,
                        std::vector<std::filesystem::path>& written);
 
     QIODevice& out_;
@@ -211,8 +214,11 @@ std::vector<Runner::Command> Runner::commands() const {
     return {
         {QStringLiteral("add"), QStringLiteral("WAD IMAGE… [options]"),
          [=] {
-             return tr("%1: %2.\n\n").arg(AddImagesIntent::title(), AddImagesIntent::summary(image, QStringLiteral("WAD"))) +
-                    tr("Arguments:\n  WAD     %1: the WAD file to change. Refused while Texelforge has unsaved "
+             return tr("%1: %2.\n\n")
+                        .arg(AddImagesIntent::title(),
+                             AddImagesIntent::summary(image, QStringLiteral("WAD"))) +
+                    tr("Arguments:\n  WAD     %1: the WAD file to change. Refused while Texelforge has "
+                       "unsaved "
                        "changes of it.\n")
                         .arg(AddImagesIntent::wadTitle()) +
                     imagesHelp +
@@ -229,19 +235,24 @@ std::vector<Runner::Command> Runner::commands() const {
          &Runner::add},
         {QStringLiteral("check"), QStringLiteral("WAD"),
          [] {
-             return tr("%1: %2.\n\n").arg(CheckWADIntent::title(), CheckWADIntent::summary(QStringLiteral("WAD"))) +
+             return tr("%1: %2.\n\n")
+                        .arg(CheckWADIntent::title(), CheckWADIntent::summary(QStringLiteral("WAD"))) +
                     tr("Arguments:\n  WAD  %1: the WAD file to check.\n").arg(CheckWADIntent::wadTitle()) +
-                    tr("\nPrints one line per problem, \"texture: problem\"; nothing for a WAD without problems.\n"
+                    tr("\nPrints one line per problem, \"texture: problem\"; nothing for a WAD without "
+                       "problems.\n"
                        "JSON: [TEXT…]\n");
          },
          [](QCommandLineParser&) {}, &Runner::check},
         {QStringLiteral("export"), QStringLiteral("WAD --output-dir DIR [--name N]… [--category C]"),
          [] {
              return tr("%1: %2.\n\n")
-                        .arg(ExportTexturesIntent::title(), ExportTexturesIntent::summary(QStringLiteral("WAD"))) +
-                    tr("Arguments:\n  WAD  %1: the WAD file to read.\n").arg(ExportTexturesIntent::wadTitle()) +
+                        .arg(ExportTexturesIntent::title(),
+                             ExportTexturesIntent::summary(QStringLiteral("WAD"))) +
+                    tr("Arguments:\n  WAD  %1: the WAD file to read.\n")
+                        .arg(ExportTexturesIntent::wadTitle()) +
                     tr("\nOptions:\n"
-                       "  --output-dir DIR  The folder the PNG files go to, made when missing. A name taken there "
+                       "  --output-dir DIR  The folder the PNG files go to, made when missing. A name taken "
+                       "there "
                        "gets \" 2\", \" 3\" …; nothing is replaced.\n"
                        "  --name N          %1: %2 Repeat for more names.\n"
                        "  --category C      %3: %4.\n")
@@ -257,7 +268,8 @@ std::vector<Runner::Command> Runner::commands() const {
          &Runner::exportTextures},
         {QStringLiteral("list"), QStringLiteral("WAD"),
          [] {
-             return tr("%1: %2.\n\n").arg(GetTexturesIntent::title(), GetTexturesIntent::summary(QStringLiteral("WAD"))) +
+             return tr("%1: %2.\n\n")
+                        .arg(GetTexturesIntent::title(), GetTexturesIntent::summary(QStringLiteral("WAD"))) +
                     tr("Arguments:\n  WAD  %1: the WAD file to read.\n").arg(GetTexturesIntent::wadTitle()) +
                     tr("\nPrints one line per texture, \"%1  W × H · %2\", its %3 indented below it.\n"
                        "JSON: [{\"name\": TEXT, \"width\": N, \"height\": N, \"kind\": TEXT, \"problems\": "
@@ -278,10 +290,13 @@ std::vector<Runner::Command> Runner::commands() const {
                              MakeWADIntent::nameDescription()) +
                     conversionOptions() +
                     tr("  --save-next-to-source      %1: %2\n"
-                       "  --output PATH              Writes the WAD there instead: into an existing folder under "
-                       "its name (a taken name gets \" 2\", \" 3\" …), over a file (replaced safely), or \"-\" for "
+                       "  --output PATH              Writes the WAD there instead: into an existing folder "
+                       "under "
+                       "its name (a taken name gets \" 2\", \" 3\" …), over a file (replaced safely), or "
+                       "\"-\" for "
                        "standard output (never a terminal).\n")
-                        .arg(MakeWADIntent::saveNextToSourceTitle(), MakeWADIntent::saveNextToSourceDescription()) +
+                        .arg(MakeWADIntent::saveNextToSourceTitle(),
+                             MakeWADIntent::saveNextToSourceDescription()) +
                     tr("\nPrints the path of the WAD written.\nJSON: {\"path\": PATH}\n");
          },
          [](QCommandLineParser& parser) {
@@ -294,8 +309,9 @@ std::vector<Runner::Command> Runner::commands() const {
          &Runner::make},
         {QStringLiteral("games"), QString(),
          [] {
-             return tr("The games a WAD can be made for, by identifier and name.\n\nJSON: [{\"id\": ID, \"name\": "
-                       "NAME}…]\n");
+             return tr(
+                 "The games a WAD can be made for, by identifier and name.\n\nJSON: [{\"id\": ID, \"name\": "
+                 "NAME}…]\n");
          },
          [](QCommandLineParser&) {}, &Runner::games},
     };
@@ -374,13 +390,15 @@ int Runner::runCommand(const Command& command, const QStringList& arguments) {
 }
 
 void Runner::writeJSON(const QJsonValue& value) {
-    QJsonDocument document = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
+    QJsonDocument document =
+        value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
     write(document.toJson(QJsonDocument::Compact) + '\n');
 }
 
 int Runner::usageError(const QString& message) {
-    const QString hint = command_.isEmpty() ? QStringLiteral("%1 --help").arg(QLatin1String(program))
-                                            : QStringLiteral("%1 %2 --help").arg(QLatin1String(program), command_);
+    const QString hint = command_.isEmpty()
+                             ? QStringLiteral("%1 --help").arg(QLatin1String(program))
+                             : QStringLiteral("%1 %2 --help").arg(QLatin1String(program), command_);
     err_.write(tr("%1: %2\nSee “%3”.\n").arg(QLatin1String(program), message, hint).toUtf8());
     if (json_)
         writeJSON(QJsonObject{
@@ -453,7 +471,8 @@ std::vector<IntentFile> Runner::imageFiles(const QStringList& arguments, const Q
                 if (chunk.isEmpty() && input->atEnd()) break;
                 bytes += chunk;
                 if (bytes.size() > maxInputBytes)
-                    throw Failure{fail(tr("The picture on standard input is larger than 1 GB."), "failed", failed)};
+                    throw Failure{
+                        fail(tr("The picture on standard input is larger than 1 GB."), "failed", failed)};
             }
         }
         files.push_back(IntentFile::data(std::move(bytes), stdinName));
@@ -502,12 +521,13 @@ int Runner::add(QCommandLineParser& parser) {
         line(path);
         return done;
     }
-    writeJSON(QJsonObject{{QStringLiteral("path"), path},
-                          {QStringLiteral("added"), qint64(result.added.added)},
-                          {QStringLiteral("replaced"), qint64(result.added.replaced)},
-                          {QStringLiteral("skipped"), qint64(result.added.skipped)},
-                          {QStringLiteral("failed"), QJsonArray::fromStringList(result.added.converted.failed)},
-                          {QStringLiteral("notImages"), qint64(result.added.converted.skipped)}});
+    writeJSON(
+        QJsonObject{{QStringLiteral("path"), path},
+                    {QStringLiteral("added"), qint64(result.added.added)},
+                    {QStringLiteral("replaced"), qint64(result.added.replaced)},
+                    {QStringLiteral("skipped"), qint64(result.added.skipped)},
+                    {QStringLiteral("failed"), QJsonArray::fromStringList(result.added.converted.failed)},
+                    {QStringLiteral("notImages"), qint64(result.added.converted.skipped)}});
     return done;
 }
 
@@ -560,7 +580,8 @@ int Runner::list(QCommandLineParser& parser) {
     return done;
 }
 
-void Runner::writeExported(const std::filesystem::path& folder, const std::vector<ShortcutActions::ExportedFile>& files,
+void Runner::writeExported(const std::filesystem::path& folder,
+                           const std::vector<ShortcutActions::ExportedFile>& files,
                            std::vector<std::filesystem::path>& written) {
     for (const auto& file : files) {
         // Made exclusively: a name taken, even a moment ago, moves on to the next number.
@@ -572,7 +593,8 @@ void Runner::writeExported(const std::filesystem::path& folder, const std::vecto
             if (fd >= 0) break;
             if (errno != EEXIST || number > 100000)
                 throw FileError(FileError::Kind::write, path, {errno, std::generic_category()});
-            path = folder / (wanted.stem().native() + " " + std::to_string(number) + wanted.extension().native());
+            path = folder /
+                   (wanted.stem().native() + " " + std::to_string(number) + wanted.extension().native());
         }
         const char* data = file.data.constData();
         auto remaining = static_cast<std::size_t>(file.data.size());
@@ -631,7 +653,8 @@ int Runner::make(QCommandLineParser& parser) {
     const bool toStandardOutput = !nextToSource && output == QLatin1String("-");
     if (toStandardOutput && json_) return usageError(tr("--json can't go with --output -"));
     if (toStandardOutput && environment_.outputIsTerminal)
-        return usageError(tr("a WAD is not written to a terminal; redirect the output or give --output PATH"));
+        return usageError(
+            tr("a WAD is not written to a terminal; redirect the output or give --output PATH"));
 
     MakeWADIntent intent;
     if (parser.isSet(gameOption)) intent.game = parser.value(gameOption);

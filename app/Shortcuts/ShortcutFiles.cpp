@@ -41,7 +41,8 @@ std::string spoolName(const QString& fileName) {
     name.remove(QChar(u'\0'));
     const auto slash = name.lastIndexOf(QLatin1Char('/'));
     if (slash >= 0) name = name.mid(slash + 1);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) name = QStringLiteral("image");
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("image");
     return Text::toPath(name).native();
 }
 

@@ -35,9 +35,8 @@ DocumentStates::State SocketDocumentStates::state(const std::filesystem::path& f
     if (now.state == InstanceFolder::Found::State::absent) return State::notOpen;
     if (now.state != InstanceFolder::Found::State::usable) return State::noAnswer;
 
-    const auto result =
-        InstanceClient::send(found_.folder / InstanceFolder::socketName,
-                             InstanceProtocol::documentStateRequest(file), timeout_, user_);
+    const auto result = InstanceClient::send(found_.folder / InstanceFolder::socketName,
+                                             InstanceProtocol::documentStateRequest(file), timeout_, user_);
     switch (result.outcome) {
     case InstanceClient::Result::Outcome::noInstance:
         return State::notOpen;
@@ -55,7 +54,8 @@ DocumentStates::State SocketDocumentStates::state(const std::filesystem::path& f
 
 InstanceServer::Handler SocketDocumentStates::handler(const OpenDocuments& documents) {
     return [&documents](const QJsonObject& request) {
-        const auto state = RegistryDocumentStates::state(documents, InstanceProtocol::documentStatePath(request));
+        const auto state =
+            RegistryDocumentStates::state(documents, InstanceProtocol::documentStatePath(request));
         return QJsonObject{{openKey, state != State::notOpen}, {unsavedKey, state == State::unsavedChanges}};
     };
 }

@@ -1,6 +1,6 @@
 #include "Platform/FilePlacement.h"
-#include "ShortcutFixtures.h"
 #include "SharedData.h"
+#include "ShortcutFixtures.h"
 #include "Shortcuts/ShortcutActions.h"
 #include "Shortcuts/ShortcutError.h"
 
@@ -117,12 +117,13 @@ TEST_F(ShortcutActionsTests, AFileThatIsNoWADOrNoFileIsUnreadableWithTheReason) 
 }
 
 TEST_F(ShortcutActionsTests, CheckGivesALinePerIssueBeginningWithTheTexturesName) {
-    const auto clean = quakeWAD("clean.wad", {mipmapped("brick", 16, {1, 2, 3}), mipmapped("stone", 32, {4})});
+    const auto clean =
+        quakeWAD("clean.wad", {mipmapped("brick", 16, {1, 2, 3}), mipmapped("stone", 32, {4})});
     EXPECT_TRUE(ShortcutActions::check(clean).isEmpty());
 
     // Two names that differ only in letter case, at a size that is no multiple of 16: two issues each.
-    const auto faulty = quakeWAD("faulty.wad", {mipmapped("brick", 16, {1}), mipmapped("dup", 20, {1}),
-                                                mipmapped("DUP", 20, {2})});
+    const auto faulty = quakeWAD(
+        "faulty.wad", {mipmapped("brick", 16, {1}), mipmapped("dup", 20, {1}), mipmapped("DUP", 20, {2})});
     const auto lines = ShortcutActions::check(faulty);
     ASSERT_EQ(lines.size(), 4) << lines.join(QLatin1Char('\n')).toStdString();
     for (const auto& line : lines.mid(0, 2))
@@ -160,10 +161,10 @@ TEST_F(ShortcutActionsTests, TexturesListsMipTexturesWithSizeKindAndProblemsLeav
 // Exporting
 
 TEST_F(ShortcutActionsTests, ExportMatchesNamesIgnoringCaseAndCategoriesAndNamesFilesUniquely) {
-    const auto file =
-        quakeWAD("export.wad", {mipmapped("wall1", 16, {1}), mipmapped("sky", 32, {2}), mipmapped("WALL", 16, {3}),
-                                mipmapped("wall", 16, {4}), mipmapped("+0slip", 16, {5}), mipmapped("+aslip", 16, {6}),
-                                opaque("palette", 768)});
+    const auto file = quakeWAD("export.wad", {mipmapped("wall1", 16, {1}), mipmapped("sky", 32, {2}),
+                                              mipmapped("WALL", 16, {3}), mipmapped("wall", 16, {4}),
+                                              mipmapped("+0slip", 16, {5}), mipmapped("+aslip", 16, {6}),
+                                              opaque("palette", 768)});
     using Category = texelforgekit::TextureCategory;
     struct Case {
         const char* what;
@@ -172,12 +173,17 @@ TEST_F(ShortcutActionsTests, ExportMatchesNamesIgnoringCaseAndCategoriesAndNames
         std::vector<std::string> files;
     };
     const std::vector<Case> cases = {
-        {"everything", std::nullopt, std::nullopt,
+        {"everything",
+         std::nullopt,
+         std::nullopt,
          {"wall1.png", "sky.png", "WALL.png", "wall 2.png", "+0slip.png", "+aslip.png"}},
         {"names in other letter case", QStringList{"WALL1", "Sky"}, std::nullopt, {"wall1.png", "sky.png"}},
         {"an empty list", QStringList{}, std::nullopt, {}},
         {"a name nothing has", QStringList{"nothing"}, std::nullopt, {}},
-        {"animated takes alternate frames", std::nullopt, Category(Category::animated), {"+0slip.png", "+aslip.png"}},
+        {"animated takes alternate frames",
+         std::nullopt,
+         Category(Category::animated),
+         {"+0slip.png", "+aslip.png"}},
         {"names and category", QStringList{"wall", "sky"}, Category(Category::sky), {"sky.png"}},
     };
     for (const auto& c : cases)
@@ -235,10 +241,12 @@ TEST_F(ShortcutActionsTests, AddingKeepsBothReplacesOrSkipsAndLeavesEveryOtherLu
     test::writePicture(images / "stone.png", test::picture(16, 16, QColor(200, 30, 30)));
     test::writePicture(images / "fresh.png", test::picture(32, 16, QColor(30, 200, 30)));
     for (const auto& c : cases) {
-        const auto wad = quakeWAD(std::string(c.what) + ".wad",
-                                  {mipmapped("brick", 16, {1, 2}), mipmapped("STONE", 16, {3, 4}), opaque("palette", 768)});
+        const auto wad =
+            quakeWAD(std::string(c.what) + ".wad", {mipmapped("brick", 16, {1, 2}),
+                                                    mipmapped("STONE", 16, {3, 4}), opaque("palette", 768)});
         ::chmod(wad.c_str(), 0640);
-        if (c.recorded) ShortcutActions::gameMemory().set(QStringLiteral("hexen2"), ShortcutActions::standardized(wad));
+        if (c.recorded)
+            ShortcutActions::gameMemory().set(QStringLiteral("hexen2"), ShortcutActions::standardized(wad));
         const auto before = test::lumpBytes(wad);
 
         test::ScriptedStates states({State::open});
@@ -282,8 +290,8 @@ TEST_F(ShortcutActionsTests, SkippingEveryImageLeavesTheFileAsItWas) {
     test::writePicture(temp / "images" / "brick.png");
     const auto wad = quakeWAD("skip.wad", {mipmapped("BRICK", 16, {1})});
     const auto before = test::readFile(wad);
-    const auto added =
-        ShortcutActions::addImages({temp / "images"}, wad, ShortcutActions::NameConflict::skip, defaults, nullptr);
+    const auto added = ShortcutActions::addImages({temp / "images"}, wad, ShortcutActions::NameConflict::skip,
+                                                  defaults, nullptr);
     EXPECT_EQ(added.added + added.replaced, 0);
     EXPECT_EQ(added.skipped, 1);
     EXPECT_EQ(test::readFile(wad), before);
@@ -301,12 +309,21 @@ TEST_F(ShortcutActionsTests, AWADWithUnsavedChangesOrNoAnswerIsRefusedAndStaysBy
     const std::vector<Case> cases = {
         {"unsaved before reading", {State::unsavedChanges}, {}, ShortcutError::Case::unsavedChanges, 1},
         {"no answer before reading", {State::noAnswer}, {}, ShortcutError::Case::cannotWrite, 1},
-        {"unsaved appearing while converting", {State::open, State::unsavedChanges}, {},
-         ShortcutError::Case::unsavedChanges, 2},
-        {"no answer before placing", {State::notOpen, State::noAnswer}, {}, ShortcutError::Case::cannotWrite, 2},
-        {"placement failing", {State::notOpen},
+        {"unsaved appearing while converting",
+         {State::open, State::unsavedChanges},
+         {},
+         ShortcutError::Case::unsavedChanges,
+         2},
+        {"no answer before placing",
+         {State::notOpen, State::noAnswer},
+         {},
+         ShortcutError::Case::cannotWrite,
+         2},
+        {"placement failing",
+         {State::notOpen},
          [](FilePlacement::Step step) { return step == FilePlacement::Step::rename ? EIO : 0; },
-         ShortcutError::Case::cannotWrite, 2},
+         ShortcutError::Case::cannotWrite,
+         2},
     };
     for (const auto& c : cases) {
         const auto wad = quakeWAD("refused.wad", {mipmapped("brick", 16, {1})});
@@ -314,13 +331,15 @@ TEST_F(ShortcutActionsTests, AWADWithUnsavedChangesOrNoAnswerIsRefusedAndStaysBy
         FilePlacement::setFaultForTesting(c.fault);
         test::ScriptedStates states(c.answers);
         try {
-            ShortcutActions::addImages({image}, wad, ShortcutActions::NameConflict::keepBoth, defaults, &states);
+            ShortcutActions::addImages({image}, wad, ShortcutActions::NameConflict::keepBoth, defaults,
+                                       &states);
             ADD_FAILURE() << c.what << ": added";
         } catch (const ShortcutError& error) {
             EXPECT_EQ(error.errorCase(), c.expected) << c.what;
             if (c.expected == ShortcutError::Case::unsavedChanges) {
-                EXPECT_EQ(error.errorDescription(), QStringLiteral("“refused.wad” is open in Texelforge with "
-                                                                   "unsaved changes. Save or close it first."));
+                EXPECT_EQ(error.errorDescription(),
+                          QStringLiteral("“refused.wad” is open in Texelforge with "
+                                         "unsaved changes. Save or close it first."));
             }
         }
         FilePlacement::setFaultForTesting({});
@@ -406,7 +425,8 @@ TEST_F(ShortcutActionsTests, AMadeWADNeverReplacesAFileEvenOneMadeJustBeforeItIs
     EXPECT_EQ(std::string(first.begin(), first.end()), "already here");
 
     // A write that fails leaves nothing behind.
-    FilePlacement::setFaultForTesting([](FilePlacement::Step step) { return step == FilePlacement::Step::sync ? EIO : 0; });
+    FilePlacement::setFaultForTesting(
+        [](FilePlacement::Step step) { return step == FilePlacement::Step::sync ? EIO : 0; });
     try {
         made.write(temp / "Brick.wad");
         ADD_FAILURE() << "written";
@@ -417,7 +437,8 @@ TEST_F(ShortcutActionsTests, AMadeWADNeverReplacesAFileEvenOneMadeJustBeforeItIs
     std::set<std::string> entries;
     for (const auto& entry : fs::directory_iterator(temp.path()))
         entries.insert(entry.path().filename().string());
-    EXPECT_EQ(entries, (std::set<std::string>{"Brick.wad", "Brick 2.wad", "Brick 3.wad", "Brick 4.wad", "probe"}));
+    EXPECT_EQ(entries,
+              (std::set<std::string>{"Brick.wad", "Brick 2.wad", "Brick 3.wad", "Brick 4.wad", "probe"}));
 }
 
 TEST(ShortcutErrorTests, TheFiveTexts) {
@@ -427,10 +448,12 @@ TEST(ShortcutErrorTests, TheFiveTexts) {
         QString text;
     };
     const std::vector<Case> cases = {
-        {ShortcutError::unreadable("a.wad", "It is damaged."), "unreadable", "“a.wad” can't be read: It is damaged."},
+        {ShortcutError::unreadable("a.wad", "It is damaged."), "unreadable",
+         "“a.wad” can't be read: It is damaged."},
         {ShortcutError::unsavedChanges("a.wad"), "unsavedChanges",
          "“a.wad” is open in Texelforge with unsaved changes. Save or close it first."},
-        {ShortcutError::cannotWrite("The disk is full."), "cannotWrite", "The WAD can't be written: The disk is full."},
+        {ShortcutError::cannotWrite("The disk is full."), "cannotWrite",
+         "The WAD can't be written: The disk is full."},
         {ShortcutError::noImages(), "noImages", "None of the files is an image Texelforge can read."},
         {ShortcutError::notAFile(), "notAFile",
          "The WAD has to be a file on this computer, not the result of another action."},
@@ -440,7 +463,8 @@ TEST(ShortcutErrorTests, TheFiveTexts) {
         EXPECT_EQ(c.error.errorDescription(), c.text);
     }
     // A name with a placeholder in it stays as it is.
-    EXPECT_EQ(ShortcutError::unreadable("%2.wad", "why").errorDescription(), QStringLiteral("“%2.wad” can't be read: why"));
+    EXPECT_EQ(ShortcutError::unreadable("%2.wad", "why").errorDescription(),
+              QStringLiteral("“%2.wad” can't be read: why"));
     EXPECT_EQ(ShortcutError::noImages(), ShortcutError::noImages());
     EXPECT_FALSE(ShortcutError::unsavedChanges("a") == ShortcutError::unsavedChanges("b"));
 }

@@ -47,15 +47,17 @@ template <typename Option> std::vector<std::string> rawValues() {
 TEST_F(ShortcutFilesTests, FilesStayWhereTheyAreAndDataIsSpooledInsideOneFolderOnly) {
     const auto own = temp / "tmp";
     fs::create_directory(own);
-    const auto files = ShortcutFiles::urls({IntentFile::file(temp / "a.png"), IntentFile::file(temp / "b")}, own);
+    const auto files =
+        ShortcutFiles::urls({IntentFile::file(temp / "a.png"), IntentFile::file(temp / "b")}, own);
     EXPECT_EQ(files.urls, (std::vector<fs::path>{temp / "a.png", temp / "b"}));
     EXPECT_FALSE(files.folder);
     EXPECT_TRUE(fs::is_empty(own));
 
-    const auto spooled = ShortcutFiles::urls({IntentFile::file(temp / "a.png"), IntentFile::data("1", "../x.png"),
-                                              IntentFile::data("2", "a/b.png"), IntentFile::data("3", ".."),
-                                              IntentFile::data("4", "b.png"), IntentFile::data("5", "")},
-                                             own);
+    const auto spooled =
+        ShortcutFiles::urls({IntentFile::file(temp / "a.png"), IntentFile::data("1", "../x.png"),
+                             IntentFile::data("2", "a/b.png"), IntentFile::data("3", ".."),
+                             IntentFile::data("4", "b.png"), IntentFile::data("5", "")},
+                            own);
     ASSERT_TRUE(spooled.folder);
     EXPECT_EQ(spooled.folder->parent_path(), UserTemporaryFolder::location(own));
     EXPECT_TRUE(spooled.folder->filename().string().starts_with("TexelforgeShortcuts-"));
@@ -99,7 +101,8 @@ TEST(ShortcutParameterTests, OptionsKeepTheirCaseNamesAndMapOneToOne) {
               (std::vector<std::string>{"solid", "liquid", "sky", "animated", "transparent", "randomTiles"}));
 
     EXPECT_EQ(SizeModeOption(SizeModeOption::crop).sizeMode(), radidu::SizeMode::cropToMultiple);
-    EXPECT_EQ(DitherOption(DitherOption::floydSteinberg).ditherMethod(), radidu::DitherMethod::floydSteinberg);
+    EXPECT_EQ(DitherOption(DitherOption::floydSteinberg).ditherMethod(),
+              radidu::DitherMethod::floydSteinberg);
     EXPECT_EQ(NameConflictOption(NameConflictOption::skip).conflict(), ShortcutActions::NameConflict::skip);
     EXPECT_EQ(CategoryOption(CategoryOption::randomTiles).category(),
               texelforgekit::TextureCategory(texelforgekit::TextureCategory::randomTiles));
@@ -111,8 +114,9 @@ TEST(ShortcutParameterTests, GamesByIdentifierAndTheSuggestedGames) {
     const GameQuery query;
     EXPECT_EQ(query.entities({"halflife", "doom", "quake"}),
               (std::vector<GameEntity>{{"halflife", "Half-Life"}, {"quake", "Quake"}}));
-    EXPECT_EQ(query.suggestedEntities(),
-              (std::vector<GameEntity>{{"quake", "Quake"}, {"hexen2", "Hexen II"}, {"halflife", "Half-Life"}}));
+    EXPECT_EQ(
+        query.suggestedEntities(),
+        (std::vector<GameEntity>{{"quake", "Quake"}, {"hexen2", "Hexen II"}, {"halflife", "Half-Life"}}));
     const TextureEntity texture{"brick", 64, 32, "Solid", {}};
     EXPECT_EQ(texture.subtitle(), QStringLiteral("64 × 32 · Solid"));
 }
