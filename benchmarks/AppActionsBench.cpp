@@ -7,6 +7,7 @@
 #include "Shortcuts/ShortcutCommandLine.h"
 
 #include "RADIdu/Formats/FormatRegistry.h"
+#include "RADIdu/Games/GameProfileRegistry.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -75,6 +76,7 @@ Fixture& fixture() {
 }
 
 void directory(benchmark::State& state, const std::filesystem::path& file) {
+    fixture();
     for (auto _ : state) {
         auto directory = radidu::FormatRegistry::standard().readDirectory(FileIO::readAll(file));
         benchmark::DoNotOptimize(directory);
@@ -83,6 +85,7 @@ void directory(benchmark::State& state, const std::filesystem::path& file) {
 
 void listJSON(benchmark::State& state, const std::filesystem::path& file) {
     application();
+    fixture();
     const QStringList arguments{"texelforge-actions", "list", QString::fromStdString(file.string()),
                                 "--json"};
     for (auto _ : state) {

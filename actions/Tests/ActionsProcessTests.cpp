@@ -270,3 +270,27 @@ TEST_F(ActionsProcessTests, HelpGamesAndCheck) {
     for (const auto& line : lines)
         EXPECT_TRUE(line.toString().startsWith(QStringLiteral("TEX0: "))) << line.toString().toStdString();
 }
+
+TEST_F(ActionsProcessTests, NamesWithQuotesBackslashesAndControlCharactersAreValidJSON) {
+    const std::vector<std::string> names = {"a\"b", "c\\d",
+                                            std::string("e\x01"
+                                                        "f"),
+                                            "+0\xc3\xa9t\xc3\xa9"};
+    std::vector<radidu::Lump> lumps;
+    for (const auto& name : names)
+        lumps.push_back(test::textures(1, "wad2", "quake").lumps[0].copy(name));
+    test::writeWAD(temp / "odd.wad", radidu::TextureContainer(lumps, "wad2", "quake"));
+    const auto listed = run({"list", path("odd.wad"), "--json"});
+    ASSERT_EQ(listed.code, 0) << listed.err.toStdString();
+    QJsonParseError error;
+    const auto document = QJsonDocument::fromJson(listed.out, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << listed.out.toStdString();
+    const auto textures = document.array();
+    ASSERT_EQ(textures.size(), 4);
+    EXPECT_EQ(textures[0]["name"].toString(), QStringLiteral("a\"b"));
+    EXPECT_EQ(textures[1]["name"].toString(), QStringLiteral("c\\d"));
+    EXPECT_EQ(textures[2]["name"].toString(), QStringLiteral("e\x01"
+                                                             "f"));
+    // Latin-1 in the file, UTF-8 in the JSON.
+    EXPECT_EQ(textures[3]["name"].toString(), QString::fromUtf8("+0\xc3\xa9t\xc3\xa9"));
+}

@@ -15,11 +15,15 @@
 #include "TexelforgeKit/Rendering/TextureRendering.h"
 #include "TexelforgeKit/Text/LumpDescription.h"
 
+#include "RADIdu/Concurrency/ParallelLoop.h"
 #include "RADIdu/Formats/FormatRegistry.h"
 #include "RADIdu/Games/UnicodeText.h"
 #include "RADIdu/Validation/Validator.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
+#include <span>
 #include <system_error>
 
 namespace texelforge {
@@ -40,9 +44,120 @@ QString describe(const FileError& error) {
     return text;
 }
 
-radidu::Validator::IssueMap issues(const TextureContainer& container,
-                                   const ShortcutActions::ProfilePointer& profile) {
-    return radidu::Validator(profile).validate(container);
+// The pixels of a texture's first level that glow, counted the way the validator counts them, only faster:
+// the glowing indices are a range (less the see-through index of a see-through texture), which the loop
+// compares against in bulk; any other set goes through a table.
+class FullbrightCounter {
+public:
+    FullbrightCounter(const radidu::GameProfile& profile, radidu::SurfaceKind kind) {
+        for (int index = 0; index < 256; ++index)
+            table_[static_cast<std::size_t>(index)] =
+                profile.isFullbright(static_cast<std::uint8_t>(index), kind);
+        int first = 0;
+        while (first < 256 && !table_[static_cast<std::size_t>(first)])
+            ++first;
+        int last = 255;
+        while (last >= first && !table_[static_cast<std::size_t>(last)])
+            --last;
+        if (first > last) return;
+        low_ = static_cast<std::uint8_t>(first);
+        span_ = static_cast<std::uint8_t>(last - first);
+        int holes = 0;
+        for (int index = first; index <= last; ++index) {
+            if (table_[static_cast<std::size_t>(index)]) continue;
+            ++holes;
+            hole_ = static_cast<std::uint8_t>(index);
+        }
+        ranged_ = holes == 0 ? Shape::range : holes == 1 ? Shape::rangeWithHole : Shape::table;
+    }
+
+    std::int64_t count(std::span<const std::uint8_t> pixels) const {
+        std::int64_t total = 0;
+        switch (ranged_) {
+        case Shape::empty:
+            return 0;
+        case Shape::table:
+            for (const std::uint8_t index : pixels)
+                total += table_[index];
+            return total;
+        case Shape::range:
+        case Shape::rangeWithHole:
+            break;
+        }
+        // In blocks that a byte counter cannot overflow, so that the compiler can keep them in vectors.
+        for (std::size_t start = 0; start < pixels.size(); start += 255) {
+            const std::size_t end = std::min(pixels.size(), start + 255);
+            std::uint8_t inRange = 0;
+            std::uint8_t inHole = 0;
+            for (std::size_t i = start; i < end; ++i) {
+                inRange = static_cast<std::uint8_t>(inRange +
+                                                    (static_cast<std::uint8_t>(pixels[i] - low_) <= span_));
+                inHole = static_cast<std::uint8_t>(inHole + (pixels[i] == hole_));
+            }
+            total += inRange;
+            if (ranged_ == Shape::rangeWithHole) total -= inHole;
+        }
+        return total;
+    }
+
+private:
+    enum class Shape { empty, range, rangeWithHole, table };
+    std::array<std::uint8_t, 256> table_{};
+    Shape ranged_ = Shape::empty;
+    std::uint8_t low_ = 0;
+    std::uint8_t span_ = 0;
+    std::uint8_t hole_ = 0;
+};
+
+} // namespace
+
+// Every issue of every lump, fullbright pixels included: what Validator::validate finds, in its order.
+radidu::Validator::IssueMap ShortcutActions::issues(const TextureContainer& container,
+                                                    const radidu::GameProfile& profile,
+                                                    const std::vector<radidu::LumpFacts>& facts) {
+    auto result = radidu::Validator(profile).attentionIssues(facts);
+    if (!profile.fullbrightRange()) return result;
+    struct Candidate {
+        std::size_t lump;
+        radidu::SurfaceKind kind;
+    };
+    std::vector<Candidate> candidates;
+    for (std::size_t i = 0; i < container.lumps.size(); ++i) {
+        if (!container.lumps[i].mipTexture()) continue;
+        const auto kind = profile.classify(facts[i]);
+        if (profile.fullbrightsGlow(kind)) candidates.push_back({i, kind});
+    }
+    std::map<radidu::SurfaceKind, FullbrightCounter> counters;
+    for (const auto& candidate : candidates)
+        counters.try_emplace(candidate.kind, profile, candidate.kind);
+    const auto counts = radidu::concurrentMap(candidates, 9, [&](const Candidate& candidate) {
+        const auto& counter = counters.at(candidate.kind);
+        // Unreadable pixels count as none, as the validator has them.
+        return container.lumps[candidate.lump]
+            .mipTexture()
+            ->mips.front()
+            .withPixels([&](std::span<const std::uint8_t> pixels) { return counter.count(pixels); })
+            .value_or(0);
+    });
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        if (counts[c] < 1) continue;
+        auto& found = result[container.lumps[candidates[c].lump].id()];
+        found.emplace_back(radidu::Issue::Kind::fullbrightPixels(counts[c]));
+        std::stable_sort(found.begin(), found.end(), [](const radidu::Issue& a, const radidu::Issue& b) {
+            return a.severity() > b.severity();
+        });
+    }
+    return result;
+}
+
+namespace {
+
+std::vector<radidu::LumpFacts> factsOf(const TextureContainer& container) {
+    std::vector<radidu::LumpFacts> facts;
+    facts.reserve(container.lumps.size());
+    for (const auto& lump : container.lumps)
+        facts.push_back(lump.facts());
+    return facts;
 }
 
 } // namespace
@@ -72,12 +187,12 @@ std::pair<TextureContainer, ShortcutActions::ProfilePointer> ShortcutActions::re
         throw ShortcutError::unreadable(name, DocumentError(error).errorDescription());
     }
 
-    // Every lump of one file reads from one source: bound to a private clone, or kept in memory, so that
-    // the file may change under us without changing what was read.
+    // Every lump of one file reads from one source: bound to a private clone, so that the file may change
+    // under us without changing what was read. Where no clone can be made the source goes on reading the
+    // bytes read above, which are the program's own: copying them (keepInMemory) would only cost time.
     for (const auto& lump : container.lumps) {
         if (!lump.originalEntry()) continue;
-        const auto& source = lump.originalEntry()->slice.source();
-        if (!source->bind(file, true)) source->keepInMemory();
+        (void)lump.originalEntry()->slice.source()->bind(file, true);
         break;
     }
 
@@ -107,7 +222,7 @@ ShortcutActions::ProfilePointer ShortcutActions::chosenGame(const Path& file, co
 
 QStringList ShortcutActions::check(const Path& file) {
     const auto [container, profile] = read(file);
-    const auto found = issues(container, profile);
+    const auto found = issues(container, *profile, factsOf(container));
     QStringList lines;
     for (const auto& lump : container.lumps) {
         const auto entry = found.find(lump.id());
@@ -123,13 +238,16 @@ QStringList ShortcutActions::check(const Path& file) {
 
 std::vector<ShortcutActions::TextureFacts> ShortcutActions::textures(const Path& file) {
     const auto [container, profile] = read(file);
-    const auto found = issues(container, profile);
+    const auto allFacts = factsOf(container);
+    const auto found = issues(container, *profile, allFacts);
     const bool decalWAD = profile->isDecalWAD(Text::toUTF8(lastComponent(file)));
     std::vector<TextureFacts> result;
-    for (const auto& lump : container.lumps) {
+    result.reserve(container.lumps.size());
+    for (std::size_t i = 0; i < container.lumps.size(); ++i) {
+        const auto& lump = container.lumps[i];
         const auto* texture = lump.mipTexture();
         if (!texture) continue;
-        const auto facts = lump.facts();
+        const auto& facts = allFacts[i];
         const auto kind = profile->classify(facts);
         const bool decal = profile->decalColor(*texture, kind, decalWAD).has_value();
         TextureFacts entry;

@@ -14,6 +14,7 @@
 #include "RADIdu/Games/GameProfileRegistry.h"
 #include "RADIdu/Imaging/ImportOptions.h"
 #include "RADIdu/Model/TextureContainer.h"
+#include "RADIdu/Validation/Validator.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -146,6 +147,12 @@ public:
     // `name`, or "base 2.ext", "base 3.ext" … whose lower-cased form is not in `used`; the kept name's
     // lower-cased form goes into `used`.
     static std::string uniqueFileName(const std::string& name, std::set<std::string>& used);
+
+    // Every issue of every lump, fullbright pixels included, as Validator::validate finds them; `facts` are
+    // the lumps' facts in container order.
+    static radidu::Validator::IssueMap issues(const radidu::TextureContainer& container,
+                                              const radidu::GameProfile& profile,
+                                              const std::vector<radidu::LumpFacts>& facts);
 
 private:
     static Path writeNewUnchecked(const radidu::TextureContainer& container, const Path& target);

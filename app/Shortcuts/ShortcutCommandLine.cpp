@@ -39,39 +39,29 @@ constexpr const char* program = "texelforge-actions";
 // A picture on standard input larger than this is refused before it fills the memory.
 constexpr qint64 maxInputBytes = qint64{1} << 30;
 
-// JSON text of a string, written directly: lists of thousands of textures are written this way.
-void appendJSON(QByteArray& out, const QString& text) {
+// JSON text of a string, written directly: lists of thousands of textures are written this way. The text's
+// UTF-8 is copied as it is but for quotes, backslashes and control characters.
+void appendString(QByteArray& out, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
     out += '"';
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'"' || u == u'\\') {
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+        out.append(utf8.constData() + plain, i - plain);
+        plain = i + 1;
+        if (byte == '"' || byte == '\\') {
             out += '\\';
-            out += static_cast<char>(u);
-        } else if (u < 0x20) {
+            out += static_cast<char>(byte);
+        } else {
             static const char digits[] = "0123456789abcdef";
             out += "\\u00";
-            out += digits[u >> 4];
-            out += digits[u & 15];
-        } else if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else {
-            out += QString(c).toUtf8();
+            out += digits[byte >> 4];
+            out += digits[byte & 15];
         }
     }
+    out.append(utf8.constData() + plain, utf8.size() - plain);
     out += '"';
-}
-
-// Surrogate pairs would be split above; whole strings go through toUtf8 once they hold any.
-void appendString(QByteArray& out, const QString& text) {
-    bool plain = true;
-    for (const QChar c : text) {
-        if (c.isSurrogate()) {
-            plain = false;
-            break;
-        }
-    }
-    if (plain) return appendJSON(out, text);
-    out += QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
 }
 
 struct Failure {

@@ -468,3 +468,33 @@ TEST(ShortcutErrorTests, TheFiveTexts) {
     EXPECT_EQ(ShortcutError::noImages(), ShortcutError::noImages());
     EXPECT_FALSE(ShortcutError::unsavedChanges("a") == ShortcutError::unsavedChanges("b"));
 }
+
+TEST_F(ShortcutActionsTests, TheIssuesAreTheValidatorsFullbrightCountsIncluded) {
+    // Glowing indices in solid, see-through, liquid and sky textures, with names the validator also minds.
+    std::vector<std::uint8_t> everyIndex(256);
+    for (std::size_t i = 0; i < everyIndex.size(); ++i)
+        everyIndex[i] = static_cast<std::uint8_t>(i);
+    const std::vector<radidu::Lump> lumps = {
+        mipmapped("brick", 16, everyIndex),
+        mipmapped("{fence", 16, {255, 255, 240, 1}),
+        mipmapped("*lava", 16, {250}),
+        mipmapped("sky1", 32, {230}),
+        mipmapped("BRICK", 20, {224, 1}),
+        mipmapped("plain", 16, {1, 2, 3}),
+        opaque("palette", 768),
+    };
+    for (const char* game : {"quake", "hexen2"}) {
+        const radidu::TextureContainer container(lumps, "wad2", game);
+        const auto profile = radidu::GameProfileRegistry::standard().profile(game);
+        std::vector<radidu::LumpFacts> facts;
+        for (const auto& lump : container.lumps)
+            facts.push_back(lump.facts());
+        const auto expected = radidu::Validator(profile).validate(container);
+        const auto found = ShortcutActions::issues(container, *profile, facts);
+        ASSERT_EQ(found.size(), expected.size()) << game;
+        for (const auto& [id, issues] : expected) {
+            ASSERT_EQ(found.count(id), 1u) << game;
+            EXPECT_EQ(found.at(id), issues) << game;
+        }
+    }
+}
