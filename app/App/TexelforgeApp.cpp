@@ -4,6 +4,7 @@
 #include "App/PerformanceLog.h"
 #include "Document/DocumentController.h"
 #include "Document/RecentDocuments.h"
+#include "Maps/ListedWADs.h"
 #include "Platform/InstanceProtocol.h"
 #include "Platform/InstanceServer.h"
 #include "Platform/SingleInstance.h"
@@ -50,6 +51,10 @@ TexelforgeApp::TexelforgeApp(Environment environment, QObject* parent)
     controller_.setTemporaryFolder(temporaryFolder_);
     windows_ = std::make_unique<DocumentWindows>(controller_, openDocuments_, panels_);
     if (environment.recentDocuments) windows_->setRecentDocuments(*environment.recentDocuments);
+    // A map's listed WADs open as File ▸ Open does: an open one raised, failures shown.
+    ListedWADs::setOpener([windows = QPointer<DocumentWindows>(windows_.get())](const std::filesystem::path& file) {
+        if (windows) windows->open({file});
+    });
     if (singleInstance_) {
         instance_ = std::make_unique<InstanceServer>();
         instance_->setHandler(InstanceProtocol::openOp, [this](const QJsonObject& request) {
@@ -70,6 +75,7 @@ TexelforgeApp::TexelforgeApp(Environment environment, QObject* parent)
 }
 
 TexelforgeApp::~TexelforgeApp() {
+    ListedWADs::setOpener({});
     // The menus go with the windows, before the actions they show.
     windows_.reset();
     commands_.reset();

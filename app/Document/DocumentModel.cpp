@@ -233,10 +233,6 @@ void DocumentModel::setConnectedMaps(std::vector<ConnectedMap> maps) {
     refreshVisible();
 }
 
-void DocumentModel::watchMaps() {
-    // Watching the maps' files for changes comes with re-reading them; until then nothing is watched.
-}
-
 void DocumentModel::setViewGamma(double gamma) {
     if (!assign(viewGamma_, gamma, &DocumentModel::viewGammaChanged)) return;
     // The next save records it, so that the saved file opens in this gamma again.

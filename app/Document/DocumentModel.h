@@ -231,6 +231,27 @@ public:
     void setMapWatcher(std::shared_ptr<MapWatcher> watcher) { mapWatcher_ = std::move(watcher); }
     const std::optional<radidu::MapUsage>& mapUsage() const { return mapUsage_; }
 
+    // Map connections and comparison. Maps are read off the main thread (user-initiated to compare, utility
+    // to re-read and reconnect); each result is merged here into the list as it is then, unless the model
+    // has gone. The futures finish after that step (cancelled when the model went first).
+
+    // Reads the maps and connects them: a map connected already is replaced in place, a new one appended;
+    // then the window shows the textures the maps use.
+    QFuture<void> compareWithMaps(std::vector<std::filesystem::path> urls);
+    // The map panel, then a comparison with what was chosen; nothing when cancelled.
+    void chooseMapsToCompare();
+    // Removes every connected map of that file.
+    void disconnectMap(const std::filesystem::path& url);
+    // Reads again the connected maps whose modification dates changed; a map disconnected meanwhile stays
+    // gone. Nothing is assigned when no date changed.
+    QFuture<void> reloadChangedMaps();
+    // The last reconnection of the maps remembered for the window's file.
+    QFuture<void> mapsReconnection() const { return mapsReconnection_; }
+    // The mip textures, in container order, that a connected map uses (every frame of a used animation).
+    std::vector<radidu::Lump> usedTextureLumps() const;
+    // A new window holding the used textures, in this window's game; nothing when none is used.
+    void newWADWithUsedTextures();
+
     double viewGamma() const { return viewGamma_; }
     // A different gamma goes to the document object, for the next save, and to the file's memory (1.0
     // forgets the file).
@@ -343,6 +364,9 @@ public:
     std::vector<radidu::Lump> converted(const std::vector<radidu::Lump>& lumps, const ProfilePointer& game);
     // The same for lumps each of their own game, one conversion per game; in the items' order.
     std::vector<radidu::Lump> converted(const std::vector<LumpFromGame>& items);
+    // Textures the maps use, found in other WADs, converted from their games and added as one step (name
+    // conflicts go to the conflict sheet); nothing for none.
+    void addMissingTextures(const std::vector<LumpFromGame>& items);
     // What would refuse the name for that lump; none when it is fine.
     std::optional<RenameError> renameProblem(const radidu::UUID& id, const std::string& name) const;
     // Throws RenameError and changes nothing when the name is refused; an unknown id or the same name
@@ -592,6 +616,9 @@ private:
     std::vector<ConnectedMap> connectedMaps_;
     std::shared_ptr<MapWatcher> mapWatcher_;
     std::optional<radidu::MapUsage> mapUsage_;
+    // Only the latest reconnection of remembered maps is applied.
+    std::int64_t mapsReconnections_ = 0;
+    QFuture<void> mapsReconnection_;
     double viewGamma_ = 1.0;
     std::set<radidu::UUID> pendingConversion_;
     PerWADMemory<QString> gameMemory_;

@@ -88,19 +88,6 @@ void DocumentModel::fileURLDidChange(const std::optional<std::filesystem::path>&
     fileURLChangedForSource(old);
 }
 
-void DocumentModel::fileURLChangedForMaps() {
-    if (!fileURL_) return;
-    if (const auto remembered = mapsMemory().value(fileURL_); remembered && !remembered->isEmpty()) {
-        // Connecting the maps remembered for the file comes with reading maps.
-        return;
-    }
-    if (connectedMaps_.empty()) return;
-    QStringList paths;
-    for (const auto& map : connectedMaps_)
-        paths.push_back(Text::fromPath(map.url));
-    mapsMemory().set(paths, fileURL_);
-}
-
 void DocumentModel::fileURLChangedForSource(const std::optional<std::filesystem::path>& old) {
     if (!fileURL_) {
         fileWatcher_.reset();

@@ -1,6 +1,8 @@
 #pragma once
 // One map compared with a WAD: where it is, what it uses as last read (or why it could not be read), and
-// the file's modification date at that reading. Identified by its file; compared by all four fields.
+// the file's modification date at that reading. Identified by its file; compared by all four fields. Reading
+// touches only the map's file and may run on any thread; it never throws: a file that can't be used gets
+// its sentence in `failure`.
 
 #include "RADIdu/Formats/MapUsage.h"
 
@@ -9,6 +11,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace texelforge {
 
@@ -20,6 +23,14 @@ struct ConnectedMap {
     std::optional<QDateTime> modified;
 
     const std::filesystem::path& id() const { return url; }
+
+    // The file's modification date (links followed); none when its attributes cannot be read.
+    static std::optional<QDateTime> modificationDate(const std::filesystem::path& url);
+    // The map at `url` as it is now: its date taken first, then its bytes read whole (regular files only)
+    // and parsed under its file name.
+    static ConnectedMap read(const std::filesystem::path& url);
+    // One record per URL, in order.
+    static std::vector<ConnectedMap> read(const std::vector<std::filesystem::path>& urls);
 
     bool operator==(const ConnectedMap&) const = default;
 };

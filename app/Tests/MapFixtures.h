@@ -1,5 +1,6 @@
 #pragma once
-// Small compiled maps made in code for the map import tests: a BSP29 header and a texture lump, nothing else.
+// Small maps made in code for the map tests: compiled ones of a BSP29 header and a texture lump, nothing
+// else, and MAP sources of one brush whose faces use the textures, with the WADs they list.
 
 #include <cstdint>
 #include <filesystem>
@@ -57,6 +58,17 @@ inline std::vector<std::uint8_t> bsp29(const std::vector<MapTexture>& textures) 
     }
     out.insert(out.end(), lump.begin(), lump.end());
     return out;
+}
+
+// A MAP source: the world entity with its "wad" key (none when empty) and one brush, a face per texture.
+inline std::string mapSource(const std::vector<std::string>& textures, const std::string& wads = {}) {
+    std::string text = "// Game: Quake\n{\n\"classname\" \"worldspawn\"\n";
+    if (!wads.empty()) text += "\"wad\" \"" + wads + "\"\n";
+    text += "{\n";
+    for (const auto& texture : textures)
+        text += "( 0 0 0 ) ( 0 1 0 ) ( 0 0 1 ) " + texture + " 0 0 0 1 1\n";
+    text += "}\n}\n";
+    return text;
 }
 
 inline std::filesystem::path writeBytes(const std::filesystem::path& path,

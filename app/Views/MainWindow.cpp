@@ -68,7 +68,11 @@ MainWindow::~MainWindow() {
 // The window's parts
 
 QWidget* MainWindow::makeSidebar() {
-    return new SidebarView(*model_);
+    auto* sidebar = new SidebarView(*model_);
+    sidebar->setCompareWithMaps([model = QPointer<DocumentModel>(model_)] {
+        if (model) model->chooseMapsToCompare();
+    });
+    return sidebar;
 }
 
 QWidget* MainWindow::makeDetail() {
@@ -239,7 +243,7 @@ void MainWindow::applicationBecameActive() {
 }
 
 void MainWindow::reloadChangedMaps() {
-    // Connected maps are only remembered so far: nothing to read again.
+    model_->reloadChangedMaps();
 }
 
 void MainWindow::setFileURL(std::optional<std::filesystem::path> url) {

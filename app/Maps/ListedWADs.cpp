@@ -1,0 +1,184 @@
+#include "Maps/ListedWADs.h"
+
+#include "App/AppSettings.h"
+#include "Document/DocumentController.h"
+#include "Document/DocumentModel.h"
+#include "Document/OpenDocuments.h"
+#include "Platform/Text.h"
+
+#include "RADIdu/Games/UnicodeText.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QVariantMap>
+
+#include <set>
+
+namespace texelforge::ListedWADs {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString translated(const char* text) {
+    return QCoreApplication::translate("ListedWADs", text);
+}
+
+std::vector<fs::path> desktopPanel(const FileQuestion& question) {
+    QFileDialog dialog(QApplication::activeWindow(), question.message);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(question.multipleFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setNameFilters(question.nameFilters);
+    dialog.setLabelText(QFileDialog::Accept, question.acceptLabel);
+    if (question.folder) dialog.setDirectory(Text::fromPath(*question.folder));
+    std::vector<fs::path> files;
+    if (dialog.exec() != QDialog::Accepted) return files;
+    for (const QString& file : dialog.selectedFiles())
+        files.push_back(Text::toPath(file));
+    return files;
+}
+
+void sharedControllerOpener(const fs::path& file) {
+    try {
+        DocumentController::shared().openDocument(file);
+    } catch (...) {
+        // The application's own opener reports failures; this stand-in has nobody to tell.
+    }
+}
+
+FilePanel& filePanel() {
+    static FilePanel panel;
+    return panel;
+}
+
+Opener& opener() {
+    static Opener function;
+    return function;
+}
+
+std::vector<fs::path> ask(const FileQuestion& question) {
+    return filePanel() ? filePanel()(question) : desktopPanel(question);
+}
+
+void openFile(const fs::path& file) {
+    if (opener())
+        opener()(file);
+    else
+        sharedControllerOpener(file);
+}
+
+std::string lowercased(std::string_view text) {
+    return radidu::UnicodeText::lowercased(text);
+}
+
+// The panel asking where a listed WAD is; none when cancelled.
+std::optional<fs::path> askFor(const std::string& name, const ConnectedMap& map) {
+    FileQuestion question;
+    //: Message of the panel that asks where a map's WAD is. First: the WAD's name; second: the map's file name
+    question.message = translated("Where is “%1”? “%2” was built with it.")
+                           .arg(Text::toQString(name), Text::fromPath(map.url.filename()));
+    //: Button of the panel that asks where a map's WAD is
+    question.acceptLabel = translated("Open");
+    //: File type filter of the panel that asks where a map's WAD is
+    question.nameFilters = {translated("WAD files (*.wad *.WAD)"), translated("All files (*)")};
+    question.folder = gameFolder();
+    const auto files = ask(question);
+    if (files.empty()) return std::nullopt;
+    return files.front();
+}
+
+} // namespace
+
+void setFilePanel(FilePanel panel) {
+    filePanel() = std::move(panel);
+}
+
+void setOpener(Opener function) {
+    opener() = std::move(function);
+}
+
+std::optional<fs::path> gameFolder() {
+    const QVariant stored = AppSettings::store().value(gameFolderKey);
+    if (stored.typeId() != QMetaType::QString) return std::nullopt;
+    return Text::toPath(stored.toString());
+}
+
+std::map<std::string, std::string> rememberedLocations() {
+    const QVariant stored = AppSettings::store().value(locationsKey);
+    if (stored.typeId() != QMetaType::QVariantMap) return {};
+    std::map<std::string, std::string> locations;
+    const QVariantMap entries = stored.toMap();
+    for (auto entry = entries.constBegin(); entry != entries.constEnd(); ++entry) {
+        if (entry->typeId() != QMetaType::QString) return {};
+        locations.emplace(Text::toUTF8(entry.key()), Text::toUTF8(entry->toString()));
+    }
+    return locations;
+}
+
+WADLocator locator() {
+    return WADLocator{rememberedLocations(), gameFolder(), 4, 3};
+}
+
+std::vector<Listed> listed(const DocumentModel& model) {
+    std::vector<Listed> result;
+    std::set<std::string> keys;
+    for (const auto& connected : model.connectedMaps()) {
+        if (!connected.map) continue;
+        for (const auto& path : connected.map->wadPaths) {
+            if (keys.insert(WADLocator::key(path)).second) result.push_back({path, connected});
+        }
+    }
+    return result;
+}
+
+bool isOpen(const std::string& path, const OpenDocuments& openDocuments) {
+    const std::string key = WADLocator::key(path);
+    for (const DocumentModel* model : openDocuments.models()) {
+        const auto& file = model->fileURL();
+        if (file && lowercased(file->filename().string()) == key) return true;
+    }
+    return false;
+}
+
+void open(const DocumentModel& model, const OpenDocuments& openDocuments) {
+    const WADLocator found = locator();
+    // Taken before anything opens: opening runs on, and a panel lets the user change the maps.
+    const std::vector<Listed> wads = listed(model);
+    for (const auto& wad : wads) {
+        if (isOpen(wad.path, openDocuments)) continue;
+        open(wad.path, wad.map, found.locate(wad.path, wad.map.url));
+    }
+}
+
+void open(const std::string& path, const ConnectedMap& map, const std::optional<fs::path>& url) {
+    const std::string name = WADLocator::fileName(path);
+    if (url) return openFile(*url);
+    const auto picked = askFor(name, map);
+    if (!picked) return;
+    if (lowercased(picked->filename().string()) == lowercased(name)) remember(*picked, name);
+    openFile(*picked);
+}
+
+void remember(const fs::path& file, const std::string& name) {
+    QVariantMap entries;
+    for (const auto& [key, location] : rememberedLocations())
+        entries.insert(Text::toQString(key), Text::toQString(location));
+    entries.insert(Text::toQString(lowercased(name)), Text::fromPath(file));
+    AppSettings::store().setValue(locationsKey, entries);
+}
+
+std::optional<std::vector<fs::path>> chooseMaps() {
+    FileQuestion question;
+    question.message = translated("Choose the maps that use this WAD’s textures.");
+    //: Button of the open panel of File ▸ Compare with Maps…
+    question.acceptLabel = translated("Compare");
+    //: File type filter of the panel choosing maps to compare
+    question.nameFilters = {translated("Maps (*.bsp *.BSP *.map *.MAP *.rmf *.RMF)"), translated("All files (*)")};
+    question.multipleFiles = true;
+    auto files = ask(question);
+    if (files.empty()) return std::nullopt;
+    return files;
+}
+
+} // namespace texelforge::ListedWADs
