@@ -452,7 +452,12 @@ TEST_F(AppTest, EveryWindowShowsTheSameActionsWithTheirShortcuts) {
         const auto menus = window->menuBar()->actions();
         ASSERT_EQ(menus.size(), 2);
         EXPECT_EQ(menus[0]->menu()->actions().front(), file.newDocument);
-        EXPECT_EQ(menus[1]->menu()->actions(), (QList<QAction*>{edit.undo, edit.redo}));
+        auto items = menus[1]->menu()->actions();
+        ASSERT_EQ(items.size(), 8);
+        EXPECT_TRUE(items[2]->isSeparator());
+        items.removeAt(2);
+        EXPECT_EQ(items,
+                  (QList<QAction*>{edit.undo, edit.redo, edit.cut, edit.copy, edit.paste, edit.remove, edit.selectAll}));
     }
     EXPECT_EQ(file.save->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     EXPECT_EQ(file.saveAs->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));

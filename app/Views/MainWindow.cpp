@@ -5,6 +5,7 @@
 #include "Document/DocumentModel.h"
 #include "Document/OpenDocuments.h"
 #include "Document/UndoHistory.h"
+#include "Grid/TextureGridView.h"
 #include "Platform/Text.h"
 
 #include <QApplication>
@@ -69,7 +70,7 @@ QWidget* MainWindow::makeSidebar() {
 }
 
 QWidget* MainWindow::makeDetail() {
-    return placeholder(QStringLiteral("detail"), QPalette::Base);
+    return new TextureGridView(*model_);
 }
 
 QWidget* MainWindow::makeInspector() {
