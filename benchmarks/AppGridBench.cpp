@@ -16,11 +16,11 @@
 #include "RADIdu/Games/GameProfileRegistry.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QDeadlineTimer>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -72,13 +72,15 @@ struct Fixture {
     std::filesystem::path folder, wad;
 
     Fixture() {
-        folder = std::filesystem::temp_directory_path() / ("texelforge-gridbench-" + std::to_string(::getpid()));
+        folder =
+            std::filesystem::temp_directory_path() / ("texelforge-gridbench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         std::vector<radidu::Lump> lumps;
         for (int t = 0; t < 4096; ++t)
             lumps.push_back(texture(t, t % 4 == 3 ? 128 : 64));
         wad = folder / "grid.wad";
-        radidu::FormatRegistry::standard().write(radidu::TextureContainer(std::move(lumps), "wad2", "quake"), wad);
+        radidu::FormatRegistry::standard().write(radidu::TextureContainer(std::move(lumps), "wad2", "quake"),
+                                                 wad);
     }
     ~Fixture() { std::filesystem::remove_all(folder); }
 };
@@ -160,8 +162,8 @@ void BM_ScrollPageByPage(benchmark::State& state) {
         model.reset();
         state.ResumeTiming();
     }
-    state.counters["page"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate |
-                                                                                benchmark::Counter::kInvert);
+    state.counters["page"] = benchmark::Counter(static_cast<double>(pages),
+                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["pages"] = static_cast<double>(pages) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ScrollPageByPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -202,7 +202,8 @@ void AppCommands::watch(MainWindow* window) {
     // The state the enabled items read.
     watching_.push_back(connect(window, &MainWindow::editedStateChanged, this, &AppCommands::refresh));
     watching_.push_back(connect(window, &MainWindow::fileURLChanged, this, &AppCommands::refresh));
-    watching_.push_back(connect(&window->model(), &DocumentModel::selectionChanged, this, &AppCommands::refresh));
+    watching_.push_back(
+        connect(&window->model(), &DocumentModel::selectionChanged, this, &AppCommands::refresh));
 }
 
 } // namespace texelforge

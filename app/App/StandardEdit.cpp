@@ -109,7 +109,8 @@ bool isEnabled(QWidget* focus, EditAction action) {
     if (const QLineEdit* field = lineEdit(focus)) return lineEditTakes(*field, action);
     if (const auto* edit = qobject_cast<QTextEdit*>(focus)) return textEditTakes(*edit, action);
     if (const auto* edit = qobject_cast<QPlainTextEdit*>(focus)) return textEditTakes(*edit, action);
-    if (const auto* target = dynamic_cast<EditActionTarget*>(focus)) return target->validateEditAction(action);
+    if (const auto* target = dynamic_cast<EditActionTarget*>(focus))
+        return target->validateEditAction(action);
     return false;
 }
 

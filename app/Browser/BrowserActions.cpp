@@ -44,8 +44,8 @@ Qt::KeyboardModifiers modifiers(const QKeyEvent& event) {
 enum class KeyUse { none, rename, preview, remove, typeSelect };
 
 bool printableASCII(const QString& text) {
-    return !text.isEmpty() &&
-           std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x21 && c.unicode() <= 0x7E; });
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(),
+                                          [](QChar c) { return c.unicode() >= 0x21 && c.unicode() <= 0x7E; });
 }
 
 KeyUse keyUse(const QKeyEvent& event) {
@@ -54,9 +54,11 @@ KeyUse keyUse(const QKeyEvent& event) {
     if (held == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter)) return KeyUse::rename;
     if (held == Qt::NoModifier && key == Qt::Key_Space) return KeyUse::preview;
     // Ctrl stands where the Mac's Command does: Ctrl-Backspace deletes as Command-Delete does there.
-    if ((held & ~Qt::ControlModifier) == Qt::NoModifier && (key == Qt::Key_Backspace || key == Qt::Key_Delete))
+    if ((held & ~Qt::ControlModifier) == Qt::NoModifier &&
+        (key == Qt::Key_Backspace || key == Qt::Key_Delete))
         return KeyUse::remove;
-    if ((held & ~Qt::ShiftModifier) == Qt::NoModifier && printableASCII(event.text())) return KeyUse::typeSelect;
+    if ((held & ~Qt::ShiftModifier) == Qt::NoModifier && printableASCII(event.text()))
+        return KeyUse::typeSelect;
     return KeyUse::none;
 }
 
@@ -96,7 +98,8 @@ void BrowserActions::watchWindow(QWidget* window) {
     // The close event is not enough: the unsaved-changes prompt may still refuse it.
     if (auto* main = qobject_cast<MainWindow*>(window)) {
         windowClosed_ = connect(main, &MainWindow::closed, this, [this, main] {
-            if (model_ && browserWindow() == main) PreviewConnection::shared().documentWindowWillClose(*model_);
+            if (model_ && browserWindow() == main)
+                PreviewConnection::shared().documentWindowWillClose(*model_);
         });
     }
 }
@@ -202,10 +205,9 @@ QMenu* BrowserActions::contextMenu(QWidget* parent) {
     add(tr("Rename"), selection.size() == 1, [this](DocumentModel&) { requestRename(); });
     add(tr("Duplicate"), true, [](DocumentModel& m) { m.duplicate(m.selection()); });
     menu->addSeparator();
-    add(tr("Replace Image…"), selection.size() == 1 && textures.size() == 1,
-        [](DocumentModel& m) {
-            if (m.selection().size() == 1) m.setReplaceImageRequest(*m.selection().begin());
-        });
+    add(tr("Replace Image…"), selection.size() == 1 && textures.size() == 1, [](DocumentModel& m) {
+        if (m.selection().size() == 1) m.setReplaceImageRequest(*m.selection().begin());
+    });
     add(tr("Export…"), !textures.empty() && !exporting, [](DocumentModel& m) { m.exportSelection(); });
     if (textures.size() > 1) {
         add(tr("Export Contact Sheet…"), !exporting, [](DocumentModel& m) {
@@ -294,7 +296,8 @@ void BrowserActions::run(const std::vector<GridCommand>& commands) {
         } else if (const auto* printed = command.as<GridCommand::PrintContactSheet>()) {
             runContactSheetLater(printed->options, true);
         } else if (command.as<GridCommand::Focus>()) {
-            if (QWidget* view = browser_ ? browser_->browserView() : nullptr) view->setFocus(Qt::OtherFocusReason);
+            if (QWidget* view = browser_ ? browser_->browserView() : nullptr)
+                view->setFocus(Qt::OtherFocusReason);
         }
     }
 }

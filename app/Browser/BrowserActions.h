@@ -37,8 +37,8 @@ class BrowserActions : public QObject {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     // Exports textures as PNG files, with the browser's window when it has one.
-    using ExportRunner = std::function<void(const std::vector<radidu::UUID>& ids, DocumentModel& model,
-                                            QWidget* window)>;
+    using ExportRunner =
+        std::function<void(const std::vector<radidu::UUID>& ids, DocumentModel& model, QWidget* window)>;
     // Exports (or prints) a contact sheet, with the browser's window when it has one.
     using ContactSheetRunner = std::function<void(const texelforgekit::ContactSheetOptions& options,
                                                   DocumentModel& model, QWidget* window, bool printing)>;

@@ -20,13 +20,12 @@ bool sameIDs(const std::vector<Lump>& a, const std::vector<Lump>& b) {
 
 // The positions in `sequence` of one longest strictly increasing subsequence, marked true.
 std::vector<bool> longestIncreasing(const std::vector<int>& sequence) {
-    std::vector<int> tails;        // index into sequence of the smallest tail of each length
+    std::vector<int> tails; // index into sequence of the smallest tail of each length
     std::vector<int> previous(sequence.size(), -1);
     for (int i = 0; i < static_cast<int>(sequence.size()); ++i) {
-        const auto at = std::lower_bound(tails.begin(), tails.end(), sequence[static_cast<std::size_t>(i)],
-                                         [&](int tail, int value) {
-                                             return sequence[static_cast<std::size_t>(tail)] < value;
-                                         });
+        const auto at = std::lower_bound(
+            tails.begin(), tails.end(), sequence[static_cast<std::size_t>(i)],
+            [&](int tail, int value) { return sequence[static_cast<std::size_t>(tail)] < value; });
         if (at != tails.begin()) previous[static_cast<std::size_t>(i)] = *(at - 1);
         if (at == tails.end())
             tails.push_back(i);
@@ -56,7 +55,8 @@ VisibleLumpsModel::Change VisibleLumpsModel::setLumps(std::vector<Lump> lumps) {
         return Change::data;
     }
 
-    const auto difference = std::abs(static_cast<long long>(lumps.size()) - static_cast<long long>(lumps_.size()));
+    const auto difference =
+        std::abs(static_cast<long long>(lumps.size()) - static_cast<long long>(lumps_.size()));
     if (lumps_.empty() || difference > rowChangeLimit) {
         beginResetModel();
         lumps_ = std::move(lumps);
@@ -133,7 +133,8 @@ void VisibleLumpsModel::reorder(const std::vector<Lump>& lumps) {
 
 void VisibleLumpsModel::moveOneByOne(const std::vector<UUID>& order, const std::vector<bool>& staying) {
     const auto rowOf = [this](const UUID& id) {
-        const auto at = std::find_if(lumps_.begin(), lumps_.end(), [&](const Lump& l) { return l.id() == id; });
+        const auto at =
+            std::find_if(lumps_.begin(), lumps_.end(), [&](const Lump& l) { return l.id() == id; });
         return static_cast<int>(at - lumps_.begin());
     };
     // In the new order, each moving row goes right after the one before it there, which is in place by then.
@@ -187,7 +188,8 @@ void VisibleLumpsModel::insertRows(const std::vector<Lump>& lumps) {
         while (end < lumps.size() && !present.contains(lumps[end].id()))
             ++end;
         beginInsertRows(QModelIndex(), static_cast<int>(i), static_cast<int>(end) - 1);
-        lumps_.insert(lumps_.begin() + static_cast<std::ptrdiff_t>(i), lumps.begin() + static_cast<std::ptrdiff_t>(i),
+        lumps_.insert(lumps_.begin() + static_cast<std::ptrdiff_t>(i),
+                      lumps.begin() + static_cast<std::ptrdiff_t>(i),
                       lumps.begin() + static_cast<std::ptrdiff_t>(end));
         endInsertRows();
         i = end;
@@ -233,8 +235,8 @@ TextureItemContent VisibleLumpsModel::content(int row) const {
     if (cached != contents_.end()) return cached->second;
     static const std::vector<radidu::Issue> none;
     const auto issues = model_->issues().find(lump->id());
-    TextureItemContent made =
-        TextureItemContent::make(*lump, model_->format(), issues == model_->issues().end() ? none : issues->second);
+    TextureItemContent made = TextureItemContent::make(
+        *lump, model_->format(), issues == model_->issues().end() ? none : issues->second);
     contents_.emplace(lump->id(), made);
     return made;
 }

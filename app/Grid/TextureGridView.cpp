@@ -82,7 +82,8 @@ void TextureGridView::connectModel() {
                               &DocumentModel::issuesVersionChanged, &DocumentModel::profileChanged,
                               &DocumentModel::viewGammaChanged, &DocumentModel::renderingChanged})
         connect(&model, signal, this, &TextureGridView::scheduleUpdate);
-    connect(&model.gridCommands(), &CommandChannelSignals::sentChanged, this, &TextureGridView::scheduleUpdate);
+    connect(&model.gridCommands(), &CommandChannelSignals::sentChanged, this,
+            &TextureGridView::scheduleUpdate);
     connect(&AppSettings::store(), &SettingsStore::valueChanged, this, [this](const QString& key) {
         if (key == AppSettings::Keys::thumbnailSize) scheduleUpdate();
     });
@@ -191,8 +192,8 @@ const TextureItem* TextureGridView::item(const UUID& id) const {
 }
 
 int TextureGridView::pendingThumbnails() const {
-    return static_cast<int>(
-        std::count_if(items_.begin(), items_.end(), [](const auto& entry) { return entry.second.thumbnailTask; }));
+    return static_cast<int>(std::count_if(items_.begin(), items_.end(),
+                                          [](const auto& entry) { return entry.second.thumbnailTask; }));
 }
 
 std::unordered_set<UUID> TextureGridView::refreshShownTiles() {
@@ -385,7 +386,8 @@ void TextureGridView::performEditAction(EditAction action) {
 
 bool TextureGridView::event(QEvent* event) {
     // The browser's own keys come before the menus' shortcuts.
-    if (event->type() == QEvent::ShortcutOverride && BrowserActions::consumes(*static_cast<QKeyEvent*>(event))) {
+    if (event->type() == QEvent::ShortcutOverride &&
+        BrowserActions::consumes(*static_cast<QKeyEvent*>(event))) {
         event->accept();
         return true;
     }
@@ -398,9 +400,9 @@ void TextureGridView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     // Reached without a menu to take them: the list view would copy the names as text.
-    for (const auto& [keys, action] : {std::pair{QKeySequence::Copy, EditAction::copy},
-                                       std::pair{QKeySequence::Cut, EditAction::cut},
-                                       std::pair{QKeySequence::Paste, EditAction::paste}}) {
+    for (const auto& [keys, action] :
+         {std::pair{QKeySequence::Copy, EditAction::copy}, std::pair{QKeySequence::Cut, EditAction::cut},
+          std::pair{QKeySequence::Paste, EditAction::paste}}) {
         if (event->matches(keys)) {
             if (validateEditAction(action)) performEditAction(action);
             event->accept();
@@ -425,8 +427,9 @@ void TextureGridView::contextMenuEvent(QContextMenuEvent* event) {
         if (!index.isValid() || !selectionModel()->isSelected(index)) {
             const QModelIndexList selected = selectionModel()->selectedIndexes();
             if (selected.isEmpty()) return;
-            index = *std::min_element(selected.begin(), selected.end(),
-                                      [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+            index = *std::min_element(
+                selected.begin(), selected.end(),
+                [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
         }
         scrollTo(index);
         at = viewport()->mapToGlobal(visualRect(index).center());

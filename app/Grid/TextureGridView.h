@@ -37,7 +37,8 @@ class TextureGridView : public QListView,
 
 public:
     // Told of every thumbnail request the grid makes: the texture, the pixels asked for and the number.
-    using RequestObserver = std::function<void(const radidu::UUID&, std::int64_t pixels, std::int64_t request)>;
+    using RequestObserver =
+        std::function<void(const radidu::UUID&, std::int64_t pixels, std::int64_t request)>;
 
     static constexpr double defaultThumbnailSize = 96;
     static constexpr double minimumThumbnailSize = 48;

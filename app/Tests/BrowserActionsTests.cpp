@@ -2,8 +2,10 @@
 
 #include "Browser/BrowserActions.h"
 #include "Browser/BrowserLayout.h"
+#include "Document/OpenDocuments.h"
 #include "Transfer/LumpPasteboardProvider.h"
 #include "Transfer/LumpTransfer.h"
+#include "Views/MainWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,8 +27,8 @@ namespace {
 struct BrowserActionsTest : test::BrowserTest {
     // The lumps of a small WAD, shown by name.
     DocumentModel& showTextures() {
-        return show({mipmapped("wall", 16), mipmapped("sky1", 16), mipmapped("apple", 16), mipmapped("skull", 16),
-                     mipmapped("brick", 16)});
+        return show({mipmapped("wall", 16), mipmapped("sky1", 16), mipmapped("apple", 16),
+                     mipmapped("skull", 16), mipmapped("brick", 16)});
     }
 
     void selectNames(const std::vector<std::string>& selected) {
@@ -41,8 +43,9 @@ struct BrowserActionsTest : test::BrowserTest {
     static std::vector<std::string> items(const QMenu& menu) {
         std::vector<std::string> result;
         for (const QAction* action : menu.actions())
-            result.push_back(action->isSeparator() ? "---"
-                                                   : action->text().toStdString() + (action->isEnabled() ? "" : "-"));
+            result.push_back(action->isSeparator()
+                                 ? "---"
+                                 : action->text().toStdString() + (action->isEnabled() ? "" : "-"));
         return result;
     }
 
@@ -77,26 +80,122 @@ TEST_F(BrowserActionsTest, TheKeyTableMapsKeysOntoRenamePreviewDeleteAndTypeSele
         std::vector<std::string> preview;
     };
     const std::vector<Case> cases = {
-        {"Shift-A type-selects a", {}, test::KeyPress{Qt::Key_A, Qt::ShiftModifier, "A"}, true, {"apple"}, 5, 0, false, {}},
-        {"Alt-A is not the browser's", {}, test::KeyPress{Qt::Key_A, Qt::AltModifier, "a"}, false, {}, 5, 0, false, {}},
-        {"Ctrl-A is not the browser's", {}, test::KeyPress{Qt::Key_A, Qt::ControlModifier, "\x01"}, false, {}, 5, 0, false, {}},
-        {"Ctrl-Backspace deletes", {"sky1"}, test::KeyPress{Qt::Key_Backspace, Qt::ControlModifier, "\b"}, true, {}, 4, 0, false,
+        {"Shift-A type-selects a",
+         {},
+         test::KeyPress{Qt::Key_A, Qt::ShiftModifier, "A"},
+         true,
+         {"apple"},
+         5,
+         0,
+         false,
          {}},
-        {"Shift-Backspace does not", {"sky1"}, test::KeyPress{Qt::Key_Backspace, Qt::ShiftModifier, "\b"}, false, {"sky1"}, 5, 0,
-         false, {}},
-        {"Alt-Delete does not", {"sky1"}, test::KeyPress{Qt::Key_Delete, Qt::AltModifier, {}}, false, {"sky1"}, 5, 0, false, {}},
-        {"Delete deletes", {"sky1", "wall"}, test::KeyPress{Qt::Key_Delete, Qt::NoModifier, {}}, true, {}, 3, 0, false, {}},
-        {"Return with two selected beeps", {"sky1", "wall"}, test::KeyPress{Qt::Key_Return, Qt::NoModifier, "\r"}, true,
-         {"sky1", "wall"}, 5, 1, false, {}},
-        {"Return with one renames", {"wall"}, test::KeyPress{Qt::Key_Return, Qt::NoModifier, "\r"}, true, {"wall"}, 5, 0, true,
+        {"Alt-A is not the browser's",
+         {},
+         test::KeyPress{Qt::Key_A, Qt::AltModifier, "a"},
+         false,
+         {},
+         5,
+         0,
+         false,
          {}},
-        {"keypad Enter renames", {"wall"}, test::KeyPress{Qt::Key_Enter, Qt::KeypadModifier, "\r"}, true, {"wall"}, 5, 0, true,
+        {"Ctrl-A is not the browser's",
+         {},
+         test::KeyPress{Qt::Key_A, Qt::ControlModifier, "\x01"},
+         false,
+         {},
+         5,
+         0,
+         false,
          {}},
-        {"Space toggles the preview", {"wall"}, test::KeyPress{Qt::Key_Space, Qt::NoModifier, " "}, true, {"wall"}, 5, 0, false,
+        {"Ctrl-Backspace deletes",
+         {"sky1"},
+         test::KeyPress{Qt::Key_Backspace, Qt::ControlModifier, "\b"},
+         true,
+         {},
+         4,
+         0,
+         false,
+         {}},
+        {"Shift-Backspace does not",
+         {"sky1"},
+         test::KeyPress{Qt::Key_Backspace, Qt::ShiftModifier, "\b"},
+         false,
+         {"sky1"},
+         5,
+         0,
+         false,
+         {}},
+        {"Alt-Delete does not",
+         {"sky1"},
+         test::KeyPress{Qt::Key_Delete, Qt::AltModifier, {}},
+         false,
+         {"sky1"},
+         5,
+         0,
+         false,
+         {}},
+        {"Delete deletes",
+         {"sky1", "wall"},
+         test::KeyPress{Qt::Key_Delete, Qt::NoModifier, {}},
+         true,
+         {},
+         3,
+         0,
+         false,
+         {}},
+        {"Return with two selected beeps",
+         {"sky1", "wall"},
+         test::KeyPress{Qt::Key_Return, Qt::NoModifier, "\r"},
+         true,
+         {"sky1", "wall"},
+         5,
+         1,
+         false,
+         {}},
+        {"Return with one renames",
+         {"wall"},
+         test::KeyPress{Qt::Key_Return, Qt::NoModifier, "\r"},
+         true,
+         {"wall"},
+         5,
+         0,
+         true,
+         {}},
+        {"keypad Enter renames",
+         {"wall"},
+         test::KeyPress{Qt::Key_Enter, Qt::KeypadModifier, "\r"},
+         true,
+         {"wall"},
+         5,
+         0,
+         true,
+         {}},
+        {"Space toggles the preview",
+         {"wall"},
+         test::KeyPress{Qt::Key_Space, Qt::NoModifier, " "},
+         true,
+         {"wall"},
+         5,
+         0,
+         false,
          {"show"}},
-        {"Shift-Space is not the browser's", {}, test::KeyPress{Qt::Key_Space, Qt::ShiftModifier, " "}, false, {}, 5, 0, false,
+        {"Shift-Space is not the browser's",
+         {},
+         test::KeyPress{Qt::Key_Space, Qt::ShiftModifier, " "},
+         false,
+         {},
+         5,
+         0,
+         false,
          {}},
-        {"a letter outside ASCII", {}, test::KeyPress{Qt::Key_E, Qt::NoModifier, QStringLiteral("é")}, false, {}, 5, 0, false,
+        {"a letter outside ASCII",
+         {},
+         test::KeyPress{Qt::Key_E, Qt::NoModifier, QStringLiteral("é")},
+         false,
+         {},
+         5,
+         0,
+         false,
          {}},
     };
     for (const auto& c : cases) {
@@ -128,7 +227,8 @@ TEST_F(BrowserActionsTest, KeysReachTheActionsThroughTheGridAndTheRestGoesToTheL
     QTest::keyClick(grid.get(), Qt::Key_Right);
     EXPECT_EQ(selectedNames(), std::vector<std::string>{"sky1"});
     QTest::keyClick(grid.get(), Qt::Key_Backspace, Qt::ControlModifier);
-    EXPECT_EQ(names(documentModel->container().lumps), (std::vector<std::string>{"wall", "apple", "skull", "brick"}));
+    EXPECT_EQ(names(documentModel->container().lumps),
+              (std::vector<std::string>{"wall", "apple", "skull", "brick"}));
     // Ctrl-A selects everything the grid shows.
     settle();
     QTest::keyClick(grid.get(), Qt::Key_A, Qt::ControlModifier);
@@ -141,7 +241,8 @@ TEST_F(BrowserActionsTest, TypeSelectCollectsWithinASecondAndFallsBackToTheNextN
     FakeClock time;
     grid->actions().setClockForTesting(time.clock());
     const auto type = [&](const char* text) {
-        EXPECT_TRUE(grid->actions().handleKeyDown(key(Qt::Key_unknown, Qt::NoModifier, QString::fromLatin1(text))));
+        EXPECT_TRUE(
+            grid->actions().handleKeyDown(key(Qt::Key_unknown, Qt::NoModifier, QString::fromLatin1(text))));
         time.now += std::chrono::milliseconds(300);
     };
     type("s");
@@ -198,7 +299,8 @@ TEST_F(BrowserActionsTest, TheContextMenuFollowsTheSelection) {
         {"three textures",
          {"a", "b", "c"},
          false,
-         with({"Quick Look", "Rename-", "Duplicate", "---", "Replace Image…-", "Export…", "Export Contact Sheet…"})},
+         with({"Quick Look", "Rename-", "Duplicate", "---", "Replace Image…-", "Export…",
+               "Export Contact Sheet…"})},
         {"three textures while an export runs",
          {"a", "b", "c"},
          true,
@@ -207,9 +309,12 @@ TEST_F(BrowserActionsTest, TheContextMenuFollowsTheSelection) {
         {"five, two of them with fullbright pixels",
          {"a", "b", "c", "glow1", "glow2"},
          false,
-         with({"Quick Look", "Rename-", "Duplicate", "---", "Replace Image…-", "Export…", "Export Contact Sheet…",
-               "Remove Fullbright Pixels from 2 Textures"})},
-        {"one texture", {"a"}, false, with({"Quick Look", "Rename", "Duplicate", "---", "Replace Image…", "Export…"})},
+         with({"Quick Look", "Rename-", "Duplicate", "---", "Replace Image…-", "Export…",
+               "Export Contact Sheet…", "Remove Fullbright Pixels from 2 Textures"})},
+        {"one texture",
+         {"a"},
+         false,
+         with({"Quick Look", "Rename", "Duplicate", "---", "Replace Image…", "Export…"})},
         {"nothing",
          {},
          false,
@@ -218,13 +323,14 @@ TEST_F(BrowserActionsTest, TheContextMenuFollowsTheSelection) {
     int running = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        show({mipmapped("a", 16), mipmapped("b", 16), mipmapped("c", 16), mipmapped("glow1", 16, {1, glowing}),
-              mipmapped("glow2", 16, {glowing}), test::opaque("palette", 768)});
+        show({mipmapped("a", 16), mipmapped("b", 16), mipmapped("c", 16),
+              mipmapped("glow1", 16, {1, glowing}), mipmapped("glow2", 16, {glowing}),
+              test::opaque("palette", 768)});
         selectNames(c.selected);
         test::finishBackgroundWork();
         if (c.exporting)
-            documentModel->setExportProgress(
-                std::shared_ptr<ExportProgress>(std::shared_ptr<void>(), reinterpret_cast<ExportProgress*>(&running)));
+            documentModel->setExportProgress(std::shared_ptr<ExportProgress>(
+                std::shared_ptr<void>(), reinterpret_cast<ExportProgress*>(&running)));
         std::unique_ptr<QMenu> menu(grid->actions().contextMenu());
         EXPECT_EQ(items(*menu), c.items);
         for (const QAction* action : menu->actions())
@@ -237,10 +343,12 @@ TEST_F(BrowserActionsTest, TheContextMenuFollowsTheSelection) {
     std::unique_ptr<QMenu> menu(grid->actions().contextMenu());
     item(*menu, "Export Contact Sheet…")->trigger();
     ASSERT_TRUE(documentModel->contactSheetRequest());
-    EXPECT_EQ(documentModel->contactSheetRequest()->textures, texelforgekit::ContactSheetOptions::Textures::selected);
+    EXPECT_EQ(documentModel->contactSheetRequest()->textures,
+              texelforgekit::ContactSheetOptions::Textures::selected);
     EXPECT_FALSE(documentModel->contactSheetRequest()->printing);
     item(*menu, "Duplicate")->trigger();
-    EXPECT_EQ(names(documentModel->container().lumps), (std::vector<std::string>{"a", "b", "palette", "a_1", "b_1"}));
+    EXPECT_EQ(names(documentModel->container().lumps),
+              (std::vector<std::string>{"a", "b", "palette", "a_1", "b_1"}));
 
     selectNames({"a"});
     preview.calls.clear();
@@ -252,7 +360,8 @@ TEST_F(BrowserActionsTest, TheContextMenuFollowsTheSelection) {
     item(*menu, "Copy")->trigger();
     EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(LumpTransfer::pasteboardType()));
     item(*menu, "Delete")->trigger();
-    EXPECT_EQ(names(documentModel->container().lumps), (std::vector<std::string>{"b", "palette", "a_1", "b_1"}));
+    EXPECT_EQ(names(documentModel->container().lumps),
+              (std::vector<std::string>{"b", "palette", "a_1", "b_1"}));
 }
 
 TEST_F(BrowserActionsTest, EditActionsNeedASelectionAndPasteSomethingToPaste) {
@@ -272,7 +381,8 @@ TEST_F(BrowserActionsTest, EditActionsNeedASelectionAndPasteSomethingToPaste) {
     selectNames({"wall"});
     ASSERT_TRUE(grid->validateEditAction(EditAction::cut));
     grid->performEditAction(EditAction::cut);
-    EXPECT_EQ(names(documentModel->container().lumps), (std::vector<std::string>{"sky1", "apple", "skull", "brick"}));
+    EXPECT_EQ(names(documentModel->container().lumps),
+              (std::vector<std::string>{"sky1", "apple", "skull", "brick"}));
     EXPECT_TRUE(grid->validateEditAction(EditAction::paste));
     grid->performEditAction(EditAction::paste);
     EXPECT_EQ(names(documentModel->container().lumps),
@@ -288,12 +398,11 @@ TEST_F(BrowserActionsTest, CommandsRevealFocusAndExportWithTheBrowsersWindow) {
 
     std::vector<std::pair<std::size_t, QWidget*>> exported;
     std::vector<std::pair<bool, QWidget*>> sheets;
-    BrowserActions::setExportRunner(
-        [&](const std::vector<radidu::UUID>& ids, DocumentModel&, QWidget* window) { exported.emplace_back(ids.size(), window); });
-    BrowserActions::setContactSheetRunner(
-        [&](const texelforgekit::ContactSheetOptions&, DocumentModel&, QWidget* window, bool printing) {
-            sheets.emplace_back(printing, window);
-        });
+    BrowserActions::setExportRunner([&](const std::vector<radidu::UUID>& ids, DocumentModel&,
+                                        QWidget* window) { exported.emplace_back(ids.size(), window); });
+    BrowserActions::setContactSheetRunner([&](const texelforgekit::ContactSheetOptions&, DocumentModel&,
+                                              QWidget* window,
+                                              bool printing) { sheets.emplace_back(printing, window); });
 
     const Lump& last = lumps.back();
     documentModel->gridCommands().send(GridCommand::reveal(last.id()));
@@ -339,13 +448,29 @@ TEST_F(BrowserActionsTest, ThePreviewFollowsOnlyTheBrowsersOwnWindow) {
     grid->actions().open(named("skull").id());
     EXPECT_EQ(selectedNames(), std::vector<std::string>{"skull"});
     EXPECT_EQ(preview.calls, std::vector<std::string>{"show"});
+
+    // In a document window: its activation, and its close once the close is accepted.
+    OpenDocuments registry;
+    MainWindow window(document({mipmapped("wall", 16)}), std::nullopt, registry);
+    window.setObjectName(QStringLiteral("window"));
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    preview.calls.clear();
+    QApplication::sendEvent(&window, &activate);
+    window.setCloseRequest([](MainWindow&) { return false; });
+    window.close();
+    EXPECT_EQ(preview.calls, std::vector<std::string>{"key window"}) << "a refused close is no close";
+    window.closeWithoutAsking();
+    EXPECT_EQ(preview.calls, (std::vector<std::string>{"key window", "close window"}));
 }
 
 TEST_F(BrowserActionsTest, DraggedTexturesCarryTheirRecordsAndAPicture) {
     showTextures();
     std::unique_ptr<QMimeData> data(grid->actions().dragData({named("wall"), named("sky1")}));
     ASSERT_TRUE(data);
-    EXPECT_EQ(data->formats(), (QStringList{LumpTransfer::pasteboardType(), LumpPasteboardProvider::pngType()}));
+    EXPECT_EQ(data->formats(),
+              (QStringList{LumpTransfer::pasteboardType(), LumpPasteboardProvider::pngType()}));
     const auto received = LumpTransfer::lumps(data.get());
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0].lump.name(), "wall");

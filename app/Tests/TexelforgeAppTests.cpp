@@ -456,8 +456,8 @@ TEST_F(AppTest, EveryWindowShowsTheSameActionsWithTheirShortcuts) {
         ASSERT_EQ(items.size(), 8);
         EXPECT_TRUE(items[2]->isSeparator());
         items.removeAt(2);
-        EXPECT_EQ(items,
-                  (QList<QAction*>{edit.undo, edit.redo, edit.cut, edit.copy, edit.paste, edit.remove, edit.selectAll}));
+        EXPECT_EQ(items, (QList<QAction*>{edit.undo, edit.redo, edit.cut, edit.copy, edit.paste, edit.remove,
+                                          edit.selectAll}));
     }
     EXPECT_EQ(file.save->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     EXPECT_EQ(file.saveAs->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));

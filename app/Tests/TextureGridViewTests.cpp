@@ -95,8 +95,14 @@ TEST_F(TextureGridViewTest, TilesSitInRowsWithTheirMarginsAndFollowTheTileSize) 
 TEST_F(TextureGridViewTest, ASizeFromADamagedSettingIsHeldToTheGridsRange) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();
-    for (const auto& [stored, used] : std::vector<std::pair<double, double>>{
-             {nan, 96}, {infinity, 96}, {-infinity, 96}, {10, 48}, {1e300, 256}, {128, 128}, {48, 48}, {256, 256}})
+    for (const auto& [stored, used] : std::vector<std::pair<double, double>>{{nan, 96},
+                                                                             {infinity, 96},
+                                                                             {-infinity, 96},
+                                                                             {10, 48},
+                                                                             {1e300, 256},
+                                                                             {128, 128},
+                                                                             {48, 48},
+                                                                             {256, 256}})
         EXPECT_EQ(TextureGridView::thumbnailSize(stored), used) << stored;
 
     AppSettings::store().setValue(AppSettings::Keys::thumbnailSize, 1e300);
@@ -128,10 +134,12 @@ TEST_F(TextureGridViewTest, NewVisibleListsArriveAsResetsOrRowChanges) {
          0,
          200,
          true},
-        {"120 filtered down to 70", joined(textures("brick", 70), textures("stone", 50)), [](DocumentModel&) {},
-         [](DocumentModel& m) { m.setSearchText(QStringLiteral("brick")); }, 120, 70, true},
-        {"120 filtered down to 71", joined(textures("brick", 71), textures("stone", 49)), [](DocumentModel&) {},
-         [](DocumentModel& m) { m.setSearchText(QStringLiteral("brick")); }, 120, 71, false},
+        {"120 filtered down to 70", joined(textures("brick", 70), textures("stone", 50)),
+         [](DocumentModel&) {}, [](DocumentModel& m) { m.setSearchText(QStringLiteral("brick")); }, 120, 70,
+         true},
+        {"120 filtered down to 71", joined(textures("brick", 71), textures("stone", 49)),
+         [](DocumentModel&) {}, [](DocumentModel& m) { m.setSearchText(QStringLiteral("brick")); }, 120, 71,
+         false},
         {"71 back to 120", joined(textures("brick", 71), textures("stone", 49)),
          [](DocumentModel& m) { m.setSearchText(QStringLiteral("brick")); },
          [](DocumentModel& m) { m.setSearchText(QString()); }, 71, 120, false},
@@ -141,7 +149,8 @@ TEST_F(TextureGridViewTest, NewVisibleListsArriveAsResetsOrRowChanges) {
         c.prepare(show(c.lumps));
         settle();
         test::LogCapture failures("qt.modeltest");
-        QAbstractItemModelTester tester(&grid->lumpsModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+        QAbstractItemModelTester tester(&grid->lumpsModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::Warning);
         QSignalSpy resets(&grid->lumpsModel(), &QAbstractItemModel::modelReset);
         QSignalSpy removed(&grid->lumpsModel(), &QAbstractItemModel::rowsRemoved);
         QSignalSpy inserted(&grid->lumpsModel(), &QAbstractItemModel::rowsInserted);
@@ -186,7 +195,9 @@ TEST_F(TextureGridViewTest, ReorderingsMoveRowsOrChangeTheLayoutAndKeepTheSelect
             std::vector<Lump> next = lumps;
             const int changes = 1 + static_cast<int>(random() % 4);
             for (int k = 0; k < changes; ++k) {
-                const auto at = [&] { return static_cast<std::ptrdiff_t>(random() % std::max<std::size_t>(next.size(), 1)); };
+                const auto at = [&] {
+                    return static_cast<std::ptrdiff_t>(random() % std::max<std::size_t>(next.size(), 1));
+                };
                 switch (random() % 3) {
                 case 0:
                     if (!next.empty()) next.erase(next.begin() + at());
