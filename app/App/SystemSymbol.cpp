@@ -115,11 +115,71 @@ Drawing exclamationOnTriangle(qreal stroke) {
     return {shape, mark.simplified()};
 }
 
+// A circle outline filling the box, for the symbols whose mark sits in a ring.
+QPainterPath ring(qreal stroke) {
+    QPainterPath circle;
+    const qreal radius = 0.5 - stroke / 2;
+    circle.addEllipse(QPointF(0.5, 0.5), radius, radius);
+    return stroked(circle, stroke);
+}
+
+Drawing checkmarkInCircle(qreal stroke) {
+    QPainterPath check;
+    check.moveTo(0.31, 0.52);
+    check.lineTo(0.44, 0.66);
+    check.lineTo(0.69, 0.35);
+    return {QPainterPath(), ring(stroke).united(stroked(check, stroke * 1.1)).simplified()};
+}
+
+Drawing infoInCircle(qreal stroke) {
+    QPainterPath bar;
+    bar.moveTo(0.5, 0.45);
+    bar.lineTo(0.5, 0.72);
+    QPainterPath mark = stroked(bar, stroke * 1.2);
+    mark.addEllipse(QPointF(0.5, 0.3), stroke * 0.8, stroke * 0.8);
+    return {QPainterPath(), ring(stroke).united(mark).simplified()};
+}
+
+Drawing dashedSquare(qreal stroke) {
+    // About four dashes a side, as many gaps; the pattern counts in stroke widths.
+    const qreal half = stroke / 2;
+    QPainterPath square;
+    square.addRoundedRect(QRectF(half, half, 1 - stroke, 1 - stroke), 0.16, 0.16);
+    QPainterPathStroker stroker;
+    stroker.setWidth(stroke);
+    stroker.setCapStyle(Qt::FlatCap);
+    const qreal length = 4 * (1 - stroke) / stroke;
+    stroker.setDashPattern({length / 32, length / 32});
+    return {QPainterPath(), stroker.createStroke(square).simplified()};
+}
+
+Drawing stackedSquares(qreal stroke) {
+    // The front square at the bottom, two more peeking out above it, each narrower than the one before.
+    const qreal half = stroke / 2;
+    QPainterPath front;
+    front.addRoundedRect(QRectF(half, 0.36, 1 - stroke, 0.64 - half), 0.12, 0.12);
+    QPainterPath mark = stroked(front, stroke);
+    for (int layer = 1; layer <= 2; ++layer) {
+        const qreal inset = 0.09 * layer, y = 0.36 - 0.13 * layer;
+        QPainterPath edge;
+        edge.moveTo(inset, y + 0.08);
+        edge.quadTo(inset, y, inset + 0.08, y);
+        edge.lineTo(1 - inset - 0.08, y);
+        edge.quadTo(1 - inset, y, 1 - inset, y + 0.08);
+        mark = mark.united(stroked(edge, stroke));
+    }
+    return {QPainterPath(), mark.simplified()};
+}
+
 const std::map<QString, Definition>& definitions() {
     static const std::map<QString, Definition> made = {
         {QStringLiteral("doc"), {0.8, 1.15, document}},
         {QStringLiteral("xmark.octagon.fill"), {1.0, 1.2, crossOnOctagon}},
         {QStringLiteral("exclamationmark.triangle.fill"), {1.12, 1.1, exclamationOnTriangle}},
+        {QStringLiteral("checkmark.circle"), {1.0, 1.2, checkmarkInCircle}},
+        {QStringLiteral("info.circle"), {1.0, 1.2, infoInCircle}},
+        {QStringLiteral("square.dashed"), {1.0, 1.1, dashedSquare}},
+        {QStringLiteral("square.stack.3d.up"), {1.0, 1.3, stackedSquares}},
     };
     return made;
 }

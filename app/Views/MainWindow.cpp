@@ -7,6 +7,7 @@
 #include "Document/UndoHistory.h"
 #include "Grid/TextureGridView.h"
 #include "Platform/Text.h"
+#include "Views/InspectorView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -74,7 +75,7 @@ QWidget* MainWindow::makeDetail() {
 }
 
 QWidget* MainWindow::makeInspector() {
-    return placeholder(QStringLiteral("inspector"), QPalette::Window);
+    return new InspectorView(*model_);
 }
 
 QToolBar* MainWindow::makeToolbar() {
