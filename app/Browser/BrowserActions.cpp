@@ -1,9 +1,9 @@
 #include "Browser/BrowserActions.h"
 
+#include "App/Beep.h"
 #include "Browser/PreviewConnection.h"
 #include "ContactSheet/ContactSheetRequest.h"
 #include "Document/DocumentModel.h"
-#include "Platform/SystemBeep.h"
 #include "Platform/Text.h"
 #include "Transfer/LumpPasteboardProvider.h"
 #include "Views/MainWindow.h"
@@ -141,7 +141,7 @@ bool BrowserActions::handleKeyDown(const QKeyEvent& event) {
 }
 
 void BrowserActions::requestRename() {
-    if (model_->selection().size() != 1) return SystemBeep::play();
+    if (model_->selection().size() != 1) return Beep::sound();
     if (!model_->isInspectorPresented()) model_->setInspectorPresented(true);
     model_->inspectorCommands().send(InspectorCommand::rename);
 }

@@ -2,10 +2,10 @@
 // A document model shown in a grid browser on the offscreen platform, with the system beep and the
 // preview panel replaced by recorders.
 
+#include "App/Beep.h"
 #include "Browser/PreviewConnection.h"
 #include "Grid/TextureGridView.h"
 #include "ModelFixtures.h"
-#include "Platform/SystemBeep.h"
 
 #include <QKeyEvent>
 #include <QTest>
@@ -51,17 +51,16 @@ struct BrowserTest : ModelTest {
     std::unique_ptr<TextureGridView> grid;
     RecordingPreview preview;
     int beeps = 0;
-    SystemBeep::Handler previousBeep;
 
     void SetUp() override {
-        previousBeep = SystemBeep::setHandlerForTesting([this] { ++beeps; });
+        Beep::setHook([this] { ++beeps; });
         PreviewConnection::setShared(&preview);
     }
     void TearDown() override {
         grid.reset();
         documentModel.reset();
         PreviewConnection::setShared(nullptr);
-        SystemBeep::setHandlerForTesting(previousBeep);
+        Beep::setHook({});
         AppSettings::store().remove(AppSettings::Keys::thumbnailSize);
         ModelTest::TearDown();
     }
