@@ -43,7 +43,7 @@ std::vector<bool> longestIncreasing(const std::vector<int>& sequence) {
 VisibleLumpsModel::VisibleLumpsModel(DocumentModel& model, QObject* parent)
     : QAbstractTableModel(parent), model_(&model) {}
 
-VisibleLumpsModel::Change VisibleLumpsModel::setLumps(std::vector<Lump> lumps) {
+VisibleLumpsModel::Change VisibleLumpsModel::setLumps(std::vector<Lump> lumps, bool announce) {
     previousLumps_ = lumps_;
     previousRows_ = rows_;
     contents_.clear();
@@ -51,7 +51,7 @@ VisibleLumpsModel::Change VisibleLumpsModel::setLumps(std::vector<Lump> lumps) {
         lumps_ = std::move(lumps);
         rebuildRows();
         if (lumps_.empty()) return Change::none;
-        emitAllDataChanged();
+        if (announce) emitAllDataChanged();
         return Change::data;
     }
 
@@ -72,7 +72,7 @@ VisibleLumpsModel::Change VisibleLumpsModel::setLumps(std::vector<Lump> lumps) {
     lumps_ = std::move(lumps);
     rebuildRows();
     contents_.clear();
-    emitAllDataChanged();
+    if (announce) emitAllDataChanged();
     return Change::rows;
 }
 
@@ -199,6 +199,13 @@ void VisibleLumpsModel::insertRows(const std::vector<Lump>& lumps) {
 void VisibleLumpsModel::emitAllDataChanged() {
     if (lumps_.empty()) return;
     emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void VisibleLumpsModel::announce(int firstRow, int lastRow) {
+    firstRow = std::max(firstRow, 0);
+    lastRow = std::min(lastRow, rowCount() - 1);
+    if (firstRow > lastRow) return;
+    emit dataChanged(index(firstRow, 0), index(lastRow, columnCount() - 1));
 }
 
 void VisibleLumpsModel::refreshIssues() {

@@ -38,7 +38,9 @@ public:
     DocumentModel* documentModel() const { return model_; }
 
     // Applies the lumps in their order; what the rows held before stays readable as the previous lumps.
-    Change setLumps(std::vector<radidu::Lump> lumps);
+    // Without `announce`, rows whose lump changed in place are not told of (the caller announces those it
+    // shows).
+    Change setLumps(std::vector<radidu::Lump> lumps, bool announce = true);
     const std::vector<radidu::Lump>& lumps() const { return lumps_; }
     std::optional<int> row(const radidu::UUID& id) const;
     const radidu::Lump* lump(int row) const;
@@ -49,6 +51,9 @@ public:
 
     // The findings changed: every row's badge is read again.
     void refreshIssues();
+    // The same without telling the views, which are told of the rows they show by announce().
+    void forgetContents() { contents_.clear(); }
+    void announce(int firstRow, int lastRow);
     TextureItemContent content(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

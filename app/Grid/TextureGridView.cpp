@@ -2,6 +2,7 @@
 
 #include "App/AppSettings.h"
 #include "App/PerformanceLog.h"
+#include "Browser/BrowserSelection.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -293,62 +294,24 @@ void TextureGridView::hideEvent(QHideEvent* event) {
 
 void TextureGridView::syncSelectionFromModel() {
     if (!model_) return;
-    std::vector<int> wanted;
-    for (const UUID& id : model_->selection()) {
-        // Ids the grid does not show stay in the model's selection only.
-        if (const auto row = lumps_->row(id)) wanted.push_back(*row);
-    }
-    std::sort(wanted.begin(), wanted.end());
-    std::vector<int> shown;
-    for (const QItemSelectionRange& range : selectionModel()->selection()) {
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            shown.push_back(row);
-    }
-    std::sort(shown.begin(), shown.end());
-    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
-    if (wanted == shown) return;
-
-    QItemSelection selection;
-    for (std::size_t i = 0; i < wanted.size();) {
-        std::size_t j = i + 1;
-        while (j < wanted.size() && wanted[j] == wanted[j - 1] + 1)
-            ++j;
-        selection.select(lumps_->index(wanted[i], 0), lumps_->index(wanted[j - 1], 0));
-        i = j;
-    }
+    // Ids the grid does not show stay in the model's selection only.
+    const std::vector<int> wanted = BrowserSelection::rows(*lumps_, model_->selection());
+    if (wanted == BrowserSelection::selectedRows(*selectionModel())) return;
     syncingSelection_ = true;
-    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    selectionModel()->select(BrowserSelection::rowSelection(*lumps_, wanted),
+                             QItemSelectionModel::ClearAndSelect);
     syncingSelection_ = false;
 }
 
 void TextureGridView::selectionChangedByUser() {
     if (syncingSelection_ || !model_) return;
-    DocumentModel::Selection ids;
-    for (const QItemSelectionRange& range : selectionModel()->selection()) {
-        for (int row = range.top(); row <= range.bottom(); ++row) {
-            if (const Lump* lump = lumps_->lump(row)) ids.insert(lump->id());
-        }
-    }
+    DocumentModel::Selection ids =
+        BrowserSelection::ids(*lumps_, BrowserSelection::selectedRows(*selectionModel()));
     if (ids != model_->selection()) model_->setSelection(std::move(ids));
 }
 
 bool TextureGridView::hasSelectedRows() const {
     return !selectionModel()->selection().isEmpty();
-}
-
-std::vector<Lump> TextureGridView::selectedLumpsInRowOrder() const {
-    std::vector<int> rows;
-    for (const QItemSelectionRange& range : selectionModel()->selection()) {
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            rows.push_back(row);
-    }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    std::vector<Lump> lumps;
-    for (const int row : rows) {
-        if (const Lump* lump = lumps_->lump(row)) lumps.push_back(*lump);
-    }
-    return lumps;
 }
 
 void TextureGridView::select(const UUID& id) {
@@ -448,7 +411,8 @@ void TextureGridView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TextureGridView::startDrag(Qt::DropActions) {
-    std::vector<Lump> lumps = selectedLumpsInRowOrder();
+    std::vector<Lump> lumps =
+        BrowserSelection::lumps(*lumps_, BrowserSelection::selectedRows(*selectionModel()));
     if (lumps.empty()) return;
     const auto first = lumps_->row(lumps.front().id());
     auto* drag = new QDrag(this);

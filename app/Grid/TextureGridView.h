@@ -119,7 +119,6 @@ private:
 
     void syncSelectionFromModel();
     void selectionChangedByUser();
-    std::vector<radidu::Lump> selectedLumpsInRowOrder() const;
     bool hasSelectedRows() const;
 
     QPointer<DocumentModel> model_;

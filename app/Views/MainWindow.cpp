@@ -2,10 +2,10 @@
 
 #include "App/AppSettings.h"
 #include "App/PerformanceLog.h"
+#include "Browser/TextureBrowserFactory.h"
 #include "Document/DocumentModel.h"
 #include "Document/OpenDocuments.h"
 #include "Document/UndoHistory.h"
-#include "Grid/TextureGridView.h"
 #include "Platform/Text.h"
 #include "Views/InspectorView.h"
 
@@ -71,7 +71,7 @@ QWidget* MainWindow::makeSidebar() {
 }
 
 QWidget* MainWindow::makeDetail() {
-    return new TextureGridView(*model_);
+    return TextureBrowserFactory::make(*model_, TextureBrowserFactory::storedLayout());
 }
 
 QWidget* MainWindow::makeInspector() {

@@ -1,8 +1,10 @@
-// The grid on the offscreen platform. Opening: a generated WAD2 of 4,096 textures (three of 64×64 to one of
-// 128×128, about 39 MB) read as a document, shown in a 1240 × 820 window, timed until the last thumbnail
+// The browsers on the offscreen platform. Opening: a generated WAD2 of 4,096 textures (three of 64×64 to one
+// of 128×128, about 39 MB) read as a document, shown in a 1240 × 820 window, timed until the last thumbnail
 // of the first screen is shown; the budget is 500 ms. Scrolling: a grid of 10,000 textures scrolled a page
 // at a time to the end, each page's new tiles given their thumbnails and painted; the budget is 16 ms a
-// page on average ("page" below, in seconds per page).
+// page on average ("page" below, in seconds per page). The list: a new visible list of 10,000 textures (the
+// search that hid them all cleared) applied, and one screen of rows painted with their thumbnails; the budget
+// is 50 ms.
 
 #include "App/WorkQueues.h"
 #include "Document/DocumentController.h"
@@ -10,6 +12,7 @@
 #include "Document/OpenDocuments.h"
 #include "Document/WADDocument.h"
 #include "Grid/TextureGridView.h"
+#include "List/TextureListView.h"
 #include "Views/MainWindow.h"
 
 #include "RADIdu/Formats/FormatRegistry.h"
@@ -167,5 +170,52 @@ void BM_ScrollPageByPage(benchmark::State& state) {
     state.counters["pages"] = static_cast<double>(pages) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ScrollPageByPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Runs the event loop until the list shows all its rows and the first one's thumbnail.
+bool settle(TextureListView& list, int rows) {
+    QTimer wake;
+    wake.start(2);
+    QDeadlineTimer deadline(10000);
+    QCoreApplication::processEvents();
+    while (list.lumpsModel().rowCount() != rows || list.pendingThumbnails() > 0 ||
+           (rows > 0 && list.thumbnail(std::max(list.rowAt(0), 0)).isNull())) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+void BM_ListNewVisibleList(benchmark::State& state) {
+    application();
+    std::vector<radidu::Lump> lumps;
+    for (int t = 0; t < 10000; ++t)
+        lumps.push_back(texture(t, 64));
+    const auto profile = radidu::GameProfileRegistry::standard().resolve("quake");
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A fresh document whose search hides everything: every thumbnail is drawn anew.
+        auto document = std::make_shared<WADDocument>(std::nullopt, profile, fixture().folder);
+        document->setStorage(radidu::TextureContainer(lumps, "wad2", "quake"));
+        document->setChosenGame("quake");
+        auto model = std::make_unique<DocumentModel>(document);
+        model->setSearchText(QStringLiteral("no such texture"));
+        auto list = std::make_unique<TextureListView>(*model);
+        list->resize(MainWindow::defaultSize);
+        list->show();
+        settle(*list, 0);
+        state.ResumeTiming();
+        model->setSearchText(QString());
+        const bool shown = settle(*list, 10000);
+        list->viewport()->repaint();
+        state.PauseTiming();
+        if (!shown) state.SkipWithError("the rows never showed");
+        state.counters["rows"] = list->rowAt(list->viewport()->height() - 1) - list->rowAt(0) + 1;
+        list.reset();
+        model.reset();
+        state.ResumeTiming();
+        if (!shown) return;
+    }
+}
+BENCHMARK(BM_ListNewVisibleList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 } // namespace
