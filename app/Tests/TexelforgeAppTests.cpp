@@ -450,14 +450,18 @@ TEST_F(AppTest, EveryWindowShowsTheSameActionsWithTheirShortcuts) {
     const auto& edit = app->commands().edit();
     for (MainWindow* window : all) {
         const auto menus = window->menuBar()->actions();
-        ASSERT_EQ(menus.size(), 2);
+        ASSERT_GE(menus.size(), 3);
         EXPECT_EQ(menus[0]->menu()->actions().front(), file.newDocument);
         auto items = menus[1]->menu()->actions();
-        ASSERT_EQ(items.size(), 8);
+        ASSERT_EQ(items.size(), 10);
         EXPECT_TRUE(items[2]->isSeparator());
-        items.removeAt(2);
-        EXPECT_EQ(items, (QList<QAction*>{edit.undo, edit.redo, edit.cut, edit.copy, edit.paste, edit.remove,
-                                          edit.selectAll}));
+        EXPECT_TRUE(items[8]->isSeparator());
+        EXPECT_EQ(items.mid(0, 2), (QList<QAction*>{edit.undo, edit.redo}));
+        EXPECT_EQ(items.mid(3, 5),
+                  (QList<QAction*>{edit.cut, edit.copy, edit.paste, edit.remove, edit.selectAll}));
+        EXPECT_EQ(items[9], edit.settings);
+        // Help comes last.
+        EXPECT_EQ(menus.back()->menu()->actions().front(), app->commands().help().manual);
     }
     EXPECT_EQ(file.save->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     EXPECT_EQ(file.saveAs->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
