@@ -158,7 +158,8 @@ for cache in mime/mime.cache applications/mimeinfo.cache icons/hicolor/icon-them
   [ ! -e "$stage$odd/share/$cache" ] || fail "share/$cache was made under DESTDIR"
 done
 thumbnailerCommand "$stage$odd/share/thumbnailers/texelforge.thumbnailer" 128 in.wad out.png
-[ "${command[*]}" = "$odd/bin/texelforge-thumbnailer -s 128 in.wad out.png" ] ||
+[ "${#command[@]}" -eq 5 ] && [ "${command[0]}" = "$odd/bin/texelforge-thumbnailer" ] &&
+  [ "${command[*]:1}" = "-s 128 in.wad out.png" ] ||
   fail "the thumbnailer under DESTDIR runs: $(printf '[%s] ' "${command[@]}")"
 [ "$(sed -n 's/^TryExec=//p' "$stage$odd/share/thumbnailers/texelforge.thumbnailer")" = "$odd/bin/texelforge-thumbnailer" ] ||
   fail "the thumbnailer's TryExec under DESTDIR"
