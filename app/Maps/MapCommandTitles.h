@@ -4,15 +4,15 @@
 
 #include <QString>
 
-#include <cstdint>
+#include <cstddef>
 
 namespace texelforge::MapCommandTitles {
 
 // "Stop Comparing with the Map" / "Stop Comparing with All Maps".
-QString stopComparing(std::int64_t count);
+QString stopComparing(std::size_t count);
 // "Every texture the map uses is in this WAD." / "Every texture the maps use is in this WAD."
-QString nothingMissing(std::int64_t count);
+QString nothingMissing(std::size_t count);
 // "WADs the Map Lists" / "WADs the Maps List".
-QString listedWADs(std::int64_t count);
+QString listedWADs(std::size_t count);
 
 } // namespace texelforge::MapCommandTitles

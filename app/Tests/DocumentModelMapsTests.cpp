@@ -337,7 +337,7 @@ TEST(MapCommandTitlesTests, SingularOnlyForOne) {
     EXPECT_EQ(MapCommandTitles::stopComparing(1), "Stop Comparing with the Map");
     EXPECT_EQ(MapCommandTitles::nothingMissing(1), "Every texture the map uses is in this WAD.");
     EXPECT_EQ(MapCommandTitles::listedWADs(1), "WADs the Map Lists");
-    for (const std::int64_t count : {0, 2, 3}) {
+    for (const std::size_t count : {0u, 2u, 3u}) {
         EXPECT_EQ(MapCommandTitles::stopComparing(count), "Stop Comparing with All Maps");
         EXPECT_EQ(MapCommandTitles::nothingMissing(count), "Every texture the maps use is in this WAD.");
         EXPECT_EQ(MapCommandTitles::listedWADs(count), "WADs the Maps List");
