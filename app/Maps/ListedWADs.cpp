@@ -4,13 +4,12 @@
 #include "Document/DocumentController.h"
 #include "Document/DocumentModel.h"
 #include "Document/OpenDocuments.h"
+#include "Maps/FilePanel.h"
 #include "Platform/Text.h"
 
 #include "RADIdu/Games/UnicodeText.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QVariantMap>
 
 #include <set>
@@ -25,20 +24,6 @@ QString translated(const char* text) {
     return QCoreApplication::translate("ListedWADs", text);
 }
 
-std::vector<fs::path> desktopPanel(const FileQuestion& question) {
-    QFileDialog dialog(QApplication::activeWindow(), question.message);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(question.multipleFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog.setNameFilters(question.nameFilters);
-    dialog.setLabelText(QFileDialog::Accept, question.acceptLabel);
-    if (question.folder) dialog.setDirectory(Text::fromPath(*question.folder));
-    std::vector<fs::path> files;
-    if (dialog.exec() != QDialog::Accepted) return files;
-    for (const QString& file : dialog.selectedFiles())
-        files.push_back(Text::toPath(file));
-    return files;
-}
-
 void sharedControllerOpener(const fs::path& file) {
     try {
         DocumentController::shared().openDocument(file);
@@ -47,18 +32,9 @@ void sharedControllerOpener(const fs::path& file) {
     }
 }
 
-FilePanel& filePanel() {
-    static FilePanel panel;
-    return panel;
-}
-
 Opener& opener() {
     static Opener function;
     return function;
-}
-
-std::vector<fs::path> ask(const FileQuestion& question) {
-    return filePanel() ? filePanel()(question) : desktopPanel(question);
 }
 
 void openFile(const fs::path& file) {
@@ -74,7 +50,7 @@ std::string lowercased(std::string_view text) {
 
 // The panel asking where a listed WAD is; none when cancelled.
 std::optional<fs::path> askFor(const std::string& name, const ConnectedMap& map) {
-    FileQuestion question;
+    FilePanel::Question question;
     //: Message of the panel that asks where a map's WAD is. First: the WAD's name; second: the map's file name
     question.message = translated("Where is “%1”? “%2” was built with it.")
                            .arg(Text::toQString(name), Text::fromPath(map.url.filename()));
@@ -82,17 +58,13 @@ std::optional<fs::path> askFor(const std::string& name, const ConnectedMap& map)
     question.acceptLabel = translated("Open");
     //: File type filter of the panel that asks where a map's WAD is
     question.nameFilters = {translated("WAD files (*.wad *.WAD)"), translated("All files (*)")};
-    question.folder = gameFolder();
-    const auto files = ask(question);
+    question.start = gameFolder();
+    const auto files = FilePanel::ask(question);
     if (files.empty()) return std::nullopt;
     return files.front();
 }
 
 } // namespace
-
-void setFilePanel(FilePanel panel) {
-    filePanel() = std::move(panel);
-}
 
 void setOpener(Opener function) {
     opener() = std::move(function);
@@ -169,14 +141,14 @@ void remember(const fs::path& file, const std::string& name) {
 }
 
 std::optional<std::vector<fs::path>> chooseMaps() {
-    FileQuestion question;
+    FilePanel::Question question;
     question.message = translated("Choose the maps that use this WAD’s textures.");
     //: Button of the open panel of File ▸ Compare with Maps…
     question.acceptLabel = translated("Compare");
     //: File type filter of the panel choosing maps to compare
     question.nameFilters = {translated("Maps (*.bsp *.BSP *.map *.MAP *.rmf *.RMF)"), translated("All files (*)")};
     question.multipleFiles = true;
-    auto files = ask(question);
+    auto files = FilePanel::ask(question);
     if (files.empty()) return std::nullopt;
     return files;
 }

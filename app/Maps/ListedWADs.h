@@ -2,15 +2,14 @@
 // The WADs the connected maps list: each once (by its key, the lower-cased file name), whether a window
 // has it open, opening them (found by the locator, or asked for with an open panel), and where the user
 // pointed to one, remembered under "listedWADLocations" so that the locator finds it next time. Also the
-// game folder setting and the open panel that chooses maps to compare. The panels are modal file dialogs
-// put through one function that tests replace; opening goes through one function too, which the
-// application points at its document windows. Main thread only; throws nothing.
+// game folder setting and the open panel that chooses maps to compare. The panels go through FilePanel;
+// opening goes through one function, which the application points at its document windows. Main thread
+// only; throws nothing.
 
 #include "Maps/ConnectedMap.h"
 #include "Maps/WADLocator.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <filesystem>
 #include <functional>
@@ -37,22 +36,9 @@ struct Listed {
     bool operator==(const Listed&) const = default;
 };
 
-// What an open panel asks for.
-struct FileQuestion {
-    // The panel's message, shown as its title.
-    QString message;
-    QString acceptLabel;
-    QStringList nameFilters;
-    bool multipleFiles = false;
-    std::optional<std::filesystem::path> folder;
-};
-// Shows the panel and returns the files chosen; empty when the user cancels.
-using FilePanel = std::function<std::vector<std::filesystem::path>(const FileQuestion&)>;
 // Opens a WAD in a window, or raises the window that has it open.
 using Opener = std::function<void(const std::filesystem::path&)>;
 
-// Null puts back the desktop's modal file dialog.
-void setFilePanel(FilePanel panel);
 // Null puts back the shared document controller, whose failures go unreported.
 void setOpener(Opener opener);
 

@@ -3,6 +3,7 @@
 
 #include "Document/OpenDocuments.h"
 #include "MapFixtures.h"
+#include "Maps/FilePanel.h"
 #include "Maps/ListedWADs.h"
 #include "ModelFixtures.h"
 #include "TestSupport.h"
@@ -20,11 +21,11 @@ namespace {
 
 struct ListedWADsTest : test::ModelTest {
     std::deque<std::vector<fs::path>> answers;
-    std::vector<ListedWADs::FileQuestion> questions;
+    std::vector<FilePanel::Question> questions;
     std::vector<fs::path> opened;
 
     void SetUp() override {
-        ListedWADs::setFilePanel([this](const ListedWADs::FileQuestion& question) {
+        FilePanel::set([this](const FilePanel::Question& question) {
             questions.push_back(question);
             if (answers.empty()) {
                 ADD_FAILURE() << "a panel the test did not expect: " << question.message.toStdString();
@@ -37,7 +38,7 @@ struct ListedWADsTest : test::ModelTest {
         ListedWADs::setOpener([this](const fs::path& file) { opened.push_back(file); });
     }
     void TearDown() override {
-        ListedWADs::setFilePanel({});
+        FilePanel::set({});
         ListedWADs::setOpener({});
         WorkQueues::utility().waitForDone();
         test::ModelTest::TearDown();
@@ -134,7 +135,7 @@ TEST_F(ListedWADsTest, FoundWADsOpenAtOnceAndTheOthersAreAskedForInTurn) {
     EXPECT_EQ(questions[1].message, "Where is “missing2.wad”? “e1m1.map” was built with it.");
     EXPECT_EQ(questions[0].acceptLabel, "Open");
     EXPECT_FALSE(questions[0].multipleFiles);
-    EXPECT_EQ(questions[0].folder, temp / "game");
+    EXPECT_EQ(questions[0].start, temp / "game");
     EXPECT_EQ(questions[0].nameFilters, (QStringList{"WAD files (*.wad *.WAD)", "All files (*)"}));
 
     // The picked file of the WAD's name is found without a panel from then on.
