@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <map>
 #include <numbers>
+#include <utility>
 
 namespace texelforge {
 
@@ -440,6 +441,25 @@ Drawing sidebarRight(qreal stroke) {
                                     stroked(line({0.98, 0.44}, {1.1, 0.44}), stroke)})};
 }
 
+Drawing textDocument(qreal stroke) {
+    // The page of "doc" with three lines of text on it, the last one shorter.
+    Drawing page = document(stroke);
+    QPainterPath lines;
+    for (const auto& [y, right] : {std::pair{0.5, 0.56}, std::pair{0.64, 0.56}, std::pair{0.78, 0.42}}) {
+        lines.moveTo(0.22, y);
+        lines.lineTo(right, y);
+    }
+    page.mark = page.mark.united(stroked(lines, stroke * 0.9)).simplified();
+    return page;
+}
+
+Drawing crossOnCircle(qreal stroke) {
+    const qreal arm = 0.16;
+    return {circle({0.5, 0.5}, 0.5),
+            united({stroked(line({0.5 - arm, 0.5 - arm}, {0.5 + arm, 0.5 + arm}), stroke * 1.3),
+                    stroked(line({0.5 + arm, 0.5 - arm}, {0.5 - arm, 0.5 + arm}), stroke * 1.3)})};
+}
+
 Drawing chevron(qreal stroke, bool backward) {
     // An open angle in a 0.6 × 1 box, pointing left or right.
     const qreal half = stroke / 2, near = half + 0.06, far = 0.6 - half - 0.06;
@@ -528,6 +548,10 @@ const std::map<QString, Definition>& definitions() {
         {QStringLiteral("sidebar.right"), {1.3, 0.9, sidebarRight}},
         {QStringLiteral("chevron.backward"), {0.6, 1.0, [](qreal stroke) { return chevron(stroke, true); }}},
         {QStringLiteral("chevron.forward"), {0.6, 1.0, [](qreal stroke) { return chevron(stroke, false); }}},
+        // Map comparison: the sidebar's map rows and the missing textures' sections.
+        {QStringLiteral("doc.text"), {0.8, 1.15, textDocument}},
+        {QStringLiteral("xmark.circle.fill"), {1.0, 1.2, crossOnCircle}},
+        {QStringLiteral("chevron.right"), {0.6, 1.0, [](qreal stroke) { return chevron(stroke, false); }}},
         {QStringLiteral("gearshape"), {1.0, 1.15, gear}},
         {QStringLiteral("arrow.triangle.2.circlepath"), {1.0, 1.15, circlingArrows}},
     };

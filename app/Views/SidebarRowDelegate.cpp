@@ -30,8 +30,8 @@ QPalette::ColorGroup colourGroup(const QStyleOptionViewItem& option) {
 void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
     const SidebarView::RowKind kind = kindOf(index);
-    // The maps button draws itself over its row.
-    if (kind == SidebarView::RowKind::compareButton) return;
+    // The maps button and the map rows draw themselves over their rows.
+    if (kind == SidebarView::RowKind::compareButton || kind == SidebarView::RowKind::map) return;
 
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);

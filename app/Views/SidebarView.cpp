@@ -1,6 +1,7 @@
 #include "Views/SidebarView.h"
 
 #include "Document/DocumentModel.h"
+#include "Maps/MapSidebarRow.h"
 #include "Platform/Text.h"
 #include "Views/GameMenuButton.h"
 #include "Views/GamePicker.h"
@@ -124,6 +125,14 @@ void SidebarView::setCompareWithMaps(std::function<void()> action) {
     if (QAbstractButton* button = compareButton()) button->setEnabled(compareWithMaps_ != nullptr);
 }
 
+std::vector<MapSidebarRow*> SidebarView::mapRows() const {
+    std::vector<MapSidebarRow*> rows;
+    for (const auto& row : mapRows_) {
+        if (row) rows.push_back(row);
+    }
+    return rows;
+}
+
 void SidebarView::compareWithMaps() {
     if (compareWithMaps_) compareWithMaps_();
 }
@@ -170,6 +179,11 @@ void SidebarView::refresh() {
         rebuildRows(keys);
         keys_ = std::move(keys);
     }
+    // A map read again keeps its row, which shows the new reading.
+    const auto& maps = model_.connectedMaps();
+    for (std::size_t i = 0; i < mapRows_.size() && i < maps.size(); ++i) {
+        if (mapRows_[i]) mapRows_[i]->setMap(maps[i]);
+    }
     updateCounts();
     updateSelection();
     updateFooter();
@@ -182,8 +196,10 @@ void SidebarView::rebuildRows(const std::vector<RowKey>& keys) {
     rows_->clear();
     addMapsButton_ = nullptr;
     compareButton_ = nullptr;
+    mapRows_.clear();
     QStandardItem* section = nullptr;
     std::vector<std::pair<QStandardItem*, RowKind>> withWidgets;
+    std::vector<std::pair<QStandardItem*, std::size_t>> maps;
     for (const RowKey& key : keys) {
         auto* item = new CountedItem(key.text);
         item->setData(static_cast<int>(key.kind), kindRole);
@@ -204,7 +220,7 @@ void SidebarView::rebuildRows(const std::vector<RowKey>& keys) {
             item->setText(
                 Text::fromPath(model_.connectedMaps()[static_cast<std::size_t>(key.value)].url.filename()));
             item->setData(key.text, mapRole);
-            item->setToolTip(key.text);
+            maps.emplace_back(item, static_cast<std::size_t>(key.value));
             break;
         case RowKind::compareButton:
             item->setFlags(Qt::ItemIsEnabled);
@@ -217,6 +233,11 @@ void SidebarView::rebuildRows(const std::vector<RowKey>& keys) {
     for (const auto& [item, kind] : withWidgets)
         list_->setIndexWidget(item->index(),
                               kind == RowKind::header ? makeMapsHeader() : makeCompareButton());
+    for (const auto& [item, index] : maps) {
+        auto* row = new MapSidebarRow(model_, model_.connectedMaps()[index]);
+        mapRows_.emplace_back(row);
+        list_->setIndexWidget(item->index(), row);
+    }
     list_->verticalScrollBar()->setValue(scroll);
     showingCategory_ = showing;
 }

@@ -29,6 +29,7 @@ namespace texelforge {
 class DocumentModel;
 class GameMenuButton;
 class GamePicker;
+class MapSidebarRow;
 
 class SidebarView : public QWidget {
     Q_OBJECT
@@ -66,6 +67,8 @@ public:
     // The button in the Maps header, and the one in the section while no map is connected (null then).
     QToolButton& addMapsButton() const { return *addMapsButton_; }
     QAbstractButton* compareButton() const { return compareButton_; }
+    // The rows of the connected maps, in their order.
+    std::vector<MapSidebarRow*> mapRows() const;
     GameMenuButton& gameMenuButton() const { return *gameMenuButton_; }
     QMenu& gameMenu() const { return *gameMenu_; }
     GamePicker& gamePicker() const { return *gamePicker_; }
@@ -107,6 +110,7 @@ private:
     QToolButton* addMapsButton_ = nullptr;
     // Index widgets go later than their rows.
     QPointer<QAbstractButton> compareButton_;
+    std::vector<QPointer<MapSidebarRow>> mapRows_;
     GameMenuButton* gameMenuButton_ = nullptr;
     QMenu* gameMenu_ = nullptr;
     GamePicker* gamePicker_ = nullptr;
