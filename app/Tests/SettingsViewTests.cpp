@@ -99,8 +99,8 @@ TEST_F(AppTest, TheSettingsWindowIsOneNonModalWindow480WideOnEveryTab) {
         EXPECT_GE(tabs.currentWidget()->height(), tabs.currentWidget()->minimumSizeHint().height());
         test::saveScreenshot(*settings, QStringLiteral("settings-") + tabs.tabText(index).toLower());
     }
-    EXPECT_EQ(names, (QStringList{QStringLiteral("General"), QStringLiteral("Updates")}));
-    EXPECT_NE(qobject_cast<UpdateSettingsView*>(tabs.widget(1)), nullptr);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("General"), QStringLiteral("Maps"), QStringLiteral("Updates")}));
+    EXPECT_NE(qobject_cast<UpdateSettingsView*>(tabs.widget(tabs.count() - 1)), nullptr);
 
     settings->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
