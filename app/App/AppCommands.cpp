@@ -1,8 +1,11 @@
 #include "App/AppCommands.h"
 
+#include "App/AppSettings.h"
 #include "App/AppWindows.h"
 #include "App/DocumentWindows.h"
+#include "App/FileMenuItems.h"
 #include "App/FocusedDocument.h"
+#include "App/UpdateController.h"
 #include "Document/DocumentModel.h"
 #include "Document/RecentDocuments.h"
 #include "Document/UndoHistory.h"
@@ -30,16 +33,28 @@ QAction* makeAction(QObject* parent, const QString& text, const QKeySequence& sh
 AppCommands::AppCommands(DocumentWindows& windows, AppWindows& appWindows, QObject* parent)
     : QObject(parent), windows_(windows), appWindows_(appWindows) {
     makeFileActions();
+    fileItems_ = new FileMenuItems(windows_, [this] { return focusedModel(); }, this);
     makeEditActions();
     makeHelpActions();
     connect(qApp, &QApplication::focusChanged, this, &AppCommands::focusMayHaveChanged);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &AppCommands::focusMayHaveChanged);
     connect(&windows_, &DocumentWindows::windowAdded, this, [this](MainWindow* window) {
         installMenuBar(*window);
-        // A window closing may leave no document window focused, without any focus change told.
-        connect(window, &QObject::destroyed, this, &AppCommands::focusMayHaveChanged, Qt::QueuedConnection);
-        connect(window, &MainWindow::closed, this, &AppCommands::focusMayHaveChanged, Qt::QueuedConnection);
+        // A closed window may stay the active one until it goes: its items are off from its close on.
+        connect(window, &MainWindow::closed, this, [this, window] {
+            closed_.insert(window);
+            focusMayHaveChanged();
+        });
+        connect(window, &QObject::destroyed, this, [this, window] {
+            closed_.erase(window);
+            // Another window may have become the focused one without any focus change told.
+            QMetaObject::invokeMethod(this, &AppCommands::focusMayHaveChanged, Qt::QueuedConnection);
+        });
     });
+    connect(&AppSettings::store(), &SettingsStore::valueChanged, this, &AppCommands::refresh);
+    connect(&appWindows_.updates(), &UpdateController::canCheckForUpdatesChanged, this, &AppCommands::refresh);
+    for (QMenu* shared : {&fileItems_->newWADFor(), &fileItems_->newWADConvertedTo()})
+        refreshOnShow(*shared);
     refresh();
 }
 
@@ -50,6 +65,16 @@ AppCommands::~AppCommands() {
 
 MainWindow* AppCommands::focusedWindow() {
     return FocusedDocument::activeWindow();
+}
+
+MainWindow* AppCommands::currentWindow() const {
+    MainWindow* window = focusedWindow();
+    return window && !closed_.contains(window) ? window : nullptr;
+}
+
+DocumentModel* AppCommands::focusedModel() const {
+    MainWindow* window = currentWindow();
+    return window ? &window->model() : nullptr;
 }
 
 // Actions
@@ -63,22 +88,22 @@ void AppCommands::makeFileActions() {
 
     file_.close = makeAction(this, tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(file_.close, &QAction::triggered, this, [this] {
-        if (MainWindow* window = focusedWindow()) windows_.close(*window);
+        if (MainWindow* window = currentWindow()) windows_.close(*window);
     });
 
     file_.save = makeAction(this, tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(file_.save, &QAction::triggered, this, [this] {
-        if (MainWindow* window = focusedWindow()) windows_.save(*window);
+        if (MainWindow* window = currentWindow()) windows_.save(*window);
     });
 
     file_.saveAs = makeAction(this, tr("Save &As…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     connect(file_.saveAs, &QAction::triggered, this, [this] {
-        if (MainWindow* window = focusedWindow()) windows_.saveAs(*window);
+        if (MainWindow* window = currentWindow()) windows_.saveAs(*window);
     });
 
     file_.revertToSaved = makeAction(this, tr("Re&vert to Saved"));
     connect(file_.revertToSaved, &QAction::triggered, this, [this] {
-        if (MainWindow* window = focusedWindow()) windows_.revert(*window);
+        if (MainWindow* window = currentWindow()) windows_.revert(*window);
     });
 
     file_.quit = makeAction(this, tr("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -93,9 +118,25 @@ void AppCommands::makeEditActions() {
     // Not the platform's Redo keys: some of them add Ctrl+Y, which Quick Look uses.
     edit_.redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
 
+    makeDocumentEditActions();
+
     edit_.settings = makeAction(this, tr("Se&ttings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma));
     edit_.settings->setMenuRole(QAction::PreferencesRole);
     connect(edit_.settings, &QAction::triggered, &appWindows_, &AppWindows::showSettings);
+}
+
+void AppCommands::makeDocumentEditActions() {
+    //: Edit menu item
+    edit_.duplicate = makeAction(this, tr("D&uplicate"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    connect(edit_.duplicate, &QAction::triggered, this, [this] {
+        // The whole selection: which of it is copied is the model's business.
+        if (DocumentModel* model = focusedModel()) model->duplicate(model->selection());
+    });
+    //: Edit menu item
+    edit_.find = makeAction(this, tr("&Find"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(edit_.find, &QAction::triggered, this, [this] {
+        if (DocumentModel* model = focusedModel()) model->windowCommands().send(WindowCommand::find);
+    });
 }
 
 // Menus
@@ -110,12 +151,16 @@ void AppCommands::installMenuBar(MainWindow& window) {
     QMenu* edit = bar->addMenu(tr("&Edit"));
     edit->setObjectName(QStringLiteral("editMenu"));
     fillEditMenu(*edit);
-    for (QMenu* menu : {file, edit})
-        connect(menu, &QMenu::aboutToShow, this, &AppCommands::refresh);
     //: Menu title
     QMenu* help = bar->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
     fillHelpMenu(*help);
+    for (QMenu* menu : {file, edit, help})
+        refreshOnShow(*menu);
+}
+
+void AppCommands::refreshOnShow(QMenu& menu) {
+    connect(&menu, &QMenu::aboutToShow, this, &AppCommands::refresh);
 }
 
 void AppCommands::fillFileMenu(QMenu& menu) {
@@ -127,10 +172,16 @@ void AppCommands::fillFileMenu(QMenu& menu) {
     menu.addMenu(recent);
     connect(recent, &OpenRecentMenu::openRequested, this, &AppCommands::openRecent);
     menu.addSeparator();
+    fileItems_->addNewItems(menu);
+    menu.addSeparator();
     menu.addAction(file_.close);
     menu.addAction(file_.save);
     menu.addAction(file_.saveAs);
     menu.addAction(file_.revertToSaved);
+    menu.addSeparator();
+    fileItems_->addImportExportItems(menu);
+    menu.addSeparator();
+    fileItems_->addPrintItem(menu);
     menu.addSeparator();
     menu.addAction(file_.quit);
 }
@@ -145,6 +196,10 @@ void AppCommands::openRecent(const std::filesystem::path& file) {
 void AppCommands::fillEditMenu(QMenu& menu) const {
     menu.addAction(edit_.undo);
     menu.addAction(edit_.redo);
+    menu.addSeparator();
+    menu.addAction(edit_.duplicate);
+    menu.addSeparator();
+    menu.addAction(edit_.find);
     menu.addSeparator();
     menu.addAction(edit_.settings);
 }
@@ -164,6 +219,10 @@ void AppCommands::makeHelpActions() {
         page(ManualPage::manual, {QKeySequence(Qt::CTRL | Qt::Key_Question), QKeySequence::HelpContents});
     help_.releaseNotes = page(ManualPage::releaseNotes);
     help_.licenses = page(ManualPage::licenses);
+    //: Help menu item
+    help_.checkForUpdates = makeAction(this, tr("Check for &Updates…"));
+    connect(help_.checkForUpdates, &QAction::triggered, &appWindows_,
+            [this] { appWindows_.updates().checkForUpdates(); });
     help_.about = makeAction(this, tr("&About Texelforge"));
     help_.about->setMenuRole(QAction::AboutRole);
     connect(help_.about, &QAction::triggered, &appWindows_, &AppWindows::showAbout);
@@ -174,22 +233,28 @@ void AppCommands::fillHelpMenu(QMenu& menu) const {
     menu.addAction(help_.releaseNotes);
     menu.addAction(help_.licenses);
     menu.addSeparator();
+    menu.addAction(help_.checkForUpdates);
     menu.addAction(help_.about);
 }
 
 // Enabling
 
 void AppCommands::refresh() {
-    MainWindow* window = focusedWindow();
+    MainWindow* window = currentWindow();
+    DocumentModel* model = window ? &window->model() : nullptr;
     const bool hasWindow = window != nullptr;
     file_.close->setEnabled(hasWindow);
     file_.save->setEnabled(hasWindow);
     file_.saveAs->setEnabled(hasWindow);
     file_.revertToSaved->setEnabled(hasWindow && window->fileURL() && window->hasUnsavedChanges());
+    fileItems_->refresh(model);
+    edit_.duplicate->setEnabled(model && !model->selection().empty());
+    edit_.find->setEnabled(hasWindow);
+    help_.checkForUpdates->setEnabled(appWindows_.updates().canCheckForUpdates());
 }
 
 void AppCommands::focusMayHaveChanged() {
-    MainWindow* window = focusedWindow();
+    MainWindow* window = currentWindow();
     if (window != watched_) watch(window);
     UndoHistory::group().setActiveStack(window ? window->undoStack() : nullptr);
     refresh();
@@ -204,6 +269,12 @@ void AppCommands::watch(MainWindow* window) {
     // The state the enabled items read.
     watching_.push_back(connect(window, &MainWindow::editedStateChanged, this, &AppCommands::refresh));
     watching_.push_back(connect(window, &MainWindow::fileURLChanged, this, &AppCommands::refresh));
+    DocumentModel* model = &window->model();
+    for (const auto changed :
+         {&DocumentModel::selectionChanged, &DocumentModel::visibleLumpsChanged, &DocumentModel::containerChanged,
+          &DocumentModel::profileChanged, &DocumentModel::exportProgressChanged,
+          &DocumentModel::connectedMapsChanged, &DocumentModel::mapUsageChanged})
+        watching_.push_back(connect(model, changed, this, &AppCommands::refresh));
 }
 
 } // namespace texelforge
