@@ -39,6 +39,12 @@ public:
     struct Edit {
         QAction* undo;
         QAction* redo;
+        // Each acts on the focus widget of the focused document window (StandardEdit).
+        QAction* cut;
+        QAction* copy;
+        QAction* paste;
+        QAction* remove;
+        QAction* selectAll;
         // Acts on the focused window's whole selection.
         QAction* duplicate;
         // Asks the focused window to focus its search field.
@@ -79,6 +85,8 @@ private:
     void makeFileActions();
     void makeEditActions();
     void makeDocumentEditActions();
+    void makeStandardEditActions();
+    void refreshStandardEditActions();
     void fillFileMenu(QMenu& menu);
     void openRecent(const std::filesystem::path& file);
     void fillEditMenu(QMenu& menu) const;

@@ -227,7 +227,8 @@ TEST_F(MenuBarTest, TheFileAndEditMenusHoldTheirItemsInOrderWithTheirKeys) {
                            "Stop Comparing with All Maps", "-", "Print…", "-", "&Quit"}));
     EXPECT_EQ(titles(file().newWADFor()), (QStringList{"Quake", "Hexen II", "Half-Life"}));
     EXPECT_EQ(titles(*editMenu),
-              (QStringList{"&Undo", "&Redo", "-", "D&uplicate", "-", "&Find", "-", "Se&ttings…"}));
+              (QStringList{"&Undo", "&Redo", "-", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All",
+                           "D&uplicate", "-", "&Find", "-", "Se&ttings…"}));
 
     const struct {
         QAction* item;
