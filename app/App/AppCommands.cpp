@@ -5,8 +5,11 @@
 #include "App/DocumentWindows.h"
 #include "App/FileMenuItems.h"
 #include "App/FocusedDocument.h"
-#include "App/UpdateController.h"
 #include "App/StandardEdit.h"
+#include "App/TextureMenuItems.h"
+#include "App/UpdateController.h"
+#include "App/ViewMenuItems.h"
+#include "Browser/PreviewConnection.h"
 #include "Document/DocumentModel.h"
 #include "Document/RecentDocuments.h"
 #include "Document/UndoHistory.h"
@@ -35,7 +38,10 @@ QAction* makeAction(QObject* parent, const QString& text, const QKeySequence& sh
 AppCommands::AppCommands(DocumentWindows& windows, AppWindows& appWindows, QObject* parent)
     : QObject(parent), windows_(windows), appWindows_(appWindows) {
     makeFileActions();
-    fileItems_ = new FileMenuItems(windows_, [this] { return focusedModel(); }, this);
+    fileItems_ = new FileMenuItems(
+        windows_, [this] { return focusedModel(); }, this);
+    viewItems_ = new ViewMenuItems([this] { return focusedModel(); }, this);
+    textureItems_ = new TextureMenuItems([this] { return focusedModel(); }, this);
     makeEditActions();
     makeHelpActions();
     connect(qApp, &QApplication::focusChanged, this, &AppCommands::focusMayHaveChanged);
@@ -54,9 +60,16 @@ AppCommands::AppCommands(DocumentWindows& windows, AppWindows& appWindows, QObje
         });
     });
     connect(&AppSettings::store(), &SettingsStore::valueChanged, this, &AppCommands::refresh);
-    connect(&appWindows_.updates(), &UpdateController::canCheckForUpdatesChanged, this, &AppCommands::refresh);
-    for (QMenu* shared : {&fileItems_->newWADFor(), &fileItems_->newWADConvertedTo()})
-        refreshOnShow(*shared);
+    connect(&appWindows_.updates(), &UpdateController::canCheckForUpdatesChanged, this,
+            &AppCommands::refresh);
+    // The preview items follow the panel, whichever window has the focus.
+    connect(&PreviewConnection::signalSource(), &PreviewConnectionSignals::stateChanged, this,
+            &AppCommands::refresh);
+    std::vector<QMenu*> shared = viewItems_->submenus();
+    shared.insert(shared.end(), {&fileItems_->newWADFor(), &fileItems_->newWADConvertedTo(),
+                                 &textureItems_->mipLevelMenu()});
+    for (QMenu* menu : shared)
+        refreshOnShow(*menu);
     refresh();
 }
 
@@ -187,10 +200,18 @@ void AppCommands::installMenuBar(MainWindow& window) {
     edit->setObjectName(QStringLiteral("editMenu"));
     fillEditMenu(*edit);
     //: Menu title
+    QMenu* view = bar->addMenu(tr("&View"));
+    view->setObjectName(QStringLiteral("viewMenu"));
+    viewItems_->fill(*view);
+    //: Menu title
+    QMenu* texture = bar->addMenu(tr("&Texture"));
+    texture->setObjectName(QStringLiteral("textureMenu"));
+    textureItems_->fill(*texture);
+    //: Menu title
     QMenu* help = bar->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
     fillHelpMenu(*help);
-    for (QMenu* menu : {file, edit, help})
+    for (QMenu* menu : {file, edit, view, texture, help})
         refreshOnShow(*menu);
 }
 
@@ -285,6 +306,8 @@ void AppCommands::refresh() {
     file_.saveAs->setEnabled(hasWindow);
     file_.revertToSaved->setEnabled(hasWindow && window->fileURL() && window->hasUnsavedChanges());
     fileItems_->refresh(model);
+    viewItems_->refresh(model);
+    textureItems_->refresh(model);
     edit_.duplicate->setEnabled(model && !model->selection().empty());
     edit_.find->setEnabled(hasWindow);
     help_.checkForUpdates->setEnabled(appWindows_.updates().canCheckForUpdates());
@@ -308,10 +331,13 @@ void AppCommands::watch(MainWindow* window) {
     watching_.push_back(connect(window, &MainWindow::editedStateChanged, this, &AppCommands::refresh));
     watching_.push_back(connect(window, &MainWindow::fileURLChanged, this, &AppCommands::refresh));
     DocumentModel* model = &window->model();
-    for (const auto changed :
-         {&DocumentModel::selectionChanged, &DocumentModel::visibleLumpsChanged, &DocumentModel::containerChanged,
-          &DocumentModel::profileChanged, &DocumentModel::exportProgressChanged,
-          &DocumentModel::connectedMapsChanged, &DocumentModel::mapUsageChanged})
+    for (const auto changed : {&DocumentModel::selectionChanged, &DocumentModel::visibleLumpsChanged,
+                               &DocumentModel::containerChanged, &DocumentModel::profileChanged,
+                               &DocumentModel::exportProgressChanged, &DocumentModel::connectedMapsChanged,
+                               &DocumentModel::mapUsageChanged, &DocumentModel::inspectorPresentedChanged,
+                               &DocumentModel::viewGammaChanged, &DocumentModel::sortOrderChanged,
+                               &DocumentModel::sortAscendingChanged, &DocumentModel::fullbrightIssuesChanged,
+                               &DocumentModel::issuesChanged})
         watching_.push_back(connect(model, changed, this, &AppCommands::refresh));
 }
 

@@ -22,6 +22,8 @@ class DocumentModel;
 class DocumentWindows;
 class FileMenuItems;
 class MainWindow;
+class TextureMenuItems;
+class ViewMenuItems;
 
 class AppCommands : public QObject {
     Q_OBJECT
@@ -69,6 +71,8 @@ public:
     const Help& help() const { return help_; }
     // File's new-document, import, export, map and print items.
     FileMenuItems& fileItems() const { return *fileItems_; }
+    ViewMenuItems& viewItems() const { return *viewItems_; }
+    TextureMenuItems& textureItems() const { return *textureItems_; }
 
     // Gives the window its menu bar: the application's menus over the shared actions.
     void installMenuBar(MainWindow& window);
@@ -105,6 +109,8 @@ private:
     Edit edit_{};
     Help help_{};
     FileMenuItems* fileItems_ = nullptr;
+    ViewMenuItems* viewItems_ = nullptr;
+    TextureMenuItems* textureItems_ = nullptr;
     // Windows that accepted their close but may still be the active window until they go.
     std::set<const MainWindow*> closed_;
     QPointer<MainWindow> watched_;

@@ -22,12 +22,6 @@ QString title(const radidu::GameProfile& game) {
     return QString::fromStdString(game.gameName()).replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
-bool hasExportableSelection(const DocumentModel& model) {
-    const auto lumps = model.selectedLumps();
-    return std::any_of(lumps.begin(), lumps.end(),
-                       [](const radidu::Lump& lump) { return lump.payload().isMipTexture(); });
-}
-
 } // namespace
 
 FileMenuItems::FileMenuItems(DocumentWindows& windows, FocusedModel focused, QObject* parent)
@@ -120,6 +114,13 @@ void FileMenuItems::addPrintItem(QMenu& menu) const {
     menu.addAction(print_);
 }
 
+bool FileMenuItems::canExport(const DocumentModel* model) {
+    if (!model || model->exportProgress()) return false;
+    const auto lumps = model->selectedLumps();
+    return std::any_of(lumps.begin(), lumps.end(),
+                       [](const radidu::Lump& lump) { return lump.payload().isMipTexture(); });
+}
+
 void FileMenuItems::refresh(DocumentModel* model) {
     const bool exporting = model && model->exportProgress() != nullptr;
     const bool hasTextures = model && model->textureCount() > 0;
@@ -133,7 +134,7 @@ void FileMenuItems::refresh(DocumentModel* model) {
     openListedWADs_->setEnabled(false);
 
     importImages_->setEnabled(model != nullptr);
-    export_->setEnabled(model && !exporting && hasExportableSelection(*model));
+    export_->setEnabled(canExport(model));
     exportContactSheet_->setEnabled(hasTextures && !exporting);
     print_->setEnabled(hasTextures && !exporting);
 

@@ -56,6 +56,10 @@ public:
     // Titles and enabled states for that model (null: no focused window).
     void refresh(DocumentModel* model);
 
+    // Whether the model's window can export: a mip texture among its selected, shown lumps and no export
+    // running. False for none.
+    static bool canExport(const DocumentModel* model);
+
     // New from BSP…: the maps panel, then the new window, or the note when the maps gave no texture.
     void newFromMap();
 

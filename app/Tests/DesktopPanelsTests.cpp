@@ -118,7 +118,8 @@ TEST_F(DesktopPanelsTest, TheNewFromBSPPanelIsApplicationModalForSeveralCompiled
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible()) dialog = found;
+                if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible())
+                    dialog = found;
             }
             return dialog != nullptr;
         },

@@ -1,98 +1,16 @@
-#include "AppFixtures.h"
 #include "MapFixtures.h"
-#include "ModelFixtures.h"
+#include "MenuFixtures.h"
 
-#include "App/AppCommands.h"
 #include "App/FileMenuItems.h"
 
-#include <QAction>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
 
 using namespace texelforge;
+using test::MenuBarTest;
+using test::titles;
 namespace fs = std::filesystem;
-
-namespace {
-
-struct MenuBarTest : test::AppTest {
-    void TearDown() override {
-        AppSettings::store().remove(QStringLiteral("viewGammaByFile"));
-        test::AppTest::TearDown();
-    }
-
-    AppCommands& commands() const { return app->commands(); }
-    FileMenuItems& file() const { return commands().fileItems(); }
-
-    // The items whose enabling depends on the focused window, by title.
-    std::vector<std::pair<QString, QAction*>> documentItems() const {
-        const FileMenuItems& items = file();
-        return {
-            {"New WAD For", items.newWADFor().menuAction()},
-            {"New from BSP", items.newFromBSP()},
-            {"New WAD with Used Textures", items.newWADWithUsedTextures()},
-            {"New WAD Converted To", items.newWADConvertedTo().menuAction()},
-            {"Import Images", items.importImages()},
-            {"Export", items.exportSelection()},
-            {"Export Contact Sheet", items.exportContactSheet()},
-            {"Compare with Maps", items.compareWithMaps()},
-            {"Open Listed WADs", items.openListedWADs()},
-            {"Stop Comparing", items.stopComparing()},
-            {"Print", items.print()},
-            {"Duplicate", commands().edit().duplicate},
-            {"Find", commands().edit().find},
-            {"Check for Updates", commands().help().checkForUpdates},
-        };
-    }
-
-    QStringList enabledItems() const {
-        QStringList enabled;
-        for (const auto& [title, action] : documentItems()) {
-            if (action->isEnabled()) enabled << title;
-        }
-        return enabled;
-    }
-
-    // An untitled window of the default game holding `lumps`, active.
-    MainWindow& windowWith(std::vector<radidu::Lump> lumps) {
-        app->windows().newDocument();
-        MainWindow& window = *windows().back();
-        waitUntilStarted(window);
-        if (!lumps.empty()) window.model().insert(std::move(lumps), QStringLiteral("Add"));
-        activate(window);
-        return window;
-    }
-
-    static radidu::UUID idOf(const MainWindow& window, const std::string& name) {
-        for (const auto& lump : window.model().container().lumps) {
-            if (lump.name() == name) return lump.id();
-        }
-        ADD_FAILURE() << "no lump " << name;
-        return {};
-    }
-
-    static std::vector<ConnectedMap> maps(int count) {
-        std::vector<ConnectedMap> made;
-        for (int i = 0; i < count; ++i)
-            made.push_back({fs::path("/nowhere") / ("map" + std::to_string(i) + ".bsp"), {}, {}, {}});
-        return made;
-    }
-
-    static std::shared_ptr<ExportProgress> runningExport() {
-        static bool running = true;
-        return std::shared_ptr<ExportProgress>(std::shared_ptr<void>(), reinterpret_cast<ExportProgress*>(&running));
-    }
-};
-
-QStringList titles(const QMenu& menu) {
-    QStringList result;
-    for (const QAction* action : menu.actions())
-        result << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    return result;
-}
-
-} // namespace
 
 TEST_F(MenuBarTest, EachItemIsEnabledExactlyWhenTheFocusedWindowAllowsIt) {
     start();
@@ -114,7 +32,9 @@ TEST_F(MenuBarTest, EachItemIsEnabledExactlyWhenTheFocusedWindowAllowsIt) {
          {"New WAD For", "New from BSP", "New WAD Converted To", "Import Images", "Export",
           "Export Contact Sheet", "Print", "Duplicate", "Find"}},
         {"only opaque lumps selected",
-         [&] { model.setSelection({idOf(window, "palette"), idOf(window, "colormap")}); },
+         [&] {
+             model.setSelection({idOf(window, "palette"), idOf(window, "colormap")});
+         },
          withWindow + QStringList{"Duplicate"}},
         {"a selected texture hidden by the search",
          [&] {
@@ -155,15 +75,15 @@ TEST_F(MenuBarTest, EachItemIsEnabledExactlyWhenTheFocusedWindowAllowsIt) {
         c.setUp();
         // Without any refresh asked for: the items follow what they watch.
         QStringList expected = c.enabled;
-        QStringList enabled = enabledItems();
+        QStringList enabled = enabledFileAndEditItems();
         expected.sort();
         enabled.sort();
         EXPECT_EQ(enabled, expected);
         EXPECT_EQ(file().stopComparing()->text(), c.stopTitle);
     }
     // The application's items need no window.
-    for (QAction* item : {commands().help().manual, commands().help().releaseNotes, commands().help().licenses,
-                          commands().help().about, commands().edit().settings})
+    for (QAction* item : {commands().help().manual, commands().help().releaseNotes,
+                          commands().help().licenses, commands().help().about, commands().edit().settings})
         EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
 }
 
@@ -219,23 +139,43 @@ TEST_F(MenuBarTest, TheFileAndEditMenusHoldTheirItemsInOrderWithTheirKeys) {
     auto* editMenu = bar->findChild<QMenu*>(QStringLiteral("editMenu"));
     ASSERT_NE(fileMenu, nullptr);
     ASSERT_NE(editMenu, nullptr);
-    EXPECT_EQ(titles(*fileMenu),
-              (QStringList{"&New", "&Open…", "Open &Recent", "-", "New WAD For", "New from BSP…",
-                           "New WAD with Used Textures", "New WAD Converted To", "-", "&Close", "&Save",
-                           "Save &As…", "Re&vert to Saved", "-", "Import Images…", "Export…",
-                           "Export Contact Sheet…", "-", "Compare with Maps…", "Open Listed WADs",
-                           "Stop Comparing with All Maps", "-", "Print…", "-", "&Quit"}));
+    EXPECT_EQ(titles(*fileMenu), (QStringList{"&New",
+                                              "&Open…",
+                                              "Open &Recent",
+                                              "-",
+                                              "New WAD For",
+                                              "New from BSP…",
+                                              "New WAD with Used Textures",
+                                              "New WAD Converted To",
+                                              "-",
+                                              "&Close",
+                                              "&Save",
+                                              "Save &As…",
+                                              "Re&vert to Saved",
+                                              "-",
+                                              "Import Images…",
+                                              "Export…",
+                                              "Export Contact Sheet…",
+                                              "-",
+                                              "Compare with Maps…",
+                                              "Open Listed WADs",
+                                              "Stop Comparing with All Maps",
+                                              "-",
+                                              "Print…",
+                                              "-",
+                                              "&Quit"}));
     EXPECT_EQ(titles(file().newWADFor()), (QStringList{"Quake", "Hexen II", "Half-Life"}));
-    EXPECT_EQ(titles(*editMenu),
-              (QStringList{"&Undo", "&Redo", "-", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All",
-                           "D&uplicate", "-", "&Find", "-", "Se&ttings…"}));
+    EXPECT_EQ(titles(*editMenu), (QStringList{"&Undo", "&Redo", "-", "Cu&t", "&Copy", "&Paste", "&Delete",
+                                              "Select &All", "D&uplicate", "-", "&Find", "-", "Se&ttings…"}));
 
     const struct {
         QAction* item;
         const char* keys;
     } keys[] = {
-        {file().importImages(), "Ctrl+Shift+I"}, {file().exportSelection(), "Ctrl+Shift+E"},
-        {file().print(), "Ctrl+P"},              {commands().edit().find, "Ctrl+F"},
+        {file().importImages(), "Ctrl+Shift+I"},
+        {file().exportSelection(), "Ctrl+Shift+E"},
+        {file().print(), "Ctrl+P"},
+        {commands().edit().find, "Ctrl+F"},
         {commands().edit().duplicate, "Ctrl+D"},
     };
     for (const auto& [item, sequence] : keys)
@@ -315,7 +255,8 @@ TEST_F(MenuBarTest, NewFromBSPMakesOneWindowOfTheMapsTexturesOrShowsTheNote) {
     start();
     const auto first = test::writeBytes(temp / "maps" / "first.bsp", test::bsp29({{"brick"}, {"+0lava"}}));
     const auto second = test::writeBytes(temp / "maps" / "second.bsp", test::bsp29({{"stone", 32}}));
-    const auto referring = test::writeBytes(temp / "maps" / "refers.bsp", test::bsp29({{"ghost", 16, std::nullopt}}));
+    const auto referring =
+        test::writeBytes(temp / "maps" / "refers.bsp", test::bsp29({{"ghost", 16, std::nullopt}}));
     const auto broken = test::writeBytes(temp / "maps" / "broken.bsp", {1, 2, 3});
 
     // Cancelled: nothing.
@@ -330,7 +271,8 @@ TEST_F(MenuBarTest, NewFromBSPMakesOneWindowOfTheMapsTexturesOrShowsTheNote) {
     MainWindow& made = *windows().back();
     waitUntilStarted(made);
     EXPECT_EQ(made.fileURL(), std::nullopt);
-    EXPECT_EQ(test::names(made.model().container().lumps), (std::vector<std::string>{"brick", "+0lava", "stone"}));
+    EXPECT_EQ(test::names(made.model().container().lumps),
+              (std::vector<std::string>{"brick", "+0lava", "stone"}));
     EXPECT_TRUE(panels.errors.empty());
 
     panels.mapsForNewWAD.push_back({referring, broken});

@@ -458,7 +458,7 @@ TEST_F(AppTest, EveryWindowShowsTheSameActionsWithTheirShortcuts) {
             EXPECT_TRUE(items[separator]->isSeparator()) << separator;
         EXPECT_EQ(items.mid(0, 2), (QList<QAction*>{edit.undo, edit.redo}));
         EXPECT_EQ(items.mid(3, 6), (QList<QAction*>{edit.cut, edit.copy, edit.paste, edit.remove,
-                                                     edit.selectAll, edit.duplicate}));
+                                                    edit.selectAll, edit.duplicate}));
         EXPECT_EQ(items[10], edit.find);
         EXPECT_EQ(items[12], edit.settings);
         // Help comes last.
