@@ -115,11 +115,68 @@ Drawing exclamationOnTriangle(qreal stroke) {
     return {shape, mark.simplified()};
 }
 
+Drawing exclamationInTriangle(qreal stroke) {
+    // The outlined triangle of the warning sign, in the same 1.12 × 1 box as the filled one.
+    const qreal half = stroke / 2, radius = 0.1;
+    QPolygonF triangle;
+    triangle << QPointF(0.56, radius + half) << QPointF(1.12 - radius - half, 1 - radius - half)
+             << QPointF(radius + half, 1 - radius - half);
+    QPainterPath outline;
+    outline.addPolygon(triangle);
+    outline.closeSubpath();
+    const qreal width = stroke * 1.1;
+    QPainterPath bar;
+    bar.moveTo(0.56, 0.38);
+    bar.lineTo(0.56, 0.62);
+    QPainterPath mark = stroked(outline, stroke).united(stroked(bar, width));
+    mark.addEllipse(QPointF(0.56, 0.77), width * 0.62, width * 0.62);
+    return {QPainterPath(), mark.simplified()};
+}
+
+Drawing gridOfFour(qreal stroke) {
+    // Four rounded squares with a gap between them, in a 1 × 1 box.
+    const qreal half = stroke / 2, gap = 0.14, side = (1 - gap) / 2 - stroke;
+    QPainterPath squares;
+    for (const qreal x : {half, half + side + stroke + gap})
+        for (const qreal y : {half, half + side + stroke + gap})
+            squares.addRoundedRect(QRectF(x, y, side, side), 0.07, 0.07);
+    return {QPainterPath(), stroked(squares, stroke, Qt::MiterJoin)};
+}
+
+Drawing photoOnRectangle(qreal stroke) {
+    // A photo (a frame with a hill and a sun) in front of a second frame offset up and to the right, in a
+    // 1.25 × 1 box.
+    const qreal half = stroke / 2, offset = 0.2;
+    const QRectF front(half, offset + half, 1.25 - offset - stroke, 1 - offset - stroke);
+    const QRectF back = front.translated(offset, -offset);
+    QPainterPath frontFrame;
+    frontFrame.addRoundedRect(front, 0.1, 0.1);
+    // Only the parts of the back frame that show beside the front one.
+    QPainterPath backFrame;
+    backFrame.addRoundedRect(back, 0.1, 0.1);
+    QPainterPath cover;
+    cover.addRoundedRect(front.adjusted(-stroke, -stroke, stroke, stroke), 0.1 + stroke, 0.1 + stroke);
+    QPainterPath hill;
+    hill.moveTo(front.left() + 0.04, front.bottom() - 0.1);
+    hill.lineTo(front.left() + 0.32, front.bottom() - 0.42);
+    hill.lineTo(front.left() + 0.56, front.bottom() - 0.2);
+    hill.lineTo(front.left() + 0.7, front.bottom() - 0.32);
+    hill.lineTo(front.right() - 0.04, front.bottom() - 0.1);
+    QPainterPath mark = stroked(frontFrame, stroke)
+                            .united(stroked(backFrame, stroke).subtracted(cover))
+                            .united(stroked(hill, stroke));
+    mark.addEllipse(QPointF(front.right() - 0.24, front.top() + 0.2), 0.08, 0.08);
+    return {QPainterPath(), mark.simplified()};
+}
+
 const std::map<QString, Definition>& definitions() {
     static const std::map<QString, Definition> made = {
         {QStringLiteral("doc"), {0.8, 1.15, document}},
         {QStringLiteral("xmark.octagon.fill"), {1.0, 1.2, crossOnOctagon}},
         {QStringLiteral("exclamationmark.triangle.fill"), {1.12, 1.1, exclamationOnTriangle}},
+        {QStringLiteral("exclamationmark.triangle"), {1.12, 1.1, exclamationInTriangle}},
+        {QStringLiteral("square.grid.2x2"), {1.0, 1.1, gridOfFour}},
+        {QStringLiteral("photo.on.rectangle"), {1.25, 1.05, photoOnRectangle}},
     };
     return made;
 }

@@ -6,6 +6,7 @@
 #include "Document/OpenDocuments.h"
 #include "Document/UndoHistory.h"
 #include "Platform/Text.h"
+#include "Views/DetailColumn.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -69,7 +70,12 @@ QWidget* MainWindow::makeSidebar() {
 }
 
 QWidget* MainWindow::makeDetail() {
-    return placeholder(QStringLiteral("detail"), QPalette::Base);
+    detail_ = new DetailColumn(*model_, this);
+    return detail_;
+}
+
+QStackedWidget& MainWindow::content() const {
+    return detail_->content();
 }
 
 QWidget* MainWindow::makeInspector() {
