@@ -5,8 +5,10 @@
 #include "Views/ContentUnavailableView.h"
 #include "Views/DetailColumn.h"
 #include "Views/EmptyStateView.h"
+#include "Views/ImportPanel.h"
 #include "Views/MainWindow.h"
 #include "Views/StatusBar.h"
+#include "Views/WindowPresenter.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -102,6 +104,12 @@ TEST_F(DetailColumnTest, AnEmptyWADShowsTheEmptyStateWhoseButtonAsksForThePanelO
     QTest::mouseClick(&shown->detail().emptyState().importButton(), Qt::LeftButton);
     EXPECT_TRUE(shown->model().isImportPanelPresented());
     EXPECT_EQ(asked.count(), 1);
+    // The window answers with its open panel for importing.
+    auto* panel = qobject_cast<ImportPanel*>(shown->presenter().dialog());
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->purpose(), ImportPanel::Purpose::import);
+    panel->reject();
+    EXPECT_FALSE(shown->model().isImportPanelPresented());
 
     shown->model().insert({mipmapped("wall", 16)}, QStringLiteral("Paste"));
     EXPECT_EQ(showing(*shown), "browser, status line");

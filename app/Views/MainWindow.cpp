@@ -7,6 +7,7 @@
 #include "Document/UndoHistory.h"
 #include "Platform/Text.h"
 #include "Views/DetailColumn.h"
+#include "Views/WindowPresenter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -52,6 +53,7 @@ MainWindow::MainWindow(std::shared_ptr<WADDocument> document, std::optional<std:
     addToolBar(Qt::TopToolBarArea, toolbar_);
     layOutColumns();
     connectModel();
+    presenter_ = new WindowPresenter(*model_, *this);
     resize(defaultSize);
     updateTitle();
 }

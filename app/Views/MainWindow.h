@@ -30,6 +30,7 @@ namespace texelforge {
 class DetailColumn;
 class DocumentModel;
 class OpenDocuments;
+class WindowPresenter;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -83,6 +84,8 @@ public:
     // The detail column: the content area (missing textures, browser or empty state) over the status line.
     DetailColumn& detail() const { return *detail_; }
     QStackedWidget& content() const;
+    // Presents the sheets, alerts and open panel the model asks for.
+    WindowPresenter& presenter() const { return *presenter_; }
 
     // Asked before a close the user or the system asks for: true lets the window close now. Unset, it
     // always may.
@@ -138,6 +141,7 @@ private:
     QString untitledName_;
     QSplitter* splitter_ = nullptr;
     DetailColumn* detail_ = nullptr;
+    WindowPresenter* presenter_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QLineEdit* searchField_ = nullptr;
     CloseRequest closeRequest_;
