@@ -125,20 +125,18 @@ TEST_F(DetailColumnTest, TheBrowserTakesEveryInputChangeAndFollowsTheLayoutKeepi
     };
     std::vector<std::shared_ptr<Made>> made;
     DocumentModel& model = *shown;
-    DetailColumn detail(
-        model,
-        [&](DocumentModel& of, const QString& layout) {
-            auto record = std::make_shared<Made>();
-            record->layout = layout;
-            made.push_back(record);
-            auto* view = new QWidget;
-            view->setObjectName(layout);
-            return DetailColumn::Browser{view, [record, &of](const DetailColumn::BrowserInputs& inputs) {
-                                             record->inputs.push_back(inputs);
-                                             for (auto& command : of.gridCommands().take())
-                                                 record->taken.push_back(command);
-                                         }};
-        });
+    DetailColumn detail(model, [&](DocumentModel& of, const QString& layout) {
+        auto record = std::make_shared<Made>();
+        record->layout = layout;
+        made.push_back(record);
+        auto* view = new QWidget;
+        view->setObjectName(layout);
+        return DetailColumn::Browser{view, [record, &of](const DetailColumn::BrowserInputs& inputs) {
+                                         record->inputs.push_back(inputs);
+                                         for (auto& command : of.gridCommands().take())
+                                             record->taken.push_back(command);
+                                     }};
+    });
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0]->layout, QStringLiteral("grid"));
     EXPECT_EQ(made[0]->inputs.size(), 1u);

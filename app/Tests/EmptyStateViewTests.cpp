@@ -35,10 +35,10 @@ struct EmptyStateViewTest : test::ModelTest {
 } // namespace
 
 TEST_F(EmptyStateViewTest, TheExplanationNamesTheGameAndImportImagesAsksForThePanelOnce) {
-    for (const auto& [game, name] : std::vector<std::pair<std::string, QString>>{
-             {"quake", QStringLiteral("Quake (id1)")},
-             {"hexen2", QStringLiteral("Hexen II")},
-             {"halflife", QStringLiteral("Half-Life")}}) {
+    for (const auto& [game, name] :
+         std::vector<std::pair<std::string, QString>>{{"quake", QStringLiteral("Quake (id1)")},
+                                                      {"hexen2", QStringLiteral("Hexen II")},
+                                                      {"halflife", QStringLiteral("Half-Life")}}) {
         auto empty = model({}, game);
         EmptyStateView view(*empty);
         EXPECT_EQ(view.explanation(),
@@ -125,8 +125,8 @@ TEST_F(EmptyStateViewTest, TheFrameIsDashedAndTurnsSolidAccentWhileTargeted) {
     const auto distance = [](const QColor& a, const QColor& b) {
         return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
     };
-    const auto stroked = std::count_if(row.begin(), row.end(),
-                                       [&](const QColor& c) { return distance(c, dashes) < distance(c, base); });
+    const auto stroked = std::count_if(
+        row.begin(), row.end(), [&](const QColor& c) { return distance(c, dashes) < distance(c, base); });
     EXPECT_NEAR(static_cast<double>(stroked) / static_cast<double>(row.size()), 0.6, 0.06);
     EXPECT_TRUE(near(image.pixelColor(zone.left() + 2, zone.center().y()), base, 4));
     EXPECT_EQ(image.pixelColor(inside), base);

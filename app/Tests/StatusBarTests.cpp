@@ -36,9 +36,12 @@ TEST(StatusBarTests, TheLineReadsCountsSizeGammaAndNoteInTheLocale) {
              {english, {12, 3, 1'200'000, 1.0, std::nullopt}, "3 of 12 selected · 1.2 MB"},
              {english, {12, 3, 1'200'000, 0.8, std::nullopt}, "3 of 12 selected · 1.2 MB · Gamma 0.80"},
              {english, {12, 0, 1'200'000, 0.999, std::nullopt}, "12 items · 1.2 MB · Gamma 1.00"},
-             {english, {12, 0, 1'200'000, 1.8, note},
+             {english,
+              {12, 0, 1'200'000, 1.8, note},
               "12 items · 1.2 MB · Gamma 1.80 · 4 textures converted to this WAD's colors"},
-             {english, {12, 0, 1'200'000, 1.0, note}, "12 items · 1.2 MB · 4 textures converted to this WAD's colors"},
+             {english,
+              {12, 0, 1'200'000, 1.0, note},
+              "12 items · 1.2 MB · 4 textures converted to this WAD's colors"},
              {german, {12, 0, 1'200'000, 0.8, std::nullopt}, "12 items · 1,2 MB · Gamma 0,80"},
          }) {
         ScopedLocale scoped(c.locale);

@@ -33,9 +33,10 @@ struct WindowPresenterTest : test::ModelTest {
                          WindowPresenter::Sheets sheets = WindowPresenter::windowSheets()) {
         model_ = model(std::move(lumps));
         model_->refreshDerived(false);
-        model_->setImportEntry([this](std::vector<ImportSource> sources, std::optional<std::filesystem::path>) {
-            imports.push_back(std::move(sources));
-        });
+        model_->setImportEntry(
+            [this](std::vector<ImportSource> sources, std::optional<std::filesystem::path>) {
+                imports.push_back(std::move(sources));
+            });
         window = std::make_unique<QWidget>();
         window->resize(800, 600);
         window->show();
@@ -127,7 +128,8 @@ TEST_F(WindowPresenterTest, ThreeConflictsAreAskedInTheirOrderAndTheBoxCountsDow
         QTest::mouseClick(name == "sky" ? &sheet->keepBothButton() : &sheet->skipButton(), Qt::LeftButton);
     }
     EXPECT_EQ(told, (std::vector<std::optional<std::int64_t>>{1}));
-    EXPECT_EQ(test::names(model.container().lumps), (std::vector<std::string>{"wall", "floor", "sky", "sky_1"}));
+    EXPECT_EQ(test::names(model.container().lumps),
+              (std::vector<std::string>{"wall", "floor", "sky", "sky_1"}));
     EXPECT_EQ(presenter->dialog(), nullptr);
 }
 
@@ -196,8 +198,8 @@ TEST_F(WindowPresenterTest, AlertsShowTheirTextsAndOKClearsThemOneAfterTheOther)
     DocumentModel& model = start();
     int followUps = 0;
     bool clearedFirst = false;
-    MapNote note{radidu::UUID(), QStringLiteral("3 textures were added"), QStringLiteral("“e1m1.bsp” is damaged."),
-                 [&] {
+    MapNote note{radidu::UUID(), QStringLiteral("3 textures were added"),
+                 QStringLiteral("“e1m1.bsp” is damaged."), [&] {
                      ++followUps;
                      clearedFirst = !model.mapNote();
                  }};
@@ -228,9 +230,11 @@ TEST_F(WindowPresenterTest, AlertsShowTheirTextsAndOKClearsThemOneAfterTheOther)
 
     // A note replaced by another while shown is shown again, and only the new one is dismissed.
     int oldRuns = 0, newRuns = 0;
-    model.setMapNote(MapNote{radidu::UUID(), QStringLiteral("1 textures were added"), QString(), [&] { ++oldRuns; }});
+    model.setMapNote(
+        MapNote{radidu::UUID(), QStringLiteral("1 textures were added"), QString(), [&] { ++oldRuns; }});
     auto* oldBox = shown<QMessageBox>();
-    model.setMapNote(MapNote{radidu::UUID(), QStringLiteral("2 textures were added"), QString(), [&] { ++newRuns; }});
+    model.setMapNote(
+        MapNote{radidu::UUID(), QStringLiteral("2 textures were added"), QString(), [&] { ++newRuns; }});
     auto* newBox = shown<QMessageBox>();
     ASSERT_TRUE(oldBox && newBox);
     EXPECT_NE(oldBox, newBox);
@@ -349,4 +353,45 @@ TEST_F(WindowPresenterTest, SheetsOfOtherPartsArePresentedOncePerItemAndANewItem
     model.setImportPanelPresented(true);
     EXPECT_EQ(presenter->current(), WindowPresenter::Presentation::openPanel);
     EXPECT_TRUE(model.contactSheetRequest());
+}
+
+TEST_F(WindowPresenterTest, TheExportProgressSheetClosesOnlyWhenTheExportSaysSo) {
+    // A stand-in for the export's progress: the presenter only hands it to the sheet's maker and asks.
+    auto owner = std::make_shared<int>(0);
+    const std::shared_ptr<ExportProgress> progress(owner, reinterpret_cast<ExportProgress*>(owner.get()));
+    bool isShown = true;
+    int cancels = 0;
+    QPointer<QDialog> sheet;
+    WindowPresenter::Sheets sheets;
+    sheets.exportProgress = [&](DocumentModel&, std::shared_ptr<ExportProgress> given, QWidget* parent) {
+        EXPECT_EQ(given, progress);
+        sheet = new QDialog(parent);
+        return sheet.data();
+    };
+    sheets.exportProgressShown = [&](const ExportProgress&) { return isShown; };
+    sheets.cancelExport = [&](ExportProgress&) { ++cancels; };
+    DocumentModel& model = start({mipmapped("wall", 16)}, sheets);
+
+    model.setExportProgress(progress);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(presenter->dialog(), sheet);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_TRUE(sheet->close() == false);
+    EXPECT_EQ(cancels, 2);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(model.exportProgress(), progress);
+
+    isShown = false;
+    presenter->refresh();
+    EXPECT_EQ(presenter->dialog(), nullptr);
+    EXPECT_FALSE(sheet && sheet->isVisible());
+    EXPECT_EQ(model.exportProgress(), progress);
+    EXPECT_EQ(cancels, 2);
+
+    // Shown again, then the export drops its progress.
+    isShown = true;
+    presenter->refresh();
+    ASSERT_TRUE(presenter->dialog());
+    model.setExportProgress(nullptr);
+    EXPECT_EQ(presenter->dialog(), nullptr);
 }

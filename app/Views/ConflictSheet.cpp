@@ -38,9 +38,9 @@ ConflictSheet::ConflictSheet(DocumentModel& model, QWidget* parent) : QDialog(pa
     auto* heading = new QHBoxLayout;
     heading->setSpacing(spacing);
     auto* symbol = new QLabel(this);
-    symbol->setPixmap(QPixmap::fromImage(SystemSymbol::image(QStringLiteral("exclamationmark.triangle"),
-                                                             symbolPoints, devicePixelRatioF(),
-                                                             SystemSymbol::Weight::regular, Theme::warning())));
+    symbol->setPixmap(QPixmap::fromImage(
+        SystemSymbol::image(QStringLiteral("exclamationmark.triangle"), symbolPoints, devicePixelRatioF(),
+                            SystemSymbol::Weight::regular, Theme::warning())));
     symbol->setFixedWidth(static_cast<int>(symbolPoints));
     symbol->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     heading->addWidget(symbol, 0, Qt::AlignTop);

@@ -56,11 +56,10 @@ DetailColumn::DetailColumn(DocumentModel& model, BrowserFactory factory, QWidget
         connect(&model_, signal, this, &DetailColumn::choosePane);
     for (const auto signal : {&DocumentModel::visibleLumpsChanged, &DocumentModel::searchTextChanged})
         connect(&model_, signal, this, &DetailColumn::updateNotice);
-    for (const auto signal :
-         {&DocumentModel::visibleLumpsChanged, &DocumentModel::selectionChanged,
-          &DocumentModel::issuesVersionChanged, &DocumentModel::sortOrderChanged,
-          &DocumentModel::sortAscendingChanged, &DocumentModel::profileChanged, &DocumentModel::renderingChanged,
-          &DocumentModel::viewGammaChanged})
+    for (const auto signal : {&DocumentModel::visibleLumpsChanged, &DocumentModel::selectionChanged,
+                              &DocumentModel::issuesVersionChanged, &DocumentModel::sortOrderChanged,
+                              &DocumentModel::sortAscendingChanged, &DocumentModel::profileChanged,
+                              &DocumentModel::renderingChanged, &DocumentModel::viewGammaChanged})
         connect(&model_, signal, this, &DetailColumn::updateBrowser);
     connect(&model_.gridCommands(), &CommandChannelSignals::sentChanged, this, &DetailColumn::updateBrowser);
     connect(&AppSettings::store(), &SettingsStore::valueChanged, this, [this](const QString& key) {
@@ -135,8 +134,9 @@ void DetailColumn::updateNotice() {
 }
 
 DetailColumn::BrowserInputs DetailColumn::browserInputs() const {
-    return {model_.visibleLumpsVersion(), model_.selection(),          AppSettings::thumbnailSize(),
-            model_.issuesVersion(),       model_.sortOrder(),          model_.sortAscending(),
+    return {model_.visibleLumpsVersion(), model_.selection(),
+            AppSettings::thumbnailSize(), model_.issuesVersion(),
+            model_.sortOrder(),           model_.sortAscending(),
             model_.displayKey(),          model_.gridCommands().latestSerial()};
 }
 

@@ -104,9 +104,9 @@ void EmptyStateView::updateExplanation() {
 
 void EmptyStateView::updateStyle() {
     const QPalette& colours = palette();
-    symbol_->setPixmap(QPixmap::fromImage(SystemSymbol::image(
-        QStringLiteral("photo.on.rectangle"), symbolPoints, devicePixelRatioF(), SystemSymbol::Weight::light,
-        colours.color(QPalette::PlaceholderText))));
+    symbol_->setPixmap(QPixmap::fromImage(
+        SystemSymbol::image(QStringLiteral("photo.on.rectangle"), symbolPoints, devicePixelRatioF(),
+                            SystemSymbol::Weight::light, colours.color(QPalette::PlaceholderText))));
     // The prominent style: the button filled with the accent colour.
     QPalette prominent = colours;
     prominent.setColor(QPalette::Button, accent(colours));

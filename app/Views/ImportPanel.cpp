@@ -63,7 +63,8 @@ void ImportPanel::accept() {
     chosen_ = files;
     // Qt's dialog opens a selected folder; an import takes it as it is.
     if (purpose_ == Purpose::import && !files.isEmpty() &&
-        std::all_of(files.begin(), files.end(), [](const QString& file) { return QFileInfo::exists(file); })) {
+        std::all_of(files.begin(), files.end(),
+                    [](const QString& file) { return QFileInfo::exists(file); })) {
         QDialog::accept();
         return;
     }

@@ -71,7 +71,8 @@ QString StatusBar::text(const Line& line) {
     // Counts are plain integers, as in the window's subtitle.
     QString text;
     if (line.selected > 0)
-        text = tr("%1 of %2 selected · %3").arg(QString::number(line.selected), QString::number(line.shown), size);
+        text = tr("%1 of %2 selected · %3")
+                   .arg(QString::number(line.selected), QString::number(line.shown), size);
     else
         //: Status bar: number of items shown and file size
         text = tr("%n items · %1", nullptr, static_cast<int>(line.shown)).arg(size);

@@ -18,9 +18,9 @@ namespace texelforge {
 namespace {
 
 constexpr WindowPresenter::Presentation order[] = {
-    WindowPresenter::Presentation::importSheet,   WindowPresenter::Presentation::openPanel,
-    WindowPresenter::Presentation::importAlert,   WindowPresenter::Presentation::mapNoteAlert,
-    WindowPresenter::Presentation::conflictSheet, WindowPresenter::Presentation::contactSheet,
+    WindowPresenter::Presentation::importSheet,    WindowPresenter::Presentation::openPanel,
+    WindowPresenter::Presentation::importAlert,    WindowPresenter::Presentation::mapNoteAlert,
+    WindowPresenter::Presentation::conflictSheet,  WindowPresenter::Presentation::contactSheet,
     WindowPresenter::Presentation::exportProgress,
 };
 
@@ -123,7 +123,8 @@ QDialog* WindowPresenter::make(Presentation presentation) {
     case Presentation::importAlert:
         return makeAlert(parent, QMessageBox::Warning, *model_.importAlert());
     case Presentation::mapNoteAlert:
-        return makeAlert(parent, QMessageBox::Information, model_.mapNote()->title, model_.mapNote()->message);
+        return makeAlert(parent, QMessageBox::Information, model_.mapNote()->title,
+                         model_.mapNote()->message);
     case Presentation::conflictSheet:
         return new ConflictSheet(model_, parent);
     case Presentation::contactSheet:
@@ -181,14 +182,16 @@ void WindowPresenter::present(Presentation presentation, QDialog* dialog) {
     current_ = presentation;
     item_ = itemOf(presentation);
     dialog_ = dialog;
-    connect(dialog, &QDialog::finished, this,
-            [this, presentation, item = item_, dialog](int result) { finished(presentation, item, dialog, result); });
+    connect(dialog, &QDialog::finished, this, [this, presentation, item = item_, dialog](int result) {
+        finished(presentation, item, dialog, result);
+    });
     dialog->open();
 }
 
 void WindowPresenter::updateAlert() {
     auto* box = qobject_cast<QMessageBox*>(dialog_.data());
-    if (box && current_ == Presentation::importAlert && model_.importAlert() && box->text() != *model_.importAlert())
+    if (box && current_ == Presentation::importAlert && model_.importAlert() &&
+        box->text() != *model_.importAlert())
         box->setText(*model_.importAlert());
 }
 
@@ -261,8 +264,8 @@ bool WindowPresenter::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (watched != dialog_ || current_ != Presentation::exportProgress) return false;
-    const bool escape = event->type() == QEvent::KeyPress &&
-                        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+    const bool escape =
+        event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
     if (event->type() != QEvent::Close && !escape) return false;
     if (const auto& progress = model_.exportProgress(); progress && sheets_.cancelExport)
         sheets_.cancelExport(*progress);
