@@ -126,9 +126,14 @@ std::optional<PixelSize> heifSize(const heif_image_handle* handle) {
     return PixelSize{width, height};
 }
 
-std::optional<QImage> heifImage(const heif_image_handle* handle) {
+std::optional<QImage> heifImage(heif_context* context, const heif_image_handle* handle) {
     const auto size = heifSize(handle);
     if (!size || !withinBound(size->width, size->height)) return std::nullopt;
+    // libheif decodes at the size the coded stream gives, which a damaged file can make far larger than the
+    // size it declares; held near the declared size (some coding blocks of slack; the limit itself is refused),
+    // the decoder refuses such a stream before allocating it.
+    heif_context_set_maximum_image_size_limit(context,
+                                              static_cast<int>(std::max(size->width, size->height) + 16 + 1));
 
     const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
     std::unique_ptr<heif_decoding_options, HeifOptionsFree> options(heif_decoding_options_alloc());
@@ -410,7 +415,7 @@ std::optional<QImage> ImageBridge::loadImage(const QString& path, std::optional<
             return heif_context_read_from_file(context, name.constData(), nullptr);
         });
         if (!primary) return std::nullopt;
-        return delivered(heifImage(primary->second.get()).value_or(QImage()), maxPixelSize);
+        return delivered(heifImage(primary->first.get(), primary->second.get()).value_or(QImage()), maxPixelSize);
     }
     case Kind::tga: {
         if (!withinBound(found.tgaHeader->width, found.tgaHeader->height)) return std::nullopt;
@@ -439,7 +444,7 @@ std::optional<QImage> ImageBridge::loadImage(const QByteArray& data,
                                                               static_cast<std::size_t>(data.size()), nullptr);
         });
         if (!primary) return std::nullopt;
-        return delivered(heifImage(primary->second.get()).value_or(QImage()), maxPixelSize);
+        return delivered(heifImage(primary->first.get(), primary->second.get()).value_or(QImage()), maxPixelSize);
     }
     case Kind::tga:
         return delivered(tgaImage(bytesOf(data), *found.tgaHeader).value_or(QImage()), maxPixelSize);

@@ -404,4 +404,14 @@ TEST(ImageLoading, HEICThroughLibheif) {
         EXPECT_TRUE(quarterIs(*loaded, 3, Qt::green));
     }
     EXPECT_EQ(ImageBridge::loadImage(heic, 32)->size(), QSize(24, 32));
+
+    // The same file declaring itself 4 × 3 of its pixels: its stream is larger than it says, which a damaged
+    // file can push to gigabytes, so it is refused rather than decoded.
+    QByteArray understated = heic;
+    const char declared[] = {0, 0, 0, 16, 0, 0, 0, 12};
+    qsizetype boxes = 0;
+    for (qsizetype box = understated.indexOf("ispe"); box >= 0; box = understated.indexOf("ispe", box + 4), ++boxes)
+        understated.replace(box + 8, 8, declared, 8);
+    ASSERT_GT(boxes, 0);
+    EXPECT_FALSE(ImageBridge::loadImage(understated, std::nullopt));
 }
