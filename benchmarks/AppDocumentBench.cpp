@@ -1,6 +1,6 @@
 // Opening a 200 MB WAD3 as a document (read, parse, bind or keep in memory) and saving it unchanged (staged
 // write, then put in place with a flushed copy and a rename), against a plain read and a plain copy of the
-// same file.
+// same file. Both reads use warm memory (see PlainFileIO.h).
 
 #include "App/WorkQueues.h"
 #include "Document/DocumentController.h"
@@ -30,6 +30,7 @@ struct Fixture {
     std::filesystem::path folder, wad;
 
     Fixture() {
+        benchsupport::keepFreedMemory();
         folder =
             std::filesystem::temp_directory_path() / ("texelforge-docbench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
@@ -65,7 +66,7 @@ void setBytes(benchmark::State& state) {
 
 void BM_PlainRead(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(readWhole(fixture().wad).data());
+        benchmark::DoNotOptimize(benchsupport::readWhole(fixture().wad).data());
     setBytes(state);
 }
 

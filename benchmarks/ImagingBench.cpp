@@ -46,8 +46,14 @@ const ColorQuantizer& quakeQuantizer() {
     return quantizer;
 }
 
-void quantize(benchmark::State& state, DitherMethod dither, ColorQuantizer::Threading threading) {
-    const auto& image = picture();
+// The next mip level of the picture: colours that no longer come from 8-bit values.
+const LinearImage& halvedPicture() {
+    static const LinearImage image = Resampler::halve(picture());
+    return image;
+}
+
+void quantize(benchmark::State& state, DitherMethod dither, ColorQuantizer::Threading threading,
+              const LinearImage& image = picture()) {
     const auto& quantizer = quakeQuantizer();
     for (auto _ : state)
         benchmark::DoNotOptimize(quantizer.quantize(image, dither, 1, std::nullopt, threading));
@@ -63,6 +69,12 @@ void QuantizeQuakeFloydSteinberg(benchmark::State& state) {
 }
 void QuantizeQuakeOrdered(benchmark::State& state) {
     quantize(state, DitherMethod::ordered, ColorQuantizer::Threading::serial);
+}
+void QuantizeQuakeNoDitherHalved(benchmark::State& state) {
+    quantize(state, DitherMethod::none, ColorQuantizer::Threading::serial, halvedPicture());
+}
+void QuantizeQuakeOrderedHalved(benchmark::State& state) {
+    quantize(state, DitherMethod::ordered, ColorQuantizer::Threading::serial, halvedPicture());
 }
 void QuantizeQuakeNoDitherParallel(benchmark::State& state) {
     quantize(state, DitherMethod::none, ColorQuantizer::Threading::parallel);
@@ -100,6 +112,8 @@ void LanczosResizeToHalf(benchmark::State& state) {
 BENCHMARK(QuantizeQuakeNoDither)->Unit(benchmark::kMillisecond);
 BENCHMARK(QuantizeQuakeFloydSteinberg)->Unit(benchmark::kMillisecond);
 BENCHMARK(QuantizeQuakeOrdered)->Unit(benchmark::kMillisecond);
+BENCHMARK(QuantizeQuakeNoDitherHalved)->Unit(benchmark::kMillisecond);
+BENCHMARK(QuantizeQuakeOrderedHalved)->Unit(benchmark::kMillisecond);
 BENCHMARK(QuantizeQuakeNoDitherParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(NearestByLightnessScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildHalfLifePalette)->Unit(benchmark::kMillisecond)->UseRealTime();

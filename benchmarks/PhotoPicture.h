@@ -1,6 +1,7 @@
 #pragma once
 // The picture the image-conversion benchmarks share: 1024 × 1024, photo-like (smooth gradients, noise and
-// hard edges), made from a fixed seed, so that their figures can be added up and compared.
+// hard edges), made from a fixed seed, so that their figures can be added up and compared. Other sizes and
+// seeds give pictures of the same kind.
 
 #include "RADIdu/Model/RGBAImage.h"
 
@@ -11,14 +12,14 @@
 
 namespace radidu::benchmarks {
 
-inline RGBAImage photo() {
-    constexpr std::int64_t side = 1024;
-    std::mt19937 random(20240917);
+inline RGBAImage photo(std::int64_t side = 1024, unsigned seed = 20240917) {
+    std::mt19937 random(seed);
     std::normal_distribution<float> noise(0.0f, 5.0f);
     RGBAImage::Bytes bytes(static_cast<std::size_t>(side * side * 4));
     for (std::int64_t y = 0; y < side; ++y) {
         for (std::int64_t x = 0; x < side; ++x) {
-            const float fx = static_cast<float>(x) / side, fy = static_cast<float>(y) / side;
+            const float fx = static_cast<float>(x) / static_cast<float>(side);
+            const float fy = static_cast<float>(y) / static_cast<float>(side);
             // A sky-like vertical gradient, a warm diagonal wash and a slow ripple.
             float r = 40 + 150 * fy + 50 * std::sin(6 * fx + 2 * fy);
             float g = 70 + 110 * fy + 40 * std::sin(4 * fy - 3 * fx);

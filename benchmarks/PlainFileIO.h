@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
+#include <malloc.h>
 #include <unistd.h>
 #include <vector>
 
@@ -20,6 +21,19 @@ inline std::vector<std::uint8_t> readWhole(const std::filesystem::path& path) {
     }
     ::close(fd);
     return out;
+}
+
+// Keeps the memory the program frees for its next allocations instead of handing it back to the system. A
+// reader that hands its buffer over (as our formats take theirs) and the plain read beside it then both
+// get the same warm memory each time: neither side times the page faults of fresh memory, and both pay
+// the same allocation.
+inline void keepFreedMemory() {
+    static const bool done = [] {
+        ::mallopt(M_MMAP_MAX, 0);
+        ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        return true;
+    }();
+    (void)done;
 }
 
 inline void writeWhole(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, bool flush = false) {

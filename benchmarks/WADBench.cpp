@@ -1,4 +1,6 @@
 // Reading and writing WADs of 2,048 textures of 128×128, against plain reads and writes of the same bytes.
+// Both sides read into a buffer of their own from memory the program keeps warm (see PlainFileIO.h), so
+// that neither times the page faults of fresh memory.
 
 #include "RADIdu/Formats/WAD2/WAD2Format.h"
 #include "RADIdu/Formats/WAD3/WAD3Format.h"
@@ -24,6 +26,7 @@ struct Fixture {
     std::filesystem::path wad2, wad3;
 
     Fixture() {
+        benchsupport::keepFreedMemory();
         folder = std::filesystem::temp_directory_path() / ("texelforge-wadbench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         std::vector<Lump> lumps;
@@ -61,7 +64,8 @@ const std::filesystem::path& path(int which) { return which == 2 ? fixture().wad
 
 void BM_PlainRead(benchmark::State& state) {
     const auto& file = path(static_cast<int>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(readWhole(file).data());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(benchsupport::readWhole(file).data());
 }
 
 void BM_ReadAndParse(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include "App/AppCommands.h"
 
+#include "App/AppWindows.h"
 #include "App/DocumentWindows.h"
 #include "App/FocusedDocument.h"
 #include "Document/DocumentModel.h"
@@ -26,9 +27,11 @@ QAction* makeAction(QObject* parent, const QString& text, const QKeySequence& sh
 
 } // namespace
 
-AppCommands::AppCommands(DocumentWindows& windows, QObject* parent) : QObject(parent), windows_(windows) {
+AppCommands::AppCommands(DocumentWindows& windows, AppWindows& appWindows, QObject* parent)
+    : QObject(parent), windows_(windows), appWindows_(appWindows) {
     makeFileActions();
     makeEditActions();
+    makeHelpActions();
     connect(qApp, &QApplication::focusChanged, this, &AppCommands::focusMayHaveChanged);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &AppCommands::focusMayHaveChanged);
     connect(&windows_, &DocumentWindows::windowAdded, this, [this](MainWindow* window) {
@@ -89,6 +92,10 @@ void AppCommands::makeEditActions() {
     edit_.redo = UndoHistory::group().createRedoAction(this, tr("&Redo"));
     // Not the platform's Redo keys: some of them add Ctrl+Y, which Quick Look uses.
     edit_.redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+
+    edit_.settings = makeAction(this, tr("Se&ttings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    edit_.settings->setMenuRole(QAction::PreferencesRole);
+    connect(edit_.settings, &QAction::triggered, &appWindows_, &AppWindows::showSettings);
 }
 
 // Menus
@@ -105,6 +112,10 @@ void AppCommands::installMenuBar(MainWindow& window) {
     fillEditMenu(*edit);
     for (QMenu* menu : {file, edit})
         connect(menu, &QMenu::aboutToShow, this, &AppCommands::refresh);
+    //: Menu title
+    QMenu* help = bar->addMenu(tr("&Help"));
+    help->setObjectName(QStringLiteral("helpMenu"));
+    fillHelpMenu(*help);
 }
 
 void AppCommands::fillFileMenu(QMenu& menu) {
@@ -134,6 +145,36 @@ void AppCommands::openRecent(const std::filesystem::path& file) {
 void AppCommands::fillEditMenu(QMenu& menu) const {
     menu.addAction(edit_.undo);
     menu.addAction(edit_.redo);
+    menu.addSeparator();
+    menu.addAction(edit_.settings);
+}
+
+// Help: the manual's pages and About, which need no document.
+
+void AppCommands::makeHelpActions() {
+    const auto page = [this](ManualPage shown, const QList<QKeySequence>& shortcuts = {}) {
+        // The title's "&" is a character, not a mnemonic.
+        auto* action = new QAction(shown.title().replace(QLatin1Char('&'), QLatin1String("&&")), this);
+        action->setShortcuts(shortcuts);
+        connect(action, &QAction::triggered, &appWindows_, [this, shown] { appWindows_.showManual(shown); });
+        return action;
+    };
+    // The desktop's help key besides Ctrl+?.
+    help_.manual =
+        page(ManualPage::manual, {QKeySequence(Qt::CTRL | Qt::Key_Question), QKeySequence::HelpContents});
+    help_.releaseNotes = page(ManualPage::releaseNotes);
+    help_.licenses = page(ManualPage::licenses);
+    help_.about = makeAction(this, tr("&About Texelforge"));
+    help_.about->setMenuRole(QAction::AboutRole);
+    connect(help_.about, &QAction::triggered, &appWindows_, &AppWindows::showAbout);
+}
+
+void AppCommands::fillHelpMenu(QMenu& menu) const {
+    menu.addAction(help_.manual);
+    menu.addAction(help_.releaseNotes);
+    menu.addAction(help_.licenses);
+    menu.addSeparator();
+    menu.addAction(help_.about);
 }
 
 // Enabling

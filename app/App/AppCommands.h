@@ -16,6 +16,7 @@ class QMenu;
 
 namespace texelforge {
 
+class AppWindows;
 class DocumentWindows;
 class MainWindow;
 
@@ -35,13 +36,22 @@ public:
     struct Edit {
         QAction* undo;
         QAction* redo;
+        QAction* settings;
+    };
+    // The manual's three pages and About; always enabled.
+    struct Help {
+        QAction* manual;
+        QAction* releaseNotes;
+        QAction* licenses;
+        QAction* about;
     };
 
-    explicit AppCommands(DocumentWindows& windows, QObject* parent = nullptr);
+    AppCommands(DocumentWindows& windows, AppWindows& appWindows, QObject* parent = nullptr);
     ~AppCommands() override;
 
     const File& file() const { return file_; }
     const Edit& edit() const { return edit_; }
+    const Help& help() const { return help_; }
 
     // Gives the window its menu bar: the application's menus over the shared actions.
     void installMenuBar(MainWindow& window);
@@ -56,13 +66,17 @@ private:
     void fillFileMenu(QMenu& menu);
     void openRecent(const std::filesystem::path& file);
     void fillEditMenu(QMenu& menu) const;
+    void makeHelpActions();
+    void fillHelpMenu(QMenu& menu) const;
     // Follows the focus to another document window: its undo stack and the state its items read.
     void focusMayHaveChanged();
     void watch(MainWindow* window);
 
     DocumentWindows& windows_;
+    AppWindows& appWindows_;
     File file_{};
     Edit edit_{};
+    Help help_{};
     QPointer<MainWindow> watched_;
     std::vector<QMetaObject::Connection> watching_;
 };

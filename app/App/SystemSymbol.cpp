@@ -4,9 +4,11 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPolygonF>
+#include <QTransform>
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <numbers>
 
@@ -43,6 +45,8 @@ qreal strokeWidth(SystemSymbol::Weight weight) {
 QPainterPath stroked(const QPainterPath& path, qreal width, Qt::PenJoinStyle join = Qt::RoundJoin) {
     QPainterPathStroker stroker;
     stroker.setWidth(width);
+    // The default threshold is meant for pixels: at the unit box's size it turns circles into polygons.
+    stroker.setCurveThreshold(0.001);
     stroker.setCapStyle(Qt::RoundCap);
     stroker.setJoinStyle(join);
     return stroker.createStroke(path).simplified();
@@ -115,32 +119,379 @@ Drawing exclamationOnTriangle(qreal stroke) {
     return {shape, mark.simplified()};
 }
 
-Drawing exclamationInTriangle(qreal stroke) {
-    // The outlined triangle of the warning sign, in the same 1.12 × 1 box as the filled one.
-    const qreal half = stroke / 2, radius = 0.1;
-    QPolygonF triangle;
-    triangle << QPointF(0.56, radius + half) << QPointF(1.12 - radius - half, 1 - radius - half)
-             << QPointF(radius + half, 1 - radius - half);
-    QPainterPath outline;
-    outline.addPolygon(triangle);
-    outline.closeSubpath();
-    const qreal width = stroke * 1.1;
+// A circle outline filling the box, for the symbols whose mark sits in a ring.
+QPainterPath ring(qreal stroke) {
+    QPainterPath circle;
+    const qreal radius = 0.5 - stroke / 2;
+    circle.addEllipse(QPointF(0.5, 0.5), radius, radius);
+    return stroked(circle, stroke);
+}
+
+Drawing checkmarkInCircle(qreal stroke) {
+    QPainterPath check;
+    check.moveTo(0.31, 0.52);
+    check.lineTo(0.44, 0.66);
+    check.lineTo(0.69, 0.35);
+    return {QPainterPath(), ring(stroke).united(stroked(check, stroke * 1.1)).simplified()};
+}
+
+Drawing infoInCircle(qreal stroke) {
     QPainterPath bar;
-    bar.moveTo(0.56, 0.38);
-    bar.lineTo(0.56, 0.62);
-    QPainterPath mark = stroked(outline, stroke).united(stroked(bar, width));
-    mark.addEllipse(QPointF(0.56, 0.77), width * 0.62, width * 0.62);
+    bar.moveTo(0.5, 0.45);
+    bar.lineTo(0.5, 0.72);
+    QPainterPath mark = stroked(bar, stroke * 1.2);
+    mark.addEllipse(QPointF(0.5, 0.3), stroke * 0.8, stroke * 0.8);
+    return {QPainterPath(), ring(stroke).united(mark).simplified()};
+}
+
+Drawing dashedSquare(qreal stroke) {
+    // About four dashes a side, as many gaps; the pattern counts in stroke widths.
+    const qreal half = stroke / 2;
+    QPainterPath square;
+    square.addRoundedRect(QRectF(half, half, 1 - stroke, 1 - stroke), 0.16, 0.16);
+    QPainterPathStroker stroker;
+    stroker.setWidth(stroke);
+    stroker.setCapStyle(Qt::FlatCap);
+    const qreal length = 4 * (1 - stroke) / stroke;
+    stroker.setDashPattern({length / 32, length / 32});
+    return {QPainterPath(), stroker.createStroke(square).simplified()};
+}
+
+Drawing stackedSquares(qreal stroke) {
+    // The front square at the bottom, two more peeking out above it, each narrower than the one before.
+    const qreal half = stroke / 2;
+    QPainterPath front;
+    front.addRoundedRect(QRectF(half, 0.36, 1 - stroke, 0.64 - half), 0.12, 0.12);
+    QPainterPath mark = stroked(front, stroke);
+    for (int layer = 1; layer <= 2; ++layer) {
+        const qreal inset = 0.09 * layer, y = 0.36 - 0.13 * layer;
+        QPainterPath edge;
+        edge.moveTo(inset, y + 0.08);
+        edge.quadTo(inset, y, inset + 0.08, y);
+        edge.lineTo(1 - inset - 0.08, y);
+        edge.quadTo(1 - inset, y, 1 - inset, y + 0.08);
+        mark = mark.united(stroked(edge, stroke));
+    }
     return {QPainterPath(), mark.simplified()};
 }
 
-Drawing gridOfFour(qreal stroke) {
-    // Four rounded squares with a gap between them, in a 1 × 1 box.
-    const qreal half = stroke / 2, gap = 0.14, side = (1 - gap) / 2 - stroke;
-    QPainterPath squares;
-    for (const qreal x : {half, half + side + stroke + gap})
-        for (const qreal y : {half, half + side + stroke + gap})
-            squares.addRoundedRect(QRectF(x, y, side, side), 0.07, 0.07);
-    return {QPainterPath(), stroked(squares, stroke, Qt::MiterJoin)};
+// The window's outline symbols: strokes inside their box, the stroke's half included, so that every
+// weight fits.
+
+QPainterPath dashed(const QPainterPath& path, qreal width, int dashes) {
+    // Whole dashes round a closed path, so that no short one sits at its seam.
+    const qreal period = path.length() / dashes / width;
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCurveThreshold(0.001);
+    stroker.setCapStyle(Qt::FlatCap);
+    stroker.setDashPattern(QList<qreal>{period * 0.6, period * 0.4});
+    return stroker.createStroke(path).simplified();
+}
+
+QPainterPath roundedRect(const QRectF& rect, qreal radius) {
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+QPainterPath circle(QPointF centre, qreal radius) {
+    QPainterPath path;
+    path.addEllipse(centre, radius, radius);
+    return path;
+}
+
+QPainterPath line(QPointF from, QPointF to) {
+    QPainterPath path;
+    path.moveTo(from);
+    path.lineTo(to);
+    return path;
+}
+
+QPainterPath united(std::initializer_list<QPainterPath> paths) {
+    // Joined at a hundred times the size: the boolean operations flatten curves by an absolute
+    // tolerance, which turns circles of the unit box into polygons.
+    const QTransform up = QTransform::fromScale(100, 100), down = QTransform::fromScale(0.01, 0.01);
+    QPainterPath result;
+    for (const auto& path : paths)
+        result = result.united(up.map(path));
+    return down.map(result.simplified());
+}
+
+// A landscape frame in a 1.3 × 1 box, as behind the play and checkerboard marks.
+QRectF wideFrame(qreal stroke) {
+    return QRectF(stroke / 2, 0.1, 1.3 - stroke, 0.8);
+}
+
+Drawing squareOutline(qreal stroke) {
+    const qreal half = stroke / 2;
+    return {QPainterPath(), stroked(roundedRect(QRectF(half, half, 1 - stroke, 1 - stroke), 0.2), stroke)};
+}
+
+Drawing squareGrid(qreal stroke) {
+    const qreal half = stroke / 2, gap = 0.16, cell = (1 - stroke - gap) / 2;
+    QPainterPath cells;
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column)
+            cells.addRoundedRect(QRectF(half + column * (cell + gap), half + row * (cell + gap), cell, cell),
+                                 0.08, 0.08);
+    return {QPainterPath(), stroked(cells, stroke)};
+}
+
+Drawing squareSplit(qreal stroke) {
+    const qreal half = stroke / 2;
+    return {QPainterPath(),
+            united({stroked(roundedRect(QRectF(half, half, 1 - stroke, 1 - stroke), 0.2), stroke),
+                    stroked(line({0.5, half}, {0.5, 1 - half}), stroke),
+                    stroked(line({half, 0.5}, {1 - half, 0.5}), stroke)})};
+}
+
+Drawing waterWaves(qreal stroke) {
+    // Three waves of two periods across a 1.2 × 1 box.
+    const qreal half = stroke / 2, amplitude = 0.09, span = (1.2 - stroke) / 4;
+    QPainterPath waves;
+    for (const qreal y : {0.22, 0.5, 0.78}) {
+        waves.moveTo(half, y);
+        for (int i = 0; i < 4; ++i) {
+            const qreal x = half + i * span;
+            waves.quadTo(x + span / 2, y + (i % 2 == 0 ? -2 : 2) * amplitude, x + span, y);
+        }
+    }
+    return {QPainterPath(), stroked(waves, stroke)};
+}
+
+Drawing cloud(qreal stroke) {
+    // Three puffs on a flat base in a 1.4 × 1 box.
+    const QPainterPath puffs =
+        united({circle({0.44, 0.6}, 0.22), circle({0.76, 0.44}, 0.29), circle({1.05, 0.63}, 0.2),
+                roundedRect(QRectF(0.22, 0.56, 1.03, 0.27), 0.135)});
+    return {QPainterPath(), stroked(puffs, stroke)};
+}
+
+Drawing playRectangle(qreal stroke) {
+    QPolygonF triangle;
+    triangle << QPointF(0.56, 0.34) << QPointF(0.56, 0.66) << QPointF(0.82, 0.5);
+    return {QPainterPath(),
+            united({stroked(roundedRect(wideFrame(stroke), 0.16), stroke), rounded(triangle, 0.03)})};
+}
+
+Drawing checkerboardRectangle(qreal stroke) {
+    const QRectF frame = wideFrame(stroke);
+    const QRectF inside = frame.adjusted(stroke, stroke, -stroke, -stroke);
+    const qreal width = inside.width() / 4, height = inside.height() / 3;
+    QPainterPath cells;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column)
+            if ((row + column) % 2 == 0)
+                cells.addRect(
+                    QRectF(inside.left() + column * width, inside.top() + row * height, width, height));
+    return {QPainterPath(), united({stroked(roundedRect(frame, 0.16), stroke),
+                                    cells.intersected(roundedRect(inside, 0.16 - stroke))})};
+}
+
+Drawing dice(qreal stroke) {
+    const qreal half = stroke / 2;
+    QPainterPath pips;
+    for (const QPointF centre :
+         {QPointF(0.3, 0.3), QPointF(0.7, 0.3), QPointF(0.5, 0.5), QPointF(0.3, 0.7), QPointF(0.7, 0.7)})
+        pips.addEllipse(centre, 0.075, 0.075);
+    return {QPainterPath(),
+            united({stroked(roundedRect(QRectF(half, half, 1 - stroke, 1 - stroke), 0.22), stroke), pips})};
+}
+
+Drawing exclamationTriangleOutline(qreal stroke) {
+    // The filled symbol's triangle, drawn as an outline a stroke's half inside its 1.12 × 1 box.
+    const qreal radius = 0.08, inset = radius + stroke / 2;
+    QPolygonF triangle;
+    triangle << QPointF(0.56, inset) << QPointF(1.12 - inset, 1 - inset) << QPointF(inset, 1 - inset);
+    const qreal width = stroke * 1.1;
+    QPainterPath mark = stroked(line({0.56, 0.4}, {0.56, 0.63}), width);
+    mark.addEllipse(QPointF(0.56, 0.78), width * 0.62, width * 0.62);
+    return {QPainterPath(), united({stroked(rounded(triangle, radius), stroke), mark})};
+}
+
+Drawing foldedMap(qreal stroke) {
+    // Three panels folded in a zigzag, in a 1.15 × 1 box.
+    const qreal half = stroke / 2;
+    const qreal xs[] = {half, 0.38, 0.77, 1.15 - half};
+    const qreal high = half + 0.04, low = 0.2;
+    QPolygonF outline;
+    for (int i = 0; i < 4; ++i)
+        outline << QPointF(xs[i], i % 2 == 0 ? low : high);
+    for (int i = 3; i >= 0; --i)
+        outline << QPointF(xs[i], i % 2 == 0 ? 1 - high : 1 - low);
+    QPainterPath panels;
+    panels.addPolygon(outline);
+    panels.closeSubpath();
+    panels.moveTo(xs[1], high);
+    panels.lineTo(xs[1], 1 - low);
+    panels.moveTo(xs[2], low);
+    panels.lineTo(xs[2], 1 - high);
+    return {QPainterPath(), stroked(panels, stroke)};
+}
+
+Drawing dashedCircle(qreal stroke) {
+    return {QPainterPath(), dashed(circle({0.5, 0.5}, 0.5 - stroke / 2), stroke, 12)};
+}
+
+Drawing questionMarkInDashedSquare(qreal stroke) {
+    const qreal half = stroke / 2;
+    QPainterPath question;
+    question.moveTo(0.37, 0.38);
+    question.arcTo(QRectF(0.37, 0.24, 0.26, 0.26), 180, -270);
+    question.lineTo(0.5, 0.6);
+    QPainterPath mark = stroked(question, stroke);
+    mark.addEllipse(QPointF(0.5, 0.74), stroke * 0.7, stroke * 0.7);
+    return {QPainterPath(),
+            united({dashed(roundedRect(QRectF(half, half, 1 - stroke, 1 - stroke), 0.2), stroke, 16), mark})};
+}
+
+Drawing plusInCircle(qreal stroke) {
+    return {QPainterPath(), united({stroked(circle({0.5, 0.5}, 0.5 - stroke / 2), stroke),
+                                    stroked(line({0.5, 0.28}, {0.5, 0.72}), stroke),
+                                    stroked(line({0.28, 0.5}, {0.72, 0.5}), stroke)})};
+}
+
+Drawing plus(qreal stroke) {
+    const qreal reach = 0.5 - stroke / 2 - 0.06;
+    return {QPainterPath(), united({stroked(line({0.5, 0.5 - reach}, {0.5, 0.5 + reach}), stroke),
+                                    stroked(line({0.5 - reach, 0.5}, {0.5 + reach, 0.5}), stroke)})};
+}
+
+Drawing chevronDown(qreal stroke) {
+    // Flat, so drawn with twice the stroke to match the text beside it; a 1.7 × 1 box.
+    const qreal width = stroke * 2, half = width / 2;
+    QPainterPath chevron;
+    chevron.moveTo(half, half);
+    chevron.lineTo(0.85, 1 - half);
+    chevron.lineTo(1.7 - half, half);
+    return {QPainterPath(), stroked(chevron, width)};
+}
+
+Drawing bulletList(qreal stroke) {
+    // Three dots and their lines in a 1.25 × 1 box.
+    QPainterPath list;
+    for (const qreal y : {0.2, 0.5, 0.8}) {
+        list.addEllipse(QPointF(0.1, y), 0.08, 0.08);
+        list = list.united(stroked(line({0.36, y}, {1.25 - stroke / 2, y}), stroke));
+    }
+    return {QPainterPath(), list.simplified()};
+}
+
+// A sun: its disk, filled or drawn as a ring, with eight rays, long or dots.
+Drawing sun(qreal stroke, bool filled, bool longRays) {
+    const QPointF centre(0.5, 0.5);
+    const qreal radius = longRays ? 0.2 : 0.22;
+    QPainterPath rays;
+    for (int i = 0; i < 8; ++i) {
+        const qreal angle = i * std::numbers::pi / 4;
+        const QPointF direction(std::cos(angle), std::sin(angle));
+        if (longRays)
+            rays = rays.united(
+                stroked(line(centre + direction * 0.31, centre + direction * (0.5 - stroke / 2)), stroke));
+        else
+            rays.addEllipse(centre + direction * 0.38, stroke * 0.8, stroke * 0.8);
+    }
+    const QPainterPath disk = circle(centre, radius);
+    if (filled) return {united({disk, rays}), QPainterPath()};
+    return {QPainterPath(), united({stroked(disk, stroke), rays})};
+}
+
+Drawing counterclockwiseArrow(qreal stroke) {
+    // An arc open at the top, travelling anticlockwise, its head at the upper right pointing into the gap.
+    const QPointF centre(0.5, 0.52);
+    const qreal radius = 0.34, end = 55.0;
+    QPainterPath arc;
+    const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    arc.arcMoveTo(box, 135);
+    arc.arcTo(box, 135, 280);
+    const qreal angle = end * std::numbers::pi / 180;
+    const QPointF tip = centre + radius * QPointF(std::cos(angle), -std::sin(angle));
+    const QPointF ahead(-std::sin(angle), -std::cos(angle)), across(ahead.y(), -ahead.x());
+    QPolygonF head;
+    head << tip + ahead * 0.14 << tip + across * 0.12 << tip - across * 0.12;
+    return {QPainterPath(), united({stroked(arc, stroke), rounded(head, 0.02)})};
+}
+
+Drawing squareAndArrowUp(qreal stroke) {
+    // An open box under an arrow, in a 0.85 × 1 box.
+    const qreal half = stroke / 2, left = half, right = 0.85 - half, top = 0.42, bottom = 1 - half;
+    QPainterPath box;
+    box.moveTo(0.28, top);
+    box.lineTo(left, top);
+    box.lineTo(left, bottom);
+    box.lineTo(right, bottom);
+    box.lineTo(right, top);
+    box.lineTo(0.57, top);
+    QPainterPath arrow;
+    arrow.moveTo(0.425, 0.64);
+    arrow.lineTo(0.425, half);
+    arrow.moveTo(0.27, half + 0.16);
+    arrow.lineTo(0.425, half);
+    arrow.lineTo(0.58, half + 0.16);
+    return {QPainterPath(), united({stroked(box, stroke), stroked(arrow, stroke)})};
+}
+
+Drawing sidebarRight(qreal stroke) {
+    const QRectF frame = wideFrame(stroke);
+    return {QPainterPath(), united({stroked(roundedRect(frame, 0.15), stroke),
+                                    stroked(line({0.86, frame.top()}, {0.86, frame.bottom()}), stroke),
+                                    stroked(line({0.98, 0.3}, {1.1, 0.3}), stroke),
+                                    stroked(line({0.98, 0.44}, {1.1, 0.44}), stroke)})};
+}
+
+Drawing chevron(qreal stroke, bool backward) {
+    // An open angle in a 0.6 × 1 box, pointing left or right.
+    const qreal half = stroke / 2, near = half + 0.06, far = 0.6 - half - 0.06;
+    QPainterPath angle;
+    angle.moveTo(backward ? far : near, half + 0.08);
+    angle.lineTo(backward ? near : far, 0.5);
+    angle.lineTo(backward ? far : near, 1 - half - 0.08);
+    return {QPainterPath(), stroked(angle, stroke * 1.3)};
+}
+
+Drawing gear(qreal) {
+    // Eight teeth round a wheel, the hole as the mark.
+    const QPointF centre(0.5, 0.5);
+    QPainterPath shape;
+    shape.addEllipse(centre, 0.35, 0.35);
+    QPainterPath tooth;
+    tooth.addRoundedRect(QRectF(-0.085, -0.49, 0.17, 0.2), 0.04, 0.04);
+    for (int i = 0; i < 8; ++i) {
+        QTransform turn;
+        turn.translate(centre.x(), centre.y());
+        turn.rotate(45.0 * i);
+        shape = shape.united(turn.map(tooth));
+    }
+    QPainterPath hole;
+    hole.addEllipse(centre, 0.14, 0.14);
+    return {shape.simplified(), hole};
+}
+
+Drawing circlingArrows(qreal stroke) {
+    // Two arcs round the centre, each ending in an arrowhead, turning clockwise.
+    const QPointF centre(0.5, 0.5);
+    const qreal radius = 0.34;
+    const QRectF circle(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    QPainterPath arcs, heads;
+    for (const qreal start : {165.0, -15.0}) {
+        const qreal sweep = -120;
+        QPainterPath arc;
+        arc.arcMoveTo(circle, start);
+        arc.arcTo(circle, start, sweep);
+        arcs.addPath(arc);
+        // On screen, clockwise travel at angle θ heads along (sin θ, cos θ).
+        const qreal end = (start + sweep) * std::numbers::pi / 180;
+        const QPointF tip = arc.currentPosition();
+        const QPointF along(std::sin(end), std::cos(end));
+        const QPointF across(-along.y(), along.x());
+        QPolygonF head;
+        head << tip + along * 0.13 << tip - along * 0.03 + across * 0.12
+             << tip - along * 0.03 - across * 0.12;
+        heads.addPolygon(head);
+        heads.closeSubpath();
+    }
+    return {QPainterPath(), stroked(arcs, stroke * 1.2, Qt::RoundJoin).united(heads).simplified()};
 }
 
 Drawing photoOnRectangle(qreal stroke) {
@@ -174,8 +525,38 @@ const std::map<QString, Definition>& definitions() {
         {QStringLiteral("doc"), {0.8, 1.15, document}},
         {QStringLiteral("xmark.octagon.fill"), {1.0, 1.2, crossOnOctagon}},
         {QStringLiteral("exclamationmark.triangle.fill"), {1.12, 1.1, exclamationOnTriangle}},
-        {QStringLiteral("exclamationmark.triangle"), {1.12, 1.1, exclamationInTriangle}},
-        {QStringLiteral("square.grid.2x2"), {1.0, 1.1, gridOfFour}},
+        {QStringLiteral("checkmark.circle"), {1.0, 1.2, checkmarkInCircle}},
+        {QStringLiteral("info.circle"), {1.0, 1.2, infoInCircle}},
+        {QStringLiteral("square.dashed"), {1.0, 1.1, dashedSquare}},
+        {QStringLiteral("square.stack.3d.up"), {1.0, 1.3, stackedSquares}},
+        // The window's sidebar and toolbar.
+        {QStringLiteral("square.grid.2x2"), {1.0, 1.0, squareGrid}},
+        {QStringLiteral("square.split.2x2"), {1.0, 1.0, squareSplit}},
+        {QStringLiteral("water.waves"), {1.2, 0.9, waterWaves}},
+        {QStringLiteral("cloud"), {1.4, 0.85, cloud}},
+        {QStringLiteral("play.rectangle"), {1.3, 0.9, playRectangle}},
+        {QStringLiteral("checkerboard.rectangle"), {1.3, 0.9, checkerboardRectangle}},
+        {QStringLiteral("dice"), {1.0, 1.0, dice}},
+        {QStringLiteral("exclamationmark.triangle"), {1.12, 1.0, exclamationTriangleOutline}},
+        {QStringLiteral("map"), {1.15, 0.95, foldedMap}},
+        {QStringLiteral("circle.dashed"), {1.0, 1.05, dashedCircle}},
+        {QStringLiteral("questionmark.square.dashed"), {1.0, 1.0, questionMarkInDashedSquare}},
+        {QStringLiteral("plus.circle"), {1.0, 1.05, plusInCircle}},
+        {QStringLiteral("chevron.down"), {1.7, 0.45, chevronDown}},
+        {QStringLiteral("list.bullet"), {1.25, 0.85, bulletList}},
+        {QStringLiteral("square"), {1.0, 1.0, squareOutline}},
+        {QStringLiteral("sun.min"), {1.0, 1.0, [](qreal stroke) { return sun(stroke, false, false); }}},
+        {QStringLiteral("sun.max"), {1.0, 1.15, [](qreal stroke) { return sun(stroke, false, true); }}},
+        {QStringLiteral("sun.max.fill"), {1.0, 1.15, [](qreal stroke) { return sun(stroke, true, true); }}},
+        {QStringLiteral("arrow.counterclockwise"), {1.0, 1.05, counterclockwiseArrow}},
+        {QStringLiteral("plus"), {1.0, 0.95, plus}},
+        {QStringLiteral("square.and.arrow.up"), {0.85, 1.2, squareAndArrowUp}},
+        {QStringLiteral("sidebar.right"), {1.3, 0.9, sidebarRight}},
+        {QStringLiteral("chevron.backward"), {0.6, 1.0, [](qreal stroke) { return chevron(stroke, true); }}},
+        {QStringLiteral("chevron.forward"), {0.6, 1.0, [](qreal stroke) { return chevron(stroke, false); }}},
+        {QStringLiteral("gearshape"), {1.0, 1.15, gear}},
+        {QStringLiteral("arrow.triangle.2.circlepath"), {1.0, 1.15, circlingArrows}},
+        // The empty state's drop zone.
         {QStringLiteral("photo.on.rectangle"), {1.25, 1.05, photoOnRectangle}},
     };
     return made;

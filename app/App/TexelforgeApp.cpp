@@ -58,13 +58,18 @@ TexelforgeApp::TexelforgeApp(Environment environment, QObject* parent)
             return QJsonObject{};
         });
     }
-    commands_ = std::make_unique<AppCommands>(*windows_);
+    // The menus need both controllers: the update controller is made first, the manual's second.
+    UpdateController& updates = updates_.get();
+    ManualBrowser& manual = manual_.get();
+    appWindows_ = std::make_unique<AppWindows>(updates, manual);
+    commands_ = std::make_unique<AppCommands>(*windows_, *appWindows_);
 }
 
 TexelforgeApp::~TexelforgeApp() {
     // The menus go with the windows, before the actions they show.
     windows_.reset();
     commands_.reset();
+    appWindows_.reset();
 }
 
 void TexelforgeApp::describeApplication() {
@@ -108,7 +113,7 @@ std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStrea
     for (const QString& file : parser.positionalArguments())
         files.push_back(Text::toPath(file));
 
-    // 1. The update and manual controllers are made the first time they are asked for (Lazy), not here.
+    // 1. The update and manual controllers are made the first time they are asked for (Lazy): by the menus.
     // 2. The registry of open documents exists already: one for the whole run.
     // 3. The automation socket: a running instance takes this launch's files, else this one serves the
     //    next launches and texelforge-actions, over the registry.

@@ -6,9 +6,13 @@
 // `texelforge [FILE.wad …]`, with --help and --version. Main thread only; throws nothing.
 
 #include "App/AppCommands.h"
+#include "App/AppWindows.h"
 #include "App/DocumentWindows.h"
+#include "App/Lazy.h"
+#include "App/UpdateController.h"
 #include "Document/OpenDocuments.h"
 #include "Document/SaveFiles.h"
+#include "Manual/ManualBrowser.h"
 
 #include <QObject>
 #include <QStringList>
@@ -68,6 +72,11 @@ public:
     InstanceServer* instanceServer() const { return instance_.get(); }
     DocumentWindows& windows() { return *windows_; }
     AppCommands& commands() { return *commands_; }
+    // The manual, settings and About windows.
+    AppWindows& appWindows() { return *appWindows_; }
+    // Made when the menus are, before any window shows: the update controller first, then the manual's.
+    UpdateController& updates() { return updates_.get(); }
+    ManualBrowser& manual() { return manual_.get(); }
 
 private:
     // Whether the running instance took the files; else this process serves, or goes on alone (said on
@@ -83,6 +92,9 @@ private:
     // One registry for the whole run, shared by every window, the preview and the automation socket.
     OpenDocuments openDocuments_;
     std::unique_ptr<DocumentWindows> windows_;
+    Lazy<UpdateController> updates_;
+    Lazy<ManualBrowser> manual_;
+    std::unique_ptr<AppWindows> appWindows_;
     std::unique_ptr<AppCommands> commands_;
     bool singleInstance_;
     std::filesystem::path instanceFolder_;

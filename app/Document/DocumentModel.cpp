@@ -400,7 +400,7 @@ void DocumentModel::refreshIssues() {
         const Lump& lump = lumps[i];
         if (cached[i]) continue;
         const auto running = validating_.find(lump.id());
-        if (running != validating_.end() && unchangedForValidation(running->second, lump))
+        if (running != validating_.end() && unchangedForValidation(*running->second, lump))
             waiting.insert(lump.id());
         else
             toValidate.push_back(&lump);
@@ -448,32 +448,37 @@ void DocumentModel::refreshIssues() {
     }
 }
 
-void DocumentModel::validateInBackground(std::vector<Lump> lumps, const radidu::Validator& validator) {
-    for (const auto& lump : lumps)
-        validating_.insert_or_assign(lump.id(), lump);
+void DocumentModel::validateInBackground(std::vector<Lump> batch, const radidu::Validator& validator) {
+    // The batch and the record of what is being validated share each lump: no second copy on this thread.
+    std::vector<std::shared_ptr<const Lump>> lumps;
+    lumps.reserve(batch.size());
+    for (auto& lump : batch) {
+        auto shared = std::make_shared<const Lump>(std::move(lump));
+        validating_.insert_or_assign(shared->id(), shared);
+        lumps.push_back(std::move(shared));
+    }
     const std::int64_t token = ++validationTasksStarted_;
     const std::int64_t generation = profileGeneration_;
     validationTasks_.insert(token);
     const QPointer<DocumentModel> guard(this);
     // The whole batch is one task; it is never cancelled, only found stale when it ends.
-    std::vector<Lump> batch = lumps;
     runInBackground(
         WorkQueues::userInitiated(), guard,
-        [lumps = std::move(lumps), validator]() mutable {
+        [lumps, validator] {
+            // Spread over all cores: a large WAD's findings then follow the window's first showing closely.
+            std::vector<std::vector<Issue>> found(lumps.size());
+            radidu::parallelFor(lumps.size(),
+                                [&](std::size_t i) { found[i] = validator.validate(lumps[i]->facts(), false); });
             ValidationResult result;
             result.reserve(lumps.size());
-            for (auto& lump : lumps) {
-                auto issues = validator.validate(lump.facts(), false);
-                result.push_back({std::move(lump), std::move(issues)});
-            }
+            for (std::size_t i = 0; i < lumps.size(); ++i)
+                result.push_back({*lumps[i], std::move(found[i])});
             return result;
         },
         [guard, token, generation](ValidationResult result) {
             guard->finishValidationBatch(token, generation, std::move(result));
         },
-        [guard, token, generation, batch = std::move(batch)] {
-            guard->failValidationBatch(token, generation, batch);
-        });
+        [guard, token, generation, lumps] { guard->failValidationBatch(token, generation, lumps); });
 }
 
 void DocumentModel::finishValidationBatch(std::int64_t token, std::int64_t generation,
@@ -484,13 +489,13 @@ void DocumentModel::finishValidationBatch(std::int64_t token, std::int64_t gener
 }
 
 void DocumentModel::failValidationBatch(std::int64_t token, std::int64_t generation,
-                                        const std::vector<Lump>& batch) {
+                                        const std::vector<std::shared_ptr<const Lump>>& batch) {
     if (generation == profileGeneration_) {
         // No longer being validated, the lumps stay without findings of their own until a later refresh
         // tries them again; refreshing at once could fail the same way over and over.
         for (const auto& lump : batch) {
-            if (const auto running = validating_.find(lump.id());
-                running != validating_.end() && unchangedForValidation(running->second, lump))
+            if (const auto running = validating_.find(lump->id());
+                running != validating_.end() && running->second == lump)
                 validating_.erase(running);
         }
         if (validating_.empty() && !isValidated_) assignValidated(true);
@@ -512,7 +517,7 @@ void DocumentModel::applyValidationResult(ValidationResult result) {
         const UUID id = entry.lump.id();
         // A newer batch took the lump over, or the game changed.
         const auto running = validating_.find(id);
-        if (running == validating_.end() || !unchangedForValidation(running->second, entry.lump)) continue;
+        if (running == validating_.end() || !unchangedForValidation(*running->second, entry.lump)) continue;
         validating_.erase(running);
         // Edited or removed meanwhile: the next refresh validates it again. Only name, pixels and stored
         // type count, so lumps moved onto a freshly saved file (new slices) still take their findings.
@@ -572,8 +577,8 @@ void DocumentModel::replaceContainerOutsideUndo(radidu::TextureContainer contain
         if (auto entry = fullbrightCache_.find(lump.id());
             entry != fullbrightCache_.end() && entry->second.lump == before)
             entry->second.lump = lump;
-        if (auto entry = validating_.find(lump.id()); entry != validating_.end() && entry->second == before)
-            entry->second = lump;
+        if (auto entry = validating_.find(lump.id()); entry != validating_.end() && *entry->second == before)
+            entry->second = std::make_shared<const Lump>(lump);
         if (auto entry = colorCounts_.find(lump.id()); entry != colorCounts_.end() && before.mipTexture() &&
                                                        lump.mipTexture() &&
                                                        entry->second.mip == before.mipTexture()->mips.front())

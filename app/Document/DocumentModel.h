@@ -521,7 +521,7 @@ private:
     void finishValidationBatch(std::int64_t token, std::int64_t generation, ValidationResult result);
     // A batch whose work threw: its lumps stop waiting for findings.
     void failValidationBatch(std::int64_t token, std::int64_t generation,
-                             const std::vector<radidu::Lump>& batch);
+                             const std::vector<std::shared_ptr<const radidu::Lump>>& batch);
     void endValidationTask(std::int64_t token);
     void applyValidationResult(ValidationResult result);
     void assignValidated(bool validated);
@@ -613,7 +613,7 @@ private:
     std::unique_ptr<FileWatcher> fileWatcher_;
     std::optional<WADDocument::ContentKey> rebasedKey_;
     std::optional<std::filesystem::path> rebasedURL_;
-    std::unordered_map<radidu::UUID, radidu::Lump> validating_;
+    std::unordered_map<radidu::UUID, std::shared_ptr<const radidu::Lump>> validating_;
     // The tokens of the registered background batches.
     std::set<std::int64_t> validationTasks_;
     std::int64_t validationTasksStarted_ = 0;

@@ -450,9 +450,11 @@ TEST_F(AppTest, EveryWindowShowsTheSameActionsWithTheirShortcuts) {
     const auto& edit = app->commands().edit();
     for (MainWindow* window : all) {
         const auto menus = window->menuBar()->actions();
-        ASSERT_EQ(menus.size(), 2);
+        ASSERT_GE(menus.size(), 3);
         EXPECT_EQ(menus[0]->menu()->actions().front(), file.newDocument);
-        EXPECT_EQ(menus[1]->menu()->actions(), (QList<QAction*>{edit.undo, edit.redo}));
+        EXPECT_EQ(menus[1]->menu()->actions().mid(0, 2), (QList<QAction*>{edit.undo, edit.redo}));
+        // Help comes last.
+        EXPECT_EQ(menus.back()->menu()->actions().front(), app->commands().help().manual);
     }
     EXPECT_EQ(file.save->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     EXPECT_EQ(file.saveAs->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));

@@ -1,48 +1,53 @@
 #include "Views/ContentUnavailableView.h"
 
-#include "App/SystemSymbol.h"
+#include "Views/SymbolView.h"
+#include "Views/TextStyle.h"
 
-#include <QPainter>
+#include <QLabel>
+#include <QVBoxLayout>
 
 namespace texelforge {
 
-namespace {
+ContentUnavailableView::ContentUnavailableView(const QString& title, const QString& symbolName,
+                                               const QString& description, QWidget* parent)
+    : QWidget(parent) {
+    symbol_ = new SymbolView(symbolName, 40, SystemSymbol::Weight::regular);
+    symbol_->setForegroundRole(QPalette::PlaceholderText);
+    title_ = new QLabel(title);
+    title_->setObjectName(QStringLiteral("title"));
+    title_->setFont(
+        TextStyle::weighted(TextStyle::system(TextStyle::body().pointSizeF() * 1.4), QFont::Bold));
+    title_->setForegroundRole(QPalette::PlaceholderText);
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setWordWrap(true);
+    description_ = new QLabel(description);
+    description_->setObjectName(QStringLiteral("description"));
+    description_->setFont(TextStyle::body());
+    description_->setForegroundRole(QPalette::PlaceholderText);
+    description_->setAlignment(Qt::AlignCenter);
+    description_->setWordWrap(true);
 
-constexpr qreal titleScale = 17.0 / 13.0;
-constexpr qreal gap = 12;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(8);
+    layout->addStretch(1);
+    layout->addWidget(symbol_, 0, Qt::AlignHCenter);
+    layout->addSpacing(4);
+    layout->addWidget(title_);
+    layout->addWidget(description_);
+    layout->addStretch(1);
+}
 
-} // namespace
-
-ContentUnavailableView::ContentUnavailableView(QString symbol, QWidget* parent)
-    : QWidget(parent), symbol_(std::move(symbol)) {
-    setObjectName(QStringLiteral("contentUnavailable"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
+QString ContentUnavailableView::title() const {
+    return title_->text();
 }
 
 void ContentUnavailableView::setTitle(const QString& title) {
-    if (title_ == title) return;
-    title_ = title;
-    setAccessibleName(title_);
-    update();
+    title_->setText(title);
 }
 
-void ContentUnavailableView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    QFont font = this->font();
-    if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * titleScale);
-    font.setBold(true);
-    const QFontMetricsF metrics(font);
-    const QSizeF symbolSize = SystemSymbol::size(symbol_, symbolPoints);
-    const qreal textHeight = metrics.height();
-    const qreal total = symbolSize.height() + gap + textHeight;
-    const qreal top = (height() - total) / 2;
-    const QRectF symbolRect(QPointF((width() - symbolSize.width()) / 2, top), symbolSize);
-    SystemSymbol::paint(painter, symbolRect, symbol_, SystemSymbol::Weight::regular,
-                        palette().color(QPalette::PlaceholderText));
-    painter.setFont(font);
-    painter.setPen(palette().color(QPalette::PlaceholderText));
-    painter.drawText(QRectF(0, symbolRect.bottom() + gap, width(), textHeight), Qt::AlignCenter, title_);
+QString ContentUnavailableView::description() const {
+    return description_->text();
 }
 
 } // namespace texelforge

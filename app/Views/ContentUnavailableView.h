@@ -1,30 +1,32 @@
 #pragma once
-// The notice laid over an empty browser: a large symbol above a short title ("No Items", "No Matches").
-// Clicks and drops pass through it to the browser underneath. Main thread only; throws nothing.
+// What a view shows when it has nothing to show: a large symbol, a title and a line of explanation,
+// centred in the space it fills, in the secondary colours. Main thread only; throws nothing.
 
 #include <QString>
 #include <QWidget>
 
+class QLabel;
+
 namespace texelforge {
+
+class SymbolView;
 
 class ContentUnavailableView : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr qreal symbolPoints = 44;
+    ContentUnavailableView(const QString& title, const QString& symbolName, const QString& description,
+                           QWidget* parent = nullptr);
 
-    explicit ContentUnavailableView(QString symbol, QWidget* parent = nullptr);
-
-    const QString& title() const { return title_; }
+    QString title() const;
     void setTitle(const QString& title);
-    const QString& symbol() const { return symbol_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    QString description() const;
+    const SymbolView& symbol() const { return *symbol_; }
 
 private:
-    QString symbol_;
-    QString title_;
+    SymbolView* symbol_;
+    QLabel* title_;
+    QLabel* description_;
 };
 
 } // namespace texelforge

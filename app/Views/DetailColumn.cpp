@@ -95,7 +95,10 @@ void DetailColumn::build() {
     layers_->setObjectName(QStringLiteral("browserLayers"));
     auto* stack = new QGridLayout(layers_);
     stack->setContentsMargins(0, 0, 0, 0);
-    notice_ = new ContentUnavailableView(QStringLiteral("square.grid.2x2"), layers_);
+    notice_ = new ContentUnavailableView(QString(), QStringLiteral("square.grid.2x2"), QString(), layers_);
+    notice_->setObjectName(QStringLiteral("noItems"));
+    // Clicks and drops reach the browser underneath.
+    notice_->setAttribute(Qt::WA_TransparentForMouseEvents);
     stack->addWidget(notice_, 0, 0);
     rows->addWidget(layers_, 1);
     content_->insertWidget(browserPane, browserPage_);

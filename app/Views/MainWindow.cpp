@@ -7,7 +7,10 @@
 #include "Document/UndoHistory.h"
 #include "Platform/Text.h"
 #include "Views/DetailColumn.h"
+#include "Views/InspectorView.h"
+#include "Views/SidebarView.h"
 #include "Views/WindowPresenter.h"
+#include "Views/WindowToolbar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,15 +25,6 @@
 namespace texelforge {
 
 namespace {
-
-// Stands in a column until its view is built.
-QWidget* placeholder(const QString& name, QPalette::ColorRole background) {
-    auto* widget = new QFrame;
-    widget->setObjectName(name);
-    widget->setBackgroundRole(background);
-    widget->setAutoFillBackground(true);
-    return widget;
-}
 
 void constrain(QWidget& column, const MainWindow::ColumnWidths& widths) {
     column.setMinimumWidth(widths.minimum);
@@ -68,7 +62,7 @@ MainWindow::~MainWindow() {
 // The window's parts
 
 QWidget* MainWindow::makeSidebar() {
-    return placeholder(QStringLiteral("sidebar"), QPalette::Window);
+    return new SidebarView(*model_);
 }
 
 QWidget* MainWindow::makeDetail() {
@@ -81,7 +75,7 @@ QStackedWidget& MainWindow::content() const {
 }
 
 QWidget* MainWindow::makeInspector() {
-    return placeholder(QStringLiteral("inspector"), QPalette::Window);
+    return new InspectorView(*model_);
 }
 
 QToolBar* MainWindow::makeToolbar() {
@@ -90,6 +84,7 @@ QToolBar* MainWindow::makeToolbar() {
     toolbar->setObjectName(QStringLiteral("windowToolbar"));
     toolbar->setMovable(false);
     toolbar->setFloatable(false);
+    new WindowToolbar(*toolbar, *model_);
     // The search field sits at the trailing end.
     auto* spacer = new QWidget(toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -8,28 +8,15 @@
 
 namespace radidu {
 
-void ByteReader::checkRange(std::int64_t offset, std::int64_t length) const {
+void ByteReader::throwTruncated(std::int64_t offset, std::int64_t length) const {
     const std::int64_t n = count();
-    if (offset >= 0 && length >= 0 && offset <= n && n - offset >= length) return;
     throw WADError::truncated(offset, length, std::max<std::int64_t>(0, n - std::max<std::int64_t>(offset, 0)));
-}
-
-std::uint8_t ByteReader::uint8(std::int64_t offset) const {
-    checkRange(offset, 1);
-    return data_[static_cast<std::size_t>(offset)];
 }
 
 std::uint16_t ByteReader::uint16(std::int64_t offset) const {
     checkRange(offset, 2);
     const auto* p = data_.data() + offset;
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t ByteReader::uint32(std::int64_t offset) const {
-    checkRange(offset, 4);
-    const auto* p = data_.data() + offset;
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 float ByteReader::float32(std::int64_t offset) const {

@@ -286,13 +286,17 @@ int FileSource::copyClone(const std::filesystem::path& path) {
 // Slices
 
 namespace {
+// SplitMix64 over a counter from a random start: a bijection, so one thread never draws a value twice,
+// and far cheaper per slice than a Mersenne Twister (a read makes several slices per lump).
 std::uint64_t drawLineage() {
-    thread_local std::mt19937_64 generator = [] {
+    thread_local std::uint64_t state = [] {
         std::random_device device;
-        std::seed_seq seed{device(), device(), device(), device()};
-        return std::mt19937_64(seed);
+        return (static_cast<std::uint64_t>(device()) << 32) ^ device();
     }();
-    return generator();
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
 }
 } // namespace
 

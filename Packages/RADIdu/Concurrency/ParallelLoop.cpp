@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -20,11 +21,18 @@ struct Loop {
     std::atomic<std::size_t> finished{0};
     std::mutex mutex;
     std::condition_variable done;
+    // The first exception a body threw, handed to the loop's caller (guarded by `mutex`).
+    std::exception_ptr error;
 
     void work() {
         std::size_t ran = 0;
         for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
-            (*body)(i);
+            try {
+                (*body)(i);
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                if (!error) error = std::current_exception();
+            }
             ++ran;
         }
         if (ran == 0) return;
@@ -105,6 +113,7 @@ void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body
     loop->work();
     std::unique_lock lock(loop->mutex);
     loop->done.wait(lock, [&] { return loop->finished.load() == count; });
+    if (loop->error) std::rethrow_exception(loop->error);
 }
 
 } // namespace radidu

@@ -12,7 +12,8 @@
 namespace radidu {
 
 // Runs body(0) … body(count - 1), spread over the pool and the calling thread; returns when all are done.
-// `body` must be callable from several threads at once and must not throw.
+// `body` must be callable from several threads at once. When bodies throw, every index still runs and the
+// first exception is rethrown on the calling thread.
 void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body);
 
 // The number of threads a parallel loop may use (workers plus the caller).

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
+#include <mutex>
 
 namespace radidu {
 
@@ -28,6 +30,60 @@ float notNegative(float v) {
 float unit(float v) {
     return v > 0 ? std::min(v, 1.0f) : 0.0f;
 }
+
+// Ordered dithering of colours decoded from bytes (every pixel of a picture at its own size): the encode
+// and decode of such a colour with each matrix offset, evaluated once. Other colours (resampled, averaged,
+// partly clear) are not found and take the curve itself, so every result is the one the curve gives.
+class OrderedTable {
+public:
+    explicit OrderedTable(const std::array<std::array<float, 4>, 4>& offsets) {
+        const auto& linear = ColorSpace::linearTable();
+        for (std::size_t b = 0; b < 256; ++b) {
+            const float encoded = ColorSpace::encode(linear[b]);
+            for (std::size_t o = 0; o < 16; ++o)
+                values_[o][b] = ColorSpace::decode(encoded + offsets[o / 4][o % 4]);
+        }
+    }
+
+    // The byte whose linear value is exactly v (in 0 ... 1), or -1.
+    static int byteOf(float v) {
+        const auto& finder = byteFinder();
+        const std::uint32_t key = (std::bit_cast<std::uint32_t>(v) >> keyShift) - finder.firstKey;
+        if (key >= finder.bytes.size()) return v == 0 ? 0 : -1;
+        const int byte = finder.bytes[key];
+        return byte >= 0 && ColorSpace::linearTable()[static_cast<std::size_t>(byte)] == v ? byte : -1;
+    }
+
+    float dithered(std::size_t matrixRow, std::size_t matrixColumn, int byte) const {
+        return values_[matrixRow * 4 + matrixColumn][static_cast<std::size_t>(byte)];
+    }
+
+private:
+    // Keys are a float's exponent and its top mantissa bits: fine enough that no two table entries share
+    // one (neighbouring entries differ by more than 0.8 %), so one comparison confirms a find.
+    static constexpr int keyShift = 15;
+    struct Finder {
+        std::uint32_t firstKey = 0;
+        std::vector<std::int16_t> bytes;
+    };
+    static const Finder& byteFinder() {
+        static const Finder finder = [] {
+            const auto& linear = ColorSpace::linearTable();
+            Finder made;
+            made.firstKey = std::bit_cast<std::uint32_t>(linear[1]) >> keyShift;
+            made.bytes.assign((std::bit_cast<std::uint32_t>(linear[255]) >> keyShift) - made.firstKey + 1, -1);
+            for (std::size_t b = 1; b < 256; ++b) {
+                auto& slot = made.bytes[(std::bit_cast<std::uint32_t>(linear[b]) >> keyShift) - made.firstKey];
+                // Two entries under one key would make the look-up miss the second: find neither.
+                slot = slot == -1 ? static_cast<std::int16_t>(b) : std::int16_t{-2};
+            }
+            return made;
+        }();
+        return finder;
+    }
+
+    std::array<std::array<float, 256>, 16> values_;
+};
 
 void forRows(std::int64_t width, std::int64_t height, ColorQuantizer::Threading threading,
              const std::function<void(std::int64_t)>& row) {
@@ -67,6 +123,34 @@ ColorQuantizer::ColorQuantizer(Palette palette, const std::set<std::uint8_t>& al
         indices.push_back(entry.index);
     }
     grid_ = std::make_shared<const LabSearchGrid>(labs, indices);
+}
+
+std::shared_ptr<const ColorQuantizer> ColorQuantizer::shared(const Palette& palette,
+                                                             const std::set<std::uint8_t>& allowed) {
+    // Most recently asked for first; a handful covers the palettes and surface kinds of any one batch.
+    constexpr std::size_t kept = 8;
+    struct Kept {
+        std::set<std::uint8_t> allowed;
+        std::shared_ptr<const ColorQuantizer> quantizer;
+    };
+    static std::mutex lock;
+    static std::vector<Kept> recent;
+    {
+        const std::lock_guard guard(lock);
+        const auto found = std::find_if(recent.begin(), recent.end(), [&](const Kept& entry) {
+            return entry.allowed == allowed && entry.quantizer->palette() == palette;
+        });
+        if (found != recent.end()) {
+            std::rotate(recent.begin(), found, found + 1);
+            return recent.front().quantizer;
+        }
+    }
+    // Built outside the lock; two threads asking at once may both build, and one result is kept.
+    auto made = std::make_shared<const ColorQuantizer>(palette, allowed);
+    const std::lock_guard guard(lock);
+    recent.insert(recent.begin(), Kept{allowed, made});
+    if (recent.size() > kept) recent.pop_back();
+    return made;
 }
 
 std::set<std::uint8_t>
@@ -165,15 +249,23 @@ IndexedImage ColorQuantizer::quantize(const LinearImage& image, DitherMethod dit
             for (std::size_t column = 0; column < 4; ++column)
                 offsets[row][column] =
                     amplitude * ((static_cast<float>(orderedMatrix[row][column]) + 0.5f) * 0.0625f - 0.5f);
+        // Worth its 4,096 curve evaluations only on pictures larger than that.
+        const std::optional<OrderedTable> table =
+            count >= 4096 ? std::optional<OrderedTable>(OrderedTable(offsets)) : std::nullopt;
         forRows(width, height, threading, [&](std::int64_t y) {
             const auto first = static_cast<std::size_t>(y * width);
+            const auto matrixRow = static_cast<std::size_t>(y % 4);
             std::vector<ColorSpace::Lab> labs(static_cast<std::size_t>(width));
             for (std::size_t x = 0; x < labs.size(); ++x) {
-                const float offset = offsets[static_cast<std::size_t>(y % 4)][x % 4];
+                const float offset = offsets[matrixRow][x % 4];
                 const float* p = pixels + 3 * (first + x);
                 std::array<float, 3> c;
-                for (std::size_t k = 0; k < 3; ++k)
-                    c[k] = ColorSpace::decode(ColorSpace::encode(unit(p[k])) + offset);
+                for (std::size_t k = 0; k < 3; ++k) {
+                    const float v = unit(p[k]);
+                    const int byte = table ? table->byteOf(v) : -1;
+                    c[k] = byte >= 0 ? table->dithered(matrixRow, x % 4, byte)
+                                     : ColorSpace::decode(ColorSpace::encode(v) + offset);
+                }
                 labs[x] = ColorSpace::oklab(c[0], c[1], c[2]);
             }
             matchRow(labs, masked.empty() ? nullptr : masked.data() + first, out.data() + first);
@@ -181,28 +273,37 @@ IndexedImage ColorQuantizer::quantize(const LinearImage& image, DitherMethod dit
         break;
     }
     case DitherMethod::floydSteinberg: {
-        std::vector<float> work(image.pixels);
+        // Two rows instead of a copy of the picture: the row being matched, and the next one, which starts
+        // as the picture's row and takes the diffused error in the same order of additions as before.
+        const auto rowValues = static_cast<std::size_t>(3 * width);
+        std::vector<float> current(pixels, pixels + std::min(rowValues, image.pixels.size()));
+        std::vector<float> next(rowValues);
         const std::uint8_t* mask = masked.empty() ? nullptr : masked.data();
         for (std::int64_t y = 0; y < height; ++y) {
             const std::int64_t dir = y % 2 == 0 ? 1 : -1;
             const auto row = static_cast<std::size_t>(y * width);
             const bool below = y + 1 < height;
+            if (below) std::copy_n(pixels + 3 * (row + static_cast<std::size_t>(width)), rowValues, next.data());
+            const std::uint8_t* rowMask = mask ? mask + row : nullptr;
+            const std::uint8_t* nextMask = mask && below ? mask + row + static_cast<std::size_t>(width) : nullptr;
+            float* work = current.data();
+            float* ahead = next.data();
             // The share the previous pixel of this row passes to the current one, kept in registers: adding
             // it when the pixel is read is the same single addition as adding it to the pixel in memory.
             std::array<float, 3> carry = {0, 0, 0};
             for (std::int64_t step = 0; step < width; ++step) {
                 const std::int64_t x = dir > 0 ? step : width - 1 - step;
-                const std::size_t i = row + static_cast<std::size_t>(x);
-                if (mask && mask[i]) {
+                const auto at = static_cast<std::size_t>(x);
+                if (rowMask && rowMask[at]) {
                     carry = {0, 0, 0};
                     continue;
                 }
-                const float* value = work.data() + 3 * i;
+                const float* value = work + 3 * at;
                 const std::array<float, 3> c = {unit(value[0] + carry[0]), unit(value[1] + carry[1]),
                                                 unit(value[2] + carry[2])};
                 const Entry& entry =
                     entries_[static_cast<std::size_t>(match(ColorSpace::oklab(c[0], c[1], c[2])))];
-                out[i] = entry.index;
+                out[row + at] = entry.index;
                 const std::array<float, 3> error = {s * (c[0] - entry.r), s * (c[1] - entry.g),
                                                     s * (c[2] - entry.b)};
                 for (std::size_t k = 0; k < 3; ++k)
@@ -210,15 +311,16 @@ IndexedImage ColorQuantizer::quantize(const LinearImage& image, DitherMethod dit
                 if (!below) continue;
                 const auto spread = [&](std::int64_t to, float share) {
                     if (to < 0 || to >= width) return;
-                    const std::size_t j = row + static_cast<std::size_t>(width + to);
-                    if (mask && mask[j]) return;
+                    const auto j = static_cast<std::size_t>(to);
+                    if (nextMask && nextMask[j]) return;
                     for (std::size_t k = 0; k < 3; ++k)
-                        work[3 * j + k] += error[k] * share;
+                        ahead[3 * j + k] += error[k] * share;
                 };
                 spread(x - dir, 3.0f / 16);
                 spread(x, 5.0f / 16);
                 spread(x + dir, 1.0f / 16);
             }
+            std::swap(current, next);
         }
         break;
     }

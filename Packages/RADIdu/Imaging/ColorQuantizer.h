@@ -48,6 +48,12 @@ public:
     // Precondition: `allowed` is not empty.
     ColorQuantizer(Palette palette, const std::set<std::uint8_t>& allowed);
 
+    // A quantizer over these colours shared with every caller that asks for the same palette and indices
+    // while it is among the few most recently asked for: the textures of an import or of a game conversion
+    // then share one search grid instead of each filling its own. Safe on any thread.
+    static std::shared_ptr<const ColorQuantizer> shared(const Palette& palette,
+                                                        const std::set<std::uint8_t>& allowed);
+
     // All 256 indices, less the fullbright range (inclusive bounds) unless fullbrights are allowed, less
     // the transparent index for a see-through surface. The facts are a game profile's fullbrightRange and
     // transparentIndex, and whether the surface kind is `transparent`.

@@ -7,7 +7,8 @@ namespace radidu {
 
 IndexMap FullbrightRemoval::replacements(const Palette& palette, const GameProfile& profile,
                                          SurfaceKind kind) {
-    const ColorQuantizer quantizer(palette, ColorQuantizer::allowedIndices(profile, false, kind));
+    const auto shared = ColorQuantizer::shared(palette, ColorQuantizer::allowedIndices(profile, false, kind));
+    const ColorQuantizer& quantizer = *shared;
     const Palette::Colors colors = palette.colors();
     const auto& linear = ColorSpace::linearTable();
     IndexMap map = identityIndexMap();

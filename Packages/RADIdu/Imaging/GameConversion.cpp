@@ -60,11 +60,11 @@ IndexMap GameConversion::table(SurfaceKind sourceKind, SurfaceKind targetKind,
         if (reserved.contains(index)) continue;
         (fullbrights && fullbrights->contains(index) ? glowing : normal).insert(index);
     }
-    const ColorQuantizer normalQuantizer(target_->palette(), normal);
-    std::optional<ColorQuantizer> fullbrightQuantizer;
+    const auto normalQuantizer = ColorQuantizer::shared(target_->palette(), normal);
+    std::shared_ptr<const ColorQuantizer> fullbrightQuantizer;
     // A range made up only of reserved indices leaves nothing to glow with; such colours match normally.
     if (fullbrights && target_->fullbrightsGlow(targetKind) && !glowing.empty())
-        fullbrightQuantizer.emplace(target_->palette(), glowing);
+        fullbrightQuantizer = ColorQuantizer::shared(target_->palette(), glowing);
 
     const auto& linear = ColorSpace::linearTable();
     IndexMap map{};
@@ -77,7 +77,7 @@ IndexMap GameConversion::table(SurfaceKind sourceKind, SurfaceKind targetKind,
         const RGB8 color = sourceColors[i];
         const ColorQuantizer& quantizer = fullbrightQuantizer && source_->isFullbright(index, sourceKind)
                                               ? *fullbrightQuantizer
-                                              : normalQuantizer;
+                                              : *normalQuantizer;
         map[i] = quantizer.index(linear[color.r], linear[color.g], linear[color.b]);
     }
     return map;

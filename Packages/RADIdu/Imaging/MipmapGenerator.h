@@ -19,7 +19,8 @@ struct MipmapGenerator {
 
     // `levels` levels from a linear picture, each dithered alike. With a transparent index, a level that has
     // an alpha plane is split at alpha 0.5 and its see-through pixels get that index. Taken by value, so that
-    // a caller done with its picture can move it in instead of copying it.
+    // a caller done with its picture can move it in instead of copying it. On a large picture level 0 is
+    // quantised on the shared thread pool beside the others.
     static std::vector<IndexedImage> mips(LinearImage image, std::int64_t levels,
                                           const ColorQuantizer& quantizer, DitherMethod dither,
                                           float strength, std::optional<std::uint8_t> transparentIndex);

@@ -70,14 +70,14 @@ std::optional<MipTexture> TextureConverter::convert(const RGBAImage& image, cons
     if (!useTransparency) working.alpha.reset();
 
     std::optional<Palette> ownColors;
-    std::optional<ColorQuantizer> quantizer;
+    std::shared_ptr<const ColorQuantizer> quantizer;
     if (profile_->texturesHaveOwnPalettes()) {
         auto own = ownPalette(working, kind);
         ownColors = Palette(own.colors);
-        quantizer = std::move(own.quantizer);
+        quantizer = std::make_shared<const ColorQuantizer>(std::move(own.quantizer));
     } else {
-        quantizer.emplace(profile_->palette(),
-                          ColorQuantizer::allowedIndices(*profile_, !options.avoidFullbrights, kind));
+        quantizer = ColorQuantizer::shared(profile_->palette(),
+                                           ColorQuantizer::allowedIndices(*profile_, !options.avoidFullbrights, kind));
     }
 
     const auto format = FormatRegistry::standard().format(profile_->defaultFormatID());

@@ -1,9 +1,12 @@
 #pragma once
 // The directory entry a lump was read with, kept so that an untouched lump is written back byte for byte.
-// `header` holds the entry's 24 bytes from its size field on: size, type, compression, pad1, pad2, name.
+// `header` holds the entry's 24 bytes from its size field on: size, type, compression, pad1, pad2, name;
+// held in place, so that copying a lump (windows keep several copies of every lump) allocates nothing for
+// it.
 
 #include "RADIdu/Binary/FileSource.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -12,12 +15,16 @@
 namespace radidu {
 
 struct OriginalEntry {
+    using Header = std::array<std::uint8_t, 24>;
+
     std::string formatID;
-    std::vector<std::uint8_t> header;
+    Header header;
     FileSlice slice;
 
-    OriginalEntry(std::string format, std::vector<std::uint8_t> entryHeader, FileSlice lumpSlice)
-        : formatID(std::move(format)), header(std::move(entryHeader)), slice(std::move(lumpSlice)) {}
+    OriginalEntry(std::string format, const Header& entryHeader, FileSlice lumpSlice)
+        : formatID(std::move(format)), header(entryHeader), slice(std::move(lumpSlice)) {}
+    // Precondition: exactly 24 header bytes.
+    OriginalEntry(std::string format, std::span<const std::uint8_t> entryHeader, FileSlice lumpSlice);
 
     // Assembles the header from a WAD directory entry's fields; `size` is written back with its bit pattern.
     static OriginalEntry wad(std::span<const std::uint8_t> nameField, std::uint8_t type, std::uint8_t compression,

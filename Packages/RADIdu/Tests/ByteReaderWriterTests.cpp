@@ -8,6 +8,7 @@
 #include <atomic>
 #include <new>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 using namespace radidu;
@@ -117,6 +118,23 @@ TEST(ConcurrentMap, KeepsOrderSeriallyBelowTheThresholdAndInParallelFromIt) {
             EXPECT_TRUE(threads.empty() || (threads.size() == 1 && *threads.begin() == caller));
         }
     }
+}
+
+// A body that throws (an allocation failing on a worker, say) reaches the loop's caller, after every other
+// index has run, instead of ending the program.
+TEST(ParallelFor, AThrowingBodyReachesTheCaller) {
+    std::atomic<int> ran{0};
+    EXPECT_THROW(parallelFor(64,
+                             [&](std::size_t i) {
+                                 ++ran;
+                                 if (i % 16 == 3) throw std::runtime_error("failed");
+                             }),
+                 std::runtime_error);
+    EXPECT_EQ(ran.load(), 64);
+    // The pool goes on working afterwards.
+    std::atomic<int> again{0};
+    parallelFor(64, [&](std::size_t) { ++again; });
+    EXPECT_EQ(again.load(), 64);
 }
 
 TEST(ConcurrentMap, NestedLoopsFinish) {

@@ -302,3 +302,21 @@ TEST(ColorQuantizer, AllowedIndicesFollowTheGame) {
     EXPECT_FALSE(seeThrough.count(255));
     EXPECT_EQ(radidu::ColorQuantizer::allowedIndices(*games.resolve("hexen2"), false, radidu::SurfaceKind::solid).size(), 256u);
 }
+
+// A batch shares one quantizer per palette and colours; another palette or set of colours gets its own.
+TEST(ColorQuantizer, SharedQuantizersAreOnePerPaletteAndColours) {
+    const Palette grey = Palette::greyRamp();
+    const Palette tinted = paletteWith({{0, {255, 0, 0}}});
+    const auto first = ColorQuantizer::shared(grey, indices(0, 127));
+    EXPECT_EQ(ColorQuantizer::shared(grey, indices(0, 127)), first);
+    EXPECT_NE(ColorQuantizer::shared(grey, indices(0, 126)), first);
+    const auto other = ColorQuantizer::shared(tinted, indices(0, 127));
+    EXPECT_NE(other, first);
+    EXPECT_EQ(other->palette(), tinted);
+    EXPECT_EQ(*first, ColorQuantizer(grey, indices(0, 127)));
+    // Asking for many others pushes the first out, never changes it.
+    for (int last = 10; last < 30; ++last)
+        (void)ColorQuantizer::shared(grey, indices(0, last));
+    const auto again = ColorQuantizer::shared(grey, indices(0, 127));
+    EXPECT_EQ(*again, *first);
+}

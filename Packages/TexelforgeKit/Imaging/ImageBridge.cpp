@@ -1,5 +1,6 @@
 #include "TexelforgeKit/Imaging/ImageBridge.h"
 
+#include "TexelforgeKit/Imaging/HeifLibrary.h"
 #include "TexelforgeKit/Imaging/TGADecoder.h"
 
 #include <QBuffer>
@@ -9,8 +10,6 @@
 #include <QImageWriter>
 #include <QList>
 
-#include <libheif/heif.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -19,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string_view>
 
 namespace texelforgekit {
 
@@ -37,13 +37,11 @@ ByteSpan bytesOf(const QByteArray& data) {
     return {reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())};
 }
 
-// Qt refuses images above its own allocation limit (128 MiB by default), too little for large photos;
-// libheif wants to be initialised once before use.
+// Qt refuses images above its own allocation limit (128 MiB by default), too little for large photos.
 void prepare() {
     static std::once_flag once;
     std::call_once(once, [] {
         QImageReader::setAllocationLimit(static_cast<int>(ImageBridge::maxDecodedBytes / (1024 * 1024)));
-        heif_init(nullptr);
     });
 }
 
@@ -86,42 +84,50 @@ std::optional<QImage> delivered(QImage image, std::optional<std::int64_t> maxPix
 
 // MARK: HEIF
 
+// Called only once isHeif has found a HEIF file, so the library is there.
+const HeifLibrary& heif() {
+    return *HeifLibrary::loaded();
+}
+
 struct HeifContextFree {
-    void operator()(heif_context* context) const { heif_context_free(context); }
+    void operator()(heif_context* context) const { heif().heif_context_free(context); }
 };
 struct HeifHandleRelease {
-    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+    void operator()(heif_image_handle* handle) const { heif().heif_image_handle_release(handle); }
 };
 struct HeifImageRelease {
-    void operator()(heif_image* image) const { heif_image_release(image); }
+    void operator()(heif_image* image) const { heif().heif_image_release(image); }
 };
 struct HeifOptionsFree {
-    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+    void operator()(heif_decoding_options* options) const { heif().heif_decoding_options_free(options); }
 };
 using HeifContext = std::unique_ptr<heif_context, HeifContextFree>;
 using HeifHandle = std::unique_ptr<heif_image_handle, HeifHandleRelease>;
 
+// Only a file that starts with a file-type box can be HEIF: the library is loaded for no other.
 bool isHeif(ByteSpan head) {
-    if (head.size() < 12) return false;
+    if (head.size() < 12 || std::memcmp(head.data() + 4, "ftyp", 4) != 0) return false;
+    const HeifLibrary* library = HeifLibrary::loaded();
+    if (!library) return false;
     const auto length = static_cast<int>(std::min<std::size_t>(head.size(), headLength));
-    return heif_check_filetype(head.data(), length) == heif_filetype_yes_supported;
+    return library->heif_check_filetype(head.data(), length) == heif_filetype_yes_supported;
 }
 
 // The primary image of a parsed file; `read` fills the context (from memory or from a file).
 template <typename Read> std::optional<std::pair<HeifContext, HeifHandle>> heifPrimary(Read&& read) {
     prepare();
-    HeifContext context(heif_context_alloc());
+    HeifContext context(heif().heif_context_alloc());
     if (!context || read(context.get()).code != heif_error_Ok) return std::nullopt;
     heif_image_handle* handle = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &handle).code != heif_error_Ok || !handle)
+    if (heif().heif_context_get_primary_image_handle(context.get(), &handle).code != heif_error_Ok || !handle)
         return std::nullopt;
     return std::pair{std::move(context), HeifHandle(handle)};
 }
 
 // The handle's size is the displayed size: libheif applies rotation and mirroring when it decodes.
 std::optional<PixelSize> heifSize(const heif_image_handle* handle) {
-    const int width = heif_image_handle_get_width(handle);
-    const int height = heif_image_handle_get_height(handle);
+    const int width = heif().heif_image_handle_get_width(handle);
+    const int height = heif().heif_image_handle_get_height(handle);
     if (width <= 0 || height <= 0) return std::nullopt;
     return PixelSize{width, height};
 }
@@ -132,16 +138,16 @@ std::optional<QImage> heifImage(heif_context* context, const heif_image_handle* 
     // libheif decodes at the size the coded stream gives, which a damaged file can make far larger than the
     // size it declares; held near the declared size (some coding blocks of slack; the limit itself is refused),
     // the decoder refuses such a stream before allocating it.
-    heif_context_set_maximum_image_size_limit(context,
+    heif().heif_context_set_maximum_image_size_limit(context,
                                               static_cast<int>(std::max(size->width, size->height) + 16 + 1));
 
-    const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
-    std::unique_ptr<heif_decoding_options, HeifOptionsFree> options(heif_decoding_options_alloc());
+    const bool alpha = heif().heif_image_handle_has_alpha_channel(handle) != 0;
+    std::unique_ptr<heif_decoding_options, HeifOptionsFree> options(heif().heif_decoding_options_alloc());
     if (!options) return std::nullopt;
     options->convert_hdr_to_8bit = 1;
     heif_image* decodedRaw = nullptr;
     const auto error =
-        heif_decode_image(handle, &decodedRaw, heif_colorspace_RGB,
+        heif().heif_decode_image(handle, &decodedRaw, heif_colorspace_RGB,
                           alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
     const std::unique_ptr<heif_image, HeifImageRelease> decoded(decodedRaw);
     if (error.code != heif_error_Ok || !decoded) return std::nullopt;
@@ -149,15 +155,15 @@ std::optional<QImage> heifImage(heif_context* context, const heif_image_handle* 
     const int pixelBytes = alpha ? 4 : 3;
     int stride = 0;
     const std::uint8_t* plane =
-        heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+        heif().heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+    const int width = heif().heif_image_get_width(decoded.get(), heif_channel_interleaved);
+    const int height = heif().heif_image_get_height(decoded.get(), heif_channel_interleaved);
     if (!plane || !withinBound(width, height) ||
-        heif_image_get_bits_per_pixel(decoded.get(), heif_channel_interleaved) != 8 * pixelBytes ||
+        heif().heif_image_get_bits_per_pixel(decoded.get(), heif_channel_interleaved) != 8 * pixelBytes ||
         stride / pixelBytes < width)
         return std::nullopt;
 
-    const bool premultiplied = heif_image_handle_is_premultiplied_alpha(handle) != 0;
+    const bool premultiplied = heif().heif_image_handle_is_premultiplied_alpha(handle) != 0;
     QImage image(width, height,
                  !alpha          ? QImage::Format_RGB888
                  : premultiplied ? QImage::Format_RGBA8888_Premultiplied
@@ -167,11 +173,11 @@ std::optional<QImage> heifImage(heif_context* context, const heif_image_handle* 
         std::memcpy(image.scanLine(y), plane + static_cast<std::ptrdiff_t>(y) * stride,
                     static_cast<std::size_t>(width * pixelBytes));
 
-    const auto profileType = heif_image_handle_get_color_profile_type(handle);
+    const auto profileType = heif().heif_image_handle_get_color_profile_type(handle);
     if (profileType == heif_color_profile_type_prof || profileType == heif_color_profile_type_rICC) {
-        QByteArray profile(static_cast<qsizetype>(heif_image_handle_get_raw_color_profile_size(handle)), 0);
+        QByteArray profile(static_cast<qsizetype>(heif().heif_image_handle_get_raw_color_profile_size(handle)), 0);
         if (!profile.isEmpty() &&
-            heif_image_handle_get_raw_color_profile(handle, profile.data()).code == heif_error_Ok) {
+            heif().heif_image_handle_get_raw_color_profile(handle, profile.data()).code == heif_error_Ok) {
             const QColorSpace space = QColorSpace::fromIccProfile(profile);
             if (space.isValid()) image.setColorSpace(space);
         }
@@ -219,6 +225,13 @@ bool hasOnlySRGBGamma(QIODevice& device) {
     return gamma && !otherColorInformation && std::abs(*gamma * 2.2 / 100000.0 - 1.0) <= 0.005;
 }
 
+// A reader of a format told by its signature: Qt would otherwise load and ask every image plugin it has
+// before it takes its own reader of that name.
+void nameFormat(QImageReader& reader, const QByteArray& format) {
+    for (const char* name : {"png", "jpeg", "gif", "tiff", "webp"})
+        if (format == name) reader.setAutoDetectImageFormat(false);
+}
+
 std::optional<QImage> qtImage(QIODevice& device, const QByteArray& format,
                               std::optional<std::int64_t> maxPixelSize) {
     const bool sRGBGamma = format == "png" && hasOnlySRGBGamma(device);
@@ -227,6 +240,7 @@ std::optional<QImage> qtImage(QIODevice& device, const QByteArray& format,
         return image;
     };
     QImageReader reader(&device, format);
+    nameFormat(reader, format);
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
     const bool sized = stored.isValid() && !stored.isEmpty();
@@ -249,6 +263,7 @@ std::optional<QImage> qtImage(QIODevice& device, const QByteArray& format,
     // Failing that, the plain picture at its own size and orientation.
     if (!sized || !withinBound(stored.width(), stored.height()) || !device.seek(0)) return std::nullopt;
     QImageReader plain(&device, format);
+    nameFormat(plain, format);
     plain.setAutoTransform(false);
     if (!plain.read(&image)) return std::nullopt;
     return inItsSpace(std::move(image));
@@ -256,6 +271,7 @@ std::optional<QImage> qtImage(QIODevice& device, const QByteArray& format,
 
 std::optional<PixelSize> qtSize(QIODevice& device, const QByteArray& format) {
     QImageReader reader(&device, format);
+    nameFormat(reader, format);
     const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty()) return std::nullopt;
     // EXIF orientations 5 to 8 turn the picture by a quarter.
@@ -274,6 +290,23 @@ struct Probe {
     std::optional<TGADecoder::Header> tgaHeader;
 };
 
+// The formats most pictures come in, told by their signatures as Qt's readers tell them: knowing the format
+// spares Qt from loading and asking every image plugin it has (see nameFormat), which costs a fresh process
+// more than decoding a small picture.
+QByteArray formatBySignature(ByteSpan head) {
+    const auto startsWith = [&](std::string_view signature, std::size_t at = 0) {
+        return head.size() >= at + signature.size() &&
+               std::memcmp(head.data() + at, signature.data(), signature.size()) == 0;
+    };
+    if (startsWith("\x89PNG\r\n\x1a\n")) return QByteArrayLiteral("png");
+    if (startsWith("\xff\xd8\xff")) return QByteArrayLiteral("jpeg");
+    if (startsWith("GIF87a") || startsWith("GIF89a")) return QByteArrayLiteral("gif");
+    if (startsWith(std::string_view("II*\0", 4)) || startsWith(std::string_view("MM\0*", 4)))
+        return QByteArrayLiteral("tiff");
+    if (startsWith("RIFF") && startsWith("WEBP", 8)) return QByteArrayLiteral("webp");
+    return {};
+}
+
 // Libheif's file-type box first (a clear signature); then the ".tga" extension; then Qt's look at the
 // content, unless Qt's claim is weak and the content passes as TGA. Qt's own TGA reader is never used.
 Probe probe(QIODevice& device, ByteSpan head, bool tgaExtension, std::int64_t size,
@@ -281,8 +314,11 @@ Probe probe(QIODevice& device, ByteSpan head, bool tgaExtension, std::int64_t si
     if (isHeif(head)) return {Kind::heif, {}, std::nullopt};
     const auto tga = TGADecoder::header(head);
     if (tgaExtension && tga) return {Kind::tga, {}, tga};
-    const QByteArray format = QImageReader::imageFormat(&device);
-    device.seek(0);
+    QByteArray format = formatBySignature(head);
+    if (format.isEmpty()) {
+        format = QImageReader::imageFormat(&device);
+        device.seek(0);
+    }
     // Qt's icon, cursor and WBMP readers take little for a header, and claim many TGA files; a real icon
     // or cursor almost never passes the TGA check.
     const bool weakClaim =
@@ -412,7 +448,7 @@ std::optional<QImage> ImageBridge::loadImage(const QString& path, std::optional<
     case Kind::heif: {
         const QByteArray name = QFile::encodeName(path);
         auto primary = heifPrimary([&](heif_context* context) {
-            return heif_context_read_from_file(context, name.constData(), nullptr);
+            return heif().heif_context_read_from_file(context, name.constData(), nullptr);
         });
         if (!primary) return std::nullopt;
         return delivered(heifImage(primary->first.get(), primary->second.get()).value_or(QImage()), maxPixelSize);
@@ -440,7 +476,7 @@ std::optional<QImage> ImageBridge::loadImage(const QByteArray& data,
     switch (found.kind) {
     case Kind::heif: {
         auto primary = heifPrimary([&](heif_context* context) {
-            return heif_context_read_from_memory_without_copy(context, data.constData(),
+            return heif().heif_context_read_from_memory_without_copy(context, data.constData(),
                                                               static_cast<std::size_t>(data.size()), nullptr);
         });
         if (!primary) return std::nullopt;
@@ -484,7 +520,7 @@ std::optional<PixelSize> ImageBridge::pixelSize(const QString& path) {
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray name = QFile::encodeName(path);
     return declaredSize(probeFile(file), file, [&](heif_context* context) {
-        return heif_context_read_from_file(context, name.constData(), nullptr);
+        return heif().heif_context_read_from_file(context, name.constData(), nullptr);
     });
 }
 
@@ -494,7 +530,7 @@ std::optional<PixelSize> ImageBridge::pixelSize(const QByteArray& data) {
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
     return declaredSize(probeData(buffer, data), buffer, [&](heif_context* context) {
-        return heif_context_read_from_memory_without_copy(context, data.constData(),
+        return heif().heif_context_read_from_memory_without_copy(context, data.constData(),
                                                           static_cast<std::size_t>(data.size()), nullptr);
     });
 }

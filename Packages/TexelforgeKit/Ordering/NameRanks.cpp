@@ -1,10 +1,13 @@
 #include "TexelforgeKit/Ordering/NameRanks.h"
 
+#include "RADIdu/Concurrency/ParallelLoop.h"
+
 #include <QCollator>
 #include <QLocale>
 #include <QString>
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 namespace texelforgekit {
@@ -40,6 +43,9 @@ const QCollator& threadCollator() {
     return cache.collator;
 }
 
+// Names per parallel task when sort keys are made.
+constexpr std::size_t keysPerTask = 512;
+
 std::weak_ordering ordering(int comparison) {
     if (comparison < 0) return std::weak_ordering::less;
     if (comparison > 0) return std::weak_ordering::greater;
@@ -57,12 +63,25 @@ NameRanks::NameRanks(const std::vector<std::string>& names) {
             if (seen.insert(name).second) distinct.push_back(name);
         }
     }
-    // Sort keys turn the n log n collations of the sort into byte comparisons.
-    const QCollator collator = standardCollator(QLocale());
+    // Sort keys turn the n log n collations of the sort into byte comparisons. They are made on all cores
+    // for a large WAD, each thread with its own collator.
+    std::vector<std::optional<QCollatorSortKey>> madeKeys(distinct.size());
+    const std::size_t chunks = (distinct.size() + keysPerTask - 1) / keysPerTask;
+    const auto makeKeys = [&](std::size_t chunk) {
+        const QCollator& collator = threadCollator();
+        const std::size_t end = std::min(distinct.size(), (chunk + 1) * keysPerTask);
+        for (std::size_t i = chunk * keysPerTask; i < end; ++i)
+            madeKeys[i].emplace(collator.sortKey(QString::fromStdString(distinct[i])));
+    };
+    if (chunks > 1) {
+        radidu::parallelFor(chunks, makeKeys);
+    } else if (chunks == 1) {
+        makeKeys(0);
+    }
     std::vector<QCollatorSortKey> keys;
     keys.reserve(distinct.size());
-    for (const auto& name : distinct)
-        keys.push_back(collator.sortKey(QString::fromStdString(name)));
+    for (auto& key : madeKeys)
+        keys.push_back(std::move(*key));
 
     std::vector<std::size_t> order(distinct.size());
     for (std::size_t i = 0; i < order.size(); ++i)

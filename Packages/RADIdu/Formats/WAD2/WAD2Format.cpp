@@ -19,8 +19,8 @@ bool isConchars(const std::string& name, std::int64_t size) {
 }
 
 WADFile::Classifier classifier(const ReadOptions& options) {
-    return [tolerated = options.toleratedTextureLumpTypes](const UUID& id, const WADFile::DirectoryEntry& entry) {
-        const auto& original = entry.original;
+    return [tolerated = options.toleratedTextureLumpTypes](const UUID& id, WADFile::DirectoryEntry& entry) {
+        auto& original = entry.original;
         const std::uint8_t type = original.type();
         std::optional<MipTexture> texture;
         std::optional<std::uint8_t> storedType;
@@ -37,7 +37,7 @@ WADFile::Classifier classifier(const ReadOptions& options) {
             }
         }
         LumpPayload payload = texture ? LumpPayload(std::move(*texture)) : LumpPayload::opaque(type, original.slice);
-        return Lump(id, entry.name, std::move(payload), original, storedType);
+        return Lump(id, std::move(entry.name), std::move(payload), std::move(original), storedType);
     };
 }
 

@@ -50,12 +50,15 @@ bool isTextureEntry(const OriginalEntry& entry) {
     return entry.type() == WAD3LumpType::mipTexture && entry.compression() == 0;
 }
 
-const WADFile::Classifier classify = [](const UUID& id, const WADFile::DirectoryEntry& entry) {
-    const auto& original = entry.original;
+const WADFile::Classifier classify = [](const UUID& id, WADFile::DirectoryEntry& entry) {
+    auto& original = entry.original;
     if (isTextureEntry(original))
-        if (const auto found = paletteBlock(entry.head, original.byteCount()))
-            return Lump(id, entry.name, LumpPayload(storedTexture(*found, original.slice)), original);
-    return Lump(id, entry.name, LumpPayload::opaque(original.type(), original.slice), original);
+        if (const auto found = paletteBlock(entry.head, original.byteCount())) {
+            auto payload = LumpPayload(storedTexture(*found, original.slice));
+            return Lump(id, std::move(entry.name), std::move(payload), std::move(original));
+        }
+    auto payload = LumpPayload::opaque(original.type(), original.slice);
+    return Lump(id, std::move(entry.name), std::move(payload), std::move(original));
 };
 
 } // namespace

@@ -15,6 +15,13 @@
 
 namespace radidu::WADFile {
 
+namespace {
+
+// Lumps ahead whose header is fetched while one is classified.
+constexpr std::size_t prefetchDistance = 8;
+
+} // namespace
+
 bool startsWith(std::span<const std::uint8_t> data, const std::array<std::uint8_t, 4>& magic) {
     return data.size() >= 4 && std::equal(magic.begin(), magic.end(), data.begin());
 }
@@ -212,7 +219,11 @@ TextureContainer read(std::vector<std::uint8_t> data, const std::array<std::uint
     // over threads, the slices' shared reference count becomes the bottleneck, so this stays on one thread.
     std::vector<Lump> lumps;
     lumps.reserve(entries.size());
-    for (const auto& entry : entries) lumps.push_back(classify(UUID(), entry));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        // The lumps' headers lie far apart in the file's bytes: ask for the next ones early.
+        if (i + prefetchDistance < entries.size()) __builtin_prefetch(entries[i + prefetchDistance].head.data());
+        lumps.push_back(classify(UUID(), entries[i]));
+    }
     return TextureContainer(std::move(lumps), formatID, gameProfileID);
 }
 
@@ -225,7 +236,10 @@ TextureDirectory readDirectory(std::vector<std::uint8_t> data, const std::array<
     TextureDirectory result{{}, formatID, gameProfileID};
     result.entries.reserve(entries.size());
     // The bytes stay in memory, so the lump classified now is the very lump a decoder would build.
-    for (const auto& entry : entries) result.entries.emplace_back(classify(UUID(), entry), entry.original.byteCount());
+    for (auto& entry : entries) {
+        const std::int64_t byteCount = entry.original.byteCount();
+        result.entries.emplace_back(classify(UUID(), entry), byteCount);
+    }
     return result;
 }
 
@@ -256,7 +270,10 @@ TextureDirectory readDirectory(const std::shared_ptr<FileSource>& source, const 
     TextureDirectory result{{}, formatID, gameProfileID};
     result.entries.reserve(entries.size());
     // The lumps' slices read from the file on demand; a decoder hands out the lump classified now.
-    for (const auto& entry : entries) result.entries.emplace_back(classify(UUID(), entry), entry.original.byteCount());
+    for (auto& entry : entries) {
+        const std::int64_t byteCount = entry.original.byteCount();
+        result.entries.emplace_back(classify(UUID(), entry), byteCount);
+    }
     return result;
 }
 

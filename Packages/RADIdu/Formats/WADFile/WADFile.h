@@ -55,8 +55,9 @@ std::vector<std::uint8_t> write(const TextureContainer& container, const Layout&
 // Streams the file to `path`, keeping about 1 MiB in memory. Also throws std::filesystem::filesystem_error.
 void write(const TextureContainer& container, const Layout& layout, const std::filesystem::path& path);
 
-// The read pipeline both formats follow; `classify` turns one directory entry into a lump (new id given).
-using Classifier = std::function<Lump(const UUID& id, const DirectoryEntry& entry)>;
+// The read pipeline both formats follow; `classify` turns one directory entry into a lump (new id given),
+// and may move the entry's name and original entry into it.
+using Classifier = std::function<Lump(const UUID& id, DirectoryEntry& entry)>;
 TextureContainer read(std::vector<std::uint8_t> data, const std::array<std::uint8_t, 4>& magic,
                       const std::string& formatID, const std::string& gameProfileID, const Classifier& classify);
 TextureDirectory readDirectory(std::vector<std::uint8_t> data, const std::array<std::uint8_t, 4>& magic,

@@ -1,0 +1,123 @@
+#include "Manual/ManualFindBar.h"
+
+#include "App/SymbolIcon.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QToolButton>
+
+namespace texelforge {
+
+ManualFindBar::ManualFindBar(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("manualFindBar"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 4);
+
+    field_ = new QLineEdit(this);
+    field_->setObjectName(QStringLiteral("manualFindField"));
+    //: Prompt of the manual window's find field
+    field_->setPlaceholderText(tr("Find in Page"));
+    field_->setAccessibleName(tr("Find in Page"));
+    field_->setClearButtonEnabled(true);
+    field_->installEventFilter(this);
+
+    previous_ = new QToolButton(this);
+    //: Manual window's find bar: the match before
+    previous_->setToolTip(tr("Previous"));
+    previous_->setAccessibleName(tr("Previous"));
+    previous_->setIcon(SymbolIcon::make(QStringLiteral("chevron.backward")));
+    next_ = new QToolButton(this);
+    //: Manual window's find bar: the match after
+    next_->setToolTip(tr("Next"));
+    next_->setAccessibleName(tr("Next"));
+    next_->setIcon(SymbolIcon::make(QStringLiteral("chevron.forward")));
+    //: Manual window's find bar: the page does not hold the text
+    notFound_ = new QLabel(tr("Not found"), this);
+    notFound_->setForegroundRole(QPalette::PlaceholderText);
+    notFound_->hide();
+    //: Manual window's find bar: puts the bar away
+    auto* done = new QPushButton(tr("Done"), this);
+
+    layout->addWidget(field_, 1);
+    layout->addWidget(notFound_);
+    layout->addWidget(previous_);
+    layout->addWidget(next_);
+    layout->addWidget(done);
+
+    connect(field_, &QLineEdit::textEdited, this, &ManualFindBar::findAsTyped);
+    connect(field_, &QLineEdit::returnPressed, this, [this] { findNext(); });
+    connect(previous_, &QToolButton::clicked, this, [this] { findNext(true); });
+    connect(next_, &QToolButton::clicked, this, [this] { findNext(); });
+    connect(done, &QPushButton::clicked, this, &ManualFindBar::close);
+    hide();
+}
+
+void ManualFindBar::open() {
+    show();
+    field_->setFocus(Qt::ShortcutFocusReason);
+    field_->selectAll();
+}
+
+void ManualFindBar::close() {
+    hide();
+    notFound_->hide();
+    if (view_) view_->setFocus(Qt::OtherFocusReason);
+}
+
+bool ManualFindBar::findNext(bool backward) {
+    if (!view_ || field_->text().isEmpty()) {
+        showFound(true);
+        return false;
+    }
+    const QTextDocument::FindFlags flags =
+        backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+    bool found = view_->find(field_->text(), flags);
+    if (!found) {
+        // Round the page from the other end.
+        QTextCursor cursor = view_->textCursor();
+        cursor.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
+        view_->setTextCursor(cursor);
+        found = view_->find(field_->text(), flags);
+    }
+    showFound(found);
+    return found;
+}
+
+void ManualFindBar::findAsTyped() {
+    if (!view_) return;
+    QTextCursor cursor = view_->textCursor();
+    cursor.setPosition(cursor.selectionStart());
+    view_->setTextCursor(cursor);
+    if (field_->text().isEmpty()) {
+        showFound(true);
+        return;
+    }
+    findNext();
+}
+
+void ManualFindBar::showFound(bool found) {
+    notFound_->setVisible(!found);
+}
+
+bool ManualFindBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            close();
+            return true;
+        }
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() & Qt::ShiftModifier) {
+            findNext(true);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace texelforge

@@ -1,0 +1,122 @@
+#include "ModelFixtures.h"
+
+#include "Views/GammaSlider.h"
+#include "Views/SliderWithSuns.h"
+#include "Views/WADGammaButton.h"
+#include "Views/WADGammaPopover.h"
+
+#include <QLabel>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+using namespace texelforge;
+using test::texture;
+
+namespace {
+
+struct WADGammaButtonTest : test::ModelTest {
+    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void TearDown() override {
+        QLocale::setDefault(QLocale::system());
+        test::ModelTest::TearDown();
+    }
+
+    static WADGammaPopover& open(WADGammaButton& button) {
+        QTest::mouseClick(&button, Qt::LeftButton);
+        EXPECT_NE(button.popover(), nullptr);
+        return *button.popover();
+    }
+
+    // Closes the popover and lets it go.
+    static void close(WADGammaButton& button) {
+        QPointer<WADGammaPopover> popover = button.popover();
+        if (popover) popover->close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return popover.isNull(); }));
+        EXPECT_FALSE(button.isShown());
+    }
+};
+
+} // namespace
+
+TEST_F(WADGammaButtonTest, TheButtonAndResetShowTheRealColoursAtOneAndABrighterWindowOnceMoved) {
+    auto model = this->model({texture("wall", 16, 16)});
+    WADGammaButton button(*model);
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    EXPECT_EQ(button.objectName(), "wadGamma");
+    EXPECT_EQ(button.symbolName(), "sun.max");
+    EXPECT_EQ(button.symbolColor(), button.palette().color(QPalette::ButtonText));
+    EXPECT_EQ(button.toolTip(), "Gamma: show this WAD's textures brighter");
+
+    WADGammaPopover& popover = open(button);
+    EXPECT_TRUE(button.isShown());
+    EXPECT_FALSE(popover.resetButton().isEnabled());
+    EXPECT_EQ(popover.resetButton().toolTip(), "Reset");
+    EXPECT_EQ(popover.valueLabel().objectName(), "gammaValue");
+    EXPECT_EQ(popover.valueLabel().text(), "1.00");
+    EXPECT_FALSE(popover.slider().showsValue());
+
+    // One step to the right.
+    QSlider& slider = popover.slider().row().slider();
+    slider.setValue(popover.slider().row().stepFor(0.05));
+    EXPECT_DOUBLE_EQ(model->viewGamma(), 0.95);
+    EXPECT_EQ(button.symbolName(), "sun.max.fill");
+    EXPECT_EQ(button.symbolColor(), button.palette().color(QPalette::Highlight));
+    EXPECT_EQ(button.toolTip(), "Gamma 0.95: this WAD's textures are shown brighter");
+    EXPECT_EQ(popover.valueLabel().text(), "0.95");
+    EXPECT_TRUE(popover.resetButton().isEnabled());
+
+    QTest::mouseClick(&popover.resetButton(), Qt::LeftButton);
+    EXPECT_EQ(model->viewGamma(), 1.0);
+    EXPECT_FALSE(popover.resetButton().isEnabled());
+    EXPECT_EQ(slider.value(), 0);
+    EXPECT_EQ(button.symbolName(), "sun.max");
+    close(button);
+}
+
+TEST_F(WADGammaButtonTest, HalfLifeGetsTheShortTooltipsAndTheQuakeGamesTheBrightnessSettingsOnes) {
+    const struct {
+        const char* game;
+        bool gameSetting;
+        const char* nameTip;
+    } cases[] = {
+        {"quake", true,
+         "Shows this WAD's textures brighter, like the game's brightness setting; only for viewing, exports "
+         "keep "
+         "the real colors"},
+        {"hexen2", true,
+         "Shows this WAD's textures brighter, like the game's brightness setting; only for viewing, exports "
+         "keep "
+         "the real colors"},
+        {"halflife", false,
+         "Shows this WAD's textures brighter; only for viewing, exports keep the real colors"},
+    };
+    for (const auto& [game, gameSetting, nameTip] : cases) {
+        SCOPED_TRACE(game);
+        auto model = this->model({texture("wall", 16, 16)}, game);
+        WADGammaPopover popover(*model);
+        EXPECT_EQ(popover.nameLabel().toolTip(), nameTip);
+        EXPECT_EQ(popover.slider().isGameSetting(), gameSetting);
+        EXPECT_EQ(popover.slider().toolTip(), GammaSlider::toolTipText(gameSetting));
+    }
+}
+
+TEST_F(WADGammaButtonTest, EachOpeningBuildsThePopoverAfreshFromTheModel) {
+    auto model = this->model({texture("wall", 16, 16)});
+    WADGammaButton button(*model);
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    QPointer<WADGammaPopover> first = &open(button);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(test::saveScreenshot(*first, "wad-gamma-popover"));
+    close(button);
+    EXPECT_TRUE(first.isNull());
+
+    model->setViewGamma(0.8);
+    WADGammaPopover& second = open(button);
+    EXPECT_EQ(second.valueLabel().text(), "0.80");
+    EXPECT_EQ(second.slider().row().slider().value(), second.slider().row().stepFor(0.2));
+    EXPECT_TRUE(second.resetButton().isEnabled());
+    close(button);
+}

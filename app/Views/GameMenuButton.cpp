@@ -1,0 +1,72 @@
+#include "Views/GameMenuButton.h"
+
+#include "App/SystemSymbol.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace texelforge {
+
+namespace {
+
+const QString chevron = QStringLiteral("chevron.down");
+constexpr qreal chevronSpacing = 3;
+
+} // namespace
+
+GameMenuButton::GameMenuButton(QWidget* parent) : QToolButton(parent) {
+    setPopupMode(QToolButton::InstantPopup);
+    setAutoRaise(true);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setCursor(Qt::ArrowCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void GameMenuButton::setShowsChevron(bool shows) {
+    if (showsChevron_ == shows) return;
+    showsChevron_ = shows;
+    updateGeometry();
+    update();
+}
+
+QSizeF GameMenuButton::chevronSize() const {
+    // The caption-2 size, a little smaller than the text, at a small scale.
+    return SystemSymbol::size(chevron, QFontMetricsF(font()).height() * 0.8);
+}
+
+QSize GameMenuButton::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    qreal width = metrics.horizontalAdvance(text());
+    if (showsChevron_) width += chevronSpacing + chevronSize().width();
+    return QSize(static_cast<int>(std::ceil(width)) + 2, static_cast<int>(std::ceil(metrics.height())) + 2);
+}
+
+QSize GameMenuButton::minimumSizeHint() const {
+    return sizeHint();
+}
+
+void GameMenuButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    QColor colour = palette().color(group, QPalette::PlaceholderText);
+    // Pressed, the label darkens a little as a plain button's does.
+    if (isDown()) colour = palette().color(group, QPalette::WindowText);
+    const QFontMetricsF metrics(font());
+    const QRectF content = QRectF(rect()).adjusted(1, 1, -1, -1);
+    painter.setFont(font());
+    painter.setPen(colour);
+    const qreal textWidth = metrics.horizontalAdvance(text());
+    const QRectF textRect(content.left(), content.top(), std::min(textWidth, content.width()),
+                          content.height());
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(text(), Qt::ElideRight, textRect.width()));
+    if (!showsChevron_) return;
+    const QSizeF size = chevronSize();
+    const QRectF box(textRect.right() + chevronSpacing, content.center().y() - size.height() / 2,
+                     size.width(), size.height());
+    SystemSymbol::paint(painter, box, chevron, SystemSymbol::Weight::bold, colour);
+}
+
+} // namespace texelforge

@@ -1,0 +1,57 @@
+#include "Views/SliderColumn.h"
+
+#include "Views/ViewFonts.h"
+
+#include <QBoxLayout>
+#include <QGraphicsOpacityEffect>
+
+namespace texelforge {
+
+namespace {
+
+void setOpacity(QWidget& widget, double opacity) {
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget.graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(&widget);
+        widget.setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
+    // At full strength the widget draws itself directly.
+    effect->setEnabled(opacity < 1);
+}
+
+} // namespace
+
+SliderColumn::SliderColumn(bool dimmed, QWidget* name, QWidget* value, QWidget* slider, QWidget* parent)
+    : QWidget(parent), name_(name), value_(value), slider_(slider) {
+    setMaximumWidth(maximumColumnWidth);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(8);
+    const QFont callout = ViewFonts::callout(font());
+    name_->setFont(callout);
+    name_->setForegroundRole(QPalette::PlaceholderText);
+    value_->setFont(ViewFonts::monospacedDigits(callout));
+    header->addWidget(name_, 0, Qt::AlignVCenter);
+    header->addStretch(1);
+    header->addWidget(value_, 0, Qt::AlignVCenter);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addLayout(header);
+    layout->addWidget(slider_);
+    dimmed_ = !dimmed;
+    setDimmed(dimmed);
+}
+
+void SliderColumn::setDimmed(bool dimmed) {
+    if (dimmed == dimmed_) return;
+    dimmed_ = dimmed;
+    setOpacity(*value_, opacity());
+    setOpacity(*slider_, opacity());
+}
+
+} // namespace texelforge

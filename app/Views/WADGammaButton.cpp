@@ -1,0 +1,71 @@
+#include "Views/WADGammaButton.h"
+
+#include "Document/DocumentModel.h"
+#include "Views/GammaSlider.h"
+#include "Views/SymbolIcon.h"
+#include "Views/WADGammaPopover.h"
+
+#include <QEvent>
+
+namespace texelforge {
+
+namespace {
+
+constexpr qreal symbolPoints = 14;
+
+} // namespace
+
+WADGammaButton::WADGammaButton(DocumentModel& model, QWidget* parent) : QToolButton(parent), model_(model) {
+    setObjectName(QStringLiteral("wadGamma"));
+    setAutoRaise(true);
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    //: Toolbar: the window gamma button
+    setText(tr("Gamma"));
+    setAccessibleName(tr("Gamma"));
+    connect(this, &QToolButton::clicked, this, [this] {
+        if (popover_)
+            popover_->close();
+        else
+            showPopover();
+    });
+    connect(&model_, &DocumentModel::viewGammaChanged, this, &WADGammaButton::refresh);
+    refresh();
+}
+
+QString WADGammaButton::symbolName() const {
+    return model_.viewGamma() == 1.0 ? QStringLiteral("sun.max") : QStringLiteral("sun.max.fill");
+}
+
+QColor WADGammaButton::symbolColor() const {
+    return palette().color(model_.viewGamma() == 1.0 ? QPalette::ButtonText : QPalette::Highlight);
+}
+
+void WADGammaButton::refresh() {
+    const double gamma = model_.viewGamma();
+    setIcon(SymbolIcon::make(symbolName(), symbolPoints, symbolColor()));
+    if (gamma == 1.0)
+        //: Toolbar: tooltip of the gamma button while the window shows the real colors
+        setToolTip(tr("Gamma: show this WAD's textures brighter"));
+    else
+        //: Toolbar: tooltip of the gamma button while the window shows the textures brighter
+        setToolTip(
+            tr("Gamma %1: this WAD's textures are shown brighter").arg(GammaSlider::text(gamma, locale())));
+}
+
+void WADGammaButton::showPopover() {
+    if (popover_) return;
+    popover_ = new WADGammaPopover(model_, this);
+    connect(popover_, &WADGammaPopover::closed, this, [this] {
+        // Deleted on close; the next opening builds another from the model.
+        popover_ = nullptr;
+        setDown(false);
+    });
+    popover_->popUp(QRect(mapToGlobal(QPoint(0, 0)), size()));
+}
+
+void WADGammaButton::changeEvent(QEvent* event) {
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LocaleChange) refresh();
+}
+
+} // namespace texelforge

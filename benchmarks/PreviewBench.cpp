@@ -1,0 +1,88 @@
+// The preview of a WAD of 4,096 textures of 64×64 at 860 × 640 points: from the request (the directory read,
+// the game chosen, the content made) to the tiles in view rendered on the pool and drawn, as the PNG command
+// does it. Time per preview, at one and at two pixels per point.
+
+#include "PreviewViewController.h"
+#include "Previewer.h"
+
+#include "RADIdu/Formats/WAD2/WAD2Format.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace radidu;
+
+namespace {
+
+// Widgets need an application; the benchmark runs without a display.
+void application() {
+    static int argc = 1;
+    static char name[] = "PreviewBench";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication instance(argc, argv);
+}
+
+struct Fixture {
+    std::filesystem::path folder;
+    std::filesystem::path wad;
+
+    Fixture() {
+        folder = std::filesystem::temp_directory_path() /
+                 ("texelforge-previewbench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        std::vector<Lump> lumps;
+        lumps.reserve(4096);
+        for (int t = 0; t < 4096; ++t) {
+            std::vector<IndexedImage> mips;
+            for (int level = 0; level < 4; ++level) {
+                const std::int64_t side = 64 >> level;
+                std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side * side));
+                for (std::size_t i = 0; i < pixels.size(); ++i)
+                    pixels[i] = static_cast<std::uint8_t>(i * 13 + static_cast<std::size_t>(t));
+                mips.emplace_back(side, side, std::move(pixels));
+            }
+            lumps.emplace_back("wall" + std::to_string(t), MipTexture(std::move(mips), std::nullopt));
+        }
+        wad = folder / "many.wad";
+        WAD2Format().write(TextureContainer(lumps, "wad2", "quake"), wad);
+    }
+    ~Fixture() { std::filesystem::remove_all(folder); }
+};
+
+Fixture& fixture() {
+    static Fixture instance;
+    return instance;
+}
+
+void BM_PreviewOf4096Textures(benchmark::State& state) {
+    application();
+    const auto& f = fixture();
+    const qreal scale = static_cast<qreal>(state.range(0));
+    for (auto _ : state) {
+        texelforge::PreviewViewController preview;
+        preview.setAttribute(Qt::WA_DontShowOnScreen);
+        preview.resize(texelforge::PreviewViewController::preferredContentSize);
+        preview.setScaleOverride(scale);
+        QElapsedTimer timer;
+        timer.start();
+        std::exception_ptr failure;
+        preview.preparePreviewOfFile(f.wad, [&failure](std::exception_ptr error) { failure = error; });
+        if (failure) {
+            state.SkipWithError("the preview failed");
+            break;
+        }
+        preview.show();
+        const auto image = texelforge::Previewer::snapshot(preview, scale);
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        if (!image) state.SkipWithError("no picture");
+    }
+}
+BENCHMARK(BM_PreviewOf4096Textures)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,344 @@
+#include "Previewer.h"
+
+#include "PreviewViewController.h"
+#include "SheetView.h"
+#include "StagedFile.h"
+#include "ViewAppearance.h"
+#include "Watchdog.h"
+
+#include "RADIdu/Formats/WADError.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImageWriter>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+namespace texelforge::Previewer {
+
+namespace {
+
+constexpr const char* usage = "usage: texelforge-preview [--dark] FILE\n"
+                              "       texelforge-preview --png OUT [--width W] [--height H] [--scale S] "
+                              "[--dark] FILE\n";
+
+// Waiting for the tiles in view ends after this many rounds even if drawing keeps finding tiles to load.
+constexpr int mostRounds = 8;
+
+struct Arguments {
+    std::filesystem::path file;
+    std::optional<std::filesystem::path> png;
+    int width = defaultWidth;
+    int height = defaultHeight;
+    double scale = 1;
+    bool dark = false;
+};
+
+// Lines to the error stream from the main thread and from the deadline's.
+class Messages {
+public:
+    explicit Messages(std::ostream& stream) : stream_(stream) {}
+    // One line, whatever control characters a file name brings; returns it without the program's name.
+    std::string line(std::string text) {
+        std::replace_if(
+            text.begin(), text.end(), [](char c) { return (c >= 0 && c < ' ') || c == 0x7F; }, '?');
+        std::lock_guard lock(lock_);
+        stream_ << programName << ": " << text << '\n';
+        stream_.flush();
+        return text;
+    }
+
+private:
+    std::mutex lock_;
+    std::ostream& stream_;
+};
+
+std::optional<int> parseInteger(const std::string& text) {
+    int value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || at != end) return std::nullopt;
+    return value;
+}
+
+std::optional<double> parseReal(const std::string& text) {
+    double value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || at != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// The arguments, or the reason they are wrong; nullopt with an empty reason asks for help.
+std::optional<Arguments> parse(const std::vector<std::string>& arguments, std::string& problem) {
+    Arguments parsed;
+    std::vector<std::string> files;
+    std::vector<std::string> sizing;
+    bool options = true;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string argument = arguments[i];
+        if (!options || argument.size() < 2 || argument.front() != '-') {
+            files.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            options = false;
+            continue;
+        }
+        if (argument == "-h" || argument == "--help") return std::nullopt;
+        if (argument == "--dark") {
+            parsed.dark = true;
+            continue;
+        }
+        std::optional<std::string> value;
+        if (const auto equals = argument.find('='); equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+            argument.resize(equals);
+        }
+        if (argument != "--png" && argument != "--width" && argument != "--height" && argument != "--scale") {
+            problem = "unknown option " + argument;
+            return std::nullopt;
+        }
+        if (!value) {
+            if (i + 1 == arguments.size()) {
+                problem = argument + " needs a value";
+                return std::nullopt;
+            }
+            value = arguments[++i];
+        }
+        if (argument == "--png") {
+            if (value->empty()) {
+                problem = "--png needs a file name";
+                return std::nullopt;
+            }
+            parsed.png = *value;
+            continue;
+        }
+        sizing.push_back(argument);
+        if (argument == "--scale") {
+            const auto scale = parseReal(*value);
+            if (!scale || *scale < smallestScale || *scale > largestScale) {
+                problem = "--scale must be a number from 0.25 to 8, not " + *value;
+                return std::nullopt;
+            }
+            parsed.scale = *scale;
+            continue;
+        }
+        const auto points = parseInteger(*value);
+        if (!points || *points < 1 || *points > largestSide) {
+            problem = argument + " must be a whole number from 1 to " + std::to_string(largestSide) +
+                      ", not " + *value;
+            return std::nullopt;
+        }
+        (argument == "--width" ? parsed.width : parsed.height) = *points;
+    }
+    if (!parsed.png && !sizing.empty()) {
+        problem = sizing.front() + " needs --png";
+        return std::nullopt;
+    }
+    if (files.size() != 1) {
+        problem = files.empty() ? "no FILE given" : "only one FILE can be previewed";
+        return std::nullopt;
+    }
+    parsed.file = files.front();
+    const double pixelsWide = std::round(parsed.width * parsed.scale);
+    const double pixelsHigh = std::round(parsed.height * parsed.scale);
+    if (pixelsWide < 1 || pixelsHigh < 1 || pixelsWide > largestSide || pixelsHigh > largestSide ||
+        pixelsWide * pixelsHigh > static_cast<double>(largestArea)) {
+        problem = "the PNG would be " + std::to_string(static_cast<std::int64_t>(pixelsWide)) + " × " +
+                  std::to_string(static_cast<std::int64_t>(pixelsHigh)) + " pixels, more than can be drawn";
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+std::string duration(std::chrono::milliseconds limit) {
+    if (limit.count() > 0 && limit.count() % 1000 == 0) return std::to_string(limit.count() / 1000) + " s";
+    return std::to_string(limit.count()) + " ms";
+}
+
+std::string describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const radidu::WADError& e) {
+        return e.what();
+    } catch (const std::filesystem::filesystem_error& e) {
+        // How FileSource::open refuses a FIFO, device or socket.
+        if (e.code() == std::errc::not_supported) return "not a regular file";
+        return e.code().message();
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown failure";
+    }
+}
+
+// The running application, or a new one; none when the process has an application without widgets.
+std::unique_ptr<QApplication> makeApplication(bool offscreen, bool& usable) {
+    if (QCoreApplication::instance()) {
+        usable = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+        return nullptr;
+    }
+    // No display is needed to draw a PNG.
+    if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "texelforge-preview";
+    static char* argv[] = {name, nullptr};
+    auto application = std::make_unique<QApplication>(argc, argv);
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Texelforge Preview"));
+    usable = true;
+    return application;
+}
+
+std::optional<QByteArray> pngOf(const QImage& image) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    // The preview is opaque: no alpha channel to store.
+    if (!writer.write(image.convertToFormat(QImage::Format_RGB32))) return std::nullopt;
+    return png;
+}
+
+int showWindow(const Arguments& arguments, Messages& messages) {
+    PreviewViewController preview;
+    preview.setWindowTitle(QFile::decodeName(arguments.file.filename().c_str()));
+    if (arguments.dark) preview.setPalette(ViewAppearance::darkPalette());
+    std::exception_ptr failure;
+    preview.preparePreviewOfFile(arguments.file, [&failure](std::exception_ptr error) { failure = error; });
+    if (failure) {
+        const std::string line = messages.line(arguments.file.string() + ": " + describe(failure));
+        QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
+                        QString::fromStdString(line), QMessageBox::Ok);
+        // A file name is no markup.
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        return failed;
+    }
+    preview.show();
+    return QApplication::exec() == 0 ? succeeded : failed;
+}
+
+int writePNG(const Arguments& arguments, Messages& messages, const std::optional<Deadline>& deadline) {
+    const std::string input = arguments.file.string();
+    StagedFile output(*arguments.png);
+    std::unique_ptr<Watchdog> watchdog;
+    if (deadline) {
+        watchdog = std::make_unique<Watchdog>(deadline->limit, [&output, &messages, &input, &deadline] {
+            // A PNG already in place is a success about to be reported.
+            if (!output.abandon()) return;
+            messages.line(input + ": gave up after " + duration(deadline->limit));
+            deadline->expired();
+        });
+    }
+
+    PreviewViewController preview;
+    // Drawn, never shown, whatever the platform.
+    preview.setAttribute(Qt::WA_DontShowOnScreen);
+    preview.resize(arguments.width, arguments.height);
+    preview.setScaleOverride(arguments.scale);
+    if (arguments.dark) preview.setPalette(ViewAppearance::darkPalette());
+    std::exception_ptr failure;
+    preview.preparePreviewOfFile(arguments.file, [&failure](std::exception_ptr error) { failure = error; });
+    if (failure) {
+        messages.line(input + ": " + describe(failure));
+        return failed;
+    }
+    preview.show();
+
+    std::optional<QByteArray> png;
+    try {
+        if (const auto image = snapshot(preview, arguments.scale)) png = pngOf(*image);
+    } catch (const std::exception&) {
+        // Out of memory for the image or its encoding: no PNG, like any other failure.
+    }
+    if (!png) {
+        messages.line(input + ": cannot draw the preview");
+        return failed;
+    }
+    try {
+        output.put(std::span(reinterpret_cast<const std::uint8_t*>(png->constData()),
+                             static_cast<std::size_t>(png->size())));
+    } catch (const std::filesystem::filesystem_error& e) {
+        messages.line(arguments.png->string() + ": " + e.code().message());
+        return failed;
+    }
+    return succeeded;
+}
+
+} // namespace
+
+std::optional<QImage> snapshot(PreviewViewController& preview, qreal scale) {
+    if (SheetView* sheet = preview.sheetView()) {
+        // Every tile in view must stay cached until the picture is taken, however many there are.
+        auto& renderer = sheet->renderer();
+        const auto entries = static_cast<std::int64_t>(renderer.content().directory().entries.size());
+        renderer.setImageLimit(std::max(renderer.imageLimit(), entries));
+    }
+    const auto draw = [&preview](qreal pixelsPerPoint) -> std::optional<QImage> {
+        QImage image(
+            QSize(qRound(preview.width() * pixelsPerPoint), qRound(preview.height() * pixelsPerPoint)),
+            QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull()) return std::nullopt;
+        image.setDevicePixelRatio(pixelsPerPoint);
+        image.fill(preview.palette().color(QPalette::Base));
+        // Drawing notes the tiles without an image and queues their jobs.
+        preview.render(&image);
+        return image;
+    };
+    // The first drawing only finds the tiles to load, so it need not be finer than a point.
+    qreal pixelsPerPoint = std::min(scale, qreal(1));
+    std::optional<QImage> image;
+    for (int round = 1;; ++round) {
+        image = draw(pixelsPerPoint);
+        QPointer<SheetView> sheet = preview.sheetView();
+        if (!image || !sheet || !sheet->isLoading() || round == mostRounds) break;
+        while (sheet && sheet->isLoading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        pixelsPerPoint = scale;
+    }
+    if (image && pixelsPerPoint != scale) image = draw(scale);
+    return image;
+}
+
+int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+        const std::optional<Deadline>& deadline) {
+    Messages messages(err);
+    std::string problem;
+    const auto parsed = parse(arguments, problem);
+    if (!parsed) {
+        if (problem.empty()) {
+            out << usage;
+            return succeeded;
+        }
+        messages.line(problem);
+        err << usage;
+        return misused;
+    }
+    // Qt would end the process for want of a display; the reason is better told here.
+    if (!parsed->png && !QCoreApplication::instance() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        messages.line("no display to show a window on (--png OUT draws the preview without one)");
+        return failed;
+    }
+    bool usable = false;
+    const auto application = makeApplication(parsed->png.has_value(), usable);
+    if (!usable) {
+        messages.line("needs an application with widgets");
+        return failed;
+    }
+    return parsed->png ? writePNG(*parsed, messages, deadline) : showWindow(*parsed, messages);
+}
+
+} // namespace texelforge::Previewer

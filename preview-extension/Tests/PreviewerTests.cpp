@@ -1,0 +1,277 @@
+#include "PreviewTestSupport.h"
+
+#include "ViewAppearance.h"
+
+#include "TexelforgeKit/Sheets/SheetLayout.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <atomic>
+#include <map>
+
+using namespace previewtest;
+namespace Previewer = texelforge::Previewer;
+
+namespace {
+
+std::vector<std::string> pngRequest(const std::filesystem::path& input, const std::filesystem::path& output,
+                                    std::vector<std::string> options = {}) {
+    std::vector<std::string> arguments = {"--png", output.string()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back(input.string());
+    return arguments;
+}
+
+// One line on stderr naming the input.
+void expectOneLineAbout(const Outcome& outcome, const std::filesystem::path& input) {
+    EXPECT_EQ(lineCount(outcome.err), 1u) << outcome.err;
+    EXPECT_NE(outcome.err.find(input.string()), std::string::npos) << outcome.err;
+}
+
+QRgb base(bool dark) {
+    return (dark ? texelforge::ViewAppearance::darkPalette() : QPalette()).color(QPalette::Base).rgb();
+}
+
+// A sheet's header band (icon, name, counts) has something in it; a notice leaves the top empty.
+bool hasHeader(const QImage& image, bool dark = false) {
+    const texelforgekit::SheetLayout::Metrics metrics;
+    const qreal scale = image.devicePixelRatio();
+    const QRect header(0, 0, image.width(), static_cast<int>((metrics.inset + metrics.headerHeight) * scale));
+    return !isPlain(image, header, base(dark));
+}
+
+// A test of the window that goes wrong ends instead of waiting for a person forever.
+std::unique_ptr<QTimer> stopAfterTenSeconds() {
+    auto timer = std::make_unique<QTimer>();
+    timer->setSingleShot(true);
+    QObject::connect(timer.get(), &QTimer::timeout, [] {
+        ADD_FAILURE() << "the window was still open after ten seconds";
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        QApplication::closeAllWindows();
+    });
+    timer->start(10'000);
+    return timer;
+}
+
+} // namespace
+
+TEST(Previewer, UsageErrorsExitTwoWithTheUsage) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{}, "no FILE given"},
+        {{"a.wad", "b.wad"}, "only one FILE"},
+        {{"--frobnicate", "a.wad"}, "unknown option --frobnicate"},
+        {{"--width", "400", "a.wad"}, "--width needs --png"},
+        {{"--png"}, "--png needs a value"},
+        {{"--png=", "a.wad"}, "--png needs a file name"},
+        {{"--png", "o.png", "--width", "0", "a.wad"},
+         "--width must be a whole number from 1 to 16384, not 0"},
+        {{"--png", "o.png", "--height=12x", "a.wad"}, "--height must be a whole number"},
+        {{"--png", "o.png", "--scale", "9", "a.wad"}, "--scale must be a number from 0.25 to 8, not 9"},
+        {{"--png", "o.png", "--scale", "nan", "a.wad"}, "--scale must be a number"},
+        {{"--png", "o.png", "--width", "16384", "--height", "16384", "a.wad"}, "more than can be drawn"},
+        {{"--png", "o.png", "--width", "4096", "--scale", "4.5", "a.wad"}, "more than can be drawn"},
+    };
+    for (const auto& [arguments, problem] : cases) {
+        SCOPED_TRACE(problem);
+        const auto outcome = runInProcess(arguments);
+        EXPECT_EQ(outcome.status, Previewer::misused);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_NE(outcome.err.find(problem), std::string::npos) << outcome.err;
+        EXPECT_NE(outcome.err.find("usage: texelforge-preview"), std::string::npos);
+    }
+    const auto help = runInProcess({"--help"});
+    EXPECT_EQ(help.status, Previewer::succeeded);
+    EXPECT_NE(help.out.find("--png OUT [--width W] [--height H] [--scale S] [--dark] FILE"),
+              std::string::npos);
+    EXPECT_EQ(help.err, "");
+}
+
+TEST(Previewer, APNGHasTheAskedSizeAndTheImagesOfTheTilesInView) {
+    TempFolder folder;
+    const auto input = writeWAD(folder, "walls.wad", texturesWAD(60, 64));
+    struct Case {
+        std::vector<std::string> options;
+        QSize pixels;
+        qreal scale;
+        bool dark;
+        bool sheet;
+    };
+    const Case cases[] = {
+        {{}, {860, 640}, 1, false, true},
+        {{"--dark"}, {860, 640}, 1, true, true},
+        {{"--width", "480", "--height=300", "--scale", "1.5"}, {720, 450}, 1.5, false, true},
+        {{"--width", "400", "--height", "300", "--scale", "2"}, {800, 600}, 2, false, false},
+        {{"--width=479", "--dark"}, {479, 640}, 1, true, false},
+    };
+    for (const auto& c : cases) {
+        const std::string name = "preview-png-" + std::to_string(c.pixels.width()) + "x" +
+                                 std::to_string(c.pixels.height()) + (c.dark ? "-dark" : "");
+        SCOPED_TRACE(name);
+        const auto output = folder / "out.png";
+        const auto outcome = runInProcess(pngRequest(input, output, c.options));
+        ASSERT_EQ(outcome.status, Previewer::succeeded) << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"out.png", "walls.wad"}));
+        const QImage image = loadPNG(output);
+        EXPECT_EQ(image.size(), c.pixels);
+        EXPECT_FALSE(image.hasAlphaChannel());
+        EXPECT_EQ(image.pixel(0, c.pixels.height() - 1) & 0xFFFFFF, base(c.dark) & 0xFFFFFF);
+        if (c.sheet) {
+            // The middle of the first tile's picture: a texture, no longer the empty tile.
+            const texelforgekit::SheetLayout::Metrics m;
+            const qreal y =
+                m.inset + m.headerHeight + m.sectionSpacing + m.sectionTitleHeight + m.tileSide / 2;
+            const qreal x = m.inset + m.tileSide / 2;
+            const QColor middle = image.pixelColor(qRound(x * c.scale), qRound(y * c.scale));
+            const QColor emptyTile = SheetView::style(c.dark).tileBackground;
+            EXPECT_NE(middle.rgb() & 0xFFFFFF, emptyTile.rgb() & 0xFFFFFF);
+        }
+        saveScreenshot(image, name);
+        std::filesystem::remove(output);
+    }
+}
+
+TEST(Previewer, EveryRealWADAsAProgramGivesItsSheetTheNoticeOrNoFile) {
+    SKIP_WITHOUT_SHARED_DATA("malformed");
+    enum class Shows { sheet, notice, nothing };
+    std::vector<std::pair<std::filesystem::path, Shows>> files;
+    for (const char* kind : {"wad2", "wad3"})
+        for (const auto& file : sharedFiles(kind))
+            files.emplace_back(file, Shows::sheet);
+    const std::map<std::string, Shows> malformed = {
+        {"trenchbroom_bad_magic.wad", Shows::nothing},
+        {"trenchbroom_directory_out_of_bounds.wad", Shows::notice},
+        {"trenchbroom_entry_count_too_large.wad", Shows::notice},
+        {"trenchbroom_entry_out_of_bounds.wad", Shows::notice},
+        {"trenchbroom_skips_empty_entry_name.wad", Shows::sheet},
+        {"trenchbroom_too_small.wad", Shows::notice},
+        {"trenchbroom_wad3_empty.wad", Shows::sheet},
+    };
+    for (const auto& file : sharedFiles("malformed")) {
+        const auto found = malformed.find(file.filename().string());
+        ASSERT_NE(found, malformed.end()) << "a new damaged file to classify: " << file;
+        files.emplace_back(file, found->second);
+    }
+    TempFolder folder, runtime;
+    const auto output = folder / "out.png";
+    // No display, home or settings: what a file manager's sandbox leaves, with the session's own folder
+    // that Qt expects.
+    std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
+    const std::vector<std::string> environment = {"PATH=/usr/bin:/bin",
+                                                  "XDG_RUNTIME_DIR=" + runtime.path().string()};
+    for (const auto& [input, shows] : files) {
+        SCOPED_TRACE(input.filename().string());
+        const auto outcome = runProgram(pngRequest(input, output, {"--width", "600", "--height", "400"}),
+                                        environment, folder.path());
+        if (shows == Shows::nothing) {
+            EXPECT_EQ(outcome.status, Previewer::failed);
+            expectOneLineAbout(outcome, input);
+            EXPECT_NE(outcome.err.find("unknown format"), std::string::npos);
+            EXPECT_FALSE(std::filesystem::exists(output));
+            continue;
+        }
+        ASSERT_EQ(outcome.status, Previewer::succeeded) << outcome.err;
+        const QImage image = loadPNG(output);
+        EXPECT_EQ(image.size(), QSize(600, 400));
+        EXPECT_EQ(hasHeader(image), shows == Shows::sheet);
+        if (shows == Shows::notice) {
+            EXPECT_FALSE(isPlain(image, QRect(0, 150, 600, 100), base(false))) << "the notice in the middle";
+        }
+        saveScreenshot(image, "preview-real-" + input.stem().string());
+        std::filesystem::remove(output);
+    }
+}
+
+TEST(Previewer, FailuresExitOneWithOneLineAndNoFile) {
+    TempFolder folder;
+    const auto doom = writeWAD(folder, "doom.wad", {'P', 'W', 'A', 'D', 0, 0, 0, 0, 12, 0, 0, 0});
+    const auto good = writeWAD(folder, "good.wad", texturesWAD(3));
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {pngRequest(doom, folder / "out.png"), "unknown format"},
+        {pngRequest(folder / "missing.wad", folder / "out.png"), "No such file or directory"},
+        {pngRequest(folder.path(), folder / "out.png"), "Is a directory"},
+        {pngRequest(good, folder / "no-such-folder" / "out.png"), "No such file or directory"},
+    };
+    for (const auto& [arguments, reason] : cases) {
+        SCOPED_TRACE(reason);
+        const auto outcome = runInProcess(arguments);
+        EXPECT_EQ(outcome.status, Previewer::failed);
+        EXPECT_EQ(lineCount(outcome.err), 1u) << outcome.err;
+        EXPECT_NE(outcome.err.find(reason), std::string::npos) << outcome.err;
+        EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"doom.wad", "good.wad"}));
+    }
+}
+
+TEST(Previewer, APassedDeadlineRemovesTheTemporaryFileAndEndsTheRequest) {
+    TempFolder folder;
+    const auto input = writeWAD(folder, "in.wad", texturesWAD(5));
+    std::atomic<int> ended{0};
+    const Previewer::Deadline deadline{std::chrono::milliseconds(0), [&] { ++ended; }};
+    const auto outcome = runInProcess(pngRequest(input, folder / "out.png"), deadline);
+    // Here the request goes on after the deadline, as the program's own ending would not let it.
+    EXPECT_EQ(ended.load(), 1);
+    EXPECT_EQ(outcome.status, Previewer::failed);
+    EXPECT_NE(outcome.err.find("gave up after 0 ms"), std::string::npos) << outcome.err;
+    EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{"in.wad"});
+}
+
+TEST(Previewer, TheWindowShowsThePreviewTitledWithTheFileNameUntilClosed) {
+    TempFolder folder;
+    const auto input = writeWAD(folder, "walls.wad", texturesWAD(30, 64));
+    QString title;
+    QSize size;
+    const auto stopper = stopAfterTenSeconds();
+    QTimer::singleShot(0, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* preview = dynamic_cast<PreviewViewController*>(window);
+            if (!preview || !preview->isVisible()) continue;
+            title = preview->windowTitle();
+            size = preview->size();
+            if (SheetView* sheet = preview->sheetView()) {
+                preview->grab();
+                waitForTiles(*sheet);
+            }
+            saveScreenshot(preview->grab().toImage(), "preview-window");
+            preview->close();
+        }
+    });
+    const auto outcome = runInProcess({input.string()});
+    EXPECT_EQ(outcome.status, Previewer::succeeded) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(title, "walls.wad");
+    EXPECT_EQ(size, PreviewViewController::preferredContentSize);
+}
+
+TEST(Previewer, TheWindowNamesAFileItCannotPreviewInAMessageBoxAndOnStderr) {
+    TempFolder folder;
+    const auto input = writeWAD(folder, "<b>pak.wad", {'P', 'A', 'C', 'K', 0, 0, 0, 0, 0, 0, 0, 0});
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    const auto stopper = stopAfterTenSeconds();
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            format = box->textFormat();
+            box->grab().save(QString::fromStdString((screenshotsFolder() / "preview-refused.png").string()));
+            box->close();
+        }
+    });
+    const auto outcome = runInProcess({input.string()});
+    EXPECT_EQ(outcome.status, Previewer::failed);
+    expectOneLineAbout(outcome, input);
+    const std::string line = input.string() + ": unknown format";
+    EXPECT_EQ(outcome.err, "texelforge-preview: " + line + "\n");
+    EXPECT_EQ(shown.toStdString(), line);
+    EXPECT_EQ(format, Qt::PlainText);
+}
+
+TEST(Previewer, WithoutADisplayTheWindowIsRefusedWithTheReason) {
+    TempFolder folder;
+    const auto input = writeWAD(folder, "walls.wad", texturesWAD(3));
+    const auto outcome = runProgram({input.string()}, {"PATH=/usr/bin:/bin"}, folder.path());
+    EXPECT_EQ(outcome.status, Previewer::failed);
+    EXPECT_EQ(outcome.err,
+              "texelforge-preview: no display to show a window on (--png OUT draws the preview without one)\n");
+}

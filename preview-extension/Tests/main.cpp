@@ -1,0 +1,13 @@
+// Runs the previewer's tests inside a QApplication on the offscreen platform, as the program runs for a PNG.
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    // Without a display the xcb platform aborts, and test discovery runs this binary at build time.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}

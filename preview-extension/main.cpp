@@ -1,0 +1,17 @@
+// texelforge-preview FILE shows a WAD's textures in a window; with --png OUT it draws them into a PNG.
+
+#include "Previewer.h"
+
+#include <chrono>
+#include <iostream>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    using namespace texelforge;
+    // A file manager's preview pane waits for the PNG: it must never hold one up.
+    const Previewer::Deadline deadline{std::chrono::seconds(20), [] {
+                                           std::cerr.flush();
+                                           ::_exit(Previewer::failed);
+                                       }};
+    return Previewer::run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr, deadline);
+}
