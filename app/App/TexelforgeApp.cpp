@@ -8,6 +8,7 @@
 #include "Platform/InstanceServer.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/Text.h"
+#include "Shortcuts/SocketDocumentStates.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -57,6 +58,9 @@ TexelforgeApp::TexelforgeApp(Environment environment, QObject* parent)
             QTimer::singleShot(0, this, [this, files = std::move(files)] { openHandedOver(files); });
             return QJsonObject{};
         });
+        // texelforge-actions asks before it changes a WAD whether a window has unsaved edits of it.
+        instance_->setHandler(InstanceProtocol::documentStateOp,
+                              SocketDocumentStates::handler(openDocuments_));
     }
     // The menus need both controllers: the update controller is made first, the manual's second.
     UpdateController& updates = updates_.get();

@@ -263,6 +263,75 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
     return target;
 }
 
+std::filesystem::path create(const std::filesystem::path& staged,
+                             const std::function<std::filesystem::path(std::int64_t)>& name,
+                             const std::optional<std::string>& game) {
+    const auto first = name(1);
+    const auto folder = first.has_parent_path() ? first.parent_path() : std::filesystem::path(".");
+    std::filesystem::path temporary;
+    try {
+        Descriptor source{::open(staged.c_str(), O_RDONLY | O_CLOEXEC)};
+        if (source.fd < 0) throw Failure{errno};
+        Descriptor written;
+        for (int attempt = 0; attempt < 100 && written.fd < 0; ++attempt) {
+            temporary = folder / ("." + first.filename().string() + ".texelforge-" + randomSuffix());
+            int code = injected(Step::create);
+            if (code == 0) {
+                written.fd =
+                    ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                if (written.fd < 0) code = errno;
+            }
+            if (written.fd < 0 && code != EEXIST) {
+                temporary.clear();
+                throw Failure{code};
+            }
+        }
+        if (written.fd < 0) {
+            temporary.clear();
+            throw Failure{EEXIST};
+        }
+        before(Step::copy);
+        copyAll(source.fd, written.fd);
+        before(Step::permissions);
+        check(::fchmod(written.fd, newFileMode()) == 0);
+        if (game) texelforgekit::GameTag::write(*game, written.fd);
+        before(Step::sync);
+        check(::fsync(written.fd) == 0);
+        const int fd = written.fd;
+        written.fd = -1;
+        check(::close(fd) == 0);
+
+        // The name is taken only by the link itself, so a file that appears there meanwhile stays.
+        for (std::int64_t number = 1; number <= 10000; ++number) {
+            const auto candidate = name(number);
+            int code = injected(Step::link);
+            if (code == 0) {
+                bool linked = false;
+                if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) !=
+                    0) {
+                    code = errno;
+                    // A file system without the flag: a hard link refuses a taken name just the same.
+                    if (unsupported(code)) {
+                        code = ::link(temporary.c_str(), candidate.c_str()) == 0 ? 0 : errno;
+                        linked = code == 0;
+                    }
+                }
+                if (code == 0) {
+                    if (linked) ::unlink(temporary.c_str());
+                    temporary.clear();
+                    syncFolder(folder);
+                    return candidate;
+                }
+            }
+            if (code != EEXIST) throw Failure{code};
+        }
+        throw Failure{EEXIST};
+    } catch (const Failure& failure) {
+        if (!temporary.empty()) ::unlink(temporary.c_str());
+        throw FileError(FileError::Kind::write, first, {failure.code, std::generic_category()});
+    }
+}
+
 std::optional<std::filesystem::path> exchange(const std::filesystem::path& staged,
                                               const std::filesystem::path& destination) {
     const auto folder =

@@ -8,6 +8,7 @@
 // staged folder is put in place whole, by exchanging it with what is there. Throws FileError (Kind::write,
 // the destination).
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -18,7 +19,7 @@ namespace texelforge {
 namespace FilePlacement {
 
 // The steps a test can fail; reserve and overwrite are those of writing in place, which ends with sync.
-enum class Step { create, copy, permissions, sync, rename, exchange, reserve, overwrite };
+enum class Step { create, copy, permissions, sync, rename, exchange, reserve, overwrite, link };
 
 // Returns the path written: the destination with its links resolved. The game attribute is `game` when
 // given, else the old file's; a file system that keeps no attributes just goes without.
@@ -32,6 +33,15 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
 // none when there was nothing. On failure the old entry is back where it was.
 std::optional<std::filesystem::path> exchange(const std::filesystem::path& staged,
                                               const std::filesystem::path& destination);
+
+// Puts the staged file in as a new file, never replacing anything: copied into a temporary file in the
+// folder of `name(1)`, given a new file's permissions and the game attribute (when given), flushed, then
+// linked in under `name(1)` without replacing (renameat2 with RENAME_NOREPLACE, else a hard link); while
+// the name is taken, even by a file made a moment ago, under `name(2)`, `name(3)` … Every name must be in
+// that folder. Returns the path written; on failure nothing of it is left behind.
+std::filesystem::path create(const std::filesystem::path& staged,
+                             const std::function<std::filesystem::path(std::int64_t)>& name,
+                             const std::optional<std::string>& game);
 
 // The destination after following links (at most 40), relative targets read from the link's folder.
 std::filesystem::path resolvingLinks(const std::filesystem::path& destination);

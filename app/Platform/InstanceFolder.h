@@ -24,6 +24,27 @@ std::filesystem::path runtimeFolder(const std::optional<std::string>& xdgRuntime
 // The same for this process: $XDG_RUNTIME_DIR, /run/user/<uid>, the system's temporary folder.
 std::filesystem::path runtimeFolder();
 
+// Where a client looks for the running instance, without making anything: "texelforge/" in the first
+// runtime folder that runtimeFolder() would take (the user's temporary folder only when it exists).
+struct Found {
+    enum class State {
+        // No such folder: nothing can be listening.
+        absent,
+        // A folder, not a link, ours, 0700.
+        usable,
+        // Something else is there: whoever made it may be listening in our name.
+        unsafe,
+    };
+    State state = State::absent;
+    std::filesystem::path folder;
+};
+Found find(const std::optional<std::string>& xdgRuntimeFolder, const std::filesystem::path& runUserFolder,
+           const std::filesystem::path& temporaryFolder);
+// The same for this process.
+Found find();
+// Looks at `folder` itself (never following a link).
+Found check(const std::filesystem::path& folder);
+
 // Makes "texelforge/" in `runtime` when missing and checks it: a folder, not a link, ours, 0700 (a folder
 // of ours with wider rights is closed first).
 std::filesystem::path ensure(const std::filesystem::path& runtime);

@@ -115,4 +115,17 @@ std::vector<std::filesystem::path> openPaths(const QJsonObject& request) {
     return paths;
 }
 
+QJsonObject documentStateRequest(const std::filesystem::path& path) {
+    return {{versionKey, version}, {opKey, documentStateOp}, {QStringLiteral("path"), Text::fromPath(path)}};
+}
+
+std::filesystem::path documentStatePath(const QJsonObject& request) {
+    const auto value = request.value(QStringLiteral("path"));
+    if (!value.isString() || value.toString().contains(QChar(u'\0')))
+        throw Error(QStringLiteral("path must be an absolute file path"));
+    const auto path = Text::toPath(value.toString());
+    if (!path.is_absolute()) throw Error(QStringLiteral("path must be an absolute file path"));
+    return path.lexically_normal();
+}
+
 } // namespace texelforge::InstanceProtocol

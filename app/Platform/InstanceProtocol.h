@@ -23,6 +23,8 @@ inline constexpr int version = 1;
 inline constexpr qsizetype maxLineLength = 64 * 1024;
 
 inline const QString openOp = QStringLiteral("open");
+// Whether a file is open in a window, and with unsaved changes: {"open":…,"unsavedChanges":…}.
+inline const QString documentStateOp = QStringLiteral("documentState");
 
 // A line that cannot be taken; `message()` is what goes into the error reply.
 class Error : public std::exception {
@@ -86,6 +88,11 @@ QJsonObject openRequest(const std::vector<std::filesystem::path>& paths,
                         const std::filesystem::path& workingFolder);
 // The paths of an open request, normalised. Throws Error unless "paths" is a list of absolute paths.
 std::vector<std::filesystem::path> openPaths(const QJsonObject& request);
+
+// {"v":1,"op":"documentState","path":…}; the path must be absolute.
+QJsonObject documentStateRequest(const std::filesystem::path& path);
+// The path of a document-state request, normalised. Throws Error unless "path" is an absolute path.
+std::filesystem::path documentStatePath(const QJsonObject& request);
 
 } // namespace InstanceProtocol
 

@@ -6,11 +6,14 @@
 #include "Platform/InstanceClient.h"
 #include "Platform/InstanceFolder.h"
 #include "Platform/InstanceServer.h"
+#include "Shortcuts/SocketDocumentStates.h"
 #include "Views/OpenRecentMenu.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <unistd.h>
 
 using namespace texelforge;
 using test::AppTest;
@@ -177,4 +180,21 @@ TEST_F(DesktopInstanceTests, WithoutAUsableSocketFolderTheLaunchGoesOnAlone) {
     EXPECT_EQ(app->instanceServer(), nullptr);
     EXPECT_TRUE(err.startsWith("texelforge: cannot serve")) << err.toStdString();
     EXPECT_EQ(windows().size(), 1u);
+}
+
+TEST_F(DesktopInstanceTests, TheRunningInstanceAnswersWhetherAWADIsOpenWithUnsavedChanges) {
+    const auto file = temp / "open.wad";
+    test::writeWAD(file, test::textures(2));
+    startDesktop({QString::fromStdString(file.string())});
+    ASSERT_EQ(windows().size(), 1u);
+    SocketDocumentStates states(InstanceFolder::check(InstanceFolder::ensure(temp.path())), ::geteuid());
+    using State = DocumentStates::State;
+    EXPECT_EQ(states.state(file), State::open);
+    EXPECT_EQ(states.state(temp / "other.wad"), State::notOpen);
+
+    auto& model = windows().front()->model();
+    auto renamed = model.container();
+    renamed.lumps[0].setName("RENAMED");
+    model.replaceContainer(renamed, model.container(), QStringLiteral("Rename"));
+    EXPECT_EQ(states.state(file), State::unsavedChanges);
 }

@@ -2,6 +2,8 @@
 
 #include "App/AppSettings.h"
 #include "Document/OpenDocuments.h"
+#include "Grid/TextureGridView.h"
+#include "List/TextureListView.h"
 #include "Views/ContentUnavailableView.h"
 #include "Views/DetailColumn.h"
 #include "Views/EmptyStateView.h"
@@ -68,6 +70,8 @@ TEST_F(DetailColumnTest, TheContentAreaShowsWhatTheModelAsksFor) {
 
     shown->model().setSearchText(QStringLiteral("nothing like it"));
     EXPECT_EQ(showing(*shown), "browser under No Matches, status line");
+    // The grid follows on the next turn of the event loop.
+    QCoreApplication::processEvents();
     test::saveScreenshot(*shown, QStringLiteral("detail-no-matches"));
     // The notice lies over the browser, which stays.
     EXPECT_TRUE(shown->detail().browser().isVisible());
@@ -115,57 +119,36 @@ TEST_F(DetailColumnTest, AnEmptyWADShowsTheEmptyStateWhoseButtonAsksForThePanelO
     EXPECT_EQ(showing(*shown), "browser, status line");
 }
 
-TEST_F(DetailColumnTest, TheBrowserTakesEveryInputChangeAndFollowsTheLayoutKeepingTheSelection) {
-    auto shown = model({mipmapped("wall", 16), mipmapped("floor", 16)});
-    shown->refreshDerived(false);
-    struct Made {
-        QString layout;
-        std::vector<DetailColumn::BrowserInputs> inputs;
-        std::vector<GridCommand> taken;
+TEST_F(DetailColumnTest, TheBrowserFollowsTheLayoutKeepingTheSelectionAndTakesCommandsSentMeanwhile) {
+    auto shown = window({mipmapped("wall", 16), mipmapped("floor", 16), mipmapped("sky", 16)});
+    DocumentModel& model = shown->model();
+    DetailColumn& detail = shown->detail();
+    EXPECT_TRUE(qobject_cast<TextureGridView*>(&detail.browser()));
+    EXPECT_EQ(detail.browserLayout(), BrowserLayout::grid);
+    const auto taken = [&] {
+        return QTest::qWaitFor(
+            [&] { return model.gridCommands().taken() == model.gridCommands().latestSerial(); }, 5000);
     };
-    std::vector<std::shared_ptr<Made>> made;
-    DocumentModel& model = *shown;
-    DetailColumn detail(model, [&](DocumentModel& of, const QString& layout) {
-        auto record = std::make_shared<Made>();
-        record->layout = layout;
-        made.push_back(record);
-        auto* view = new QWidget;
-        view->setObjectName(layout);
-        return DetailColumn::Browser{view, [record, &of](const DetailColumn::BrowserInputs& inputs) {
-                                         record->inputs.push_back(inputs);
-                                         for (auto& command : of.gridCommands().take())
-                                             record->taken.push_back(command);
-                                     }};
-    });
-    ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(made[0]->layout, QStringLiteral("grid"));
-    EXPECT_EQ(made[0]->inputs.size(), 1u);
 
-    const auto wall = model.container().lumps[0].id();
-    model.setSelection({wall});
-    EXPECT_EQ(made[0]->inputs.back().selection, DocumentModel::Selection{wall});
-    model.gridCommands().send(GridCommand::focus());
-    EXPECT_EQ(made[0]->taken.size(), 1u);
-    EXPECT_EQ(made[0]->inputs.back().commands, model.gridCommands().latestSerial());
-    model.setViewGamma(0.5);
-    EXPECT_DOUBLE_EQ(made[0]->inputs.back().display.gamma, 0.5);
-    AppSettings::store().setValue(AppSettings::Keys::thumbnailSize, 128.0);
-    EXPECT_DOUBLE_EQ(made[0]->inputs.back().thumbnailSize, 128.0);
-    const auto handed = made[0]->inputs.size();
-    // Nothing moved: nothing handed.
-    model.setSelection({wall});
-    EXPECT_EQ(made[0]->inputs.size(), handed);
+    // A command sent while the selection changes too is not lost.
+    const DocumentModel::Selection chosen =
+        test::ids({model.container().lumps[0], model.container().lumps[2]});
+    model.gridCommands().send(GridCommand::reveal(model.container().lumps[2].id()));
+    model.setSelection(chosen);
+    EXPECT_TRUE(taken());
+    test::saveScreenshot(*shown, QStringLiteral("detail-grid"));
 
-    // The list comes with the selection as it was; every command is taken once.
-    model.gridCommands().send(GridCommand::reveal(wall));
     AppSettings::store().setValue(AppSettings::Keys::browserLayout, QStringLiteral("list"));
-    ASSERT_EQ(made.size(), 2u);
-    EXPECT_EQ(made[1]->layout, QStringLiteral("list"));
-    EXPECT_EQ(detail.browser().objectName(), QStringLiteral("list"));
-    EXPECT_EQ(model.selection(), DocumentModel::Selection{wall});
-    ASSERT_FALSE(made[1]->inputs.empty());
-    EXPECT_EQ(made[1]->inputs.back().selection, DocumentModel::Selection{wall});
-    EXPECT_EQ(made[0]->taken.size() + made[1]->taken.size(), 2u);
+    auto* list = qobject_cast<TextureListView*>(&detail.browser());
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(model.selection(), chosen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->selectionModel()->selectedRows().size() == 2; }, 5000));
+    model.gridCommands().send(GridCommand::focus());
+    EXPECT_TRUE(taken());
+    test::saveScreenshot(*shown, QStringLiteral("detail-list"));
+
     AppSettings::store().setValue(AppSettings::Keys::browserLayout, QStringLiteral("grid"));
-    EXPECT_EQ(made.size(), 3u);
+    EXPECT_TRUE(qobject_cast<TextureGridView*>(&detail.browser()));
+    EXPECT_EQ(model.selection(), chosen);
 }

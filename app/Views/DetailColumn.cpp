@@ -1,6 +1,8 @@
 #include "Views/DetailColumn.h"
 
 #include "App/AppSettings.h"
+#include "Browser/TextureBrowserFactory.h"
+#include "Document/DocumentModel.h"
 #include "Views/ContentUnavailableView.h"
 #include "Views/EmptyStateView.h"
 #include "Views/StatusBar.h"
@@ -13,8 +15,6 @@
 namespace texelforge {
 
 namespace {
-
-const QString listLayout = QStringLiteral("list");
 
 // Stands in for a pane until its view exists.
 QWidget* placeholder(const QString& name) {
@@ -31,9 +31,8 @@ bool isMapUsage(SidebarCategory category) {
 
 } // namespace
 
-DetailColumn::Browser DetailColumn::makeBrowser(DocumentModel&, const QString& layout) {
-    return {placeholder(layout == listLayout ? QStringLiteral("textureList") : QStringLiteral("textureGrid")),
-            nullptr};
+QWidget* DetailColumn::makeBrowser(DocumentModel& model, BrowserLayout layout) {
+    return TextureBrowserFactory::make(model, layout);
 }
 
 QWidget* DetailColumn::makeMissingTextures(DocumentModel&) {
@@ -44,11 +43,7 @@ QWidget* DetailColumn::makeMapFilterSummary(DocumentModel&) {
     return nullptr;
 }
 
-DetailColumn::DetailColumn(DocumentModel& model, QWidget* parent)
-    : DetailColumn(model, &DetailColumn::makeBrowser, parent) {}
-
-DetailColumn::DetailColumn(DocumentModel& model, BrowserFactory factory, QWidget* parent)
-    : QWidget(parent), model_(model), factory_(std::move(factory)) {
+DetailColumn::DetailColumn(DocumentModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("detail"));
     build();
 
@@ -56,20 +51,12 @@ DetailColumn::DetailColumn(DocumentModel& model, BrowserFactory factory, QWidget
         connect(&model_, signal, this, &DetailColumn::choosePane);
     for (const auto signal : {&DocumentModel::visibleLumpsChanged, &DocumentModel::searchTextChanged})
         connect(&model_, signal, this, &DetailColumn::updateNotice);
-    for (const auto signal : {&DocumentModel::visibleLumpsChanged, &DocumentModel::selectionChanged,
-                              &DocumentModel::issuesVersionChanged, &DocumentModel::sortOrderChanged,
-                              &DocumentModel::sortAscendingChanged, &DocumentModel::profileChanged,
-                              &DocumentModel::renderingChanged, &DocumentModel::viewGammaChanged})
-        connect(&model_, signal, this, &DetailColumn::updateBrowser);
-    connect(&model_.gridCommands(), &CommandChannelSignals::sentChanged, this, &DetailColumn::updateBrowser);
     connect(&AppSettings::store(), &SettingsStore::valueChanged, this, [this](const QString& key) {
-        if (key == AppSettings::Keys::browserLayout) setBrowserLayout(AppSettings::browserLayout());
-        if (key == AppSettings::Keys::thumbnailSize) updateBrowser();
+        if (key == AppSettings::Keys::browserLayout) setBrowserLayout(TextureBrowserFactory::storedLayout());
     });
 
     choosePane();
     updateNotice();
-    updateBrowser();
 }
 
 void DetailColumn::build() {
@@ -109,7 +96,7 @@ void DetailColumn::build() {
     statusBar_ = new StatusBar(model_, this);
     column->addWidget(statusBar_);
 
-    setBrowserLayout(AppSettings::browserLayout());
+    setBrowserLayout(TextureBrowserFactory::storedLayout());
 }
 
 DetailColumn::Pane DetailColumn::pane() const {
@@ -136,42 +123,23 @@ void DetailColumn::updateNotice() {
     notice_->raise();
 }
 
-DetailColumn::BrowserInputs DetailColumn::browserInputs() const {
-    return {model_.visibleLumpsVersion(), model_.selection(),
-            AppSettings::thumbnailSize(), model_.issuesVersion(),
-            model_.sortOrder(),           model_.sortAscending(),
-            model_.displayKey(),          model_.gridCommands().latestSerial()};
-}
-
-void DetailColumn::updateBrowser() {
-    BrowserInputs inputs = browserInputs();
-    if (handed_ == inputs) return;
-    handed_ = inputs;
-    if (browser_.update) browser_.update(inputs);
-}
-
-void DetailColumn::setBrowserLayout(const QString& layout) {
-    const QString chosen = layout == listLayout ? listLayout : QStringLiteral("grid");
-    if (browser_.view && chosen == layout_) return;
-    layout_ = chosen;
-    const bool hadFocus = browser_.view && browser_.view->hasFocus();
-    Browser made = factory_(model_, layout_);
-    if (!made.view) made = makeBrowser(model_, layout_);
+void DetailColumn::setBrowserLayout(BrowserLayout layout) {
+    if (browser_ && layout == layout_) return;
+    layout_ = layout;
+    const bool hadFocus = browser_ && browser_->hasFocus();
     auto* stack = static_cast<QGridLayout*>(layers_->layout());
-    if (browser_.view) {
-        stack->removeWidget(browser_.view);
-        browser_.view->deleteLater();
-        browser_.view->hide();
+    if (browser_) {
+        stack->removeWidget(browser_);
+        browser_->hide();
+        browser_->deleteLater();
     }
-    browser_ = std::move(made);
-    browser_.view->setParent(layers_);
-    stack->addWidget(browser_.view, 0, 0);
-    browser_.view->show();
+    // The new browser starts from the model as it is: its selection, and the commands not taken yet.
+    browser_ = makeBrowser(model_, layout_);
+    browser_->setParent(layers_);
+    stack->addWidget(browser_, 0, 0);
+    browser_->show();
     notice_->raise();
-    if (hadFocus) browser_.view->setFocus();
-    // The new browser starts from everything at once.
-    handed_.reset();
-    updateBrowser();
+    if (hadFocus) browser_->setFocus();
 }
 
 } // namespace texelforge

@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFrame>
 #include <QIcon>
 #include <QLineEdit>
 #include <QSplitter>

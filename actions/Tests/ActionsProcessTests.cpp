@@ -1,0 +1,296 @@
+// texelforge-actions as a user or a script runs it: a process of its own without a display, with its own
+// settings, temporary and runtime folders.
+
+#include "ImportFixtures.h"
+#include "SharedData.h"
+#include "TestSupport.h"
+#include "WADFixtures.h"
+
+#include "RADIdu/Formats/FormatRegistry.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace texelforge;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    QByteArray out;
+    QString err;
+
+    QJsonValue json() const {
+        const auto document = QJsonDocument::fromJson(out);
+        return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    }
+};
+
+struct ActionsProcessTests : ::testing::Test {
+    test::TempFolder temp;
+    fs::path config = temp / "config";
+    fs::path tmp = temp / "tmp";
+    fs::path runtime = temp / "runtime";
+
+    void SetUp() override {
+        for (const auto& folder : {config, tmp, runtime})
+            fs::create_directories(folder);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    }
+
+    Outcome run(QStringList arguments, const QByteArray& input = {}) {
+        QProcess process;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config.string()));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
+        environment.insert(QStringLiteral("TMPDIR"), QString::fromStdString(tmp.string()));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(QString::fromStdString(temp.path().string()));
+        process.start(QStringLiteral(TEXELFORGE_ACTIONS), arguments);
+        EXPECT_TRUE(process.waitForStarted(10000));
+        process.write(input);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {process.exitCode(), process.readAllStandardOutput(),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    static QString shared(const std::string& file) {
+        return QString::fromStdString(radidu::testing::sharedData(file).string());
+    }
+    QString path(const std::string& name) const { return QString::fromStdString((temp / name).string()); }
+
+    // Nothing spooled is left behind.
+    void expectNoSpool() {
+        for (const auto& entry : fs::recursive_directory_iterator(tmp))
+            EXPECT_FALSE(entry.path().filename().string().starts_with("TexelforgeShortcuts-"))
+                << entry.path();
+    }
+};
+
+} // namespace
+
+TEST_F(ActionsProcessTests, RealWADsAreListedExportedAndRefused) {
+    SKIP_WITHOUT_SHARED_DATA("wad2");
+    const auto listed = run({"list", shared("wad2/trenchbroom_cr8_czg.wad"), "--json"});
+    ASSERT_EQ(listed.code, 0) << listed.err.toStdString();
+    EXPECT_TRUE(listed.err.isEmpty()) << listed.err.toStdString();
+    const auto textures = listed.json().toArray();
+    ASSERT_EQ(textures.size(), 21);
+    const auto container = radidu::FormatRegistry::standard().read(
+        test::readFile(radidu::testing::sharedData("wad2/trenchbroom_cr8_czg.wad")));
+    for (int i = 0; i < textures.size(); ++i) {
+        const auto texture = textures[i].toObject();
+        const auto* mip = container.lumps[static_cast<std::size_t>(i)].mipTexture();
+        ASSERT_NE(mip, nullptr);
+        EXPECT_EQ(texture["name"].toString().toStdString(),
+                  container.lumps[static_cast<std::size_t>(i)].name());
+        EXPECT_EQ(texture["width"].toInteger(), mip->width());
+        EXPECT_EQ(texture["height"].toInteger(), mip->height());
+        EXPECT_FALSE(texture["kind"].toString().isEmpty());
+        EXPECT_TRUE(texture["problems"].isArray());
+    }
+    // The plain form: "name  W × H · kind".
+    const auto plain = run({"list", shared("wad2/trenchbroom_cr8_czg.wad")});
+    EXPECT_TRUE(QString::fromUtf8(plain.out).startsWith(QStringLiteral("%1  %2 × %3 · ")
+                                                            .arg(textures[0]["name"].toString())
+                                                            .arg(textures[0]["width"].toInteger())
+                                                            .arg(textures[0]["height"].toInteger())));
+
+    const auto exported =
+        run({"export", shared("wad3/ericw_hl_currents.wad"), "--output-dir", path("out"), "--json"});
+    ASSERT_EQ(exported.code, 0) << exported.err.toStdString();
+    const auto files = exported.json().toArray();
+    ASSERT_EQ(files.size(), 6);
+    for (const auto& file : files) {
+        const QImage image(file.toString(), "PNG");
+        EXPECT_EQ(image.size(), QSize(64, 64)) << file.toString().toStdString();
+    }
+    // Again into the same folder: new names, nothing replaced.
+    const auto again = run({"export", shared("wad3/ericw_hl_currents.wad"), "--output-dir", path("out")});
+    ASSERT_EQ(again.code, 0);
+    EXPECT_EQ(QString::fromUtf8(again.out).count(QStringLiteral(" 2.png\n")), 6);
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp / "out"), fs::directory_iterator()), 12);
+}
+
+TEST_F(ActionsProcessTests, FailuresGiveTheirExitCodeAndText) {
+    test::writeWAD(temp / "a.wad", test::textures(2, "wad2", "quake"));
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        int code;
+        QString err;
+        QString jsonCase;
+    };
+    const QString badMagic = shared("malformed/trenchbroom_bad_magic.wad");
+    const std::vector<Case> cases = {
+        {"no WAD",
+         {"check", path("missing.wad"), "--json"},
+         3,
+         "“missing.wad” can't be read: ",
+         "unreadable"},
+        {"bad magic", {"list", badMagic}, 3, "“trenchbroom_bad_magic.wad” can't be read: ", ""},
+        {"WAD from standard input",
+         {"list", "-", "--json"},
+         7,
+         "The WAD has to be a file on this computer, not the result of another action.\n",
+         "notAFile"},
+        {"add to standard input", {"add", "-", path("a.wad")}, 7, "The WAD has to be a file", ""},
+        {"no images",
+         {"add", path("a.wad"), path("a.wad"), "--json"},
+         6,
+         "None of the files is an image Texelforge can read.\n",
+         "noImages"},
+        {"unknown command", {"frobnicate"}, 2, "texelforge-actions: unknown command", ""},
+        {"missing WAD", {"check"}, 2, "texelforge-actions: missing", ""},
+        {"bad value",
+         {"add", path("a.wad"), path("a.wad"), "--existing-names", "both", "--json"},
+         2,
+         "texelforge-actions: --existing-names takes keepBoth, replace, skip",
+         "usage"},
+        {"make without a place", {"make", path("a.wad")}, 2, "texelforge-actions: give either", ""},
+        {"export without a folder", {"export", path("a.wad")}, 2, "texelforge-actions: --output-dir", ""},
+    };
+    for (const auto& c : cases) {
+        if (c.arguments.contains(badMagic) && !fs::exists(badMagic.toStdString())) continue;
+        const auto result = run(c.arguments);
+        EXPECT_EQ(result.code, c.code) << c.what << ": " << result.err.toStdString();
+        EXPECT_TRUE(result.err.startsWith(c.err)) << c.what << ": " << result.err.toStdString();
+        if (!c.jsonCase.isEmpty()) {
+            const auto error = result.json().toObject()["error"].toObject();
+            EXPECT_EQ(error["case"].toString(), c.jsonCase) << c.what;
+            EXPECT_TRUE(result.err.contains(error["message"].toString())) << c.what;
+        } else {
+            EXPECT_TRUE(result.out.isEmpty()) << c.what;
+        }
+    }
+    expectNoSpool();
+}
+
+TEST_F(ActionsProcessTests, MakeWritesIntoAFolderBesideTheSourceOrToStandardOutput) {
+    SKIP_WITHOUT_SHARED_DATA("images/lq_liquidsky");
+    fs::create_directory(temp / "made");
+    const auto made = run({"make", shared("images/lq_liquidsky"), "--output", path("made"), "--json"});
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    const auto written = made.json().toObject()["path"].toString();
+    EXPECT_EQ(written, path("made/lq_liquidsky.wad"));
+    const auto container = radidu::FormatRegistry::standard().read(test::readFile(written.toStdString()));
+    EXPECT_EQ(container.lumps.size(), 80u);
+    EXPECT_EQ(container.formatID, "wad2");
+
+    // Beside the folder, a taken name moves on; "Brick 2.wad".
+    fs::create_directory(temp / "Brick");
+    test::writePicture(temp / "Brick" / "red.png", test::picture(16, 16));
+    test::writeFile(temp / "Brick.wad", std::string("taken"));
+    const auto beside = run({"make", path("Brick"), "--save-next-to-source", "--game", "nogame"});
+    ASSERT_EQ(beside.code, 0) << beside.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(beside.out), path("Brick 2.wad") + "\n");
+    EXPECT_EQ(radidu::FormatRegistry::standard().read(test::readFile(temp / "Brick 2.wad")).formatID, "wad2");
+
+    // A picture from standard input, the WAD to standard output.
+    const auto piped = run({"make", "-", "--stdin-name", "lava.png", "--game", "halflife", "--output", "-"},
+                           test::encoded(test::picture(32, 32)));
+    ASSERT_EQ(piped.code, 0) << piped.err.toStdString();
+    EXPECT_TRUE(piped.out.startsWith("WAD3"));
+    const auto fromPipe = radidu::FormatRegistry::standard().read(
+        std::vector<std::uint8_t>(piped.out.begin(), piped.out.end()));
+    ASSERT_EQ(fromPipe.lumps.size(), 1u);
+    EXPECT_EQ(fromPipe.lumps[0].name(), "lava");
+
+    // Over a file: replaced.
+    const auto over = run({"make", path("Brick"), "--name", "Castle", "--output", path("Brick.wad")});
+    ASSERT_EQ(over.code, 0) << over.err.toStdString();
+    EXPECT_EQ(radidu::FormatRegistry::standard().read(test::readFile(temp / "Brick.wad")).lumps.size(), 1u);
+
+    // Nothing converts: no file.
+    fs::create_directory(temp / "empty");
+    const auto none = run({"make", path("empty"), "--save-next-to-source"});
+    EXPECT_EQ(none.code, 6);
+    EXPECT_FALSE(fs::exists(temp / "empty.wad"));
+    expectNoSpool();
+}
+
+TEST_F(ActionsProcessTests, AddPrintsTheWADAndItsCountsWithNobodyListening) {
+    test::writeWAD(temp / "a.wad", test::textures(2, "wad2", "quake"));
+    test::writePicture(temp / "images" / "stone.png");
+    test::writeFile(temp / "images" / "notes.txt", std::string("no picture"));
+    const auto added = run({"add", path("a.wad"), path("images"), "-", "--json", "--size", "crop",
+                            "--dithering", "ordered", "--avoid-fullbrights", "no"},
+                           test::encoded(test::picture(16, 16)));
+    ASSERT_EQ(added.code, 0) << added.err.toStdString();
+    const auto result = added.json().toObject();
+    EXPECT_EQ(result["path"].toString(), path("a.wad"));
+    EXPECT_EQ(result["added"].toInt(), 2);
+    EXPECT_EQ(result["replaced"].toInt(), 0);
+    EXPECT_EQ(result["skipped"].toInt(), 0);
+    EXPECT_EQ(result["failed"].toArray().size(), 0);
+    EXPECT_EQ(result["notImages"].toInt(), 1);
+    EXPECT_EQ(radidu::FormatRegistry::standard().read(test::readFile(temp / "a.wad")).lumps.size(), 4u);
+    expectNoSpool();
+}
+
+TEST_F(ActionsProcessTests, HelpGamesAndCheck) {
+    for (const QString command : {"add", "check", "export", "list", "make", "games"}) {
+        const auto help = run({command, "--help"});
+        EXPECT_EQ(help.code, 0) << command.toStdString();
+        const auto text = QString::fromUtf8(help.out);
+        EXPECT_TRUE(text.contains(QStringLiteral("Exit codes:"))) << command.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("JSON:"))) << command.toStdString();
+    }
+    EXPECT_TRUE(
+        QString::fromUtf8(run({"make", "--help"}).out).contains(QStringLiteral("Save Next to the Source")));
+    const auto top = run({"--help"});
+    EXPECT_EQ(top.code, 0);
+    EXPECT_TRUE(QString::fromUtf8(top.out).contains(QStringLiteral("Add Images to WAD")));
+
+    const auto games = run({"games", "--json"});
+    ASSERT_EQ(games.code, 0);
+    EXPECT_EQ(games.json().toArray(), (QJsonArray{QJsonObject{{"id", "quake"}, {"name", "Quake"}},
+                                                  QJsonObject{{"id", "hexen2"}, {"name", "Hexen II"}},
+                                                  QJsonObject{{"id", "halflife"}, {"name", "Half-Life"}}}));
+
+    auto duplicates = test::textures(1, "wad2", "quake");
+    duplicates.lumps.push_back(duplicates.lumps[0].copy());
+    test::writeWAD(temp / "dup.wad", duplicates);
+    const auto checked = run({"check", path("dup.wad"), "--json"});
+    EXPECT_EQ(checked.code, 0);
+    const auto lines = checked.json().toArray();
+    // The duplicate name at least, once for each of the two.
+    ASSERT_GE(lines.size(), 2);
+    for (const auto& line : lines)
+        EXPECT_TRUE(line.toString().startsWith(QStringLiteral("TEX0: "))) << line.toString().toStdString();
+}
+
+TEST_F(ActionsProcessTests, NamesWithQuotesBackslashesAndControlCharactersAreValidJSON) {
+    const std::vector<std::string> names = {"a\"b", "c\\d",
+                                            std::string("e\x01"
+                                                        "f"),
+                                            "+0\xc3\xa9t\xc3\xa9"};
+    std::vector<radidu::Lump> lumps;
+    for (const auto& name : names)
+        lumps.push_back(test::textures(1, "wad2", "quake").lumps[0].copy(name));
+    test::writeWAD(temp / "odd.wad", radidu::TextureContainer(lumps, "wad2", "quake"));
+    const auto listed = run({"list", path("odd.wad"), "--json"});
+    ASSERT_EQ(listed.code, 0) << listed.err.toStdString();
+    QJsonParseError error;
+    const auto document = QJsonDocument::fromJson(listed.out, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << listed.out.toStdString();
+    const auto textures = document.array();
+    ASSERT_EQ(textures.size(), 4);
+    EXPECT_EQ(textures[0]["name"].toString(), QStringLiteral("a\"b"));
+    EXPECT_EQ(textures[1]["name"].toString(), QStringLiteral("c\\d"));
+    EXPECT_EQ(textures[2]["name"].toString(), QStringLiteral("e\x01"
+                                                             "f"));
+    // Latin-1 in the file, UTF-8 in the JSON.
+    EXPECT_EQ(textures[3]["name"].toString(), QString::fromUtf8("+0\xc3\xa9t\xc3\xa9"));
+}

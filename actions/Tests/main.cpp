@@ -1,0 +1,27 @@
+// Runs the tests of texelforge-actions inside a QApplication on the offscreen platform (the windows' models
+// that the socket answers from live here too), with the settings in a temporary folder.
+
+#include <QApplication>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir settingsFolder;
+    if (!settingsFolder.isValid()) return EXIT_FAILURE;
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, settingsFolder.path());
+        QSettings::setPath(format, QSettings::SystemScope, settingsFolder.path());
+    }
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName("texelforge");
+    QCoreApplication::setApplicationName("Texelforge");
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,31 @@
+#include "Shortcuts/GetTexturesIntent.h"
+
+#include "Shortcuts/ShortcutActions.h"
+
+namespace texelforge {
+
+QString GetTexturesIntent::title() {
+    //: Shortcuts action
+    return tr("Get Textures of WAD");
+}
+
+QString GetTexturesIntent::summary(const QString& wad) {
+    return tr("Get textures of %1").arg(wad);
+}
+
+QString GetTexturesIntent::wadTitle() {
+    //: Shortcuts: the WAD to read
+    return tr("WAD");
+}
+
+std::vector<TextureEntity> GetTexturesIntent::perform() const {
+    const auto* file = wad ? wad->fileURL() : nullptr;
+    if (!file) throw ShortcutError::notAFile();
+    std::vector<TextureEntity> result;
+    for (auto& facts : ShortcutActions::textures(*file))
+        result.push_back({std::move(facts.name), facts.width, facts.height, std::move(facts.kind),
+                          std::move(facts.issues)});
+    return result;
+}
+
+} // namespace texelforge

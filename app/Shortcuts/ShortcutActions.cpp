@@ -1,0 +1,331 @@
+#include "Shortcuts/ShortcutActions.h"
+
+#include "App/AppSettings.h"
+#include "Document/DocumentError.h"
+#include "Document/DocumentModel.h"
+#include "Document/WADDocument.h"
+#include "Import/ImportFileCollector.h"
+#include "Platform/FileError.h"
+#include "Platform/FileIO.h"
+#include "Platform/Text.h"
+#include "Transfer/ExportNaming.h"
+
+#include "TexelforgeKit/Games/GameTag.h"
+#include "TexelforgeKit/Imaging/ImageBridge.h"
+#include "TexelforgeKit/Rendering/TextureRendering.h"
+#include "TexelforgeKit/Text/LumpDescription.h"
+
+#include "RADIdu/Concurrency/ParallelLoop.h"
+#include "RADIdu/Formats/FormatRegistry.h"
+#include "RADIdu/Games/UnicodeText.h"
+#include "RADIdu/Validation/Validator.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <span>
+#include <system_error>
+
+namespace texelforge {
+
+using radidu::GameProfileRegistry;
+using radidu::TextureContainer;
+
+namespace {
+
+QString lastComponent(const std::filesystem::path& file) {
+    return Text::fromPath(file.filename());
+}
+
+// The system's own words after ours, for someone who has to find out what went wrong.
+QString describe(const FileError& error) {
+    QString text = error.errorDescription();
+    if (error.code()) text += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(error.code().message()));
+    return text;
+}
+
+// The pixels of a texture's first level that glow, counted the way the validator counts them, only faster:
+// the glowing indices are a range (less the see-through index of a see-through texture), which the loop
+// compares against in bulk; any other set goes through a table.
+class FullbrightCounter {
+public:
+    FullbrightCounter(const radidu::GameProfile& profile, radidu::SurfaceKind kind) {
+        for (int index = 0; index < 256; ++index)
+            table_[static_cast<std::size_t>(index)] =
+                profile.isFullbright(static_cast<std::uint8_t>(index), kind);
+        int first = 0;
+        while (first < 256 && !table_[static_cast<std::size_t>(first)])
+            ++first;
+        int last = 255;
+        while (last >= first && !table_[static_cast<std::size_t>(last)])
+            --last;
+        if (first > last) return;
+        low_ = static_cast<std::uint8_t>(first);
+        span_ = static_cast<std::uint8_t>(last - first);
+        int holes = 0;
+        for (int index = first; index <= last; ++index) {
+            if (table_[static_cast<std::size_t>(index)]) continue;
+            ++holes;
+            hole_ = static_cast<std::uint8_t>(index);
+        }
+        ranged_ = holes == 0 ? Shape::range : holes == 1 ? Shape::rangeWithHole : Shape::table;
+    }
+
+    std::int64_t count(std::span<const std::uint8_t> pixels) const {
+        std::int64_t total = 0;
+        switch (ranged_) {
+        case Shape::empty:
+            return 0;
+        case Shape::table:
+            for (const std::uint8_t index : pixels)
+                total += table_[index];
+            return total;
+        case Shape::range:
+        case Shape::rangeWithHole:
+            break;
+        }
+        // In blocks that a byte counter cannot overflow, so that the compiler can keep them in vectors.
+        for (std::size_t start = 0; start < pixels.size(); start += 255) {
+            const std::size_t end = std::min(pixels.size(), start + 255);
+            std::uint8_t inRange = 0;
+            std::uint8_t inHole = 0;
+            for (std::size_t i = start; i < end; ++i) {
+                inRange = static_cast<std::uint8_t>(inRange +
+                                                    (static_cast<std::uint8_t>(pixels[i] - low_) <= span_));
+                inHole = static_cast<std::uint8_t>(inHole + (pixels[i] == hole_));
+            }
+            total += inRange;
+            if (ranged_ == Shape::rangeWithHole) total -= inHole;
+        }
+        return total;
+    }
+
+private:
+    enum class Shape { empty, range, rangeWithHole, table };
+    std::array<std::uint8_t, 256> table_{};
+    Shape ranged_ = Shape::empty;
+    std::uint8_t low_ = 0;
+    std::uint8_t span_ = 0;
+    std::uint8_t hole_ = 0;
+};
+
+} // namespace
+
+// Every issue of every lump, fullbright pixels included: what Validator::validate finds, in its order.
+radidu::Validator::IssueMap ShortcutActions::issues(const TextureContainer& container,
+                                                    const radidu::GameProfile& profile,
+                                                    const std::vector<radidu::LumpFacts>& facts) {
+    auto result = radidu::Validator(profile).attentionIssues(facts);
+    if (!profile.fullbrightRange()) return result;
+    struct Candidate {
+        std::size_t lump;
+        radidu::SurfaceKind kind;
+    };
+    std::vector<Candidate> candidates;
+    for (std::size_t i = 0; i < container.lumps.size(); ++i) {
+        if (!container.lumps[i].mipTexture()) continue;
+        const auto kind = profile.classify(facts[i]);
+        if (profile.fullbrightsGlow(kind)) candidates.push_back({i, kind});
+    }
+    std::map<radidu::SurfaceKind, FullbrightCounter> counters;
+    for (const auto& candidate : candidates)
+        counters.try_emplace(candidate.kind, profile, candidate.kind);
+    const auto counts = radidu::concurrentMap(candidates, 9, [&](const Candidate& candidate) {
+        const auto& counter = counters.at(candidate.kind);
+        // Unreadable pixels count as none, as the validator has them.
+        return container.lumps[candidate.lump]
+            .mipTexture()
+            ->mips.front()
+            .withPixels([&](std::span<const std::uint8_t> pixels) { return counter.count(pixels); })
+            .value_or(0);
+    });
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        if (counts[c] < 1) continue;
+        auto& found = result[container.lumps[candidates[c].lump].id()];
+        found.emplace_back(radidu::Issue::Kind::fullbrightPixels(counts[c]));
+        std::stable_sort(found.begin(), found.end(), [](const radidu::Issue& a, const radidu::Issue& b) {
+            return a.severity() > b.severity();
+        });
+    }
+    return result;
+}
+
+namespace {
+
+std::vector<radidu::LumpFacts> factsOf(const TextureContainer& container) {
+    std::vector<radidu::LumpFacts> facts;
+    facts.reserve(container.lumps.size());
+    for (const auto& lump : container.lumps)
+        facts.push_back(lump.facts());
+    return facts;
+}
+
+} // namespace
+
+PerWADMemory<QString>& ShortcutActions::gameMemory() {
+    static PerWADMemory<QString> memory(QStringLiteral("gameByFile"), DocumentModel::memoryLimit,
+                                        AppSettings::store());
+    return memory;
+}
+
+ShortcutActions::Path ShortcutActions::standardized(const Path& file) {
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(file, error);
+    return (error ? file : absolute).lexically_normal();
+}
+
+// Reading
+
+std::pair<TextureContainer, ShortcutActions::ProfilePointer> ShortcutActions::read(const Path& file) {
+    const QString name = lastComponent(file);
+    TextureContainer container;
+    try {
+        container = radidu::FormatRegistry::standard().read(FileIO::readAll(file, WADDocument::checkWADFile));
+    } catch (const FileError& error) {
+        throw ShortcutError::unreadable(name, describe(error));
+    } catch (const radidu::WADError& error) {
+        throw ShortcutError::unreadable(name, DocumentError(error).errorDescription());
+    }
+
+    // Every lump of one file reads from one source: bound to a private clone, so that the file may change
+    // under us without changing what was read. Where no clone can be made the source goes on reading the
+    // bytes read above, which are the program's own: copying them (keepInMemory) would only cost time.
+    for (const auto& lump : container.lumps) {
+        if (!lump.originalEntry()) continue;
+        (void)lump.originalEntry()->slice.source()->bind(file, true);
+        break;
+    }
+
+    auto profile = chosenGame(file, container.formatID);
+    if (!profile) profile = GameProfileRegistry::standard().resolve(container.gameProfileID);
+    return {std::move(container), std::move(profile)};
+}
+
+ShortcutActions::ProfilePointer ShortcutActions::chosenGame(const Path& file, const std::string& formatID) {
+    const auto candidates = GameProfileRegistry::standard().games(formatID);
+    const auto candidate = [&](const std::string& id) -> ProfilePointer {
+        for (const auto& profile : candidates) {
+            if (profile->id() == id) return profile;
+        }
+        return nullptr;
+    };
+    if (const auto tag = texelforgekit::GameTag::read(file)) {
+        if (auto profile = candidate(*tag)) return profile;
+    }
+    if (const auto remembered = gameMemory().value(standardized(file))) {
+        if (auto profile = candidate(Text::toUTF8(*remembered))) return profile;
+    }
+    return nullptr;
+}
+
+// Checking and listing
+
+QStringList ShortcutActions::check(const Path& file) {
+    const auto [container, profile] = read(file);
+    const auto found = issues(container, *profile, factsOf(container));
+    QStringList lines;
+    for (const auto& lump : container.lumps) {
+        const auto entry = found.find(lump.id());
+        if (entry == found.end()) continue;
+        for (const auto& issue : entry->second) {
+            //: Shortcuts Check WAD: one problem; the texture's name and the message
+            lines.push_back(tr("%1: %2").arg(Text::toQString(lump.name()),
+                                             texelforgekit::LumpDescription::message(issue)));
+        }
+    }
+    return lines;
+}
+
+std::vector<ShortcutActions::TextureFacts> ShortcutActions::textures(const Path& file) {
+    const auto [container, profile] = read(file);
+    const auto allFacts = factsOf(container);
+    const auto found = issues(container, *profile, allFacts);
+    const bool decalWAD = profile->isDecalWAD(Text::toUTF8(lastComponent(file)));
+    std::vector<TextureFacts> result;
+    result.reserve(container.lumps.size());
+    for (std::size_t i = 0; i < container.lumps.size(); ++i) {
+        const auto& lump = container.lumps[i];
+        const auto* texture = lump.mipTexture();
+        if (!texture) continue;
+        const auto& facts = allFacts[i];
+        const auto kind = profile->classify(facts);
+        const bool decal = profile->decalColor(*texture, kind, decalWAD).has_value();
+        TextureFacts entry;
+        entry.name = Text::toQString(lump.name());
+        entry.width = texture->width();
+        entry.height = texture->height();
+        entry.kind = texelforgekit::LumpDescription::kindTitle(kind, profile->animationFrame(facts),
+                                                               profile->isTranslucent(facts), decal);
+        if (const auto lumpIssues = found.find(lump.id()); lumpIssues != found.end()) {
+            for (const auto& issue : lumpIssues->second)
+                entry.issues.push_back(texelforgekit::LumpDescription::message(issue));
+        }
+        result.push_back(std::move(entry));
+    }
+    return result;
+}
+
+// Exporting
+
+std::string ShortcutActions::uniqueFileName(const std::string& name, std::set<std::string>& used) {
+    const std::filesystem::path path(name);
+    const std::string base = path.stem().string();
+    const std::string extension = path.extension().string();
+    std::string kept = name;
+    for (std::int64_t number = 2; used.count(radidu::UnicodeText::lowercased(kept)) > 0; ++number)
+        kept = base + " " + std::to_string(number) + extension;
+    used.insert(radidu::UnicodeText::lowercased(kept));
+    return kept;
+}
+
+std::vector<ShortcutActions::ExportedFile>
+ShortcutActions::exportTextures(const Path& file, const std::optional<QStringList>& names,
+                                std::optional<texelforgekit::TextureCategory> category) {
+    const auto [container, profile] = read(file);
+    const QString wadName = lastComponent(file);
+    std::optional<std::set<std::string>> wanted;
+    if (names) {
+        wanted.emplace();
+        for (const auto& name : *names)
+            wanted->insert(radidu::UnicodeText::lowercased(Text::toUTF8(name)));
+    }
+    const texelforgekit::TextureRendering rendering(profile, 1.0, std::nullopt, Text::toUTF8(wadName));
+    std::set<std::string> used;
+    std::vector<ExportedFile> result;
+    for (const auto& lump : container.lumps) {
+        const auto* texture = lump.mipTexture();
+        if (!texture) continue;
+        if (wanted && wanted->count(radidu::UnicodeText::lowercased(lump.name())) == 0) continue;
+        const auto kind = profile->classify(lump.facts());
+        if (category && texelforgekit::TextureCategory(kind) != *category) continue;
+
+        std::optional<QByteArray> png;
+        if (const auto image = texelforgekit::ImageBridge::qImage(rendering.rgba(*texture, kind, 0)))
+            png = texelforgekit::ImageBridge::pngData(*image);
+        if (!png)
+            throw ShortcutError::unreadable(wadName,
+                                            tr("“%1” can't be read.").arg(Text::toQString(lump.name())));
+        result.push_back({uniqueFileName(ExportNaming::fileName(lump.name(), 0), used), std::move(*png)});
+    }
+    return result;
+}
+
+// Naming a made WAD
+
+QString ShortcutActions::fileName(const std::optional<QString>& name, const std::vector<Path>& urls) {
+    QString result = name ? name->trimmed() : QString();
+    if (result.isEmpty() && !urls.empty()) {
+        auto first = urls.front();
+        // "Brick/" names the folder Brick.
+        if (!first.has_filename() && first.has_parent_path()) first = first.parent_path();
+        result = Text::fromPath(ImportFileCollector::isFolder(first) ? first.filename() : first.stem());
+    }
+    if (result.isEmpty()) {
+        //: Shortcuts: the file name of a WAD made from images without a name
+        result = tr("Textures");
+    }
+    if (!result.toLower().endsWith(QLatin1String(".wad"))) result += QStringLiteral(".wad");
+    return result;
+}
+
+} // namespace texelforge

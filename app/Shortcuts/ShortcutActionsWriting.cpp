@@ -1,0 +1,224 @@
+// Converting images and writing WADs: the half of ShortcutActions that changes files.
+
+#include "Shortcuts/ShortcutActions.h"
+
+#include "Document/DocumentError.h"
+#include "Document/DocumentModel.h"
+#include "Import/ImportFileCollector.h"
+#include "Import/ImportSession.h"
+#include "Platform/FileError.h"
+#include "Platform/FilePlacement.h"
+#include "Platform/Text.h"
+#include "Platform/TreeRemoval.h"
+#include "Platform/UserTemporaryFolder.h"
+
+#include "RADIdu/Formats/FormatRegistry.h"
+#include "RADIdu/Games/UnicodeText.h"
+#include "RADIdu/Model/UUID.h"
+
+#include <QEventLoop>
+#include <QFutureWatcher>
+
+#include <cerrno>
+#include <map>
+#include <sys/stat.h>
+#include <unordered_map>
+
+namespace texelforge {
+
+using radidu::Lump;
+using radidu::TextureContainer;
+
+namespace {
+
+// Runs the event loop until the future has finished: the import hands its results back on this thread.
+template <typename T> void await(const QFuture<T>& future) {
+    if (future.isFinished()) return;
+    QEventLoop loop;
+    QFutureWatcher<T> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished()) loop.exec();
+}
+
+QString describe(const FileError& error) {
+    QString text = error.errorDescription();
+    if (error.code()) text += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(error.code().message()));
+    return text;
+}
+
+// A private folder of one write, in the user's own temporary folder; gone with this object.
+class StagingFolder {
+public:
+    StagingFolder() {
+        const auto own = UserTemporaryFolder::ensure();
+        path_ = own / ("TexelforgeShortcuts-write-" + radidu::UUID().string());
+        if (::mkdir(path_.c_str(), 0700) != 0)
+            throw FileError(FileError::Kind::write, path_, {errno, std::generic_category()});
+    }
+    ~StagingFolder() { TreeRemoval::removePath(path_); }
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Runs `body`, turning every failure of writing into cannotWrite; a ShortcutError passes as it is.
+template <typename Body> auto writing(Body&& body) {
+    try {
+        return body();
+    } catch (const ShortcutError&) {
+        throw;
+    } catch (const FileError& error) {
+        throw ShortcutError::cannotWrite(describe(error));
+    } catch (const radidu::WADError& error) {
+        throw ShortcutError::cannotWrite(DocumentError(error).errorDescription());
+    } catch (const std::filesystem::filesystem_error& error) {
+        throw ShortcutError::cannotWrite(QString::fromLocal8Bit(error.code().message()));
+    }
+}
+
+} // namespace
+
+// Converting
+
+ShortcutActions::Converted ShortcutActions::convert(const std::vector<Path>& urls,
+                                                    const ProfilePointer& profile,
+                                                    std::unordered_set<std::string> existingNames,
+                                                    const radidu::ImportOptions& options) {
+    std::vector<ImportSource> sources;
+    sources.reserve(urls.size());
+    for (const auto& url : urls)
+        sources.push_back(ImportSource::file(url));
+    const auto collected = ImportFileCollector::collect(sources, DocumentModel::importableTypes());
+    if (collected.sources.empty()) throw ShortcutError::noImages();
+
+    const auto session = std::make_shared<ImportSession>(ImportSession::Purpose::add(), profile,
+                                                         std::move(existingNames), options);
+    session->setSkippedCount(collected.skipped);
+    await(session->load(collected.sources));
+    const auto items = session->items();
+    const auto conversion = session->convertAll();
+    await(conversion);
+    std::vector<Lump> lumps;
+    if (conversion.resultCount() > 0) {
+        if (auto result = conversion.result()) lumps = std::move(*result);
+    }
+
+    Converted converted;
+    converted.failed = session->failedSources();
+    std::set<std::string> names;
+    for (const auto& lump : lumps)
+        names.insert(lump.name());
+    for (const auto& item : items) {
+        if (names.count(item.name) == 0) converted.failed.push_back(item.sourceName);
+    }
+    if (lumps.empty()) throw ShortcutError::noImages();
+    converted.lumps = std::move(lumps);
+    converted.skipped = collected.skipped;
+    return converted;
+}
+
+// Adding
+
+ShortcutActions::Added ShortcutActions::addImages(const std::vector<Path>& images, const Path& wad,
+                                                  NameConflict conflict, const OptionsForGame& options,
+                                                  DocumentStates* documents) {
+    const QString name = Text::fromPath(wad.filename());
+    const auto ask = [&] {
+        if (!documents) return;
+        switch (documents->state(standardized(wad))) {
+        case DocumentStates::State::notOpen:
+        case DocumentStates::State::open:
+            // A window without edits picks up the new file through its own watching.
+            return;
+        case DocumentStates::State::unsavedChanges:
+            throw ShortcutError::unsavedChanges(name);
+        case DocumentStates::State::noAnswer:
+            break;
+        }
+        //: Shortcuts: the running application could not be asked about a WAD; its name
+        throw ShortcutError::cannotWrite(
+            tr("Texelforge didn't answer whether “%1” has unsaved changes.").arg(name));
+    };
+
+    ask();
+    auto [container, profile] = read(wad);
+    const auto recorded = chosenGame(wad, container.formatID);
+
+    std::unordered_map<std::string, std::size_t> index;
+    for (std::size_t i = 0; i < container.lumps.size(); ++i)
+        index.emplace(radidu::UnicodeText::lowercased(container.lumps[i].name()), i);
+
+    std::unordered_set<std::string> existing;
+    if (conflict == NameConflict::keepBoth) {
+        for (const auto& entry : index)
+            existing.insert(entry.first);
+    }
+
+    Added added;
+    added.fileName = name;
+    added.converted = convert(images, profile, std::move(existing), options(*profile));
+    for (const auto& lump : added.converted.lumps) {
+        const auto found = index.find(radidu::UnicodeText::lowercased(lump.name()));
+        if (found == index.end()) {
+            container.lumps.push_back(lump);
+            ++added.added;
+        } else if (conflict == NameConflict::replace) {
+            // Identity, name, place and everything else stay; a different image drops the stored entry.
+            container.lumps[found->second].setPayload(lump.payload());
+            ++added.replaced;
+        } else {
+            ++added.skipped;
+        }
+    }
+    if (added.added + added.replaced < 1) return added;
+
+    writeOver(container, wad, recorded ? std::optional<std::string>(recorded->id()) : std::nullopt, ask);
+    return added;
+}
+
+// Writing
+
+ShortcutActions::Path ShortcutActions::writeOver(const TextureContainer& container, const Path& target,
+                                                 const std::optional<std::string>& game,
+                                                 const std::function<void()>& beforePlacing) {
+    return writing([&] {
+        const StagingFolder folder;
+        auto name = target.filename();
+        if (name.empty()) name = "WAD.wad";
+        const auto staged = folder.path() / name;
+        radidu::FormatRegistry::standard().write(container, staged);
+        if (beforePlacing) beforePlacing();
+        return FilePlacement::replace(staged, target, game);
+    });
+}
+
+ShortcutActions::Path ShortcutActions::writeNew(const TextureContainer& container, const Path& target) {
+    return writing([&] { return writeNewUnchecked(container, target); });
+}
+
+ShortcutActions::Path ShortcutActions::writeNewUnchecked(const TextureContainer& container,
+                                                         const Path& target) {
+    const StagingFolder folder;
+    const auto staged = folder.path() / "staged.wad";
+    radidu::FormatRegistry::standard().write(container, staged);
+    const auto parent = target.parent_path();
+    const auto base = target.stem().native();
+    const auto extension = target.extension().native();
+    const auto numbered = [&](std::int64_t number) {
+        return number < 2 ? target : parent / (base + " " + std::to_string(number) + extension);
+    };
+    return FilePlacement::create(staged, numbered, container.gameProfileID);
+}
+
+ShortcutActions::Path ShortcutActions::MadeWAD::write(const Path& target) const {
+    const auto written = writeNew(container, target);
+    gameMemory().set(Text::toQString(container.gameProfileID), standardized(written));
+    return written;
+}
+
+} // namespace texelforge

@@ -1,0 +1,701 @@
+#include "Shortcuts/ShortcutCommandLine.h"
+
+#include "Platform/FileError.h"
+#include "Platform/Text.h"
+#include "Shortcuts/AddImagesIntent.h"
+#include "Shortcuts/CheckWADIntent.h"
+#include "Shortcuts/ExportTexturesIntent.h"
+#include "Shortcuts/GameQuery.h"
+#include "Shortcuts/GetTexturesIntent.h"
+#include "Shortcuts/MakeWADIntent.h"
+#include "Shortcuts/ShortcutActions.h"
+#include "Shortcuts/SocketDocumentStates.h"
+#include "Transfer/ExportNaming.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QIODevice>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+
+#ifndef TEXELFORGE_VERSION
+#define TEXELFORGE_VERSION "0"
+#endif
+
+namespace texelforge::ShortcutCommandLine {
+
+namespace {
+
+constexpr const char* program = "texelforge-actions";
+// A picture on standard input larger than this is refused before it fills the memory.
+constexpr qint64 maxInputBytes = qint64{1} << 30;
+
+// JSON text of a string, written directly: lists of thousands of textures are written this way. The text's
+// UTF-8 is copied as it is but for quotes, backslashes and control characters.
+void appendString(QByteArray& out, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    out += '"';
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+        out.append(utf8.constData() + plain, i - plain);
+        plain = i + 1;
+        if (byte == '"' || byte == '\\') {
+            out += '\\';
+            out += static_cast<char>(byte);
+        } else {
+            static const char digits[] = "0123456789abcdef";
+            out += "\\u00";
+            out += digits[byte >> 4];
+            out += digits[byte & 15];
+        }
+    }
+    out.append(utf8.constData() + plain, utf8.size() - plain);
+    out += '"';
+}
+
+struct Failure {
+    int code;
+};
+
+class Runner {
+    Q_DECLARE_TR_FUNCTIONS(ShortcutCommandLine)
+
+public:
+    Runner(QIODevice& out, QIODevice& err, const Environment& environment)
+        : out_(out), err_(err), environment_(environment) {}
+
+    int run(const QStringList& arguments);
+
+private:
+    using Handler = int (Runner::*)(QCommandLineParser&);
+    struct Command {
+        QString name;
+        QString synopsis;
+        std::function<QString()> about;
+        std::function<void(QCommandLineParser&)> options;
+        Handler handler;
+    };
+
+    std::vector<Command> commands() const;
+    int runCommand(const Command& command, const QStringList& arguments);
+
+    int add(QCommandLineParser& parser);
+    int check(QCommandLineParser& parser);
+    int list(QCommandLineParser& parser);
+    int exportTextures(QCommandLineParser& parser);
+    int make(QCommandLineParser& parser);
+    int games(QCommandLineParser& parser);
+
+    QString topHelp() const;
+    static QString exitCodes();
+    static QString conversionOptions();
+
+    void write(const QByteArray& bytes) { out_.write(bytes); }
+    void line(const QString& text) { out_.write((text + QLatin1Char('\n')).toUtf8()); }
+    void writeJSON(const QJsonValue& value);
+    int usageError(const QString& message);
+    int fail(const ShortcutError& error);
+    int fail(const QString& message, const char* errorCase, int code);
+
+    // The positional arguments, at least `minimum`.
+    QStringList positional(const QCommandLineParser& parser, qsizetype minimum, qsizetype maximum,
+                           const QString& what);
+    IntentFile wadFile(const QString& argument) const;
+    std::vector<IntentFile> imageFiles(const QStringList& arguments, const QString& stdinName);
+    template <typename Option>
+    std::optional<Option> option(const QCommandLineParser& parser, const QString& name);
+    std::optional<bool> yesNo(const QCommandLineParser& parser, const QString& name);
+    void writeExported(const std::filesystem::path& folder,
+                       const std::vector<ShortcutActions::ExportedFile>& files,
+                       std::vector<std::filesystem::path>& written);
+
+    QIODevice& out_;
+    QIODevice& err_;
+    const Environment& environment_;
+    QString command_;
+    bool json_ = false;
+};
+
+// Options
+
+const QString jsonOption = QStringLiteral("json");
+const QString helpOption = QStringLiteral("help");
+const QString existingNamesOption = QStringLiteral("existing-names");
+const QString sizeOption = QStringLiteral("size");
+const QString ditheringOption = QStringLiteral("dithering");
+const QString fullbrightsOption = QStringLiteral("avoid-fullbrights");
+const QString stdinNameOption = QStringLiteral("stdin-name");
+const QString outputDirOption = QStringLiteral("output-dir");
+const QString nameOption = QStringLiteral("name");
+const QString categoryOption = QStringLiteral("category");
+const QString gameOption = QStringLiteral("game");
+const QString nextToSourceOption = QStringLiteral("save-next-to-source");
+const QString outputOption = QStringLiteral("output");
+
+template <typename Option> QString choices(bool withTitles = true) {
+    QStringList list;
+    for (const auto option : Option::allCases) {
+        const auto raw = QString::fromStdString(option.rawValue());
+        list.push_back(withTitles ? QStringLiteral("%1 (%2)").arg(raw, option.title()) : raw);
+    }
+    return list.join(QStringLiteral(", "));
+}
+
+QString gameIdentifiers() {
+    QStringList ids;
+    for (const auto& game : GameQuery().suggestedEntities())
+        ids.push_back(game.id);
+    return ids.join(QStringLiteral(", "));
+}
+
+void addConversionOptions(QCommandLineParser& parser) {
+    parser.addOption({sizeOption, {}, QStringLiteral("S")});
+    parser.addOption({ditheringOption, {}, QStringLiteral("D")});
+    parser.addOption({fullbrightsOption, {}, QStringLiteral("yes|no")});
+    parser.addOption({stdinNameOption, {}, QStringLiteral("NAME"), QStringLiteral("image.png")});
+}
+
+std::filesystem::path absolutePath(const QString& argument) {
+    return ShortcutActions::standardized(Text::toPath(argument));
+}
+
+// Help
+
+QString Runner::exitCodes() {
+    return tr("Exit codes:\n"
+              "  0  done\n"
+              "  1  another failure (the file system's error)\n"
+              "  2  usage: unknown command, option or value\n"
+              "  3  the WAD can't be read (unreadable)\n"
+              "  4  the WAD is open in Texelforge with unsaved changes (unsavedChanges)\n"
+              "  5  the WAD can't be written, or Texelforge didn't answer (cannotWrite)\n"
+              "  6  none of the files is an image Texelforge can read (noImages)\n"
+              "  7  the WAD is no file: \"-\" (notAFile)\n"
+              "With --json a failure also prints {\"error\": {\"case\": CASE, \"message\": TEXT}}.\n");
+}
+
+QString Runner::conversionOptions() {
+    return tr("  --size S                   %1: %2. Default: the import settings.\n"
+              "  --dithering D              %3: %4. Default: the import settings.\n"
+              "  --avoid-fullbrights yes|no %5. Default: the import settings.\n"
+              "  --stdin-name NAME          The file name of the picture an IMAGE \"-\" reads from standard "
+              "input (image.png).\n")
+        .arg(SizeModeOption::typeDisplayName(), choices<SizeModeOption>(), DitherOption::typeDisplayName(),
+             choices<DitherOption>(), AddImagesIntent::avoidFullbrightsTitle());
+}
+
+std::vector<Runner::Command> Runner::commands() const {
+    const QString image = tr("IMAGE…");
+    const QString imagesHelp =
+        tr("  IMAGE…  %1: pictures (PNG, JPEG, TIFF, BMP, GIF, HEIC, TGA) or folders of them; \"-\" is one "
+           "picture read from standard input.\n")
+            .arg(AddImagesIntent::imagesTitle());
+    return {
+        {QStringLiteral("add"), QStringLiteral("WAD IMAGE… [options]"),
+         [=] {
+             return tr("%1: %2.\n\n")
+                        .arg(AddImagesIntent::title(),
+                             AddImagesIntent::summary(image, QStringLiteral("WAD"))) +
+                    tr("Arguments:\n  WAD     %1: the WAD file to change. Refused while Texelforge has "
+                       "unsaved "
+                       "changes of it.\n")
+                        .arg(AddImagesIntent::wadTitle()) +
+                    imagesHelp +
+                    tr("\nOptions:\n  --existing-names E         %1: %2. Default: keepBoth.\n")
+                        .arg(AddImagesIntent::existingNamesTitle(), choices<NameConflictOption>()) +
+                    conversionOptions() +
+                    tr("\nPrints the WAD's path.\nJSON: {\"path\": PATH, \"added\": N, \"replaced\": N, "
+                       "\"skipped\": N, \"failed\": [NAME…], \"notImages\": N}\n");
+         },
+         [](QCommandLineParser& parser) {
+             parser.addOption({existingNamesOption, {}, QStringLiteral("E"), QStringLiteral("keepBoth")});
+             addConversionOptions(parser);
+         },
+         &Runner::add},
+        {QStringLiteral("check"), QStringLiteral("WAD"),
+         [] {
+             return tr("%1: %2.\n\n")
+                        .arg(CheckWADIntent::title(), CheckWADIntent::summary(QStringLiteral("WAD"))) +
+                    tr("Arguments:\n  WAD  %1: the WAD file to check.\n").arg(CheckWADIntent::wadTitle()) +
+                    tr("\nPrints one line per problem, \"texture: problem\"; nothing for a WAD without "
+                       "problems.\n"
+                       "JSON: [TEXT…]\n");
+         },
+         [](QCommandLineParser&) {}, &Runner::check},
+        {QStringLiteral("export"), QStringLiteral("WAD --output-dir DIR [--name N]… [--category C]"),
+         [] {
+             return tr("%1: %2.\n\n")
+                        .arg(ExportTexturesIntent::title(),
+                             ExportTexturesIntent::summary(QStringLiteral("WAD"))) +
+                    tr("Arguments:\n  WAD  %1: the WAD file to read.\n")
+                        .arg(ExportTexturesIntent::wadTitle()) +
+                    tr("\nOptions:\n"
+                       "  --output-dir DIR  The folder the PNG files go to, made when missing. A name taken "
+                       "there "
+                       "gets \" 2\", \" 3\" …; nothing is replaced.\n"
+                       "  --name N          %1: %2 Repeat for more names.\n"
+                       "  --category C      %3: %4.\n")
+                        .arg(ExportTexturesIntent::namesTitle(), ExportTexturesIntent::namesDescription(),
+                             ExportTexturesIntent::categoryTitle(), choices<CategoryOption>()) +
+                    tr("\nPrints the path of each file written.\nJSON: [PATH…]\n");
+         },
+         [](QCommandLineParser& parser) {
+             parser.addOption({outputDirOption, {}, QStringLiteral("DIR")});
+             parser.addOption({nameOption, {}, QStringLiteral("N")});
+             parser.addOption({categoryOption, {}, QStringLiteral("C")});
+         },
+         &Runner::exportTextures},
+        {QStringLiteral("list"), QStringLiteral("WAD"),
+         [] {
+             return tr("%1: %2.\n\n")
+                        .arg(GetTexturesIntent::title(), GetTexturesIntent::summary(QStringLiteral("WAD"))) +
+                    tr("Arguments:\n  WAD  %1: the WAD file to read.\n").arg(GetTexturesIntent::wadTitle()) +
+                    tr("\nPrints one line per texture, \"%1  W × H · %2\", its %3 indented below it.\n"
+                       "JSON: [{\"name\": TEXT, \"width\": N, \"height\": N, \"kind\": TEXT, \"problems\": "
+                       "[TEXT…]}…]\n")
+                        .arg(TextureEntity::nameTitle(), TextureEntity::kindTitle(),
+                             TextureEntity::problemsTitle().toLower());
+         },
+         [](QCommandLineParser&) {}, &Runner::list},
+        {QStringLiteral("make"), QStringLiteral("IMAGE… [options] (--save-next-to-source | --output PATH)"),
+         [=] {
+             return tr("%1: %2.\n\n").arg(MakeWADIntent::title(), MakeWADIntent::summary(image)) +
+                    tr("Arguments:\n") + imagesHelp +
+                    tr("\nOptions:\n"
+                       "  --game ID                  %1: %2 (\"%3 games\" lists them). %4\n"
+                       "  --name N                   %5: %6\n")
+                        .arg(MakeWADIntent::gameTitle(), gameIdentifiers(), QLatin1String(program),
+                             MakeWADIntent::gameDescription(), MakeWADIntent::nameTitle(),
+                             MakeWADIntent::nameDescription()) +
+                    conversionOptions() +
+                    tr("  --save-next-to-source      %1: %2\n"
+                       "  --output PATH              Writes the WAD there instead: into an existing folder "
+                       "under "
+                       "its name (a taken name gets \" 2\", \" 3\" …), over a file (replaced safely), or "
+                       "\"-\" for "
+                       "standard output (never a terminal).\n")
+                        .arg(MakeWADIntent::saveNextToSourceTitle(),
+                             MakeWADIntent::saveNextToSourceDescription()) +
+                    tr("\nPrints the path of the WAD written.\nJSON: {\"path\": PATH}\n");
+         },
+         [](QCommandLineParser& parser) {
+             parser.addOption({gameOption, {}, QStringLiteral("ID")});
+             parser.addOption({nameOption, {}, QStringLiteral("N")});
+             addConversionOptions(parser);
+             parser.addOption(QCommandLineOption(nextToSourceOption));
+             parser.addOption({outputOption, {}, QStringLiteral("PATH")});
+         },
+         &Runner::make},
+        {QStringLiteral("games"), QString(),
+         [] {
+             return tr(
+                 "The games a WAD can be made for, by identifier and name.\n\nJSON: [{\"id\": ID, \"name\": "
+                 "NAME}…]\n");
+         },
+         [](QCommandLineParser&) {}, &Runner::games},
+    };
+}
+
+QString Runner::topHelp() const {
+    QString text = tr("Usage: %1 COMMAND [ARGUMENTS] [--json]\n\n"
+                      "Texelforge's actions on texture WADs, without a window.\n\nCommands:\n")
+                       .arg(QLatin1String(program));
+    text += QStringLiteral("  add     %1\n").arg(AddImagesIntent::title());
+    text += QStringLiteral("  check   %1\n").arg(CheckWADIntent::title());
+    text += QStringLiteral("  export  %1\n").arg(ExportTexturesIntent::title());
+    text += QStringLiteral("  list    %1\n").arg(GetTexturesIntent::title());
+    text += QStringLiteral("  make    %1\n").arg(MakeWADIntent::title());
+    text += tr("  games   The games a WAD can be made for\n\n"
+               "\"%1 COMMAND --help\" tells more. --json writes results as JSON.\n\n")
+                .arg(QLatin1String(program));
+    return text + exitCodes();
+}
+
+// Running
+
+int Runner::run(const QStringList& arguments) {
+    if (arguments.size() < 2) {
+        err_.write(topHelp().toUtf8());
+        return usage;
+    }
+    const QString first = arguments.at(1);
+    if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("help")) {
+        write(topHelp().toUtf8());
+        return done;
+    }
+    if (first == QLatin1String("--version")) {
+        line(QStringLiteral("%1 %2").arg(QLatin1String(program), QLatin1String(TEXELFORGE_VERSION)));
+        return done;
+    }
+    for (const auto& command : commands()) {
+        if (command.name == first) return runCommand(command, arguments);
+    }
+    json_ = arguments.contains(QStringLiteral("--json"));
+    return usageError(tr("unknown command “%1”").arg(first));
+}
+
+int Runner::runCommand(const Command& command, const QStringList& arguments) {
+    command_ = command.name;
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption(QCommandLineOption(jsonOption));
+    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), helpOption}));
+    command.options(parser);
+    QStringList rest = arguments.mid(2);
+    rest.prepend(QString::fromLatin1(program));
+    json_ = rest.contains(QStringLiteral("--json"));
+    if (!parser.parse(rest)) return usageError(parser.errorText());
+    json_ = parser.isSet(jsonOption);
+    if (parser.isSet(helpOption)) {
+        write(tr("Usage: %1 %2 %3\n\n").arg(QLatin1String(program), command.name, command.synopsis).toUtf8());
+        write(command.about().toUtf8());
+        write(tr("  --json  Writes the result as JSON.\n\n").toUtf8());
+        write(exitCodes().toUtf8());
+        return done;
+    }
+    try {
+        return (this->*command.handler)(parser);
+    } catch (const Failure& failure) {
+        return failure.code;
+    } catch (const ShortcutError& error) {
+        return fail(error);
+    } catch (const FileError& error) {
+        QString text = error.errorDescription();
+        if (error.code()) text += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(error.code().message()));
+        return fail(text, "fileSystem", failed);
+    } catch (const std::exception& error) {
+        return fail(QString::fromLocal8Bit(error.what()), "failed", failed);
+    }
+}
+
+void Runner::writeJSON(const QJsonValue& value) {
+    QJsonDocument document =
+        value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
+    write(document.toJson(QJsonDocument::Compact) + '\n');
+}
+
+int Runner::usageError(const QString& message) {
+    const QString hint = command_.isEmpty()
+                             ? QStringLiteral("%1 --help").arg(QLatin1String(program))
+                             : QStringLiteral("%1 %2 --help").arg(QLatin1String(program), command_);
+    err_.write(tr("%1: %2\nSee “%3”.\n").arg(QLatin1String(program), message, hint).toUtf8());
+    if (json_)
+        writeJSON(QJsonObject{
+            {QStringLiteral("error"), QJsonObject{{QStringLiteral("case"), QStringLiteral("usage")},
+                                                  {QStringLiteral("message"), message}}}});
+    return usage;
+}
+
+int Runner::fail(const QString& message, const char* errorCase, int code) {
+    err_.write((message + QLatin1Char('\n')).toUtf8());
+    if (json_)
+        writeJSON(QJsonObject{
+            {QStringLiteral("error"), QJsonObject{{QStringLiteral("case"), QString::fromLatin1(errorCase)},
+                                                  {QStringLiteral("message"), message}}}});
+    return code;
+}
+
+int Runner::fail(const ShortcutError& error) {
+    int code = failed;
+    switch (error.errorCase()) {
+    case ShortcutError::Case::unreadable:
+        code = unreadable;
+        break;
+    case ShortcutError::Case::unsavedChanges:
+        code = unsavedChanges;
+        break;
+    case ShortcutError::Case::cannotWrite:
+        code = cannotWrite;
+        break;
+    case ShortcutError::Case::noImages:
+        code = noImages;
+        break;
+    case ShortcutError::Case::notAFile:
+        code = notAFile;
+        break;
+    }
+    return fail(error.errorDescription(), error.caseName().c_str(), code);
+}
+
+// Arguments
+
+QStringList Runner::positional(const QCommandLineParser& parser, qsizetype minimum, qsizetype maximum,
+                               const QString& what) {
+    const auto values = parser.positionalArguments();
+    if (values.size() < minimum) throw Failure{usageError(tr("missing %1").arg(what))};
+    if (maximum >= 0 && values.size() > maximum)
+        throw Failure{usageError(tr("unexpected argument “%1”").arg(values.at(maximum)))};
+    return values;
+}
+
+IntentFile Runner::wadFile(const QString& argument) const {
+    // Standard input is data, not a file: the action says so.
+    if (argument == QLatin1String("-")) return IntentFile::data({}, QStringLiteral("-"));
+    return IntentFile::file(absolutePath(argument));
+}
+
+std::vector<IntentFile> Runner::imageFiles(const QStringList& arguments, const QString& stdinName) {
+    if (arguments.count(QStringLiteral("-")) > 1)
+        throw Failure{usageError(tr("standard input can be read only once"))};
+    std::vector<IntentFile> files;
+    for (const auto& argument : arguments) {
+        if (argument != QLatin1String("-")) {
+            files.push_back(IntentFile::file(absolutePath(argument)));
+            continue;
+        }
+        QByteArray bytes;
+        if (auto* input = environment_.input) {
+            while (!input->atEnd() || input->waitForReadyRead(-1)) {
+                const auto chunk = input->read(1 << 20);
+                if (chunk.isEmpty() && input->atEnd()) break;
+                bytes += chunk;
+                if (bytes.size() > maxInputBytes)
+                    throw Failure{
+                        fail(tr("The picture on standard input is larger than 1 GB."), "failed", failed)};
+            }
+        }
+        files.push_back(IntentFile::data(std::move(bytes), stdinName));
+    }
+    return files;
+}
+
+template <typename Option>
+std::optional<Option> Runner::option(const QCommandLineParser& parser, const QString& name) {
+    if (!parser.isSet(name)) return std::nullopt;
+    const auto value = parser.value(name);
+    if (const auto parsed = Option::fromRawValue(value.toStdString())) return parsed;
+    throw Failure{usageError(tr("--%1 takes %2, not “%3”").arg(name, choices<Option>(false), value))};
+}
+
+std::optional<bool> Runner::yesNo(const QCommandLineParser& parser, const QString& name) {
+    if (!parser.isSet(name)) return std::nullopt;
+    const auto value = parser.value(name);
+    if (value == QLatin1String("yes")) return true;
+    if (value == QLatin1String("no")) return false;
+    throw Failure{usageError(tr("--%1 takes yes or no, not “%2”").arg(name, value))};
+}
+
+// The commands
+
+int Runner::add(QCommandLineParser& parser) {
+    const auto values = positional(parser, 2, -1, tr("the WAD and at least one image"));
+    AddImagesIntent intent;
+    intent.existingNames = *option<NameConflictOption>(parser, existingNamesOption);
+    intent.size = option<SizeModeOption>(parser, sizeOption);
+    intent.dithering = option<DitherOption>(parser, ditheringOption);
+    intent.avoidFullbrights = yesNo(parser, fullbrightsOption);
+    intent.wad = wadFile(values.front());
+    intent.temporaryFolder = environment_.temporaryFolder;
+    std::unique_ptr<DocumentStates> socket;
+    if (environment_.documents) {
+        intent.openDocuments = environment_.documents;
+    } else {
+        socket = std::make_unique<SocketDocumentStates>();
+        intent.openDocuments = socket.get();
+    }
+    intent.images = imageFiles(values.mid(1), parser.value(stdinNameOption));
+    const auto result = intent.perform();
+    const auto path = Text::fromPath(result.wad);
+    if (!json_) {
+        line(path);
+        return done;
+    }
+    writeJSON(
+        QJsonObject{{QStringLiteral("path"), path},
+                    {QStringLiteral("added"), qint64(result.added.added)},
+                    {QStringLiteral("replaced"), qint64(result.added.replaced)},
+                    {QStringLiteral("skipped"), qint64(result.added.skipped)},
+                    {QStringLiteral("failed"), QJsonArray::fromStringList(result.added.converted.failed)},
+                    {QStringLiteral("notImages"), qint64(result.added.converted.skipped)}});
+    return done;
+}
+
+int Runner::check(QCommandLineParser& parser) {
+    CheckWADIntent intent;
+    intent.wad = wadFile(positional(parser, 1, 1, tr("the WAD")).front());
+    const auto lines = intent.perform();
+    if (json_) {
+        writeJSON(QJsonArray::fromStringList(lines));
+    } else {
+        for (const auto& text : lines)
+            line(text);
+    }
+    return done;
+}
+
+int Runner::list(QCommandLineParser& parser) {
+    GetTexturesIntent intent;
+    intent.wad = wadFile(positional(parser, 1, 1, tr("the WAD")).front());
+    const auto textures = intent.perform();
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(textures.size()) * 64);
+    if (json_) {
+        out += '[';
+        for (std::size_t i = 0; i < textures.size(); ++i) {
+            const auto& texture = textures[i];
+            if (i > 0) out += ',';
+            out += "{\"name\":";
+            appendString(out, texture.name);
+            out += ",\"width\":" + QByteArray::number(texture.width);
+            out += ",\"height\":" + QByteArray::number(texture.height);
+            out += ",\"kind\":";
+            appendString(out, texture.kind);
+            out += ",\"problems\":[";
+            for (qsizetype p = 0; p < texture.problems.size(); ++p) {
+                if (p > 0) out += ',';
+                appendString(out, texture.problems[p]);
+            }
+            out += "]}";
+        }
+        out += "]\n";
+    } else {
+        for (const auto& texture : textures) {
+            out += (texture.name + QStringLiteral("  ") + texture.subtitle() + QLatin1Char('\n')).toUtf8();
+            for (const auto& problem : texture.problems)
+                out += (QStringLiteral("    ") + problem + QLatin1Char('\n')).toUtf8();
+        }
+    }
+    write(out);
+    return done;
+}
+
+void Runner::writeExported(const std::filesystem::path& folder,
+                           const std::vector<ShortcutActions::ExportedFile>& files,
+                           std::vector<std::filesystem::path>& written) {
+    for (const auto& file : files) {
+        // Made exclusively: a name taken, even a moment ago, moves on to the next number.
+        const std::filesystem::path wanted = folder / Text::toPath(Text::toQString(file.fileName));
+        std::filesystem::path path = wanted;
+        int fd = -1;
+        for (std::int64_t number = 2; fd < 0; ++number) {
+            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd >= 0) break;
+            if (errno != EEXIST || number > 100000)
+                throw FileError(FileError::Kind::write, path, {errno, std::generic_category()});
+            path = folder /
+                   (wanted.stem().native() + " " + std::to_string(number) + wanted.extension().native());
+        }
+        const char* data = file.data.constData();
+        auto remaining = static_cast<std::size_t>(file.data.size());
+        while (remaining > 0) {
+            const ssize_t n = ::write(fd, data, remaining);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                const int code = n < 0 ? errno : EIO;
+                ::close(fd);
+                ::unlink(path.c_str());
+                throw FileError(FileError::Kind::write, path, {code, std::generic_category()});
+            }
+            data += n;
+            remaining -= static_cast<std::size_t>(n);
+        }
+        if (::close(fd) != 0) {
+            const int code = errno;
+            ::unlink(path.c_str());
+            throw FileError(FileError::Kind::write, path, {code, std::generic_category()});
+        }
+        written.push_back(path);
+    }
+}
+
+int Runner::exportTextures(QCommandLineParser& parser) {
+    ExportTexturesIntent intent;
+    intent.wad = wadFile(positional(parser, 1, 1, tr("the WAD")).front());
+    if (!parser.isSet(outputDirOption)) return usageError(tr("--output-dir is needed"));
+    if (parser.isSet(nameOption)) intent.names = parser.values(nameOption);
+    intent.category = option<CategoryOption>(parser, categoryOption);
+    const auto files = intent.perform();
+
+    const auto folder = absolutePath(parser.value(outputDirOption));
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) throw FileError(FileError::Kind::write, folder, error);
+    std::vector<std::filesystem::path> written;
+    writeExported(folder, files, written);
+    QJsonArray paths;
+    for (const auto& path : written) {
+        if (json_)
+            paths.append(Text::fromPath(path));
+        else
+            line(Text::fromPath(path));
+    }
+    if (json_) writeJSON(paths);
+    return done;
+}
+
+int Runner::make(QCommandLineParser& parser) {
+    const auto values = positional(parser, 1, -1, tr("at least one image"));
+    const bool nextToSource = parser.isSet(nextToSourceOption);
+    if (nextToSource == parser.isSet(outputOption))
+        return usageError(tr("give either --save-next-to-source or --output"));
+    const auto output = parser.value(outputOption);
+    const bool toStandardOutput = !nextToSource && output == QLatin1String("-");
+    if (toStandardOutput && json_) return usageError(tr("--json can't go with --output -"));
+    if (toStandardOutput && environment_.outputIsTerminal)
+        return usageError(
+            tr("a WAD is not written to a terminal; redirect the output or give --output PATH"));
+
+    MakeWADIntent intent;
+    if (parser.isSet(gameOption)) intent.game = parser.value(gameOption);
+    if (parser.isSet(nameOption)) intent.name = parser.value(nameOption);
+    intent.size = option<SizeModeOption>(parser, sizeOption);
+    intent.dithering = option<DitherOption>(parser, ditheringOption);
+    intent.avoidFullbrights = yesNo(parser, fullbrightsOption);
+    intent.saveNextToSource = nextToSource;
+    intent.temporaryFolder = environment_.temporaryFolder;
+    intent.images = imageFiles(values, parser.value(stdinNameOption));
+    const auto result = intent.perform();
+
+    std::filesystem::path written;
+    if (result.file) {
+        written = *result.file;
+    } else if (toStandardOutput) {
+        write(result.data);
+        return done;
+    } else {
+        const auto target = absolutePath(output);
+        std::error_code error;
+        if (std::filesystem::is_directory(target, error))
+            written = ShortcutActions::writeNew(result.container, target / Text::toPath(result.fileName));
+        else
+            written = ShortcutActions::writeOver(result.container, target, result.container.gameProfileID);
+    }
+    if (json_)
+        writeJSON(QJsonObject{{QStringLiteral("path"), Text::fromPath(written)}});
+    else
+        line(Text::fromPath(written));
+    return done;
+}
+
+int Runner::games(QCommandLineParser& parser) {
+    positional(parser, 0, 0, QString());
+    QJsonArray list;
+    for (const auto& game : GameQuery().suggestedEntities()) {
+        if (json_)
+            list.append(QJsonObject{{QStringLiteral("id"), game.id}, {QStringLiteral("name"), game.name}});
+        else
+            line(QStringLiteral("%1  %2").arg(game.id, game.name));
+    }
+    if (json_) writeJSON(list);
+    return done;
+}
+
+} // namespace
+
+int run(const QStringList& arguments, QIODevice& out, QIODevice& err, const Environment& environment) {
+    Runner runner(out, err, environment);
+    return runner.run(arguments);
+}
+
+} // namespace texelforge::ShortcutCommandLine

@@ -1,0 +1,48 @@
+#pragma once
+// texelforge-actions: the five actions on the command line, one subcommand each (add, check, export, list,
+// make) and "games", with plain or JSON output and fixed exit codes. Errors go to the error stream with
+// the actions' own texts. Runs under a QCoreApplication on the main thread; throws nothing.
+
+#include "Platform/UserTemporaryFolder.h"
+
+#include <QStringList>
+
+#include <filesystem>
+
+class QIODevice;
+
+namespace texelforge {
+
+class DocumentStates;
+
+namespace ShortcutCommandLine {
+
+enum ExitCode : int {
+    done = 0,
+    // The file system's error, or anything else.
+    failed = 1,
+    usage = 2,
+    unreadable = 3,
+    unsavedChanges = 4,
+    cannotWrite = 5,
+    noImages = 6,
+    notAFile = 7,
+};
+
+struct Environment {
+    // Standard input, for an IMAGE "-"; none: nothing to read.
+    QIODevice* input = nullptr;
+    // Whether the output is a terminal: WAD bytes are never written to one.
+    bool outputIsTerminal = false;
+    // Who answers whether a WAD is open in Texelforge; null: the running application over its socket.
+    DocumentStates* documents = nullptr;
+    // Where inputs from standard input are spooled.
+    std::filesystem::path temporaryFolder = UserTemporaryFolder::systemTemporaryFolder();
+};
+
+// `arguments` as main() has them, the program first.
+int run(const QStringList& arguments, QIODevice& out, QIODevice& err, const Environment& environment = {});
+
+} // namespace ShortcutCommandLine
+
+} // namespace texelforge

@@ -1,0 +1,500 @@
+#include "Platform/FilePlacement.h"
+#include "SharedData.h"
+#include "ShortcutFixtures.h"
+#include "Shortcuts/ShortcutActions.h"
+#include "Shortcuts/ShortcutError.h"
+
+#include "TexelforgeKit/Games/GameTag.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sys/stat.h>
+
+using namespace texelforge;
+using texelforge::test::mipmapped;
+using texelforge::test::opaque;
+namespace fs = std::filesystem;
+using State = DocumentStates::State;
+
+namespace {
+
+struct ShortcutActionsTests : test::ShortcutTest {
+    void TearDown() override {
+        FilePlacement::setFaultForTesting({});
+        test::ShortcutTest::TearDown();
+    }
+
+    bool tagsKept() {
+        const auto probe = temp / "probe";
+        test::writeFile(probe, std::string("x"));
+        return texelforgekit::GameTag::write("probe", probe);
+    }
+
+    static radidu::ImportOptions defaults(const radidu::GameProfile&) { return {}; }
+
+    QString error(const std::function<void()>& body) {
+        try {
+            body();
+        } catch (const ShortcutError& thrown) {
+            return thrown.errorDescription();
+        }
+        return QStringLiteral("no error");
+    }
+};
+
+std::vector<std::string> namesOf(const std::vector<ShortcutActions::ExportedFile>& files) {
+    std::vector<std::string> names;
+    for (const auto& file : files)
+        names.push_back(file.fileName);
+    return names;
+}
+
+} // namespace
+
+// The game
+
+TEST_F(ShortcutActionsTests, TheRecordedGameIsTheFormatsGameOfTheAttributeElseOfTheMemory) {
+    if (!tagsKept()) GTEST_SKIP() << "the temporary folder keeps no user attributes";
+    struct Case {
+        const char* name;
+        std::optional<std::string> tag;
+        std::optional<QString> remembered;
+        std::string chosen; // empty: none
+        std::string read;   // the game read() takes
+    };
+    // The content reads as Quake; Hexen II is the format's other game.
+    const std::vector<Case> cases = {
+        {"attribute of the format's game", "hexen2", QStringLiteral("quake"), "hexen2", "hexen2"},
+        {"attribute of another format's game", "halflife", QStringLiteral("hexen2"), "hexen2", "hexen2"},
+        {"attribute of another format's game, no memory", "halflife", std::nullopt, "", "quake"},
+        {"memory only", std::nullopt, QStringLiteral("hexen2"), "hexen2", "hexen2"},
+        {"memory of another format's game", std::nullopt, QStringLiteral("halflife"), "", "quake"},
+        {"neither", std::nullopt, std::nullopt, "", "quake"},
+    };
+    for (const auto& c : cases) {
+        const auto file = quakeWAD(std::string(c.name) + ".wad", {mipmapped("brick", 16, {1, 2, 3})});
+        if (c.tag) texelforgekit::GameTag::write(*c.tag, file);
+        ShortcutActions::gameMemory().set(c.remembered, ShortcutActions::standardized(file));
+
+        const auto chosen = ShortcutActions::chosenGame(file, "wad2");
+        EXPECT_EQ(chosen ? chosen->id() : "", c.chosen) << c.name;
+        const auto [container, profile] = ShortcutActions::read(file);
+        EXPECT_EQ(profile->id(), c.read) << c.name;
+        // The container keeps the game found in its content.
+        EXPECT_EQ(container.gameProfileID, "quake") << c.name;
+    }
+}
+
+// Reading, checking, listing
+
+TEST_F(ShortcutActionsTests, AFileThatIsNoWADOrNoFileIsUnreadableWithTheReason) {
+    test::writeFile(temp / "notes.wad", std::string("PWAD and more bytes than a header"));
+    test::writeFile(temp / "text.wad", std::string("just text, no WAD at all"));
+    fs::create_directory(temp / "folder.wad");
+    struct Case {
+        std::string file;
+        const char* reasonPart;
+    };
+    for (const auto& c : std::vector<Case>{{"notes.wad", "Doom"},
+                                           {"text.wad", ""},
+                                           {"folder.wad", "format"},
+                                           {"missing.wad", "No such file"}}) {
+        try {
+            ShortcutActions::check(temp / c.file);
+            ADD_FAILURE() << c.file << " was read";
+        } catch (const ShortcutError& error) {
+            EXPECT_EQ(error.errorCase(), ShortcutError::Case::unreadable) << c.file;
+            EXPECT_EQ(error.name(), QString::fromStdString(c.file));
+            EXPECT_TRUE(error.errorDescription().startsWith(
+                QStringLiteral("“%1” can't be read: ").arg(QString::fromStdString(c.file))));
+            EXPECT_FALSE(error.why().isEmpty()) << c.file;
+            EXPECT_TRUE(error.why().contains(QString::fromLatin1(c.reasonPart))) << error.why().toStdString();
+        }
+    }
+}
+
+TEST_F(ShortcutActionsTests, CheckGivesALinePerIssueBeginningWithTheTexturesName) {
+    const auto clean =
+        quakeWAD("clean.wad", {mipmapped("brick", 16, {1, 2, 3}), mipmapped("stone", 32, {4})});
+    EXPECT_TRUE(ShortcutActions::check(clean).isEmpty());
+
+    // Two names that differ only in letter case, at a size that is no multiple of 16: two issues each.
+    const auto faulty = quakeWAD(
+        "faulty.wad", {mipmapped("brick", 16, {1}), mipmapped("dup", 20, {1}), mipmapped("DUP", 20, {2})});
+    const auto lines = ShortcutActions::check(faulty);
+    ASSERT_EQ(lines.size(), 4) << lines.join(QLatin1Char('\n')).toStdString();
+    for (const auto& line : lines.mid(0, 2))
+        EXPECT_TRUE(line.startsWith(QStringLiteral("dup: "))) << line.toStdString();
+    for (const auto& line : lines.mid(2))
+        EXPECT_TRUE(line.startsWith(QStringLiteral("DUP: "))) << line.toStdString();
+    EXPECT_NE(lines[0], lines[1]);
+}
+
+TEST_F(ShortcutActionsTests, TexturesListsMipTexturesWithSizeKindAndProblemsLeavingOutOtherLumps) {
+    const auto file = quakeWAD("list.wad", {mipmapped("brick", 16, {1}), opaque("palette", 768),
+                                            mipmapped("*water", 32, {2}), mipmapped("+0slip", 16, {3}),
+                                            mipmapped("+aslip", 16, {4}), mipmapped("glow", 16, {250})});
+    const auto textures = ShortcutActions::textures(file);
+    std::vector<std::string> names;
+    for (const auto& texture : textures)
+        names.push_back(texture.name.toStdString());
+    EXPECT_EQ(names, (std::vector<std::string>{"brick", "*water", "+0slip", "+aslip", "glow"}));
+    EXPECT_EQ(textures[1].width, 32);
+    EXPECT_EQ(textures[1].height, 32);
+    EXPECT_EQ(textures[0].kind, QStringLiteral("Solid"));
+    EXPECT_TRUE(textures[1].kind.startsWith(QStringLiteral("Liquid")));
+    EXPECT_TRUE(textures[2].kind.contains(QStringLiteral("Animated")));
+    EXPECT_TRUE(textures[0].issues.isEmpty());
+    // Index 250 glows in Quake.
+    ASSERT_EQ(textures[4].issues.size(), 1);
+    EXPECT_TRUE(textures[4].issues.front().contains(QStringLiteral("fullbright"), Qt::CaseInsensitive))
+        << textures[4].issues.front().toStdString();
+
+    // A WAD of a palette alone has no textures.
+    const auto paletteOnly = quakeWAD("palette.wad", {opaque("palette", 768)});
+    EXPECT_TRUE(ShortcutActions::textures(paletteOnly).empty());
+}
+
+// Exporting
+
+TEST_F(ShortcutActionsTests, ExportMatchesNamesIgnoringCaseAndCategoriesAndNamesFilesUniquely) {
+    const auto file = quakeWAD("export.wad", {mipmapped("wall1", 16, {1}), mipmapped("sky", 32, {2}),
+                                              mipmapped("WALL", 16, {3}), mipmapped("wall", 16, {4}),
+                                              mipmapped("+0slip", 16, {5}), mipmapped("+aslip", 16, {6}),
+                                              opaque("palette", 768)});
+    using Category = texelforgekit::TextureCategory;
+    struct Case {
+        const char* what;
+        std::optional<QStringList> names;
+        std::optional<Category> category;
+        std::vector<std::string> files;
+    };
+    const std::vector<Case> cases = {
+        {"everything",
+         std::nullopt,
+         std::nullopt,
+         {"wall1.png", "sky.png", "WALL.png", "wall 2.png", "+0slip.png", "+aslip.png"}},
+        {"names in other letter case", QStringList{"WALL1", "Sky"}, std::nullopt, {"wall1.png", "sky.png"}},
+        {"an empty list", QStringList{}, std::nullopt, {}},
+        {"a name nothing has", QStringList{"nothing"}, std::nullopt, {}},
+        {"animated takes alternate frames",
+         std::nullopt,
+         Category(Category::animated),
+         {"+0slip.png", "+aslip.png"}},
+        {"names and category", QStringList{"wall", "sky"}, Category(Category::sky), {"sky.png"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(namesOf(ShortcutActions::exportTextures(file, c.names, c.category)), c.files) << c.what;
+
+    const auto sky = ShortcutActions::exportTextures(file, QStringList{"sky"}, std::nullopt);
+    ASSERT_EQ(sky.size(), 1u);
+    const auto image = QImage::fromData(sky.front().data, "PNG");
+    EXPECT_EQ(image.size(), QSize(32, 32));
+}
+
+TEST_F(ShortcutActionsTests, ARealWADIsCheckedListedAndExported) {
+    SKIP_WITHOUT_SHARED_DATA("wad2");
+    const auto file = radidu::testing::sharedData("wad2/librequake2020_lq_nolcoz_v2.wad");
+    const auto container = test::readWAD(file);
+    std::size_t mipTextures = 0;
+    for (const auto& lump : container.lumps)
+        mipTextures += lump.mipTexture() ? 1 : 0;
+
+    const auto textures = ShortcutActions::textures(file);
+    ASSERT_EQ(textures.size(), mipTextures);
+    ASSERT_GT(mipTextures, 0u);
+    std::int64_t problems = 0;
+    for (const auto& texture : textures)
+        problems += texture.issues.size();
+    EXPECT_EQ(ShortcutActions::check(file).size(), problems);
+
+    const auto files = ShortcutActions::exportTextures(file, std::nullopt, std::nullopt);
+    ASSERT_EQ(files.size(), mipTextures);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto image = QImage::fromData(files[i].data, "PNG");
+        EXPECT_EQ(image.width(), textures[i].width) << files[i].fileName;
+        EXPECT_EQ(image.height(), textures[i].height) << files[i].fileName;
+    }
+}
+
+// Adding images
+
+TEST_F(ShortcutActionsTests, AddingKeepsBothReplacesOrSkipsAndLeavesEveryOtherLumpAsItWas) {
+    const bool tags = tagsKept();
+    using Conflict = ShortcutActions::NameConflict;
+    struct Case {
+        const char* what;
+        Conflict conflict;
+        bool recorded;
+        std::int64_t added, replaced, skipped;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases = {
+        {"keep both", Conflict::keepBoth, true, 2, 0, 0, {"brick", "STONE", "palette", "fresh", ""}},
+        {"replace", Conflict::replace, false, 1, 1, 0, {"brick", "STONE", "palette", "fresh"}},
+        {"skip", Conflict::skip, true, 1, 0, 1, {"brick", "STONE", "palette", "fresh"}},
+    };
+    const auto images = temp / "images";
+    test::writePicture(images / "stone.png", test::picture(16, 16, QColor(200, 30, 30)));
+    test::writePicture(images / "fresh.png", test::picture(32, 16, QColor(30, 200, 30)));
+    for (const auto& c : cases) {
+        const auto wad =
+            quakeWAD(std::string(c.what) + ".wad", {mipmapped("brick", 16, {1, 2}),
+                                                    mipmapped("STONE", 16, {3, 4}), opaque("palette", 768)});
+        ::chmod(wad.c_str(), 0640);
+        if (c.recorded)
+            ShortcutActions::gameMemory().set(QStringLiteral("hexen2"), ShortcutActions::standardized(wad));
+        const auto before = test::lumpBytes(wad);
+
+        test::ScriptedStates states({State::open});
+        const auto added = ShortcutActions::addImages({images}, wad, c.conflict, defaults, &states);
+        EXPECT_EQ(states.asked.size(), 2u) << c.what;
+        EXPECT_EQ(added.fileName, QString::fromStdString(wad.filename().string()));
+        EXPECT_EQ(added.added, c.added) << c.what;
+        EXPECT_EQ(added.replaced, c.replaced) << c.what;
+        EXPECT_EQ(added.skipped, c.skipped) << c.what;
+        EXPECT_EQ(added.converted.lumps.size(), 2u);
+
+        const auto after = test::readWAD(wad);
+        const auto bytes = test::lumpBytes(wad);
+        ASSERT_EQ(after.lumps.size(), c.names.size()) << c.what;
+        for (std::size_t i = 0; i < c.names.size(); ++i) {
+            if (!c.names[i].empty()) {
+                EXPECT_EQ(after.lumps[i].name(), c.names[i]) << c.what;
+            }
+        }
+        // The replaced texture keeps its name and place; every lump not replaced is as it was, byte for byte.
+        EXPECT_EQ(bytes[0], before[0]) << c.what;
+        EXPECT_EQ(bytes[2], before[2]) << c.what;
+        if (c.conflict == Conflict::replace) {
+            EXPECT_NE(bytes[1], before[1]);
+        } else {
+            EXPECT_EQ(bytes[1], before[1]) << c.what;
+        }
+
+        struct stat st {};
+        ASSERT_EQ(::stat(wad.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << c.what;
+        if (tags) {
+            EXPECT_EQ(texelforgekit::GameTag::read(wad),
+                      c.recorded ? std::optional<std::string>("hexen2") : std::nullopt)
+                << c.what;
+        }
+    }
+}
+
+TEST_F(ShortcutActionsTests, SkippingEveryImageLeavesTheFileAsItWas) {
+    test::writePicture(temp / "images" / "brick.png");
+    const auto wad = quakeWAD("skip.wad", {mipmapped("BRICK", 16, {1})});
+    const auto before = test::readFile(wad);
+    const auto added = ShortcutActions::addImages({temp / "images"}, wad, ShortcutActions::NameConflict::skip,
+                                                  defaults, nullptr);
+    EXPECT_EQ(added.added + added.replaced, 0);
+    EXPECT_EQ(added.skipped, 1);
+    EXPECT_EQ(test::readFile(wad), before);
+}
+
+TEST_F(ShortcutActionsTests, AWADWithUnsavedChangesOrNoAnswerIsRefusedAndStaysByteIdentical) {
+    const auto image = test::writePicture(temp / "new.png");
+    struct Case {
+        const char* what;
+        std::deque<State> answers;
+        std::function<int(FilePlacement::Step)> fault;
+        ShortcutError::Case expected;
+        std::size_t questions;
+    };
+    const std::vector<Case> cases = {
+        {"unsaved before reading", {State::unsavedChanges}, {}, ShortcutError::Case::unsavedChanges, 1},
+        {"no answer before reading", {State::noAnswer}, {}, ShortcutError::Case::cannotWrite, 1},
+        {"unsaved appearing while converting",
+         {State::open, State::unsavedChanges},
+         {},
+         ShortcutError::Case::unsavedChanges,
+         2},
+        {"no answer before placing",
+         {State::notOpen, State::noAnswer},
+         {},
+         ShortcutError::Case::cannotWrite,
+         2},
+        {"placement failing",
+         {State::notOpen},
+         [](FilePlacement::Step step) { return step == FilePlacement::Step::rename ? EIO : 0; },
+         ShortcutError::Case::cannotWrite,
+         2},
+    };
+    for (const auto& c : cases) {
+        const auto wad = quakeWAD("refused.wad", {mipmapped("brick", 16, {1})});
+        const auto before = test::readFile(wad);
+        FilePlacement::setFaultForTesting(c.fault);
+        test::ScriptedStates states(c.answers);
+        try {
+            ShortcutActions::addImages({image}, wad, ShortcutActions::NameConflict::keepBoth, defaults,
+                                       &states);
+            ADD_FAILURE() << c.what << ": added";
+        } catch (const ShortcutError& error) {
+            EXPECT_EQ(error.errorCase(), c.expected) << c.what;
+            if (c.expected == ShortcutError::Case::unsavedChanges) {
+                EXPECT_EQ(error.errorDescription(),
+                          QStringLiteral("“refused.wad” is open in Texelforge with "
+                                         "unsaved changes. Save or close it first."));
+            }
+        }
+        FilePlacement::setFaultForTesting({});
+        EXPECT_EQ(states.asked.size(), c.questions) << c.what;
+        EXPECT_EQ(test::readFile(wad), before) << c.what;
+        // Nothing of the staged file is left beside the WAD.
+        std::size_t entries = 0;
+        for (const auto& entry : fs::directory_iterator(temp.path()))
+            entries += entry.path().filename().string().starts_with(".refused.wad") ? 1 : 0;
+        EXPECT_EQ(entries, 0u) << c.what;
+    }
+}
+
+TEST_F(ShortcutActionsTests, InputsWithoutAPictureGiveNoImages) {
+    test::writeFile(temp / "notes.txt", std::string("no picture"));
+    test::writeFile(temp / "broken.png", std::string("not a PNG"));
+    fs::create_directory(temp / "empty");
+    const auto profile = radidu::GameProfileRegistry::standard().profile("quake");
+    for (const auto& inputs : std::vector<std::vector<fs::path>>{{temp / "empty"}, {temp / "broken.png"}}) {
+        try {
+            ShortcutActions::convert(inputs, profile, {}, {});
+            ADD_FAILURE() << inputs.front() << " converted";
+        } catch (const ShortcutError& error) {
+            EXPECT_EQ(error.errorCase(), ShortcutError::Case::noImages);
+        }
+    }
+    // One picture among files that are none: converted, the others counted.
+    test::writePicture(temp / "mixed" / "good.png");
+    test::writeFile(temp / "mixed" / "notes.txt", std::string("no picture"));
+    const auto converted = ShortcutActions::convert({temp / "mixed", temp / "broken.png"}, profile, {}, {});
+    EXPECT_EQ(converted.lumps.size(), 1u);
+    EXPECT_EQ(converted.skipped, 1);
+    EXPECT_EQ(converted.failed, QStringList{QStringLiteral("broken.png")});
+}
+
+// Making a WAD
+
+TEST_F(ShortcutActionsTests, TheNameOfAMadeWAD) {
+    fs::create_directory(temp / "Brick");
+    struct Case {
+        std::optional<QString> name;
+        std::vector<fs::path> urls;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("  Castle \n"), {}, QStringLiteral("Castle.wad")},
+        {QStringLiteral("Castle.WAD"), {}, QStringLiteral("Castle.WAD")},
+        {QStringLiteral("   "), {temp / "Brick"}, QStringLiteral("Brick.wad")},
+        {std::nullopt, {temp / "Brick/"}, QStringLiteral("Brick.wad")},
+        {std::nullopt, {temp / "stone.png", temp / "Brick"}, QStringLiteral("stone.wad")},
+        {std::nullopt, {}, QStringLiteral("Textures.wad")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShortcutActions::fileName(c.name, c.urls), c.expected) << c.expected.toStdString();
+}
+
+TEST_F(ShortcutActionsTests, AMadeWADNeverReplacesAFileEvenOneMadeJustBeforeItIsLinkedIn) {
+    const bool tags = tagsKept();
+    const auto container = radidu::TextureContainer({mipmapped("brick", 16, {1})}, "wad2", "hexen2");
+    const ShortcutActions::MadeWAD made{container, QStringLiteral("Brick.wad"), {}};
+    test::writeFile(temp / "Brick.wad", std::string("already here"));
+
+    const auto second = made.write(temp / "Brick.wad");
+    EXPECT_EQ(second, temp / "Brick 2.wad");
+    EXPECT_EQ(test::readWAD(second).lumps.size(), 1u);
+    EXPECT_EQ(ShortcutActions::gameMemory().value(second), QStringLiteral("hexen2"));
+    if (tags) {
+        EXPECT_EQ(texelforgekit::GameTag::read(second), std::optional<std::string>("hexen2"));
+    }
+
+    // Someone makes "Brick 3.wad" after the name was found free, just before the link.
+    FilePlacement::setFaultForTesting([&](FilePlacement::Step step) {
+        if (step == FilePlacement::Step::link && !fs::exists(temp / "Brick 3.wad"))
+            test::writeFile(temp / "Brick 3.wad", std::string("someone else's"));
+        return 0;
+    });
+    const auto fourth = made.write(temp / "Brick.wad");
+    FilePlacement::setFaultForTesting({});
+    EXPECT_EQ(fourth, temp / "Brick 4.wad");
+    const auto someone = test::readFile(temp / "Brick 3.wad");
+    EXPECT_EQ(std::string(someone.begin(), someone.end()), "someone else's");
+    const auto first = test::readFile(temp / "Brick.wad");
+    EXPECT_EQ(std::string(first.begin(), first.end()), "already here");
+
+    // A write that fails leaves nothing behind.
+    FilePlacement::setFaultForTesting(
+        [](FilePlacement::Step step) { return step == FilePlacement::Step::sync ? EIO : 0; });
+    try {
+        made.write(temp / "Brick.wad");
+        ADD_FAILURE() << "written";
+    } catch (const ShortcutError& error) {
+        EXPECT_EQ(error.errorCase(), ShortcutError::Case::cannotWrite);
+    }
+    FilePlacement::setFaultForTesting({});
+    std::set<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(temp.path()))
+        entries.insert(entry.path().filename().string());
+    EXPECT_EQ(entries,
+              (std::set<std::string>{"Brick.wad", "Brick 2.wad", "Brick 3.wad", "Brick 4.wad", "probe"}));
+}
+
+TEST(ShortcutErrorTests, TheFiveTexts) {
+    struct Case {
+        ShortcutError error;
+        std::string caseName;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {ShortcutError::unreadable("a.wad", "It is damaged."), "unreadable",
+         "“a.wad” can't be read: It is damaged."},
+        {ShortcutError::unsavedChanges("a.wad"), "unsavedChanges",
+         "“a.wad” is open in Texelforge with unsaved changes. Save or close it first."},
+        {ShortcutError::cannotWrite("The disk is full."), "cannotWrite",
+         "The WAD can't be written: The disk is full."},
+        {ShortcutError::noImages(), "noImages", "None of the files is an image Texelforge can read."},
+        {ShortcutError::notAFile(), "notAFile",
+         "The WAD has to be a file on this computer, not the result of another action."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.error.caseName(), c.caseName);
+        EXPECT_EQ(c.error.errorDescription(), c.text);
+    }
+    // A name with a placeholder in it stays as it is.
+    EXPECT_EQ(ShortcutError::unreadable("%2.wad", "why").errorDescription(),
+              QStringLiteral("“%2.wad” can't be read: why"));
+    EXPECT_EQ(ShortcutError::noImages(), ShortcutError::noImages());
+    EXPECT_FALSE(ShortcutError::unsavedChanges("a") == ShortcutError::unsavedChanges("b"));
+}
+
+TEST_F(ShortcutActionsTests, TheIssuesAreTheValidatorsFullbrightCountsIncluded) {
+    // Glowing indices in solid, see-through, liquid and sky textures, with names the validator also minds.
+    std::vector<std::uint8_t> everyIndex(256);
+    for (std::size_t i = 0; i < everyIndex.size(); ++i)
+        everyIndex[i] = static_cast<std::uint8_t>(i);
+    const std::vector<radidu::Lump> lumps = {
+        mipmapped("brick", 16, everyIndex),
+        mipmapped("{fence", 16, {255, 255, 240, 1}),
+        mipmapped("*lava", 16, {250}),
+        mipmapped("sky1", 32, {230}),
+        mipmapped("BRICK", 20, {224, 1}),
+        mipmapped("plain", 16, {1, 2, 3}),
+        opaque("palette", 768),
+    };
+    for (const char* game : {"quake", "hexen2"}) {
+        const radidu::TextureContainer container(lumps, "wad2", game);
+        const auto profile = radidu::GameProfileRegistry::standard().profile(game);
+        std::vector<radidu::LumpFacts> facts;
+        for (const auto& lump : container.lumps)
+            facts.push_back(lump.facts());
+        const auto expected = radidu::Validator(profile).validate(container);
+        const auto found = ShortcutActions::issues(container, *profile, facts);
+        ASSERT_EQ(found.size(), expected.size()) << game;
+        for (const auto& [id, issues] : expected) {
+            ASSERT_EQ(found.count(id), 1u) << game;
+            EXPECT_EQ(found.at(id), issues) << game;
+        }
+    }
+}
