@@ -114,11 +114,18 @@ void FileMenuItems::addPrintItem(QMenu& menu) const {
     menu.addAction(print_);
 }
 
+bool FileMenuItems::anySelectedShown(const DocumentModel& model,
+                                     const std::function<bool(const radidu::Lump&)>& test) {
+    const auto& selection = model.selection();
+    if (selection.empty()) return false;
+    const auto& shown = model.visibleLumps();
+    return std::any_of(shown.begin(), shown.end(),
+                       [&](const radidu::Lump& lump) { return selection.contains(lump.id()) && test(lump); });
+}
+
 bool FileMenuItems::canExport(const DocumentModel* model) {
     if (!model || model->exportProgress()) return false;
-    const auto lumps = model->selectedLumps();
-    return std::any_of(lumps.begin(), lumps.end(),
-                       [](const radidu::Lump& lump) { return lump.payload().isMipTexture(); });
+    return anySelectedShown(*model, [](const radidu::Lump& lump) { return lump.payload().isMipTexture(); });
 }
 
 void FileMenuItems::refresh(DocumentModel* model) {

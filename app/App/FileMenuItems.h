@@ -59,6 +59,10 @@ public:
     // Whether the model's window can export: a mip texture among its selected, shown lumps and no export
     // running. False for none.
     static bool canExport(const DocumentModel* model);
+    // Whether one of the selected lumps the window shows passes `test`: what the export and fullbright
+    // items ask on every change of the selection, without copying the lumps.
+    static bool anySelectedShown(const DocumentModel& model,
+                                 const std::function<bool(const radidu::Lump&)>& test);
 
     // New from BSP…: the maps panel, then the new window, or the note when the maps gave no texture.
     void newFromMap();

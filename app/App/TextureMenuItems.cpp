@@ -172,14 +172,12 @@ void TextureMenuItems::refresh(DocumentModel* model) {
     rename_->setEnabled(model && model->selection().size() == 1);
     replaceImage_->setEnabled(model && model->singleSelectedTexture());
     exportSelected_->setEnabled(FileMenuItems::canExport(model));
-    bool fullbrights = false;
-    if (model) {
-        const auto& issues = model->fullbrightIssues();
-        const auto lumps = model->selectedLumps();
-        fullbrights = std::any_of(lumps.begin(), lumps.end(),
-                                  [&issues](const radidu::Lump& lump) { return issues.contains(lump.id()); });
-    }
-    removeFullbrights_->setEnabled(fullbrights);
+    removeFullbrights_->setEnabled(
+        model && !model->fullbrightIssues().empty() &&
+        FileMenuItems::anySelectedShown(*model,
+                                        [&issues = model->fullbrightIssues()](const radidu::Lump& lump) {
+                                            return issues.contains(lump.id());
+                                        }));
     repairSelected_->setEnabled(model && model->selectedMistypedTextureCount() > 0);
     repairAll_->setEnabled(model && model->mistypedTextureCount() > 0);
 }
