@@ -39,6 +39,8 @@ public:
     ~DocumentWindows() override;
 
     DocumentController& controller() const { return controller_; }
+    // The registry of the windows' models.
+    OpenDocuments& openDocuments() const { return openDocuments_; }
     Panels& panels() const { return panels_; }
     // File ▸ Open Recent's list, which each open and each save as puts the file at the top of
     // (RecentDocuments::shared() unless set).

@@ -249,6 +249,8 @@ public:
     QFuture<void> mapsReconnection() const { return mapsReconnection_; }
     // The mip textures, in container order, that a connected map uses (every frame of a used animation).
     std::vector<radidu::Lump> usedTextureLumps() const;
+    // Whether there is one, without copying them.
+    bool hasUsedTextures() const;
     // A new window holding the used textures, in this window's game; nothing when none is used.
     void newWADWithUsedTextures();
 

@@ -169,6 +169,12 @@ std::vector<radidu::Lump> DocumentModel::usedTextureLumps() const {
     return used;
 }
 
+bool DocumentModel::hasUsedTextures() const {
+    return mapUsage_ && std::ranges::any_of(container_.lumps, [this](const radidu::Lump& lump) {
+               return lump.payload().isMipTexture() && mapUsage_->isUsed(lump.name());
+           });
+}
+
 void DocumentModel::newWADWithUsedTextures() {
     std::vector<radidu::Lump> lumps = usedTextureLumps();
     if (lumps.empty()) return;

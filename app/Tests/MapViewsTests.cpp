@@ -7,6 +7,7 @@
 #include "ModelFixtures.h"
 #include "Platform/FileManager.h"
 #include "SharedData.h"
+#include "Views/DetailColumn.h"
 #include "Views/SidebarView.h"
 
 #include <QAction>
@@ -226,4 +227,23 @@ TEST_F(MapRowMenuTest, TheEditorItemFollowsTheChoice) {
     QTest::mouseDClick(&sourceRow, Qt::LeftButton);
     EXPECT_EQ(questions.size(), 1u);
     EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(MapViewsTest, TheBarStandsAboveTheBrowserInTheUsedAndUnusedCategoriesOnly) {
+    auto model = this->model({test::texture("wall", 16, 16), test::texture("floor", 16, 16)});
+    model->setConnectedMaps({readMap("e1m1.bsp", {"wall"}, {})});
+    DetailColumn column(*model);
+    column.resize(700, 400);
+    column.show();
+    ASSERT_TRUE(qobject_cast<MapFilterSummary*>(column.mapFilterSummary()));
+    const struct {
+        SidebarCategory category;
+        bool shown;
+    } cases[] = {{SidebarCategory::all, false},         {SidebarCategory::usedByMaps, true},
+                 {SidebarCategory::solid, false},       {SidebarCategory::unusedByMaps, true},
+                 {SidebarCategory::missingFromWAD, false}};
+    for (const auto& c : cases) {
+        model->setCategory(c.category);
+        EXPECT_EQ(column.mapFilterSummary()->isVisible(), c.shown) << c.category.title().toStdString();
+    }
 }
