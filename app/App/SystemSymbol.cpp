@@ -460,6 +460,24 @@ Drawing crossOnCircle(qreal stroke) {
                     stroked(line({0.5 + arm, 0.5 - arm}, {0.5 - arm, 0.5 + arm}), stroke * 1.3)})};
 }
 
+Drawing checkmarkOnCircle(qreal stroke) {
+    QPainterPath check;
+    check.moveTo(0.3, 0.52);
+    check.lineTo(0.44, 0.67);
+    check.lineTo(0.7, 0.35);
+    return {circle({0.5, 0.5}, 0.5), stroked(check, stroke * 1.3)};
+}
+
+Drawing questionMarkInCircle(qreal stroke) {
+    QPainterPath question;
+    question.moveTo(0.38, 0.4);
+    question.arcTo(QRectF(0.38, 0.26, 0.24, 0.24), 180, -270);
+    question.lineTo(0.5, 0.6);
+    QPainterPath mark = stroked(question, stroke);
+    mark.addEllipse(QPointF(0.5, 0.73), stroke * 0.7, stroke * 0.7);
+    return {QPainterPath(), united({ring(stroke), mark})};
+}
+
 Drawing chevron(qreal stroke, bool backward) {
     // An open angle in a 0.6 × 1 box, pointing left or right.
     const qreal half = stroke / 2, near = half + 0.06, far = 0.6 - half - 0.06;
@@ -578,6 +596,8 @@ const std::map<QString, Definition>& definitions() {
         {QStringLiteral("doc.text"), {0.8, 1.15, textDocument}},
         {QStringLiteral("xmark.circle.fill"), {1.0, 1.2, crossOnCircle}},
         {QStringLiteral("chevron.right"), {0.6, 1.0, [](qreal stroke) { return chevron(stroke, false); }}},
+        {QStringLiteral("checkmark.circle.fill"), {1.0, 1.2, checkmarkOnCircle}},
+        {QStringLiteral("questionmark.circle"), {1.0, 1.2, questionMarkInCircle}},
         {QStringLiteral("gearshape"), {1.0, 1.15, gear}},
         {QStringLiteral("arrow.triangle.2.circlepath"), {1.0, 1.15, circlingArrows}},
         // The empty state's drop zone.

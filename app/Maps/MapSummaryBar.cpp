@@ -53,7 +53,12 @@ void MapSummaryBar::setSubtitle(const std::optional<QString>& subtitle) {
 
 void MapSummaryBar::setTrailing(QWidget* trailing) {
     if (trailing_ == trailing) return;
-    delete trailing_;
+    // Later: the old control may be the one whose click replaces it.
+    if (trailing_) {
+        row_->removeWidget(trailing_);
+        trailing_->hide();
+        trailing_->deleteLater();
+    }
     trailing_ = trailing;
     if (trailing_) row_->addWidget(trailing_, 0, Qt::AlignVCenter);
 }

@@ -4,6 +4,7 @@
 #include "Browser/TextureBrowserFactory.h"
 #include "Document/DocumentModel.h"
 #include "Maps/MapFilterSummary.h"
+#include "Maps/MissingTexturesPane.h"
 #include "Views/ContentUnavailableView.h"
 #include "Views/EmptyStateView.h"
 #include "Views/StatusBar.h"
@@ -17,15 +18,6 @@ namespace texelforge {
 
 namespace {
 
-// Stands in for a pane until its view exists.
-QWidget* placeholder(const QString& name) {
-    auto* widget = new QFrame;
-    widget->setObjectName(name);
-    widget->setBackgroundRole(QPalette::Base);
-    widget->setAutoFillBackground(true);
-    return widget;
-}
-
 bool isMapUsage(SidebarCategory category) {
     return category == SidebarCategory::usedByMaps || category == SidebarCategory::unusedByMaps;
 }
@@ -36,8 +28,8 @@ QWidget* DetailColumn::makeBrowser(DocumentModel& model, BrowserLayout layout) {
     return TextureBrowserFactory::make(model, layout);
 }
 
-QWidget* DetailColumn::makeMissingTextures(DocumentModel&) {
-    return placeholder(QStringLiteral("missingTextures"));
+QWidget* DetailColumn::makeMissingTextures(DocumentModel& model) {
+    return new MissingTexturesPane(model);
 }
 
 QWidget* DetailColumn::makeMapFilterSummary(DocumentModel& model) {

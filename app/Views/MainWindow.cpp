@@ -58,6 +58,10 @@ MainWindow::~MainWindow() {
     disconnect(model_, nullptr, this, nullptr);
 }
 
+OpenDocuments* MainWindow::openDocuments() const {
+    return openDocuments_;
+}
+
 // The window's parts
 
 QWidget* MainWindow::makeSidebar() {

@@ -54,6 +54,8 @@ public:
     ~MainWindow() override;
 
     DocumentModel& model() const { return *model_; }
+    // The registry of the open windows' models; null once the application has gone.
+    OpenDocuments* openDocuments() const;
     const std::shared_ptr<WADDocument>& document() const { return document_; }
     const std::optional<std::filesystem::path>& fileURL() const { return fileURL_; }
     // The document was saved for the first time, or under another name, or moved.
