@@ -18,6 +18,7 @@
 #include "RADIdu/Games/UnicodeText.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMetaObject>
 #include <QMouseEvent>
@@ -192,6 +193,8 @@ void MissingTexturesView::watchOtherWindows() {
         for (const auto changed :
              {&DocumentModel::containerChanged, &DocumentModel::fileURLChanged, &DocumentModel::profileChanged})
             otherWindows_.push_back(connect(other, changed, this, &MissingTexturesView::scheduleRebuild));
+        // A window gone without leaving the registry is skipped from then on.
+        otherWindows_.push_back(connect(other, &QObject::destroyed, this, &MissingTexturesView::scheduleRebuild));
     }
 }
 
@@ -394,6 +397,8 @@ void MissingTexturesView::rebuild() {
     QMetaObject::invokeMethod(
         this,
         [this, bringListed] {
+            // The new blocks' layouts first, and with them the scroll area's range.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             updateVisibleTiles();
             if (bringListed) showListedWADs();
         },

@@ -1,0 +1,399 @@
+// The missing textures pane with several models registered in one registry: where each texture comes from,
+// the groups, selecting and adding, living with the other windows, the tiles and the listed WADs.
+
+#include "Document/OpenDocuments.h"
+#include "MapFixtures.h"
+#include "Maps/ListedWADList.h"
+#include "Maps/MapSummaryBar.h"
+#include "Maps/MissingTexturesPane.h"
+#include "Maps/MissingTexturesView.h"
+#include "Maps/MissingTextureTile.h"
+#include "ModelFixtures.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+using namespace texelforge;
+using radidu::Lump;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct MissingTest : test::ModelTest {
+    OpenDocuments open;
+    std::vector<std::unique_ptr<DocumentModel>> models;
+    QUndoStack undo;
+
+    void TearDown() override {
+        models.clear();
+        test::ModelTest::TearDown();
+        AppSettings::store().remove(QStringLiteral("mapsByFile"));
+    }
+
+    // A registered window holding the lumps, with a file of that name unless it is empty.
+    DocumentModel& window(std::vector<Lump> lumps, const std::string& file = {}, const std::string& game = "quake") {
+        models.push_back(model(std::move(lumps), game));
+        DocumentModel& made = *models.back();
+        if (!file.empty()) made.setFileURL(temp / file);
+        open.registerModel(made);
+        return made;
+    }
+
+    // This window: comparing with a map that uses the names and lists the WADs.
+    DocumentModel& comparing(const std::vector<std::string>& names, const std::vector<std::string>& wads = {},
+                             const fs::path& map = "/maps/e1m1.map") {
+        DocumentModel& made = window({test::texture("present", 16, 16)}, "this.wad");
+        made.setConnectedMaps({{map, radidu::MapUsage::Map{map.filename().string(), names, wads}, std::nullopt, std::nullopt}});
+        made.setUndoManager(&undo);
+        return made;
+    }
+
+    static std::vector<std::string> names(const MissingTexturesView::Group& group) {
+        std::vector<std::string> result;
+        for (const auto& [missing, lump] : group.textures)
+            result.push_back(missing.name);
+        return result;
+    }
+
+    static void settle(MissingTexturesView& view) {
+        QCoreApplication::processEvents();
+        view.rebuildIfPending();
+        QCoreApplication::processEvents();
+    }
+
+    static void click(QWidget& widget, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(&widget, Qt::LeftButton, modifiers, QPoint(widget.width() / 2, 20));
+    }
+};
+
+} // namespace
+
+TEST_F(MissingTest, EachNameComesFromTheFirstRegisteredWindowAndGroupsFollowRegistration) {
+    const Lump wall = test::texture("wall", 16, 16);
+    const Lump alpha = test::texture("alpha", 16, 16);
+    DocumentModel& first = window({alpha, wall}, "first.wad");
+    const Lump upper = test::texture("WALL2", 16, 16);
+    const Lump twice = test::texture("twice", 16, 16);
+    DocumentModel& second = window({test::texture("wall", 8, 8), test::texture("zeta", 16, 16),
+                                    test::opaque("wall2", 40), upper, twice, test::texture("Twice", 8, 8)});
+    DocumentModel& self = comparing({"zeta", "Wall", "wall2", "twice", "alpha", "nowhere", "present"});
+
+    const auto& missing = self.mapUsage()->missing;
+    const auto sources = MissingTexturesView::sources(self, open, missing);
+    struct Case {
+        const char* name;
+        const DocumentModel* wad;
+        const Lump* lump;
+    };
+    const Case cases[] = {
+        {"wall", &first, &wall},      // two WADs have it: the first registered
+        {"wall2", &second, &upper},   // the mip texture, not the opaque lump of the exact name
+        {"twice", &second, &twice},   // the first of the WAD's two
+        {"alpha", &first, &alpha},
+        {"zeta", &second, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto found = sources.find(c.name);
+        ASSERT_NE(found, sources.end()) << c.name;
+        EXPECT_EQ(found->second.wad, c.wad) << c.name;
+        if (c.lump) {
+            EXPECT_EQ(found->second.lump.id(), c.lump->id()) << c.name;
+        }
+    }
+    EXPECT_FALSE(sources.contains("nowhere"));
+    EXPECT_FALSE(sources.contains("present"));
+
+    // By registration, whatever the order of the missing names; a window without a file is "Untitled".
+    const auto groups = MissingTexturesView::groups(missing, sources, open);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].wad, &first);
+    EXPECT_EQ(groups[0].name, "first.wad");
+    EXPECT_EQ(names(groups[0]), (std::vector<std::string>{"Wall", "alpha"}));
+    EXPECT_EQ(groups[1].name, "Untitled");
+    EXPECT_EQ(names(groups[1]), (std::vector<std::string>{"zeta", "wall2", "twice"}));
+    EXPECT_NE(groups[0].id, groups[1].id);
+    EXPECT_TRUE(groups[0].id.startsWith("wad:"));
+
+    MissingTexturesView view(self, open);
+    EXPECT_EQ(view.header().titleLabel().text(), "6 textures missing");
+    EXPECT_EQ(view.header().subtitleLabel().text(), "5 of them in open WADs");
+    EXPECT_EQ(view.tiles().size(), 6u);
+    EXPECT_EQ(view.sectionToggle(groups[1].id)->text(), "In “Untitled”");
+    EXPECT_EQ(view.sectionToggle("unfound")->text(), "Not in an Open WAD");
+}
+
+TEST_F(MissingTest, SelectedTexturesOfTwoGroupsAreAddedAsOneStepWithReturn) {
+    window({test::texture("a1", 16, 16), test::texture("a2", 16, 16)}, "a.wad");
+    window({test::texture("b1", 16, 16)}, "b.wad");
+    DocumentModel& self = comparing({"a1", "a2", "b1"});
+    MissingTexturesView view(self, open);
+    view.resize(700, 600);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+
+    EXPECT_EQ(view.header().trailing()->objectName(), "addAllFound");
+    click(*view.tile("a1"), Qt::ControlModifier);
+    click(*view.tile("b1"), Qt::ControlModifier);
+    EXPECT_EQ(view.selection(), (std::set<QString>{"a1", "b1"}));
+    EXPECT_TRUE(view.tile("a1")->isSelected());
+    EXPECT_EQ(qobject_cast<QPushButton*>(view.header().trailing())->text(), "Add 2 Selected to This WAD");
+    EXPECT_TRUE(view.returnShortcut().isEnabled());
+
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.undoText(), "Add 2 Missing Textures");
+    EXPECT_EQ(test::names(self.container().lumps), (std::vector<std::string>{"present", "a1", "b1"}));
+    EXPECT_TRUE(view.selection().empty());
+    EXPECT_FALSE(view.returnShortcut().isEnabled());
+}
+
+TEST_F(MissingTest, DoubleClicksAndGroupButtonsAddWhatTheyShould) {
+    window({test::texture("a1", 16, 16), test::texture("a2", 16, 16), test::texture("a3", 16, 16)}, "a.wad");
+    DocumentModel& b = window({test::texture("b1", 16, 16)}, "b.wad");
+    DocumentModel& self = comparing({"a1", "a2", "a3", "b1"});
+    MissingTexturesView view(self, open);
+    view.resize(700, 600);
+    view.show();
+
+    // On an unselected tile: only that texture.
+    click(*view.tile("a1"), Qt::ControlModifier);
+    QTest::mouseDClick(view.tile("a2"), Qt::LeftButton);
+    EXPECT_EQ(undo.undoText(), "Add 1 Missing Textures");
+    EXPECT_EQ(test::names(self.container().lumps).back(), "a2");
+    settle(view);
+
+    // On a selected tile: every selected texture, of every group.
+    click(*view.tile("a1"), Qt::ControlModifier);
+    click(*view.tile("b1"), Qt::ControlModifier);
+    QTest::mouseDClick(view.tile("b1"), Qt::LeftButton);
+    EXPECT_EQ(undo.undoText(), "Add 2 Missing Textures");
+    EXPECT_TRUE(view.selection().empty());
+    settle(view);
+    undo.undo();
+    settle(view);
+
+    // A group's button adds the whole group, selected or not; a texture whose window closed meanwhile is left out.
+    click(*view.tile("a3"), Qt::ControlModifier);
+    const QString groupA = view.section("unfound") ? QString() : QString();
+    QPushButton* addA = nullptr;
+    for (QPushButton* button : view.findChildren<QPushButton*>()) {
+        if (button->text() == "Add 2 to This WAD") addA = button;
+    }
+    ASSERT_TRUE(addA);
+    open.unregisterModel(b);
+    addA->click();
+    EXPECT_EQ(undo.undoText(), "Add 2 Missing Textures");
+    EXPECT_TRUE(view.selection().empty());
+    settle(view);
+    // Now only b1 is missing and no open WAD has it.
+    EXPECT_EQ(view.header().titleLabel().text(), "1 textures missing");
+    EXPECT_EQ(view.header().subtitleLabel().text(), "0 of them in open WADs");
+    EXPECT_EQ(view.header().trailing(), nullptr);
+    (void)groupA;
+}
+
+TEST_F(MissingTest, ClosingASourceWindowMovesItsTexturesAndPrunesTheSelection) {
+    DocumentModel& a = window({test::texture("both", 16, 16), test::texture("only", 16, 16)}, "a.wad");
+    window({test::texture("both", 16, 16)}, "b.wad");
+    DocumentModel& self = comparing({"both", "only"}, {"a.wad", "b.wad"});
+    MissingTexturesView view(self, open);
+    view.resize(700, 600);
+    view.show();
+    click(*view.tile("both"), Qt::ControlModifier);
+    click(*view.tile("only"), Qt::ControlModifier);
+    EXPECT_EQ(view.header().subtitleLabel().text(), "2 of them in open WADs");
+
+    open.unregisterModel(a);
+    models.erase(std::ranges::find_if(models, [&a](const auto& made) { return made.get() == &a; }));
+    settle(view);
+    EXPECT_EQ(view.selection(), std::set<QString>{"both"});
+    EXPECT_EQ(view.tile("both")->content().lump->name(), "both");
+    EXPECT_TRUE(view.tile("both")->isFound());
+    EXPECT_FALSE(view.tile("only")->isFound());
+    EXPECT_EQ(view.header().subtitleLabel().text(), "1 of them in open WADs");
+    // b.wad is open, a.wad is not: the advice points at the list.
+    EXPECT_TRUE(view.sectionAction("listed")->isEnabled());
+    EXPECT_TRUE(view.advice()->text().startsWith("Open the WADs listed below"));
+}
+
+TEST_F(MissingTest, WithEveryListedWADOpenTheNoteSaysSoAndOpenListedWADsIsOff) {
+    window({test::texture("other", 16, 16)}, "gfx.wad");
+    DocumentModel& self = comparing({"nowhere"}, {"C:\\q\\GFX.wad", "this.wad"});
+    MissingTexturesView view(self, open);
+    EXPECT_EQ(view.advice()->text(), "None of the open WADs has these textures. Open others that have them, and "
+                                     "Texelforge shows which has each.");
+    EXPECT_FALSE(view.sectionAction("listed")->isEnabled());
+    EXPECT_EQ(view.sectionToggle("listed")->text(), "WADs the Map Lists");
+
+    // Nothing missing: the line for the one map, and the listed WADs still shown.
+    DocumentModel& done = comparing({"present"}, {"gfx.wad"});
+    MissingTexturesView complete(done, open);
+    EXPECT_EQ(complete.header().titleLabel().text(), "0 textures missing");
+    EXPECT_TRUE(complete.header().subtitleLabel().isHidden());
+    EXPECT_EQ(complete.header().trailing(), nullptr);
+    EXPECT_FALSE(complete.findChildren<QLabel*>().isEmpty());
+    bool line = false;
+    for (const QLabel* label : complete.findChildren<QLabel*>())
+        line = line || label->text() == "Every texture the map uses is in this WAD.";
+    EXPECT_TRUE(line);
+    EXPECT_TRUE(complete.section("listed"));
+}
+
+TEST_F(MissingTest, OpeningAnotherWADBringsTheListedWADsIntoViewAndClosingOneDoesNot) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back("missing" + std::to_string(i));
+    DocumentModel& self = comparing(many, {"base.wad"});
+    MissingTexturesView view(self, open);
+    view.resize(500, 300);
+    view.show();
+    settle(view);
+    QScrollBar& bar = *view.scrollArea().verticalScrollBar();
+    ASSERT_GT(bar.maximum(), 0);
+    EXPECT_EQ(bar.value(), 0);
+
+    // The bottom of the listed WADs at the bottom of the view.
+    const auto listedBottom = [&view] {
+        QWidget* listed = view.section("listed");
+        return listed->mapTo(view.scrollArea().widget(), QPoint(0, listed->height())).y();
+    };
+    DocumentModel& other = window({test::texture("elsewhere", 16, 16)}, "other.wad");
+    settle(view);
+    QCoreApplication::processEvents();
+    EXPECT_GT(bar.value(), 0);
+    EXPECT_EQ(bar.value() + view.scrollArea().viewport()->height(), listedBottom());
+
+    bar.setValue(0);
+    open.unregisterModel(other);
+    settle(view);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar.value(), 0);
+
+    // Folding hides a section's tiles but keeps its header.
+    QToolButton& fold = *view.sectionToggle("unfound");
+    EXPECT_EQ(fold.arrowType(), Qt::DownArrow);
+    fold.click();
+    EXPECT_EQ(fold.arrowType(), Qt::RightArrow);
+    EXPECT_FALSE(view.tile("missing0")->isVisible());
+    EXPECT_EQ(view.folded(), std::set<QString>{"unfound"});
+    settle(view);
+    EXPECT_EQ(view.sectionToggle("unfound")->arrowType(), Qt::RightArrow);
+}
+
+TEST_F(MissingTest, TheTileShowsItsTextureInThisGameAndDrawsAgainOnlyForTheDisplay) {
+    EXPECT_EQ(MissingTextureTile::tileSize(96).width(), 116);
+    EXPECT_EQ(MissingTextureTile::tileSize(96).height(), 10 + 96 + 4 + 40);
+
+    const Lump foreign = test::texture("hlwall", 32, 16, {1, 2, 3}, radidu::Palette::greyRamp());
+    DocumentModel& halfLife = window({foreign}, "hl.wad", "halflife");
+    DocumentModel& self = comparing({"hlwall", "nowhere"});
+    MissingTexturesView view(self, open);
+    view.resize(700, 500);
+    view.show();
+    settle(view);
+    MissingTextureTile& tile = *view.tile("hlwall");
+    EXPECT_EQ(tile.objectName(), "MissingTexture");
+    EXPECT_EQ(tile.accessibleName(), "hlwall");
+    EXPECT_EQ(tile.accessibleDescription(), "32 by 16 pixels");
+    EXPECT_EQ(tile.toolTip(), "Used by e1m1.map");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tile.image().has_value(); }, 10000));
+    EXPECT_TRUE(self.missingConversions().contains(foreign.id()));
+    (void)halfLife;
+
+    // The placeholder: no size, no reaction.
+    MissingTextureTile& unfound = *view.tile("nowhere");
+    EXPECT_EQ(unfound.accessibleDescription(), "Not in an open WAD");
+    click(unfound);
+    QTest::mouseDClick(&unfound, Qt::LeftButton);
+    EXPECT_TRUE(view.selection().empty());
+    EXPECT_TRUE(unfound.makeContextMenu()->actions().isEmpty());
+    EXPECT_EQ(undo.count(), 0);
+
+    QSignalSpy rendered(&tile, &MissingTextureTile::rendered);
+    click(tile);
+    QTest::qWait(50);
+    EXPECT_EQ(rendered.count(), 0) << "a selection change draws nothing";
+    self.setViewGamma(0.8);
+    ASSERT_TRUE(rendered.wait(10000));
+    self.setProfile(radidu::GameProfileRegistry::standard().resolve("hexen2"));
+    ASSERT_TRUE(rendered.wait(10000));
+    EXPECT_EQ(rendered.count(), 2);
+
+    // A drawing for the old gamma that ends after the change is not shown.
+    self.setViewGamma(0.6);
+    self.setViewGamma(0.5);
+    ASSERT_TRUE(rendered.wait(10000));
+    QTest::qWait(100);
+    EXPECT_EQ(rendered.count(), 3);
+    const auto expected = self.thumbnails()
+                              .thumbnail(self.inThisGame(foreign, halfLife.profilePointer()), 192,
+                                         self.displayRendering(), 0)
+                              .result();
+    ASSERT_TRUE(expected && tile.image());
+    EXPECT_EQ(*tile.image(), *expected);
+}
+
+TEST_F(MissingTest, TheListedWADsShowTheirThreeStates) {
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(temp.path().string()));
+    const fs::path map = temp / "quake" / "maps" / "e1m1.map";
+    fs::create_directories(temp / "quake" / "id1");
+    test::writeFile(temp / "quake" / "id1" / "gfx.wad", std::string("WAD2"));
+    fs::create_directories(map.parent_path());
+    test::writeFile(map, std::string("{}"));
+    window({test::texture("x", 16, 16)}, "opened.wad");
+    DocumentModel& self = comparing({"nowhere"}, {"..\\id1\\gfx.wad", "C:\\opened.wad", "gone.wad"}, map);
+
+    ListedWADList list(self, open);
+    QSignalSpy located(&list, &ListedWADList::located);
+    ASSERT_TRUE(located.wait(10000));
+    using State = ListedWADList::State;
+    const std::vector<ListedWADList::Row> rows = list.rows();
+    ASSERT_EQ(rows.size(), 3u);
+    const struct {
+        const char* name;
+        State state;
+        const char* status;
+        const char* button;
+    } cases[] = {
+        {"gfx.wad", State::found, "Found in ~/quake/id1", "Open"},
+        {"opened.wad", State::open, "Open", ""},
+        {"gone.wad", State::notFound, "Not found", "Locate…"},
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i].name, cases[i].name);
+        EXPECT_EQ(rows[i].state, cases[i].state) << cases[i].name;
+        EXPECT_EQ(rows[i].status, cases[i].status);
+        EXPECT_EQ(rows[i].button, cases[i].button);
+    }
+    EXPECT_EQ(rows[0].toolTip, QString("“e1m1.map” lists “..\\id1\\gfx.wad”. Found at %1.")
+                                   .arg(QString::fromStdString((temp / "quake" / "id1" / "gfx.wad").string())));
+    EXPECT_EQ(rows[2].toolTip, "“e1m1.map” lists “gone.wad”.");
+    EXPECT_EQ(list.findChildren<QWidget*>("ListedWAD").size(), 3);
+    qputenv("HOME", home);
+}
+
+TEST_F(MissingTest, ThePaneIsMadeAnewOnEachEntry) {
+    DocumentModel& self = comparing({"nowhere"});
+    MissingTexturesPane pane(self);
+    EXPECT_EQ(pane.view(), nullptr);
+    self.setCategory(SidebarCategory::missingFromWAD);
+    MissingTexturesView* first = pane.view();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->objectName(), "MissingTextures");
+    self.setCategory(SidebarCategory::all);
+    EXPECT_EQ(pane.view(), nullptr);
+    self.setCategory(SidebarCategory::missingFromWAD);
+    EXPECT_TRUE(pane.view());
+}
