@@ -4,10 +4,11 @@
 #include "Platform/Text.h"
 #include "Views/Checkerboard.h"
 #include "Views/PixelImage.h"
-#include "Views/TextStyle.h"
 
 #include "TexelforgeKit/Text/ListText.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
@@ -23,17 +24,58 @@ namespace texelforge {
 namespace {
 
 constexpr int topSpace = 10;
+
+QString addActionName() {
+    //: Missing: context menu and accessibility action of a texture another open WAD has
+    return QCoreApplication::translate("texelforge::MissingTextureTile", "Add to This WAD");
+}
+
+// The tile as assistive technology sees it: one element, selectable when found, with the adding action.
+class TileAccessible : public QAccessibleWidget {
+public:
+    explicit TileAccessible(MissingTextureTile* tile) : QAccessibleWidget(tile, QAccessible::ListItem) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = tile()->isFound();
+        state.selected = tile()->isSelected();
+        return state;
+    }
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (tile()->isFound()) names.push_back(addActionName());
+        return names;
+    }
+    void doAction(const QString& name) override {
+        if (name == addActionName())
+            tile()->addToThisWAD();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    MissingTextureTile* tile() const { return static_cast<MissingTextureTile*>(widget()); }
+};
+
+QAccessibleInterface* tileAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String(MissingTextureTile::staticMetaObject.className()) && object->isWidgetType())
+        return new TileAccessible(static_cast<MissingTextureTile*>(object));
+    return nullptr;
+}
 constexpr int gap = 4;
 constexpr int textHeight = 40;
 
 QFont nameFont() {
+    // Points as the grid's tiles count them: one a pixel.
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(12);
+    font.setPixelSize(12);
     return font;
 }
 
 QFont detailFont() {
-    return TextStyle::system(11);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(11);
+    return font;
 }
 
 std::optional<std::pair<std::int64_t, std::int64_t>> textureSize(const std::optional<radidu::Lump>& lump) {
@@ -48,6 +90,11 @@ std::optional<std::pair<std::int64_t, std::int64_t>> textureSize(const std::opti
 MissingTextureTile::MissingTextureTile(DocumentModel& model, Content content, double size, QWidget* parent)
     : QWidget(parent), model_(&model), content_(std::move(content)), size_(size) {
     setObjectName(QStringLiteral("MissingTexture"));
+    static const bool accessible = [] {
+        QAccessible::installFactory(tileAccessible);
+        return true;
+    }();
+    (void)accessible;
     setFixedSize(tileSize(size_));
     setFocusPolicy(Qt::ClickFocus);
     deferredSelect_.setSingleShot(true);
@@ -106,6 +153,10 @@ void MissingTextureTile::setSelected(bool selected) {
 void MissingTextureTile::setActions(Select select, Add add) {
     select_ = std::move(select);
     add_ = std::move(add);
+}
+
+void MissingTextureTile::addToThisWAD() {
+    if (isFound() && add_) add_();
 }
 
 void MissingTextureTile::setOnScreen(bool onScreen) {
@@ -203,7 +254,7 @@ void MissingTextureTile::paintEvent(QPaintEvent*) {
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(picture.adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
         QFont question = QApplication::font();
-        question.setPointSizeF(std::max(1.0, size_ * 0.25));
+        question.setPixelSize(std::max(1, static_cast<int>(std::lround(size_ * 0.25))));
         painter.setFont(question);
         painter.setPen(tertiary);
         painter.drawText(picture, Qt::AlignCenter, QStringLiteral("?"));
@@ -253,18 +304,15 @@ void MissingTextureTile::mouseDoubleClickEvent(QMouseEvent* event) {
     if (!isFound() || event->button() != Qt::LeftButton) return event->ignore();
     event->accept();
     deferredSelect_.stop();
-    if (add_) add_();
+    addToThisWAD();
 }
 
 std::unique_ptr<QMenu> MissingTextureTile::makeContextMenu() {
     auto menu = std::make_unique<QMenu>(this);
     if (!isFound()) return menu;
-    //: Missing: context menu of a texture another open WAD has
-    QAction* add = menu->addAction(tr("Add to This WAD"));
+    QAction* add = menu->addAction(addActionName());
     add->setObjectName(QStringLiteral("addToThisWAD"));
-    connect(add, &QAction::triggered, this, [this] {
-        if (add_) add_();
-    });
+    connect(add, &QAction::triggered, this, &MissingTextureTile::addToThisWAD);
     return menu;
 }
 

@@ -61,6 +61,8 @@ public:
     void setSelected(bool selected);
     void setActions(Select select, Add add);
     bool isFound() const { return content_.lump.has_value(); }
+    // What a double-click, the context menu and the accessibility action do: nothing for an unfound tile.
+    void addToThisWAD();
 
     // The pane says whether the tile is in its viewport: a tile that comes on screen draws its thumbnail,
     // one that leaves cancels the drawing.

@@ -10,6 +10,7 @@
 #include "Maps/MissingTextureTile.h"
 #include "ModelFixtures.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -318,6 +319,8 @@ TEST_F(MissingTest, TheTileShowsItsTextureInThisGameAndDrawsAgainOnlyForTheDispl
     QTest::mouseDClick(&unfound, Qt::LeftButton);
     EXPECT_TRUE(view.selection().empty());
     EXPECT_TRUE(unfound.makeContextMenu()->actions().isEmpty());
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(&unfound)->actionInterface()->actionNames().contains(
+        "Add to This WAD"));
     EXPECT_EQ(undo.count(), 0);
 
     QSignalSpy rendered(&tile, &MissingTextureTile::rendered);
@@ -342,6 +345,11 @@ TEST_F(MissingTest, TheTileShowsItsTextureInThisGameAndDrawsAgainOnlyForTheDispl
                               .result();
     ASSERT_TRUE(expected && tile.image());
     EXPECT_EQ(*tile.image(), *expected);
+    // The accessibility action adds like a double-click; the element tells whether it is selected.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&tile);
+    EXPECT_TRUE(accessible->state().selected);
+    accessible->actionInterface()->doAction("Add to This WAD");
+    EXPECT_EQ(undo.undoText(), "Add 1 Missing Textures");
 }
 
 TEST_F(MissingTest, TheListedWADsShowTheirThreeStates) {
