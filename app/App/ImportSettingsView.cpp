@@ -40,7 +40,6 @@ ImportSettingsView::ImportSettingsView(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(form);
 
-    //: Import settings: the section's header
     QFormLayout* section = form->addSection(
         tr("Import Defaults"),
         tr("Half-Life's textures are at most 512 pixels and have no fullbright colors, and Hexen II has no "
@@ -53,7 +52,6 @@ ImportSettingsView::ImportSettingsView(QWidget* parent)
     sizePicker_->addItem(tr("Crop to multiple of %1").arg(sizeMultiple()),
                          static_cast<int>(SizeMode::cropToMultiple));
     sizePicker_->addItem(tr("Keep size when valid"), static_cast<int>(SizeMode::keepSize));
-    //: Import settings row
     section->addRow(tr("Size:"), sizePicker_);
     sizePicker_->setAccessibleName(tr("Size:"));
 
@@ -65,7 +63,6 @@ ImportSettingsView::ImportSettingsView(QWidget* parent)
     ditherPicker_->setObjectName(QStringLiteral("dither"));
     for (const DitherMethod method : radidu::allDitherMethods)
         ditherPicker_->addItem(ImportOptionTexts::ditherTitle(method), static_cast<int>(method));
-    //: Import settings row
     section->addRow(tr("Dithering:"), ditherPicker_);
     ditherPicker_->setAccessibleName(tr("Dithering:"));
 
@@ -80,7 +77,6 @@ ImportSettingsView::ImportSettingsView(QWidget* parent)
     strengthValue_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     strengthRow->addWidget(strengthSlider_, 1, Qt::AlignVCenter);
     strengthRow->addWidget(strengthValue_, 0, Qt::AlignVCenter);
-    //: Import settings row
     section->addRow(tr("Strength:"), strengthLine);
     strengthSlider_->setAccessibleName(tr("Strength:"));
 

@@ -67,7 +67,6 @@ QMenu* ImportItemList::makeMenu(const QModelIndex& index, QWidget* parent) {
     auto* menu = new QMenu(parent);
     if (!session_.purpose().isAdd() || !index.isValid()) return menu;
     const auto id = model_->id(index.row());
-    //: Context menu of a picture in the import sheet
     QAction* remove = menu->addAction(tr("Remove from Import"));
     remove->setEnabled(session_.items().size() >= 2 && id);
     connect(remove, &QAction::triggered, this, [this, id] {

@@ -19,13 +19,10 @@ double clamped(double strength) {
 QString ditherTitle(radidu::DitherMethod method) {
     switch (method) {
     case radidu::DitherMethod::none:
-        //: Dithering method
         return QCoreApplication::translate("ImportOptionTexts", "None");
     case radidu::DitherMethod::floydSteinberg:
-        //: Dithering method
         return QCoreApplication::translate("ImportOptionTexts", "Floyd–Steinberg");
     case radidu::DitherMethod::ordered:
-        //: Dithering method
         return QCoreApplication::translate("ImportOptionTexts", "Ordered (Bayer 4×4)");
     }
     return {};

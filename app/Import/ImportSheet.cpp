@@ -105,7 +105,6 @@ QString ImportSheet::sizeLine(const ImportSession& session, const ImportSession:
     const QString source = dimensions(item.width, item.height);
     const auto target = session.converter().targetSize(item.width, item.height, item.options);
     const QString after = target ? dimensions(target->width, target->height) : QStringLiteral("—");
-    //: The size line of a picture with see-through pixels in the import sheet's list
     if (item.hasAlpha) return tr("Has alpha · %1 → %2").arg(source, after);
     return source + QStringLiteral(" → ") + after;
 }
@@ -173,7 +172,6 @@ QWidget* ImportSheet::makeFooter() {
     auto* footer = new QWidget(this);
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(16, 16, 16, 16);
-    //: Import sheet toggle: each settings change goes to every picture
     sameSettings_ = new QCheckBox(tr("Use these settings for all images"), footer);
     sameSettings_->setObjectName(QStringLiteral("sameSettingsForAll"));
     connect(sameSettings_, &QCheckBox::toggled, this,
@@ -262,7 +260,6 @@ void ImportSheet::updateMiddle() {
         const QString names = session.failedSources().join(QStringLiteral(", "));
         if (!empty_ || empty_->description() != names) {
             delete empty_;
-            //: Import sheet: no picture could be read
             empty_ = new ContentUnavailableView(
                 tr("No Readable Images"), QStringLiteral("photo.badge.exclamationmark"), names, middle_);
             empty_->setObjectName(QStringLiteral("noReadableImages"));
@@ -316,8 +313,9 @@ void ImportSheet::cancelImport() {
     // A sheet closed because its import ended or was replaced has nothing left to cancel.
     if (finished_) return;
     session_->cancel();
-    if (model_.importSession() == session_) model_.setImportSession(nullptr);
+    // Closed first, so that clearing the model's session does not close it as done.
     finish(QDialog::Rejected);
+    if (model_.importSession() == session_) model_.setImportSession(nullptr);
 }
 
 void ImportSheet::reject() {

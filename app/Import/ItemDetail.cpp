@@ -112,7 +112,6 @@ QWidget* ItemDetail::makeForm() {
 
     nameField_ = new QLineEdit(form);
     nameField_->setObjectName(QStringLiteral("textureName"));
-    //: Placeholder of the texture name field in the import sheet
     nameField_->setPlaceholderText(tr("Texture name"));
     nameField_->setFont(Theme::nameFont());
     nameField_->setMaximumWidth(nameFieldWidth);
@@ -120,7 +119,6 @@ QWidget* ItemDetail::makeForm() {
     nameCounter_ = secondaryLabel({}, form);
     connect(nameField_, &QLineEdit::textEdited, this,
             [this](const QString& text) { session_.setName(Text::toUTF8(text), itemID_); });
-    //: Import sheet form row
     addRow(0, Row::name, tr("Texture name:"), controlLine(nameField_, form, nameCounter_));
 
     sizePicker_ = new QComboBox(form);
@@ -133,7 +131,6 @@ QWidget* ItemDetail::makeForm() {
         const auto mode = static_cast<SizeMode>(sizePicker_->itemData(index).toInt());
         changeOptions([mode](ImportOptions& options) { options.sizeMode = mode; });
     });
-    //: Import sheet form row
     addRow(1, Row::size, tr("Size:"), controlLine(sizePicker_, form));
 
     ditherPicker_ = new QComboBox(form);
@@ -146,7 +143,6 @@ QWidget* ItemDetail::makeForm() {
         const auto method = static_cast<DitherMethod>(ditherPicker_->itemData(index).toInt());
         changeOptions([method](ImportOptions& options) { options.dither = method; });
     });
-    //: Import sheet form row
     addRow(2, Row::dithering, tr("Dithering:"), controlLine(ditherPicker_, form));
 
     strengthSlider_ = new QSlider(Qt::Horizontal, form);
@@ -165,19 +161,15 @@ QWidget* ItemDetail::makeForm() {
     strength_ = new QStackedWidget(form);
     strength_->addWidget(controlLine(strengthSlider_, strength_, strengthValue_));
     strength_->addWidget(controlLine(strengthNote_, strength_));
-    //: Import sheet form row
     addRow(3, Row::strength, tr("Strength:"), strength_);
 
-    //: Import sheet: the Colors row's toggle
     colorsToggle_ = new QCheckBox(tr("Avoid fullbright colors (glow in the dark)"), form);
     colorsToggle_->setObjectName(QStringLiteral("avoidFullbrights"));
     connect(colorsToggle_, &QCheckBox::toggled, this, [this](bool on) {
         changeOptions([on](ImportOptions& options) { options.avoidFullbrights = on; });
     });
-    //: Import sheet form row
     addRow(4, Row::colors, tr("Colors:"), controlLine(colorsToggle_, form));
 
-    //: Import sheet: the Transparency row's toggle
     transparencyToggle_ = new QCheckBox(tr("Make transparent areas see-through"), form);
     transparencyToggle_->setObjectName(QStringLiteral("transparency"));
     transparencyToggle_->setToolTip(
@@ -185,7 +177,6 @@ QWidget* ItemDetail::makeForm() {
            "foliage. Its name is changed to mark it as transparent."));
     connect(transparencyToggle_, &QCheckBox::toggled, this,
             [this](bool on) { changeOptions([on](ImportOptions& options) { options.transparency = on; }); });
-    //: Import sheet form row
     addRow(5, Row::transparency, tr("Transparency:"), controlLine(transparencyToggle_, form));
 
     // The labels are beside the controls, not attached to them.
@@ -245,7 +236,6 @@ bool ItemDetail::showsStrengthSlider() const {
 
 QString ItemDetail::afterCaption(const ImportSession& session, const ImportSession::Item& item) {
     const auto size = session.converter().targetSize(item.width, item.height, item.options);
-    //: Caption under the converted preview when the picture can't be imported at its size
     if (!size) return tr("Size not valid");
     if (!item.previewColors)
         //: Caption under the preview converted to the palette
@@ -283,7 +273,6 @@ void ItemDetail::refresh() {
     if (!shown) return;
     const ImportSession::Item& item = *shown;
 
-    //: Caption under the picture as read
     sourceCaption_->setText(tr("Original · %1 × %2").arg(item.width).arg(item.height));
     const auto& full = session_.fullImage();
     sourceBox_->setImage(full && full->id == item.id ? std::optional<QImage>(full->original) : std::nullopt);
@@ -293,7 +282,6 @@ void ItemDetail::refresh() {
     const QString name = Text::toQString(item.name);
     if (nameField_->text() != name) nameField_->setText(name);
     nameField_->setEnabled(session_.purpose().isAdd());
-    //: Import sheet: the characters of the texture name and the game's limit
     nameCounter_->setText(
         tr("%1 / %2").arg(radidu::UnicodeText::characterCount(item.name)).arg(session_.rules().maxLength()));
     setProblem(Row::name, session_.nameProblem(item));

@@ -193,6 +193,7 @@ TEST_F(ImportSheetTests, ThreePicturesAreReviewedAndImportedAsOneStep) {
     test::settle();
     EXPECT_EQ(atOne, QStringLiteral("Converting 1 of 3…"));
     EXPECT_FALSE(shown.isVisible());
+    EXPECT_EQ(shown.result(), QDialog::Accepted);
     EXPECT_EQ(names(made->container().lumps), (std::vector<std::string>{"brick", "{glass", "stone"}));
     EXPECT_EQ(undo.undoText(), QStringLiteral("Import 3 Textures"));
 }
@@ -325,6 +326,7 @@ TEST_F(ImportSheetTests, EscapeCancelsInEveryPhaseAndTheDocumentStaysAsItWas) {
         EXPECT_TRUE(session->isCancelled()) << static_cast<int>(phase);
         EXPECT_EQ(made->importSession(), nullptr) << static_cast<int>(phase);
         EXPECT_FALSE(sheet->isVisible()) << static_cast<int>(phase);
+        EXPECT_EQ(sheet->result(), QDialog::Rejected) << static_cast<int>(phase);
         test::settle();
         EXPECT_EQ(document(), before) << static_cast<int>(phase);
         delete sheet;
