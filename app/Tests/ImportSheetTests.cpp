@@ -414,3 +414,37 @@ TEST_F(ImportSheetTests, ANewSessionClosesTheSheetAndShowsItAgain) {
     EXPECT_FALSE(made->importSession()->isCancelled());
     EXPECT_NE(made->importSession(), firstSession);
 }
+
+TEST_F(ImportSheetTests, RealTexturePicturesAreReviewedWithTheirAlphaMarked) {
+    const std::filesystem::path folder = TEXELFORGE_SHARED_DATA "/images/lq_tech";
+    const std::vector<std::string> files{"aqconc03.png", "_t_fence01_fbr.png", "aqf049.png"};
+    for (const auto& file : files) {
+        if (!std::filesystem::exists(folder / file)) GTEST_SKIP() << "no " << (folder / file) << " here";
+    }
+    // The shared pictures are opaque: a grate punched into one of them, written beside the test's own files.
+    QImage grate(QString::fromStdString((folder / files[1]).string()));
+    ASSERT_FALSE(grate.isNull());
+    grate = grate.convertToFormat(QImage::Format_RGBA8888);
+    for (int y = 0; y < grate.height(); ++y) {
+        for (int x = 0; x < grate.width(); ++x) {
+            if (x % 16 >= 5 && x % 16 < 11 && y % 16 >= 5 && y % 16 < 11)
+                grate.setPixelColor(x, y, Qt::transparent);
+        }
+    }
+    open();
+    import({ImportSource::file(folder / files[0]),
+            ImportSource::file(test::writePicture(temp / "grate.png", grate)),
+            ImportSource::file(folder / files[2])});
+    waitForReview();
+    ASSERT_EQ(sheet->session()->items().size(), 3u);
+    EXPECT_EQ(test::itemNames(*sheet->session()), (std::vector<std::string>{"aqconc03", "{grate", "aqf049"}));
+    QAbstractItemModel& rows = *sheet->itemList().model();
+    EXPECT_FALSE(rows.index(0, 0).data(ImportItemListModel::hasAlphaRole).toBool());
+    EXPECT_EQ(rows.index(1, 0).data(ImportItemListModel::sizeLineRole).toString(),
+              QStringLiteral("Has alpha · 128 × 128 → 128 × 128"));
+    sheet->itemList().setCurrentIndex(rows.index(1, 0));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sheet->session()->items()[1].preview && !sheet->detail()->sourceBox().showsSpinner(); },
+        20000));
+    test::saveScreenshot(*sheet, QStringLiteral("import-sheet-real-pictures"));
+}
