@@ -93,10 +93,21 @@ void ImportPreviewBox::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing, false);
     Checkerboard::paint(painter, image, Theme::Checkerboard::light(palette()),
                         Theme::Checkerboard::dark(palette()));
-    if (sampling_ == Sampling::fitted)
-        FittedImage::paint(painter, image, *image_);
-    else
-        PixelImage::paint(painter, image, *image_);
+    painter.drawImage(image, shownImage(image));
+}
+
+const QImage& ImportPreviewBox::shownImage(const QRectF& target) const {
+    const qreal scale = devicePixelRatioF();
+    const QSize pixels = (target.size() * scale).toSize().expandedTo(QSize(1, 1));
+    if (shownKey_ == image_->cacheKey() && shown_.size() == pixels && shown_.devicePixelRatio() == scale)
+        return shown_;
+    const bool sharp =
+        sampling_ == Sampling::pixels || FittedImage::isSharp(target.width(), scale, image_->width());
+    shown_ = image_->scaled(pixels, Qt::IgnoreAspectRatio,
+                            sharp ? Qt::FastTransformation : Qt::SmoothTransformation);
+    shown_.setDevicePixelRatio(scale);
+    shownKey_ = image_->cacheKey();
+    return shown_;
 }
 
 void ImportPreviewBox::resizeEvent(QResizeEvent* event) {

@@ -45,12 +45,17 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The image scaled once to the device pixels of where it shows, so that repainting (the other box's busy
+    // indicator, a resize of the sheet) does not scale a large picture again.
+    const QImage& shownImage(const QRectF& target) const;
     void placeSpinner();
 
     Sampling sampling_;
     std::optional<QImage> image_;
     QWidget* card_;
     QProgressBar* spinner_;
+    mutable QImage shown_;
+    mutable qint64 shownKey_ = 0;
 };
 
 } // namespace texelforge
