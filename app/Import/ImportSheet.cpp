@@ -325,7 +325,8 @@ void ImportSheet::reject() {
 void ImportSheet::finish(int result) {
     if (finished_) return;
     finished_ = true;
-    QDialog::done(result);
+    // The window's presenter may have closed the sheet already, when the model let go of the session.
+    if (isVisible()) QDialog::done(result);
 }
 
 } // namespace texelforge

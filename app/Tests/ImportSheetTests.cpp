@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "Views/ContentUnavailableView.h"
 #include "Views/SymbolView.h"
+#include "Views/WindowPresenter.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -40,33 +41,39 @@ namespace {
 
 struct ImportSheetTests : ModelTest {
     QUndoStack undo;
-    // Stands for the document window the sheet belongs to.
-    QWidget window;
     std::unique_ptr<DocumentModel> made;
+    // Stands for the document window: its presenter shows the model's import sessions in the sheet.
+    std::unique_ptr<QWidget> window;
     QPointer<ImportSheet> sheet;
-    // Every sheet made, so that a test can tell a sheet shown again from the first one.
+    // Every sheet presented, so that a test can tell a sheet shown again from the first one.
     int sheetsMade = 0;
 
     void TearDown() override {
-        delete sheet;
-        test::settle();
-        made.reset();
+        close();
         ModelTest::TearDown();
     }
 
-    // A window's model that shows its import sessions in a sheet, as the window does.
+    void close() {
+        // The window and its sheet before the model they show.
+        window.reset();
+        test::settle();
+        made.reset();
+    }
+
     DocumentModel& open(std::vector<radidu::Lump> lumps = {}, const std::string& game = "quake") {
+        close();
         made = model(std::move(lumps), game);
         made->setUndoManager(&undo);
-        window.resize(900, 700);
-        window.show();
-        QObject::connect(made.get(), &DocumentModel::importSessionChanged, &window, [this] {
-            const auto& session = made->importSession();
-            if (!session || (sheet && sheet->session() == session)) return;
-            delete sheet;
-            sheet = new ImportSheet(*made, session, &window);
+        window = std::make_unique<QWidget>();
+        window->resize(900, 700);
+        window->show();
+        auto* presenter = new WindowPresenter(*made, *window);
+        QObject::connect(made.get(), &DocumentModel::importSessionChanged, window.get(), [this, presenter] {
+            auto* shown = qobject_cast<ImportSheet*>(presenter->dialog());
+            // A closed sheet stays in reach until it is deleted.
+            if (!shown || shown == sheet) return;
             ++sheetsMade;
-            sheet->open();
+            sheet = shown;
         });
         return *made;
     }
@@ -115,7 +122,8 @@ TEST_F(ImportSheetTests, ReadingOneSourceIsBusyAndFiveCountTheOnesDone) {
     EXPECT_TRUE(sheet->cancelButton().isEnabled());
     test::saveScreenshot(*sheet, QStringLiteral("import-sheet-reading-one"));
     waitForReview();
-    delete sheet;
+
+    open();
 
     import({picture("a.png"), picture("b.png"), unreadable("c.png"), picture("d.png"), picture("e.png")});
     sheet->session()->setParallelWidth(1);
@@ -192,8 +200,7 @@ TEST_F(ImportSheetTests, ThreePicturesAreReviewedAndImportedAsOneStep) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !made->importSession(); }, 20000));
     test::settle();
     EXPECT_EQ(atOne, QStringLiteral("Converting 1 of 3…"));
-    EXPECT_FALSE(shown.isVisible());
-    EXPECT_EQ(shown.result(), QDialog::Accepted);
+    EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
     EXPECT_EQ(names(made->container().lumps), (std::vector<std::string>{"brick", "{glass", "stone"}));
     EXPECT_EQ(undo.undoText(), QStringLiteral("Import 3 Textures"));
 }
@@ -269,7 +276,8 @@ TEST_F(ImportSheetTests, OnlyAnImportOfSeveralPicturesCanLoseOne) {
     QTest::keyClick(&list, Qt::Key_Delete);
     EXPECT_EQ(sheet->session()->items().size(), 1u);
     EXPECT_TRUE(sheet->sameSettingsToggle().isHidden());
-    delete sheet;
+
+    open();
 
     import({picture("a.png"), picture("b.png"), picture("c.png")});
     waitForReview();
@@ -329,7 +337,6 @@ TEST_F(ImportSheetTests, EscapeCancelsInEveryPhaseAndTheDocumentStaysAsItWas) {
         EXPECT_EQ(sheet->result(), QDialog::Rejected) << static_cast<int>(phase);
         test::settle();
         EXPECT_EQ(document(), before) << static_cast<int>(phase);
-        delete sheet;
     }
 }
 
@@ -409,10 +416,12 @@ TEST_F(ImportSheetTests, ANewSessionClosesTheSheetAndShowsItAgain) {
     const auto firstSession = first->session();
     made->beginImport({picture("b.png")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheetsMade == 2; }, 20000));
-    // The first sheet closed without cancelling what replaced its session.
     EXPECT_TRUE(first.isNull() || !first->isVisible());
-    EXPECT_FALSE(made->importSession()->isCancelled());
+    EXPECT_NE(sheet, first);
+    EXPECT_TRUE(sheet->isVisible());
+    // The first sheet's closing cancels nothing of what replaced its session.
     EXPECT_NE(made->importSession(), firstSession);
+    EXPECT_FALSE(made->importSession()->isCancelled());
 }
 
 TEST_F(ImportSheetTests, RealTexturePicturesAreReviewedWithTheirAlphaMarked) {

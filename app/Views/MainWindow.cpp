@@ -6,13 +6,14 @@
 #include "Document/OpenDocuments.h"
 #include "Document/UndoHistory.h"
 #include "Platform/Text.h"
+#include "Views/DetailColumn.h"
 #include "Views/InspectorView.h"
 #include "Views/SidebarView.h"
+#include "Views/WindowPresenter.h"
 #include "Views/WindowToolbar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFrame>
 #include <QIcon>
 #include <QLineEdit>
 #include <QSplitter>
@@ -23,15 +24,6 @@
 namespace texelforge {
 
 namespace {
-
-// Stands in a column until its view is built.
-QWidget* placeholder(const QString& name, QPalette::ColorRole background) {
-    auto* widget = new QFrame;
-    widget->setObjectName(name);
-    widget->setBackgroundRole(background);
-    widget->setAutoFillBackground(true);
-    return widget;
-}
 
 void constrain(QWidget& column, const MainWindow::ColumnWidths& widths) {
     column.setMinimumWidth(widths.minimum);
@@ -54,6 +46,7 @@ MainWindow::MainWindow(std::shared_ptr<WADDocument> document, std::optional<std:
     addToolBar(Qt::TopToolBarArea, toolbar_);
     layOutColumns();
     connectModel();
+    presenter_ = new WindowPresenter(*model_, *this);
     resize(defaultSize);
     updateTitle();
 }
@@ -72,7 +65,12 @@ QWidget* MainWindow::makeSidebar() {
 }
 
 QWidget* MainWindow::makeDetail() {
-    return placeholder(QStringLiteral("detail"), QPalette::Base);
+    detail_ = new DetailColumn(*model_, this);
+    return detail_;
+}
+
+QStackedWidget& MainWindow::content() const {
+    return detail_->content();
 }
 
 QWidget* MainWindow::makeInspector() {
