@@ -256,6 +256,16 @@ void ImportSheet::updateMiddle() {
         list_->setVisible(listed);
         listDivider_->setVisible(listed);
         middle_->setCurrentWidget(itemsPage_);
+        if (!reviewed_) {
+            reviewed_ = true;
+            updateDetail();
+            // Out of the footer, where it sat while reading, so that typing reaches the pictures and Space
+            // does not press Cancel.
+            if (listed)
+                list_->setFocus(Qt::OtherFocusReason);
+            else if (detail_)
+                detail_->focusFirstControl();
+        }
     } else {
         const QString names = session.failedSources().join(QStringLiteral(", "));
         if (!empty_ || empty_->description() != names) {

@@ -93,6 +93,8 @@ private:
     DocumentModel& model_;
     std::shared_ptr<ImportSession> session_;
     bool finished_ = false;
+    // The review has been shown: the keyboard focus moved there once.
+    bool reviewed_ = false;
 
     QLabel* title_;
     QLabel* description_;

@@ -226,6 +226,13 @@ void ItemDetail::setItemID(radidu::UUID id) {
     refresh();
 }
 
+void ItemDetail::focusFirstControl() {
+    if (nameField_->isEnabled())
+        nameField_->setFocus(Qt::OtherFocusReason);
+    else
+        sizePicker_->setFocus(Qt::OtherFocusReason);
+}
+
 bool ItemDetail::showsRow(Row row) const {
     return !rows_[static_cast<std::size_t>(row)].cell->isHidden();
 }

@@ -63,6 +63,10 @@ public:
     static QString sizeTitle(const ImportSession& session, const ImportSession::Item& item,
                              radidu::SizeMode mode);
 
+    // Puts the keyboard focus on the first control that takes edits: the name, or the size when the name is
+    // fixed.
+    void focusFirstControl();
+
     bool showsRow(Row row) const;
     ImportPreviewBox& sourceBox() const { return *sourceBox_; }
     ImportPreviewBox& convertedBox() const { return *convertedBox_; }

@@ -176,6 +176,10 @@ TEST_F(ImportSheetTests, ThreePicturesAreReviewedAndImportedAsOneStep) {
     EXPECT_EQ(shown.importButton().text(), QStringLiteral("Import 3 Textures"));
     EXPECT_TRUE(shown.importButton().isEnabled());
     EXPECT_TRUE(shown.importButton().isDefault());
+    // The keyboard is with the pictures, not with Cancel, where it sat while reading.
+    EXPECT_EQ(shown.focusWidget(), &shown.itemList());
+    QTest::keyClick(shown.focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(made->importSession(), shown.session());
 
     // Choosing the see-through picture shows it.
     shown.itemList().setCurrentIndex(shown.itemList().model()->index(1, 0));
@@ -246,6 +250,7 @@ TEST_F(ImportSheetTests, AReplacementShowsOnePictureWithoutListOrToggleAndReplac
     EXPECT_TRUE(shown.itemList().isHidden());
     EXPECT_TRUE(shown.sameSettingsToggle().isHidden());
     ASSERT_NE(shown.detail(), nullptr);
+    EXPECT_EQ(shown.focusWidget(), &shown.detail()->sizePicker());
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.session()->items()[0].preview.has_value(); }, 20000));
     test::saveScreenshot(shown, QStringLiteral("import-sheet-replace"));
 
