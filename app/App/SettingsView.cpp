@@ -1,6 +1,7 @@
 #include "App/SettingsView.h"
 
 #include "App/GeneralSettingsView.h"
+#include "App/ImportSettingsView.h"
 #include "App/MapSettingsView.h"
 #include "App/SymbolIcon.h"
 #include "App/UpdateSettingsView.h"
@@ -25,7 +26,8 @@ SettingsView::SettingsView(UpdateController& updates, QWidget* parent) : QWidget
 
     //: Settings tab
     addTab(tr("General"), QStringLiteral("gearshape"), new GeneralSettingsView);
-    // The Import tab comes here, before Maps.
+    //: Settings tab
+    addTab(tr("Import"), QStringLiteral("square.and.arrow.down"), new ImportSettingsView);
     //: Settings tab
     addTab(tr("Maps"), QStringLiteral("map"), new MapSettingsView);
     //: Settings tab

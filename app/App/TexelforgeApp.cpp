@@ -11,6 +11,7 @@
 #include "Platform/SingleInstance.h"
 #include "Platform/Text.h"
 #include "Shortcuts/SocketDocumentStates.h"
+#include "Transfer/LumpPromiseWriter.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -137,6 +138,7 @@ std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStrea
     PerformanceLog::event("app_launched");
     // 6.
     SaveFiles::startCleaning(temporaryFolder_);
+    LumpPromiseWriter::startCleaning(temporaryFolder_);
 
     openHandedOver(files);
     return std::nullopt;

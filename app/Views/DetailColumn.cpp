@@ -5,6 +5,8 @@
 #include "Document/DocumentModel.h"
 #include "Maps/MapFilterSummary.h"
 #include "Maps/MissingTexturesPane.h"
+#include "Transfer/DocumentDropTarget.h"
+#include "Transfer/DropTargetView.h"
 #include "Views/ContentUnavailableView.h"
 #include "Views/EmptyStateView.h"
 #include "Views/StatusBar.h"
@@ -84,7 +86,9 @@ void DetailColumn::build() {
     content_->insertWidget(browserPane, browserPage_);
 
     emptyState_ = new EmptyStateView(model_);
-    content_->insertWidget(emptyStatePane, emptyState_);
+    content_->insertWidget(
+        emptyStatePane, DocumentDropTarget::make(model_, emptyState_,
+                                                 [state = emptyState_](bool on) { state->setTargeted(on); }));
 
     statusBar_ = new StatusBar(model_, this);
     column->addWidget(statusBar_);

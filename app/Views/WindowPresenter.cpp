@@ -3,6 +3,7 @@
 #include "ContactSheet/ContactSheetRequest.h"
 #include "Document/DocumentModel.h"
 #include "Import/ImportSession.h"
+#include "Import/ImportSheet.h"
 #include "Views/ConflictSheet.h"
 #include "Views/ImportPanel.h"
 
@@ -43,9 +44,13 @@ QMessageBox* makeAlert(QWidget* parent, QMessageBox::Icon icon, const QString& t
 } // namespace
 
 WindowPresenter::Sheets WindowPresenter::windowSheets() {
-    // The import sheet, the contact-sheet sheet and the export progress are made by their own parts of the
-    // window once those exist.
-    return {};
+    // The contact-sheet sheet and the export progress are made by their own parts of the window once those
+    // exist.
+    Sheets sheets;
+    sheets.importSheet = [](DocumentModel& model, std::shared_ptr<ImportSession> session, QWidget* parent) {
+        return static_cast<QDialog*>(new ImportSheet(model, std::move(session), parent));
+    };
+    return sheets;
 }
 
 WindowPresenter::WindowPresenter(DocumentModel& model, QWidget& window, Sheets sheets)
