@@ -3,6 +3,7 @@
 #include "App/AppWindows.h"
 #include "App/DocumentWindows.h"
 #include "App/FocusedDocument.h"
+#include "App/StandardEdit.h"
 #include "Document/DocumentModel.h"
 #include "Document/RecentDocuments.h"
 #include "Document/UndoHistory.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWindow>
@@ -96,6 +98,39 @@ void AppCommands::makeEditActions() {
     edit_.settings = makeAction(this, tr("Se&ttings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma));
     edit_.settings->setMenuRole(QAction::PreferencesRole);
     connect(edit_.settings, &QAction::triggered, &appWindows_, &AppWindows::showSettings);
+    makeStandardEditActions();
+}
+
+// Cut, Copy, Paste, Delete and Select All go to the focus widget: a text field does its own, the browser its
+// edit actions.
+namespace {
+QWidget* editFocus() {
+    if (MainWindow* window = AppCommands::focusedWindow()) return window->focusWidget();
+    return QApplication::focusWidget();
+}
+} // namespace
+
+void AppCommands::makeStandardEditActions() {
+    const auto make = [this](QAction*& action, const QString& text, const QKeySequence& keys,
+                             EditAction edit) {
+        action = makeAction(this, text, keys);
+        connect(action, &QAction::triggered, this, [edit] { StandardEdit::perform(editFocus(), edit); });
+    };
+    make(edit_.cut, tr("Cu&t"), QKeySequence::Cut, EditAction::cut);
+    make(edit_.copy, tr("&Copy"), QKeySequence::Copy, EditAction::copy);
+    make(edit_.paste, tr("&Paste"), QKeySequence::Paste, EditAction::paste);
+    make(edit_.remove, tr("&Delete"), QKeySequence::Delete, EditAction::remove);
+    make(edit_.selectAll, tr("Select &All"), QKeySequence::SelectAll, EditAction::selectAll);
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &AppCommands::refresh);
+}
+
+void AppCommands::refreshStandardEditActions() {
+    QWidget* focus = editFocus();
+    for (const auto& [action, edit] :
+         {std::pair{edit_.cut, EditAction::cut}, std::pair{edit_.copy, EditAction::copy},
+          std::pair{edit_.paste, EditAction::paste}, std::pair{edit_.remove, EditAction::remove},
+          std::pair{edit_.selectAll, EditAction::selectAll}})
+        action->setEnabled(StandardEdit::isEnabled(focus, edit));
 }
 
 // Menus
@@ -146,6 +181,9 @@ void AppCommands::fillEditMenu(QMenu& menu) const {
     menu.addAction(edit_.undo);
     menu.addAction(edit_.redo);
     menu.addSeparator();
+    for (QAction* action : {edit_.cut, edit_.copy, edit_.paste, edit_.remove, edit_.selectAll})
+        menu.addAction(action);
+    menu.addSeparator();
     menu.addAction(edit_.settings);
 }
 
@@ -186,6 +224,7 @@ void AppCommands::refresh() {
     file_.save->setEnabled(hasWindow);
     file_.saveAs->setEnabled(hasWindow);
     file_.revertToSaved->setEnabled(hasWindow && window->fileURL() && window->hasUnsavedChanges());
+    refreshStandardEditActions();
 }
 
 void AppCommands::focusMayHaveChanged() {
@@ -204,6 +243,8 @@ void AppCommands::watch(MainWindow* window) {
     // The state the enabled items read.
     watching_.push_back(connect(window, &MainWindow::editedStateChanged, this, &AppCommands::refresh));
     watching_.push_back(connect(window, &MainWindow::fileURLChanged, this, &AppCommands::refresh));
+    watching_.push_back(
+        connect(&window->model(), &DocumentModel::selectionChanged, this, &AppCommands::refresh));
 }
 
 } // namespace texelforge

@@ -36,6 +36,12 @@ public:
     struct Edit {
         QAction* undo;
         QAction* redo;
+        // Each acts on the focus widget of the focused document window (StandardEdit).
+        QAction* cut;
+        QAction* copy;
+        QAction* paste;
+        QAction* remove;
+        QAction* selectAll;
         QAction* settings;
     };
     // The manual's three pages and About; always enabled.
@@ -63,6 +69,8 @@ public:
 private:
     void makeFileActions();
     void makeEditActions();
+    void makeStandardEditActions();
+    void refreshStandardEditActions();
     void fillFileMenu(QMenu& menu);
     void openRecent(const std::filesystem::path& file);
     void fillEditMenu(QMenu& menu) const;

@@ -452,7 +452,14 @@ TEST_F(AppTest, EveryWindowShowsTheSameActionsWithTheirShortcuts) {
         const auto menus = window->menuBar()->actions();
         ASSERT_GE(menus.size(), 3);
         EXPECT_EQ(menus[0]->menu()->actions().front(), file.newDocument);
-        EXPECT_EQ(menus[1]->menu()->actions().mid(0, 2), (QList<QAction*>{edit.undo, edit.redo}));
+        auto items = menus[1]->menu()->actions();
+        ASSERT_EQ(items.size(), 10);
+        EXPECT_TRUE(items[2]->isSeparator());
+        EXPECT_TRUE(items[8]->isSeparator());
+        EXPECT_EQ(items.mid(0, 2), (QList<QAction*>{edit.undo, edit.redo}));
+        EXPECT_EQ(items.mid(3, 5),
+                  (QList<QAction*>{edit.cut, edit.copy, edit.paste, edit.remove, edit.selectAll}));
+        EXPECT_EQ(items[9], edit.settings);
         // Help comes last.
         EXPECT_EQ(menus.back()->menu()->actions().front(), app->commands().help().manual);
     }

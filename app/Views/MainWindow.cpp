@@ -2,6 +2,7 @@
 
 #include "App/AppSettings.h"
 #include "App/PerformanceLog.h"
+#include "Browser/TextureBrowserFactory.h"
 #include "Document/DocumentModel.h"
 #include "Document/OpenDocuments.h"
 #include "Document/UndoHistory.h"
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFrame>
 #include <QIcon>
 #include <QLineEdit>
 #include <QSplitter>
@@ -23,15 +23,6 @@
 namespace texelforge {
 
 namespace {
-
-// Stands in a column until its view is built.
-QWidget* placeholder(const QString& name, QPalette::ColorRole background) {
-    auto* widget = new QFrame;
-    widget->setObjectName(name);
-    widget->setBackgroundRole(background);
-    widget->setAutoFillBackground(true);
-    return widget;
-}
 
 void constrain(QWidget& column, const MainWindow::ColumnWidths& widths) {
     column.setMinimumWidth(widths.minimum);
@@ -72,7 +63,7 @@ QWidget* MainWindow::makeSidebar() {
 }
 
 QWidget* MainWindow::makeDetail() {
-    return placeholder(QStringLiteral("detail"), QPalette::Base);
+    return TextureBrowserFactory::make(*model_, TextureBrowserFactory::storedLayout());
 }
 
 QWidget* MainWindow::makeInspector() {

@@ -1,0 +1,28 @@
+#include "Browser/PreviewConnection.h"
+
+namespace texelforge {
+
+namespace {
+PreviewConnection*& installed() {
+    static PreviewConnection* connection = nullptr;
+    return connection;
+}
+} // namespace
+
+void PreviewConnection::toggle(DocumentModel& model) {
+    if (isPanelVisible())
+        closePanel();
+    else
+        show(model);
+}
+
+PreviewConnection& PreviewConnection::shared() {
+    static PreviewConnection none;
+    return installed() ? *installed() : none;
+}
+
+void PreviewConnection::setShared(PreviewConnection* connection) {
+    installed() = connection;
+}
+
+} // namespace texelforge
