@@ -2,13 +2,16 @@
 
 #include "App/DesktopPanels.h"
 #include "App/PerformanceLog.h"
+#include "Browser/BrowserActions.h"
 #include "Document/DocumentController.h"
+#include "Document/DocumentModel.h"
 #include "Document/RecentDocuments.h"
 #include "Platform/InstanceProtocol.h"
 #include "Platform/InstanceServer.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/Text.h"
 #include "Shortcuts/SocketDocumentStates.h"
+#include "Transfer/ExportController.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -67,6 +70,7 @@ TexelforgeApp::TexelforgeApp(Environment environment, QObject* parent)
     ManualBrowser& manual = manual_.get();
     appWindows_ = std::make_unique<AppWindows>(updates, manual);
     commands_ = std::make_unique<AppCommands>(*windows_, *appWindows_);
+    BrowserActions::setExportRunner(&ExportController::run);
 }
 
 TexelforgeApp::~TexelforgeApp() {

@@ -2,9 +2,11 @@
 
 #include "App/AppSettings.h"
 #include "App/Beep.h"
+#include "AppFixtures.h"
 #include "Document/DocumentModel.h"
 #include "ModelFixtures.h"
 #include "Transfer/ExportProgress.h"
+#include "WADFixtures.h"
 
 #include "TexelforgeKit/Imaging/ImageBridge.h"
 
@@ -335,4 +337,45 @@ TEST_F(ExportControllerTests, TheExportRunsUnderTheModelsProgressAndCountsFailur
               "“+0door”: " + DocumentError(radidu::WADError::unreadable("+0door")).errorDescription());
     test::saveScreenshot(*box, "export-failures");
     box->accept();
+}
+
+namespace {
+
+struct ExportFromWindowTests : test::AppTest {
+    void TearDown() override {
+        ExportController::setHooksForTesting({});
+        AppSettings::store().remove(ExportController::exportAllMipsKey);
+        test::AppTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(ExportFromWindowTests, TheWindowsBrowserExportsTheSelectedTexturesWithThePanelOnTheWindow) {
+    const auto wad = temp / "walls.wad";
+    test::writeWAD(wad, test::textures(3, "wad2", "quake"));
+    const auto folder = temp / "out";
+    fs::create_directory(folder);
+    start({path(wad)});
+    ASSERT_EQ(windows().size(), 1u);
+    MainWindow& window = *windows().front();
+    waitUntilStarted(window);
+    DocumentModel& model = window.model();
+    const auto& lumps = model.container().lumps;
+    model.setSelection({lumps[0].id(), lumps[2].id()});
+
+    QWidget* parent = nullptr;
+    ExportController::setHooksForTesting({[&](QFileDialog& panel) {
+                                              parent = panel.parentWidget();
+                                              panel.setDirectory(path(folder));
+                                              static_cast<QDialog&>(panel).accept();
+                                          },
+                                          {},
+                                          {}});
+    model.exportSelection();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parent != nullptr; }, 10000));
+    EXPECT_EQ(parent, &window);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !model.exportProgress() && filesIn(folder).size() == 2; }, 10000));
+    EXPECT_EQ(filesIn(folder), (std::set<std::string>{"TEX0.png", "TEX2.png"}));
 }
