@@ -6,6 +6,8 @@
 #include "Document/DocumentModel.h"
 #include "ModelFixtures.h"
 #include "Transfer/ExportProgress.h"
+#include "Views/ExportProgressView.h"
+#include "Views/WindowPresenter.h"
 #include "WADFixtures.h"
 
 #include "TexelforgeKit/Imaging/ImageBridge.h"
@@ -17,6 +19,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
 
@@ -378,4 +381,49 @@ TEST_F(ExportFromWindowTests, TheWindowsBrowserExportsTheSelectedTexturesWithThe
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return !model.exportProgress() && filesIn(folder).size() == 2; }, 10000));
     EXPECT_EQ(filesIn(folder), (std::set<std::string>{"TEX0.png", "TEX2.png"}));
+}
+
+TEST_F(ExportFromWindowTests, ASlowExportShowsItsSheetWhoseEscapeOnlyStopsTheExport) {
+    const auto wad = temp / "walls.wad";
+    test::writeWAD(wad, test::textures(3, "wad2", "quake"));
+    const auto folder = temp / "out";
+    fs::create_directory(folder);
+    start({path(wad)});
+    ASSERT_EQ(windows().size(), 1u);
+    MainWindow& window = *windows().front();
+    waitUntilStarted(window);
+    DocumentModel& model = window.model();
+    model.setSelection(test::ids(model.container().lumps));
+
+    // The first file is held until the test lets it go.
+    auto gate = std::make_shared<QSemaphore>(0);
+    ExportController::setHooksForTesting({[&](QFileDialog& panel) {
+                                              panel.setDirectory(path(folder));
+                                              static_cast<QDialog&>(panel).accept();
+                                          },
+                                          {},
+                                          [gate](const fs::path&) {
+                                              gate->acquire();
+                                              return 0;
+                                          }});
+    model.exportSelection();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return qobject_cast<ExportProgressView*>(window.presenter().dialog()) != nullptr; }, 10000));
+    auto* sheet = qobject_cast<ExportProgressView*>(window.presenter().dialog());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    EXPECT_EQ(sheet->parentWidget(), &window);
+    test::saveScreenshot(*sheet, "export-progress-sheet");
+
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sheet->isVisible());
+    ASSERT_TRUE(model.exportProgress());
+    EXPECT_TRUE(model.exportProgress()->reporter()->state().cancelled);
+
+    gate->release(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.exportProgress() == nullptr; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.presenter().dialog(), nullptr);
+    // Stopped after the texture in hand.
+    EXPECT_EQ(filesIn(folder), (std::set<std::string>{"TEX0.png"}));
 }
