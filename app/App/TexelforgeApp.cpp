@@ -4,6 +4,7 @@
 #include "App/DesktopPanels.h"
 #include "App/PerformanceLog.h"
 #include "Browser/BrowserActions.h"
+#include "ContactSheet/ContactSheetController.h"
 #include "Document/DocumentController.h"
 #include "Document/DocumentModel.h"
 #include "Document/RecentDocuments.h"
@@ -72,6 +73,13 @@ TexelforgeApp::TexelforgeApp(Environment environment, QObject* parent)
     appWindows_ = std::make_unique<AppWindows>(updates, manual);
     commands_ = std::make_unique<AppCommands>(*windows_, *appWindows_);
     BrowserActions::setExportRunner(&ExportController::run);
+    BrowserActions::setContactSheetRunner([](const texelforgekit::ContactSheetOptions& options,
+                                             DocumentModel& model, QWidget* window, bool printing) {
+        if (printing)
+            ContactSheetController::print(options, model, window);
+        else
+            ContactSheetController::exportSheet(options, model, window);
+    });
 }
 
 TexelforgeApp::~TexelforgeApp() {

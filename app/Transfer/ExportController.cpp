@@ -2,6 +2,7 @@
 
 #include "App/AppSettings.h"
 #include "App/Beep.h"
+#include "App/WindowModal.h"
 #include "App/WorkQueues.h"
 #include "Document/DocumentModel.h"
 #include "Platform/Text.h"
@@ -290,26 +291,14 @@ std::vector<Lump> mipTextures(const std::vector<radidu::UUID>& ids, const Docume
     return textures;
 }
 
-// Window-modal on the window; application-modal without one (open() would make it window-modal to nothing).
-void present(QDialog* dialog, QWidget* window) {
-    if (window) return dialog->open();
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->show();
-}
-
 void showFailures(const Failures& failures, QWidget* window) {
-    auto* alert = new QMessageBox(window);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setIcon(QMessageBox::Warning);
-    alert->setWindowTitle(QGuiApplication::applicationDisplayName());
-    alert->setTextFormat(Qt::PlainText);
-    //: Texture export: how many failed; the first one's reason follows
-    alert->setText(tr("%n textures could not be exported.", nullptr, static_cast<int>(failures.size())));
-    //: Texture export failure: the texture and the reason
-    alert->setInformativeText(
+    QMessageBox* alert = WindowModal::makeAlert(
+        window,
+        //: Texture export: how many failed; the first one's reason follows
+        tr("%n textures could not be exported.", nullptr, static_cast<int>(failures.size())),
+        //: Texture export failure: the texture and the reason
         tr("“%1”: %2").arg(Text::toQString(failures.front().name), failures.front().description()));
-    alert->setStandardButtons(QMessageBox::Ok);
-    present(alert, window);
+    WindowModal::present(*alert, window);
 }
 
 } // namespace
@@ -334,7 +323,7 @@ void run(const std::vector<radidu::UUID>& ids, DocumentModel& model, QWidget* wi
     row->setContentsMargins(20, 0, 20, 10);
     auto* mips = new QCheckBox(mipLevelsTitle(model.profile().mipLevels()), accessory);
     mips->setObjectName(QStringLiteral("exportAllMips"));
-    mips->setChecked(AppSettings::store().value(exportAllMipsKey).toBool());
+    mips->setChecked(AppSettings::store().boolValue(exportAllMipsKey, false));
     row->addWidget(mips);
     row->addStretch(1);
     if (auto* grid = qobject_cast<QGridLayout*>(panel->layout()))
@@ -351,7 +340,7 @@ void run(const std::vector<radidu::UUID>& ids, DocumentModel& model, QWidget* wi
                          start(textures, Text::toPath(chosen.front()), mips->isChecked(), *guard,
                                sheetWindow);
                      });
-    present(panel, window);
+    WindowModal::present(*panel, window);
     if (const Hooks installed = hooks(); installed.panelOpened) installed.panelOpened(*panel);
 }
 

@@ -1,6 +1,7 @@
 #include "Views/WindowPresenter.h"
 
 #include "ContactSheet/ContactSheetRequest.h"
+#include "ContactSheet/ContactSheetSheet.h"
 #include "Document/DocumentModel.h"
 #include "Import/ImportSession.h"
 #include "Transfer/ExportProgress.h"
@@ -45,9 +46,12 @@ QMessageBox* makeAlert(QWidget* parent, QMessageBox::Icon icon, const QString& t
 } // namespace
 
 WindowPresenter::Sheets WindowPresenter::windowSheets() {
-    // The import sheet and the contact-sheet sheet are made by their own parts of the window once those
-    // exist.
+    // The import sheet is made by its own part of the window once that exists.
     Sheets sheets;
+    sheets.contactSheet = [](DocumentModel& model, const ContactSheetRequest& request,
+                             QWidget* parent) -> QDialog* {
+        return new ContactSheetSheet(model, request, parent);
+    };
     sheets.exportProgress = [](DocumentModel&, std::shared_ptr<ExportProgress> progress,
                                QWidget* parent) -> QDialog* {
         return new ExportProgressView(std::move(progress), parent);
