@@ -20,7 +20,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -80,7 +79,6 @@ ContactSheetSheet::ContactSheetSheet(DocumentModel& model, const ContactSheetReq
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(padding, padding, padding, padding);
     rows->setSpacing(columnSpacing);
-    rows->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* title = new QLabel(printing_ ? tr("Print") : tr("Export Contact Sheet"), this);
     title->setFont(TextStyle::headline());
@@ -99,6 +97,7 @@ ContactSheetSheet::ContactSheetSheet(DocumentModel& model, const ContactSheetReq
     auto* form = new QGridLayout;
     form->setHorizontalSpacing(formSpacing);
     form->setVerticalSpacing(formSpacing);
+    form_ = form;
     buildForm(*form);
     auto* formColumn = new QVBoxLayout;
     formColumn->addLayout(form);
@@ -141,7 +140,8 @@ ContactSheetSheet::ContactSheetSheet(DocumentModel& model, const ContactSheetReq
 ContactSheetSheet::~ContactSheetSheet() = default;
 
 void ContactSheetSheet::buildForm(QGridLayout& form) {
-    const auto addRow = [&](const QString& text, QWidget* control, bool multiLine) {
+    const auto addRow = [&](const QString& text, QWidget* control, bool multiLine,
+                            Qt::Alignment oneLine = Qt::AlignLeft | Qt::AlignVCenter) {
         const int row = form.rowCount();
         auto* label = new QLabel(text, this);
         label->setBuddy(control);
@@ -151,11 +151,12 @@ void ContactSheetSheet::buildForm(QGridLayout& form) {
             label->setContentsMargins(0, multiLinePadding, 0, multiLinePadding);
             control->setContentsMargins(0, multiLinePadding, 0, multiLinePadding);
             form.addWidget(label, row, 0, Qt::AlignRight | Qt::AlignTop);
-            form.addWidget(control, row, 1, Qt::AlignLeft | Qt::AlignTop);
+            // The whole column's width, so that wrapping text gets its height.
+            form.addWidget(control, row, 1, Qt::AlignTop);
         } else {
             form.setRowMinimumHeight(row, oneLineHeight);
             form.addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
-            form.addWidget(control, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+            form.addWidget(control, row, 1, oneLine);
         }
         rows_.emplace_back(label, control);
     };
@@ -170,6 +171,7 @@ void ContactSheetSheet::buildForm(QGridLayout& form) {
 
     auto* textureColumn = new QWidget;
     auto* textureLayout = new QVBoxLayout(textureColumn);
+    textureLayout->setContentsMargins(0, 0, 0, 0);
     textureLayout->setSpacing(controlSpacing);
     textures_ = new QButtonGroup(this);
     for (const Textures choice : textureChoices) {
@@ -192,15 +194,18 @@ void ContactSheetSheet::buildForm(QGridLayout& form) {
         setOptions(edited);
     });
 
-    appearanceStack_ = new QStackedWidget;
+    // The picker, or for the web page a text in its place.
+    auto* appearanceCell = new QWidget;
+    auto* appearanceLayout = new QVBoxLayout(appearanceCell);
+    appearanceLayout->setContentsMargins(0, 0, 0, 0);
     appearance_ = new SegmentedPicker(tr("Appearance"), {tr("Light"), tr("Dark")});
+    appearanceLayout->addWidget(appearance_, 0, Qt::AlignLeft);
     //: Contact sheet: the web page's appearance
     appearanceText_ = new QLabel(tr("Follows the viewer’s system, with a switch on the page"));
     appearanceText_->setWordWrap(true);
     appearanceText_->setForegroundRole(QPalette::PlaceholderText);
-    appearanceStack_->addWidget(appearance_);
-    appearanceStack_->addWidget(appearanceText_);
-    addRow(tr("Appearance:"), appearanceStack_, false);
+    appearanceLayout->addWidget(appearanceText_);
+    addRow(tr("Appearance:"), appearanceCell, false, Qt::AlignVCenter);
     connect(appearance_, &SegmentedPicker::picked, this, [this](int index) {
         Options edited = options_;
         edited.dark = index == 1;
@@ -351,7 +356,17 @@ void ContactSheetSheet::updateForm() {
     format_->setCurrent(static_cast<int>(options_.format));
     tileSize_->setCurrent(static_cast<int>(options_.tileSize));
     appearance_->setCurrent(options_.dark ? 1 : 0);
-    appearanceStack_->setCurrentWidget(webPage ? static_cast<QWidget*>(appearanceText_) : appearance_);
+    appearance_->setVisible(!webPage);
+    appearanceText_->setVisible(webPage);
+    // The web page's text may wrap: its row is aligned as the rows of several lines are.
+    if (QLabel* label = rowLabel(tr("Appearance:"))) {
+        QWidget* cell = appearanceText_->parentWidget();
+        const int pad = webPage ? multiLinePadding : 0;
+        label->setContentsMargins(0, pad, 0, pad);
+        cell->setContentsMargins(0, pad, 0, pad);
+        form_->setAlignment(label, Qt::AlignRight | (webPage ? Qt::AlignTop : Qt::AlignVCenter));
+        form_->setAlignment(cell, webPage ? Qt::AlignTop : Qt::AlignVCenter);
+    }
     paper_->setCurrent(static_cast<int>(options_.paper));
     tileBackgrounds_->setChecked(options_.tileBackgrounds);
     headerAndFooter_->setChecked(options_.headerAndFooter);
@@ -372,6 +387,8 @@ void ContactSheetSheet::updateForm() {
     headerAndFooter_->setVisible(!webPage);
     updateGammaControls();
     updatePager();
+    // The width is fixed; the height follows the rows shown.
+    adjustSize();
 }
 
 void ContactSheetSheet::updateTextureCounts() {
@@ -421,6 +438,7 @@ void ContactSheetSheet::requestPreview() {
         },
         [this, run, scale = key.scale](ContactSheetPreview::Result result) {
             if (run != previewRun_) return;
+            storedRun_ = run;
             if (result.image) result.image->setDevicePixelRatio(scale);
             preview_ = std::move(result);
             previewBox_->setImage(preview_->image);
@@ -432,7 +450,10 @@ void ContactSheetSheet::requestPreview() {
             }
             updatePager();
         },
-        [] {});
+        // Nothing to show for it: the last picture stays.
+        [this, run] {
+            if (run == previewRun_) storedRun_ = run;
+        });
 }
 
 void ContactSheetSheet::startAutomaticGamma() {
@@ -442,15 +463,19 @@ void ContactSheetSheet::startAutomaticGamma() {
     runInBackground(
         WorkQueues::userInitiated(), QPointer<ContactSheetSheet>(this),
         [content = std::move(content)] { return content.meanLightness(); },
-        [this, run](std::optional<double> mean) {
-            if (run != gammaRun_) return;
-            automaticGamma_ = mean ? Options::automaticGamma(*mean) : 0.5;
-            emit automaticGammaChanged();
-            updateGammaControls();
-            updateConfirm();
-            requestPreview();
-        },
-        [] {});
+        [this, run](std::optional<double> mean) { storeAutomaticGamma(run, mean); },
+        // As for textures without a pixel to count.
+        [this, run] { storeAutomaticGamma(run, std::nullopt); });
+}
+
+void ContactSheetSheet::storeAutomaticGamma(std::uint64_t run, std::optional<double> meanLightness) {
+    if (run != gammaRun_) return;
+    gammaStored_ = run;
+    automaticGamma_ = meanLightness ? Options::automaticGamma(*meanLightness) : 0.5;
+    emit automaticGammaChanged();
+    updateGammaControls();
+    updateConfirm();
+    requestPreview();
 }
 
 bool ContactSheetSheet::event(QEvent* event) {

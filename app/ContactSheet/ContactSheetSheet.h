@@ -26,7 +26,6 @@ class QGridLayout;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QStackedWidget;
 
 namespace texelforge {
 
@@ -66,6 +65,10 @@ public:
     const std::optional<double>& automaticGamma() const { return automaticGamma_; }
     std::int64_t page() const { return page_; }
     const std::optional<ContactSheetPreview::Result>& preview() const { return preview_; }
+    // A render for the current key has not been stored yet.
+    bool isRendering() const { return storedRun_ != previewRun_; }
+    // The automatic gamma of the current texture choice is being computed.
+    bool isComputingGamma() const { return gammaStored_ != gammaRun_; }
 
     // PNG pages and the web page use the screen gamma; PDF files and printing the paper gamma.
     bool forScreen() const;
@@ -124,6 +127,7 @@ private:
     void updatePager();
     void requestPreview();
     void startAutomaticGamma();
+    void storeAutomaticGamma(std::uint64_t run, std::optional<double> meanLightness);
     void confirm();
 
     QPointer<DocumentModel> model_;
@@ -137,14 +141,16 @@ private:
     std::optional<ContactSheetPreview::Result> preview_;
     std::optional<PreviewKey> renderedKey_;
     std::uint64_t previewRun_ = 0;
+    std::uint64_t storedRun_ = 0;
     std::uint64_t gammaRun_ = 0;
+    std::uint64_t gammaStored_ = 0;
 
+    QGridLayout* form_ = nullptr;
     ContactSheetPreviewBox* previewBox_ = nullptr;
     ContactSheetPager* pager_ = nullptr;
     SegmentedPicker* format_ = nullptr;
     QButtonGroup* textures_ = nullptr;
     SegmentedPicker* tileSize_ = nullptr;
-    QStackedWidget* appearanceStack_ = nullptr;
     SegmentedPicker* appearance_ = nullptr;
     QLabel* appearanceText_ = nullptr;
     SegmentedPicker* paper_ = nullptr;
