@@ -378,6 +378,10 @@ void ContactSheetSheet::updateForm() {
             if (label->text() == text) {
                 label->setVisible(shown);
                 control->setVisible(shown);
+                // A hidden one-line row takes no room.
+                int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+                form_->getItemPosition(form_->indexOf(label), &row, &column, &rowSpan, &columnSpan);
+                form_->setRowMinimumHeight(row, shown ? oneLineHeight : 0);
             }
     };
     showRow(tr("Format:"), !printing_);
