@@ -432,6 +432,47 @@ Drawing squareAndArrowUp(qreal stroke) {
     return {QPainterPath(), united({stroked(box, stroke), stroked(arrow, stroke)})};
 }
 
+Drawing squareAndArrowDown(qreal stroke) {
+    // The open box of "square.and.arrow.up", the arrow coming down into it.
+    const qreal half = stroke / 2, left = half, right = 0.85 - half, top = 0.42, bottom = 1 - half;
+    QPainterPath box;
+    box.moveTo(0.28, top);
+    box.lineTo(left, top);
+    box.lineTo(left, bottom);
+    box.lineTo(right, bottom);
+    box.lineTo(right, top);
+    box.lineTo(0.57, top);
+    QPainterPath arrow;
+    arrow.moveTo(0.425, half);
+    arrow.lineTo(0.425, 0.7);
+    arrow.moveTo(0.27, 0.54);
+    arrow.lineTo(0.425, 0.7);
+    arrow.lineTo(0.58, 0.54);
+    return {QPainterPath(), united({stroked(box, stroke), stroked(arrow, stroke)})};
+}
+
+Drawing photoWithExclamationBadge(qreal stroke) {
+    // A landscape photo in a 1.3 × 1 box with a round badge over its lower right corner; the badge's
+    // exclamation mark is the mark layer, cut out when drawn in one colour.
+    const qreal half = stroke / 2;
+    const QPointF badgeCentre(1.3 - 0.27, 1 - 0.27);
+    const qreal badgeRadius = 0.27 - half / 2;
+    QPainterPath mountains;
+    mountains.moveTo(0.16, 0.68);
+    mountains.lineTo(0.4, 0.42);
+    mountains.lineTo(0.56, 0.58);
+    mountains.lineTo(0.68, 0.47);
+    mountains.lineTo(0.86, 0.66);
+    const QPainterPath photo = united({stroked(roundedRect(QRectF(half, 0.06, 1.04, 0.76), 0.12), stroke),
+                                       stroked(mountains, stroke), circle({0.72, 0.28}, 0.07)});
+    const QPainterPath gap = circle(badgeCentre, badgeRadius + 0.07);
+    QPainterPath shape = united({photo.subtracted(gap), circle(badgeCentre, badgeRadius)});
+    const qreal width = stroke * 1.1;
+    QPainterPath mark = stroked(line(badgeCentre + QPointF(0, -0.13), badgeCentre + QPointF(0, 0.03)), width);
+    mark.addEllipse(badgeCentre + QPointF(0, 0.12), width * 0.62, width * 0.62);
+    return {shape, mark.simplified()};
+}
+
 Drawing sidebarRight(qreal stroke) {
     const QRectF frame = wideFrame(stroke);
     return {QPainterPath(), united({stroked(roundedRect(frame, 0.15), stroke),
@@ -559,6 +600,9 @@ const std::map<QString, Definition>& definitions() {
         {QStringLiteral("chevron.forward"), {0.6, 1.0, [](qreal stroke) { return chevron(stroke, false); }}},
         {QStringLiteral("gearshape"), {1.0, 1.15, gear}},
         {QStringLiteral("arrow.triangle.2.circlepath"), {1.0, 1.15, circlingArrows}},
+        // The import sheet and the Import settings tab.
+        {QStringLiteral("photo.badge.exclamationmark"), {1.3, 1.0, photoWithExclamationBadge}},
+        {QStringLiteral("square.and.arrow.down"), {0.85, 1.2, squareAndArrowDown}},
         // The empty state's drop zone.
         {QStringLiteral("photo.on.rectangle"), {1.25, 1.05, photoOnRectangle}},
     };

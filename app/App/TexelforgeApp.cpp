@@ -14,6 +14,7 @@
 #include "Platform/Text.h"
 #include "Shortcuts/SocketDocumentStates.h"
 #include "Transfer/ExportController.h"
+#include "Transfer/LumpPromiseWriter.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -143,6 +144,7 @@ std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStrea
     PerformanceLog::event("app_launched");
     // 6.
     SaveFiles::startCleaning(temporaryFolder_);
+    LumpPromiseWriter::startCleaning(temporaryFolder_);
 
     openHandedOver(files);
     return std::nullopt;

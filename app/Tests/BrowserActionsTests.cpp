@@ -4,7 +4,6 @@
 #include "Browser/BrowserActions.h"
 #include "Browser/BrowserLayout.h"
 #include "Document/OpenDocuments.h"
-#include "Transfer/LumpPasteboardProvider.h"
 #include "Transfer/LumpTransfer.h"
 #include "Views/MainWindow.h"
 
@@ -463,12 +462,11 @@ TEST_F(BrowserActionsTest, ThePreviewFollowsOnlyTheBrowsersOwnWindow) {
     EXPECT_EQ(preview.calls, (std::vector<std::string>{"key window", "close window"}));
 }
 
-TEST_F(BrowserActionsTest, DraggedTexturesCarryTheirRecordsAndAPicture) {
+TEST_F(BrowserActionsTest, DraggedTexturesCarryTheirRecordsAndFiles) {
     showTextures();
     std::unique_ptr<QMimeData> data(grid->actions().dragData({named("wall"), named("sky1")}));
     ASSERT_TRUE(data);
-    EXPECT_EQ(data->formats(),
-              (QStringList{LumpTransfer::pasteboardType(), LumpPasteboardProvider::pngType()}));
+    EXPECT_EQ(data->formats(), (QStringList{LumpTransfer::pasteboardType(), QStringLiteral("text/uri-list")}));
     const auto received = LumpTransfer::lumps(data.get());
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0].lump.name(), "wall");

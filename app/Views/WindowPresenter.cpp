@@ -4,6 +4,7 @@
 #include "ContactSheet/ContactSheetSheet.h"
 #include "Document/DocumentModel.h"
 #include "Import/ImportSession.h"
+#include "Import/ImportSheet.h"
 #include "Transfer/ExportProgress.h"
 #include "Views/ConflictSheet.h"
 #include "Views/ExportProgressView.h"
@@ -46,8 +47,10 @@ QMessageBox* makeAlert(QWidget* parent, QMessageBox::Icon icon, const QString& t
 } // namespace
 
 WindowPresenter::Sheets WindowPresenter::windowSheets() {
-    // The import sheet is made by its own part of the window once that exists.
     Sheets sheets;
+    sheets.importSheet = [](DocumentModel& model, std::shared_ptr<ImportSession> session, QWidget* parent) {
+        return static_cast<QDialog*>(new ImportSheet(model, std::move(session), parent));
+    };
     sheets.contactSheet = [](DocumentModel& model, const ContactSheetRequest& request,
                              QWidget* parent) -> QDialog* {
         return new ContactSheetSheet(model, request, parent);
