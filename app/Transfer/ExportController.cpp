@@ -122,11 +122,26 @@ public:
     }
 
     // The encoded levels of the texture at `index`, once; encoding them here when no thread has started.
-    Encoded take(std::size_t index) {
+    // While another thread encodes them, the writer encodes one still waiting before `end` rather than
+    // wait idle.
+    Encoded take(std::size_t index, std::size_t end) {
         if (claim(index)) return encode(lumps_[index], rendering_, includeMips_);
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return states_[index] == State::done; });
-        return std::move(results_[index]);
+        end = std::min(end, lumps_.size());
+        for (;;) {
+            std::size_t other = end;
+            {
+                std::unique_lock lock(mutex_);
+                if (states_[index] == State::done) return std::move(results_[index]);
+                for (std::size_t later = index + 1; later < end && other == end; ++later)
+                    if (states_[later] == State::waiting && lumps_[later].mipTexture()) other = later;
+                if (other == end) {
+                    ready_.wait(lock, [&] { return states_[index] == State::done; });
+                    return std::move(results_[index]);
+                }
+                states_[other] = State::encoding;
+            }
+            store(other, encode(lumps_[other], rendering_, includeMips_));
+        }
     }
 
     // The writer stopped: what is still waiting is never encoded, and what is in flight is dropped.
@@ -146,8 +161,10 @@ private:
     }
 
     void encodeIfWaiting(std::size_t index) {
-        if (!claim(index)) return;
-        Encoded encoded = encode(lumps_[index], rendering_, includeMips_);
+        if (claim(index)) store(index, encode(lumps_[index], rendering_, includeMips_));
+    }
+
+    void store(std::size_t index, Encoded encoded) {
         const std::lock_guard lock(mutex_);
         if (!abandoned_) results_[index] = std::move(encoded);
         states_[index] = State::done;
@@ -245,7 +262,7 @@ Failures write(const std::vector<Lump>& lumps, const fs::path& folder, bool incl
         const Lump& lump = lumps[index];
         const auto* texture = lump.mipTexture();
         if (!texture) continue;
-        const Encoded encoded = pipeline->take(index);
+        const Encoded encoded = pipeline->take(index, index + ahead + 1);
         const auto levels = levelCount(*texture, includeMips);
         for (std::int64_t level = 0; level < levels; ++level) {
             const std::string fileName = ExportNaming::fileName(lump.name(), level);
