@@ -479,9 +479,8 @@ void DocumentModel::validateInBackground(std::vector<Lump> batch, const radidu::
         [lumps, validator] {
             // Spread over all cores: a large WAD's findings then follow the window's first showing closely.
             std::vector<std::vector<Issue>> found(lumps.size());
-            radidu::parallelFor(lumps.size(), [&](std::size_t i) {
-                found[i] = validator.validate(lumps[i]->facts(), false);
-            });
+            radidu::parallelFor(lumps.size(),
+                                [&](std::size_t i) { found[i] = validator.validate(lumps[i]->facts(), false); });
             ValidationResult result;
             result.reserve(lumps.size());
             for (std::size_t i = 0; i < lumps.size(); ++i)
@@ -812,8 +811,7 @@ std::vector<std::size_t> DocumentModel::order(const std::vector<const Lump*>& lu
             const auto grouped = texelforgekit::AnimationOrder::order(keys, names);
             std::vector<std::size_t> ordered;
             ordered.reserve(grouped.size());
-            for (const std::size_t at : grouped)
-                ordered.push_back(result[at]);
+            for (const std::size_t at : grouped) ordered.push_back(result[at]);
             result = std::move(ordered);
         } else {
             keyed([](const Lump&) { return std::int64_t{0}; });
