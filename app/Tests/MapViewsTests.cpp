@@ -246,4 +246,7 @@ TEST_F(MapViewsTest, TheBarStandsAboveTheBrowserInTheUsedAndUnusedCategoriesOnly
         model->setCategory(c.category);
         EXPECT_EQ(column.mapFilterSummary()->isVisible(), c.shown) << c.category.title().toStdString();
     }
+    model->setCategory(SidebarCategory::usedByMaps);
+    QTest::qWait(100);
+    EXPECT_TRUE(test::saveScreenshot(column, "map-used-bar"));
 }

@@ -214,6 +214,8 @@ TEST_F(MissingTest, ClosingASourceWindowMovesItsTexturesAndPrunesTheSelection) {
     click(*view.tile("both"), Qt::ControlModifier);
     click(*view.tile("only"), Qt::ControlModifier);
     EXPECT_EQ(view.header().subtitleLabel().text(), "2 of them in open WADs");
+    EXPECT_TRUE(QTest::qWaitFor([&view] { return view.tile("both")->image() && view.tile("only")->image(); }, 10000));
+    EXPECT_TRUE(test::saveScreenshot(view, "missing-textures"));
 
     open.unregisterModel(a);
     models.erase(std::ranges::find_if(models, [&a](const auto& made) { return made.get() == &a; }));
