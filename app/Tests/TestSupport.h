@@ -5,6 +5,8 @@
 #include "App/SettingsStore.h"
 #include "TempFolder.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
@@ -44,6 +46,22 @@ inline bool writeSparseFile(const std::filesystem::path& path, const std::string
     }
     std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size), error);
     return !error;
+}
+
+// The picture's bytes in the format.
+inline QByteArray encoded(const QImage& image, const char* format = "PNG") {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A small PNG picture, as drags and the clipboard carry picture data: 4 × 4 red pixels.
+inline QByteArray redPNG() {
+    QImage image(4, 4, QImage::Format_RGBA8888);
+    image.fill(Qt::red);
+    return encoded(image);
 }
 
 // A store over an INI file of its own in `folder`.
