@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,15 @@ inline bool writeSparseFile(const std::filesystem::path& path, const std::string
     }
     std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size), error);
     return !error;
+}
+
+// The names of what a folder holds, sorted.
+inline std::vector<std::string> fileNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The picture's bytes in the format.
