@@ -3,6 +3,7 @@
 #include "App/FocusedDocument.h"
 #include "App/Panels.h"
 #include "App/WorkQueues.h"
+#include "Document/BackgroundWork.h"
 #include "Document/DocumentError.h"
 #include "Document/DocumentModel.h"
 #include "Document/RecentDocuments.h"
@@ -13,7 +14,6 @@
 #include <QCoreApplication>
 #include <QSplitter>
 #include <QStandardPaths>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -58,24 +58,15 @@ std::filesystem::path absolutePath(const std::filesystem::path& file) {
 template <typename Done>
 void readInBackground(const QPointer<DocumentWindows>& guard, const std::filesystem::path& file,
                       const std::filesystem::path& temporaryFolder, Done done) {
-    (void)QtConcurrent::run(&WorkQueues::userInitiated(),
-                            [guard, file, temporaryFolder, done = std::move(done)]() mutable {
-                                DocumentController::DocumentPointer document;
-                                std::exception_ptr failure;
-                                try {
-                                    document = DocumentController::read(file, temporaryFolder);
-                                } catch (...) {
-                                    failure = std::current_exception();
-                                }
-                                auto* application = QCoreApplication::instance();
-                                if (!application) return;
-                                QMetaObject::invokeMethod(
-                                    application,
-                                    [guard, done = std::move(done), document, failure]() mutable {
-                                        if (guard) done(document, failure);
-                                    },
-                                    Qt::QueuedConnection);
-                            });
+    runInBackgroundWithOutcome(
+        WorkQueues::userInitiated(), guard,
+        [file, temporaryFolder] { return DocumentController::read(file, temporaryFolder); },
+        [done = std::move(done)](BackgroundOutcome<DocumentController::DocumentPointer> outcome) mutable {
+            if (auto* document = std::get_if<0>(&outcome))
+                done(*document, std::exception_ptr());
+            else
+                done(DocumentController::DocumentPointer(), std::get<1>(outcome));
+        });
 }
 
 } // namespace
