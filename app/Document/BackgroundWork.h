@@ -14,45 +14,10 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
-#include <optional>
-#include <string>
 #include <utility>
 #include <variant>
 
 namespace texelforge {
-
-// `then(result)` or `failed()` runs on the main thread, and only while `guard` lives.
-template <typename Model, typename Work, typename Then, typename Failed>
-void runInBackground(QThreadPool& pool, const QPointer<Model>& guard, Work work, Then then, Failed failed) {
-    (void)QtConcurrent::run(
-        &pool, [guard, work = std::move(work), then = std::move(then), failed = std::move(failed)]() mutable {
-            using Result = decltype(work());
-            std::optional<Result> result;
-            std::string reason;
-            try {
-                result.emplace(work());
-            } catch (const std::exception& error) {
-                reason = error.what();
-            } catch (...) {
-                reason = "an unknown exception";
-            }
-            if (!result) qCWarning(documentLog(), "Background work failed: %s", reason.c_str());
-            auto* application = QCoreApplication::instance();
-            if (!application) return;
-            // The guard is read on the main thread only.
-            QMetaObject::invokeMethod(
-                application,
-                [guard, then = std::move(then), failed = std::move(failed),
-                 result = std::move(result)]() mutable {
-                    if (!guard) return;
-                    if (result)
-                        then(std::move(*result));
-                    else
-                        failed();
-                },
-                Qt::QueuedConnection);
-        });
-}
 
 // What work off the main thread gave: its value, or what it threw.
 template <typename Result> using BackgroundOutcome = std::variant<Result, std::exception_ptr>;
@@ -79,6 +44,30 @@ void runInBackgroundWithOutcome(QThreadPool& pool, const QPointer<Guarded>& guar
             },
             Qt::QueuedConnection);
     });
+}
+
+// `then(result)` or `failed()` runs on the main thread, and only while `guard` lives.
+template <typename Model, typename Work, typename Then, typename Failed>
+void runInBackground(QThreadPool& pool, const QPointer<Model>& guard, Work work, Then then, Failed failed) {
+    runInBackgroundWithOutcome(
+        pool, guard,
+        [work = std::move(work)]() mutable {
+            try {
+                return work();
+            } catch (const std::exception& error) {
+                qCWarning(documentLog(), "Background work failed: %s", error.what());
+                throw;
+            } catch (...) {
+                qCWarning(documentLog(), "Background work failed: %s", "an unknown exception");
+                throw;
+            }
+        },
+        [then = std::move(then), failed = std::move(failed)](auto outcome) mutable {
+            if (outcome.index() == 0)
+                then(std::get<0>(std::move(outcome)));
+            else
+                failed();
+        });
 }
 
 } // namespace texelforge
