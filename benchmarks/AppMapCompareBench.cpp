@@ -8,6 +8,8 @@
 
 #include "RADIdu/Games/GameProfileRegistry.h"
 
+#include "QuietApplication.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QSettings>
@@ -31,14 +33,6 @@ namespace {
 constexpr int textureCount = 4096;
 constexpr int mapNames = 500;
 constexpr std::size_t mapBytes = 50'000'000;
-
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "AppMapCompareBench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication made(argc, argv);
-    return made;
-}
 
 void putU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
@@ -144,7 +138,7 @@ double threadSeconds() {
 }
 
 void BM_CompareWithABigMap(benchmark::State& state) {
-    application();
+    benchsupport::quietApplication("AppMapCompareBench");
     auto& made = fixture();
     double mainThread = 0;
     std::int64_t used = 0;

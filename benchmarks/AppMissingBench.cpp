@@ -9,6 +9,8 @@
 
 #include "RADIdu/Games/GameProfileRegistry.h"
 
+#include "QuietApplication.h"
+
 #include <QCoreApplication>
 #include <QSettings>
 #include <QStandardPaths>
@@ -27,14 +29,6 @@ namespace {
 constexpr int windows = 8;
 constexpr int texturesPerWAD = 4096;
 constexpr int missingNames = 500;
-
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "AppMissingBench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication made(argc, argv);
-    return made;
-}
 
 std::shared_ptr<WADDocument> document(std::vector<radidu::Lump> lumps) {
     const auto profile = radidu::GameProfileRegistry::standard().profile("quake");
@@ -56,7 +50,7 @@ struct Fixture {
     std::vector<radidu::MapUsage::Missing> missing;
 
     Fixture() {
-        application();
+        benchsupport::quietApplication("AppMissingBench");
         QStandardPaths::setTestModeEnabled(true);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
         models.push_back(std::make_unique<DocumentModel>(document({texture("present")})));
