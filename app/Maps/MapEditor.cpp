@@ -129,7 +129,10 @@ MapEditor::Choice MapEditor::choice(const fs::path& map) {
     const QString path = Text::fromPath(map);
     if (QFileInfo(path).suffix().toLower() != QStringLiteral("map") || !QFileInfo(path).isFile()) return {};
     if (const auto app = chosen()) return {Choice::Kind::editor, MapEditor(*app)};
-    if (auto editor = claimingDefault(mapType(QMimeDatabase().mimeTypeForFile(path), path)))
+    // Typed by its name, as the automatic editor is: a map source's text would otherwise make it plain text
+    // wherever the desktop has not learnt our map type, and the text editor would stand for the level editor.
+    if (auto editor = claimingDefault(
+            mapType(QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension), path)))
         return {Choice::Kind::editor, std::move(editor)};
     return {Choice::Kind::ask, std::nullopt};
 }
