@@ -950,8 +950,20 @@ bool DocumentModel::isDecal(const Lump& lump) {
 }
 
 void DocumentModel::pruneStatistics() {
-    const auto current = lumpsByID(container_.lumps);
-    const auto isCurrent = [&current](const UUID& id, const Lump& lump) {
+    // Nothing kept, nothing to look up: no index of the whole container for it (an open asks three times).
+    const std::size_t kept = fullbrightCache_.size() + decalCache_.size();
+    if (kept == 0) return;
+    const auto& lumps = container_.lumps;
+    // A few entries (a selection's) are looked for from the end, where the index would find the later of
+    // two lumps with one id too.
+    constexpr std::size_t fewEntries = 8;
+    const auto current = kept <= fewEntries ? std::unordered_map<UUID, const Lump*>() : lumpsByID(lumps);
+    const auto isCurrent = [&](const UUID& id, const Lump& lump) {
+        if (kept <= fewEntries) {
+            const auto found = std::find_if(lumps.rbegin(), lumps.rend(),
+                                            [&id](const Lump& candidate) { return candidate.id() == id; });
+            return found != lumps.rend() && *found == lump;
+        }
         const auto found = current.find(id);
         return found != current.end() && *found->second == lump;
     };
