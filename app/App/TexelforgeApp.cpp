@@ -8,6 +8,7 @@
 #include "Platform/InstanceServer.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/Text.h"
+#include "Preview/QuickLookController.h"
 #include "Shortcuts/SocketDocumentStates.h"
 
 #include <QApplication>
@@ -70,6 +71,7 @@ TexelforgeApp::TexelforgeApp(Environment environment, QObject* parent)
 }
 
 TexelforgeApp::~TexelforgeApp() {
+    QuickLookController::uninstall();
     // The menus go with the windows, before the actions they show.
     windows_.reset();
     commands_.reset();
@@ -122,7 +124,8 @@ std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStrea
     // 3. The automation socket: a running instance takes this launch's files, else this one serves the
     //    next launches and texelforge-actions, over the registry.
     if (instance_ && handOverOrServe(files, err)) return 0;
-    // 4. The preview controller is handed the registry here.
+    // 4. The preview controller is handed the registry, and the browsers reach it from now on.
+    QuickLookController::install(openDocuments_);
     // 5.
     PerformanceLog::event("app_launched");
     // 6.

@@ -1,0 +1,295 @@
+#pragma once
+// The model of the one preview panel of the process: which document and texture it shows (the first
+// selected visible texture of the active document window, followed even while the panel is hidden), how
+// it is opened, closed and browsed, its view toggles and the rules that allow them, the mip level, the
+// zoom, the preview gamma and light, the liquid opacity, the background behind the texture and animation
+// playback at the game's frame rate. Every observed field has one signal, emitted only when an assigned
+// value differs; `changed` follows every one of them and every change of the followed document that the
+// preview shows. A command that does not apply to the shown texture beeps (Beep) and changes nothing.
+// The application's controller is installed at start as the browsers' preview connection; tests make
+// their own over a settings store of their own. Main thread only; throws nothing.
+
+#include "Browser/PreviewConnection.h"
+#include "Document/DocumentModel.h"
+#include "Document/OpenDocuments.h"
+#include "Preview/QuickLookPanel.h"
+
+#include "TexelforgeKit/Rendering/Lighting.h"
+#include "TexelforgeKit/Rendering/TextureRendering.h"
+
+#include "RADIdu/Games/AnimationFrame.h"
+#include "RADIdu/Games/AnimationIndex.h"
+#include "RADIdu/Games/SurfaceKind.h"
+#include "RADIdu/Model/Lump.h"
+#include "RADIdu/Model/UUID.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QTimer;
+
+namespace texelforge {
+
+class SettingsStore;
+
+class QuickLookController : public QObject, public PreviewConnection {
+    Q_OBJECT
+
+public:
+    using Variant = radidu::AnimationFrame::Variant;
+    using Sequence = radidu::AnimationIndex::Sequence;
+    using Lighting = texelforgekit::Lighting;
+
+    // The light a preview image is made with: no lighting while the light preview is off.
+    struct LightKey {
+        std::optional<Lighting> lighting;
+        double gamma = 1.0;
+        bool operator==(const LightKey&) const = default;
+    };
+
+    static constexpr double zoomStep = 1.25;
+    static constexpr double minimumZoom = 0.05;
+    static constexpr double maximumZoom = 64;
+    static constexpr int panelWidth = 820;
+    static constexpr int panelHeight = 680;
+    static constexpr int minimumPanelWidth = 680;
+    static constexpr int minimumPanelHeight = 420;
+
+    // Settings keys.
+    static const QString lightingKey;        // "quickLookLighting"
+    static const QString liquidAlphaKey;     // "quickLookLiquidAlpha"
+    static const QString panelGeometryKey;   // "QuickLookPanel"
+
+    // Reads the stored light and opacities from `store`, which it keeps using.
+    explicit QuickLookController(SettingsStore& store, QObject* parent = nullptr);
+    ~QuickLookController() override;
+
+    // The application's, over AppSettings::store(): made on first use, never released.
+    static QuickLookController& shared();
+    // Hands the registry to the shared controller and makes it the browsers' preview connection; the
+    // opposite when the application goes.
+    static void install(OpenDocuments& openDocuments);
+    static void uninstall();
+
+    SettingsStore& store() const { return *store_; }
+
+    // Fields
+
+    DocumentModel* model() const { return model_; }
+    void setModel(DocumentModel* model);
+    int mipLevel() const { return mipLevel_; }
+    void setMipLevel(int level);
+    bool isTiled() const { return isTiled_; }
+    void setTiled(bool tiled);
+    bool isOffset() const { return isOffset_; }
+    void setOffset(bool offset);
+    bool showsFullbrights() const { return showsFullbrights_; }
+    void setShowsFullbrights(bool shows);
+    bool showsLight() const { return showsLight_; }
+    void setShowsLight(bool shows);
+    const Lighting& lighting() const { return lighting_; }
+    // Written to the store on every assignment, also of an equal value.
+    void setLighting(Lighting lighting);
+    const std::optional<double>& previewGammaOverride() const { return previewGammaOverride_; }
+    void setPreviewGammaOverride(std::optional<double> gamma);
+    bool showsLiquidAlpha() const { return showsLiquidAlpha_; }
+    void setShowsLiquidAlpha(bool shows);
+    bool showsTranslucentAlpha() const { return showsTranslucentAlpha_; }
+    void setShowsTranslucentAlpha(bool shows);
+    const std::map<std::string, double>& liquidAlphas() const { return liquidAlphas_; }
+    // Written to the store on every assignment, also of an equal value.
+    void setLiquidAlphas(std::map<std::string, double> alphas);
+    bool showsSeeThroughBackground() const { return showsSeeThroughBackground_; }
+    void setShowsSeeThroughBackground(bool shows);
+    OpenDocuments* openDocuments() const { return openDocuments_; }
+    void setOpenDocuments(OpenDocuments* documents) { openDocuments_ = documents; }
+    const std::optional<double>& zoom() const { return zoom_; }
+    void setZoom(std::optional<double> zoom);
+    double effectiveScale() const { return effectiveScale_; }
+    void setEffectiveScale(double scale);
+    bool isPlaying() const { return isPlaying_; }
+    Variant variant() const { return variant_; }
+    const std::optional<radidu::UUID>& pinnedFrame() const { return pinnedFrame_; }
+    std::int64_t tick() const { return tick_; }
+    bool isShown() const { return isShown_; }
+    // Made by the first show() that finds a selection, then kept.
+    QuickLookPanel* panel() const { return panel_; }
+    QWidget* documentWindow() const { return documentWindow_; }
+    const std::optional<double>& pinchStart() const { return pinchStart_; }
+    void setPinchStart(std::optional<double> start) { pinchStart_ = start; }
+
+    // Which texture is shown
+
+    // The first selected visible lump of the model; none without one.
+    const std::optional<radidu::Lump>& lump() const { return lump_; }
+    bool showsTexture() const;
+    // The shown lump's surface kind in the model's game; other without one.
+    radidu::SurfaceKind kind() const;
+    bool isLiquid() const;
+    bool isSky() const;
+    bool canShowFullbrights() const;
+    bool isDecal() const;
+
+    // Showing and closing (the browsers' connection)
+
+    bool isPanelVisible() const override;
+    void closePanel() override { close(); }
+    void show(DocumentModel& model) override;
+    void documentWindowBecameKey(DocumentModel& model, QWidget& window) override;
+    void documentWindowWillClose(DocumentModel& model) override;
+    void close();
+    void closeShowingInspector();
+
+    // View toggles: beep unless allowed.
+    void toggleTiled();
+    void toggleOffset();
+    void toggleFullbrights();
+    void toggleLight();
+    // Beeps without a mip texture or such a level.
+    void showMipLevel(int level);
+    // Moves the model's selection through its visible lumps, clamped; reveals every time.
+    void browse(int step);
+
+    // Zoom
+    void zoomIn();
+    void zoomOut();
+    // A pinch's magnification relative to its start.
+    void pinch(double magnification);
+    // The magnification as a whole percentage in the current locale.
+    static QString percentText(double scale);
+
+    // Gamma and rendering settings
+    double previewGamma() const;
+    void setPreviewGamma(double gamma);
+    texelforgekit::TextureRendering rendering(const DocumentModel& model) const;
+    LightKey lightKey() const;
+
+    // Animation playback
+
+    // The sequence of the selected texture; none without a model, frame duration or lump.
+    std::optional<Sequence> sequence() const;
+    Variant shownVariant() const;
+    std::vector<radidu::UUID> playableFrames() const;
+    // The lump on screen: the frame playing, the pinned frame, or the selected texture.
+    std::optional<radidu::Lump> displayedLump() const;
+    std::optional<QString> stillFrameNote() const;
+    void togglePlaying();
+    void setPlaying(bool playing);
+    void stepFrame(int step);
+    void showFrame(const radidu::UUID& frame);
+    void selectVariant(Variant variant);
+    // Follows a change of the selected texture; called whenever the id of lump() changes.
+    void selectionChanged();
+    void stopPlayback();
+    bool isClockRunning() const;
+    // Fires the clock at once, as if its frame duration had passed; false when it is not running.
+    bool fireClockForTesting();
+
+    // Light and liquid opacity
+    static Lighting savedLighting(const SettingsStore& store);
+    static void save(const Lighting& lighting, const QString& key, SettingsStore& store);
+    void resetLight();
+    double liquidAlpha() const;
+    void setLiquidAlpha(double alpha);
+    static double liquidAlpha(const radidu::GameProfile& profile, const std::map<std::string, double>& saved);
+    static std::map<std::string, double> savedLiquidAlphas(const SettingsStore& store);
+    bool isTranslucentLiquid() const;
+    bool showsAlpha() const;
+    void toggleAlpha();
+
+    // Backgrounds
+    bool showsBackground() const;
+    bool canShowSeeThroughBackground() const;
+    bool canTile() const;
+    bool canOffset() const;
+    void toggleSeeThroughBackground();
+
+signals:
+    void modelChanged();
+    void mipLevelChanged();
+    void tiledChanged();
+    void offsetChanged();
+    void showsFullbrightsChanged();
+    void showsLightChanged();
+    void lightingChanged();
+    void previewGammaOverrideChanged();
+    void showsLiquidAlphaChanged();
+    void showsTranslucentAlphaChanged();
+    void liquidAlphasChanged();
+    void showsSeeThroughBackgroundChanged();
+    void zoomChanged();
+    void effectiveScaleChanged();
+    void playingChanged();
+    void variantChanged();
+    void pinnedFrameChanged();
+    void tickChanged();
+    void shownChanged();
+    // The shown lump changed: another id, or the same one edited.
+    void lumpChanged();
+    // The followed model changed something the preview shows (its game, gamma, file, textures).
+    void modelContentChanged();
+    // After every signal above.
+    void changed();
+
+private:
+    // Stores the value and emits `signal` and `changed` when it differs; tells whether it did.
+    template <typename T> bool assign(T& field, T value, void (QuickLookController::*signal)()) {
+        if (field == value) return false;
+        field = std::move(value);
+        emit(this->*signal)();
+        emit changed();
+        return true;
+    }
+    void followModel(DocumentModel* model);
+    void refreshLump();
+    QuickLookPanel& makePanel();
+
+    // Playback
+    void restartPlayback(const std::optional<radidu::UUID>& from);
+    void startClock();
+    void clockFired();
+    void setTick(std::int64_t tick);
+
+
+    SettingsStore* store_;
+    QPointer<DocumentModel> model_;
+    std::vector<QMetaObject::Connection> modelConnections_;
+    std::optional<radidu::Lump> lump_;
+    int mipLevel_ = 0;
+    bool isTiled_ = false;
+    bool isOffset_ = false;
+    bool showsFullbrights_ = false;
+    bool showsLight_ = false;
+    Lighting lighting_;
+    std::optional<double> previewGammaOverride_;
+    bool showsLiquidAlpha_ = false;
+    bool showsTranslucentAlpha_ = true;
+    std::map<std::string, double> liquidAlphas_;
+    bool showsSeeThroughBackground_ = false;
+    QPointer<OpenDocuments> openDocuments_;
+    std::optional<double> zoom_;
+    double effectiveScale_ = 1;
+    bool isPlaying_ = false;
+    Variant variant_ = Variant::normal;
+    std::optional<radidu::UUID> pinnedFrame_;
+    std::int64_t tick_ = 0;
+    std::int64_t playbackStart_ = 0;
+    std::optional<Sequence::ID> playbackBase_;
+    QTimer* clock_;
+    bool isShown_ = false;
+    QPointer<QuickLookPanel> panel_;
+    QPointer<QWidget> documentWindow_;
+    std::optional<double> pinchStart_;
+};
+
+} // namespace texelforge
