@@ -6,6 +6,7 @@
 #include "ViewAppearance.h"
 #include "Watchdog.h"
 
+#include "App/AppIcon.h"
 #include "RADIdu/Formats/WADError.h"
 
 #include <QApplication>
@@ -197,6 +198,8 @@ std::unique_ptr<QApplication> makeApplication(bool offscreen, bool& usable) {
     static char* argv[] = {name, nullptr};
     auto application = std::make_unique<QApplication>(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Texelforge Preview"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("texelforge.preview"));
+    QGuiApplication::setWindowIcon(AppIcon::icon());
     usable = true;
     return application;
 }

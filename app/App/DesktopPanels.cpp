@@ -1,10 +1,13 @@
 #include "App/DesktopPanels.h"
 
+#include "App/ContentType.h"
+#include "Import/MapImport.h"
 #include "Platform/Text.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 
 namespace texelforge {
@@ -45,6 +48,43 @@ void DesktopPanels::chooseFilesToOpen(QWidget* parent,
         done(std::move(files));
     });
     dialog->open();
+}
+
+QStringList DesktopPanels::compiledMapFilters() {
+    // Ours first: the system need not know our types.
+    const QMimeDatabase database;
+    QStringList patterns;
+    for (const QString& name : MapImport::mapTypes()) {
+        const ContentType* ours = ContentType::withMimeType(name);
+        const QStringList suffixes = ours ? ours->suffixes : database.mimeTypeForName(name).suffixes();
+        for (const QString& suffix : suffixes) {
+            const QString pattern = QStringLiteral("*.") + suffix;
+            if (!patterns.contains(pattern)) patterns.push_back(pattern);
+        }
+    }
+    //: File type filter of the open panel of File ▸ New from BSP…
+    return {tr("Compiled Maps (%1)").arg(patterns.join(QLatin1Char(' ')))};
+}
+
+void DesktopPanels::chooseMapsForNewWAD(std::function<void(std::vector<std::filesystem::path>)> done) {
+    //: Message of the open panel of File ▸ New from BSP…
+    auto* dialog = new QFileDialog(nullptr, tr("Choose maps whose textures make up the new WAD."));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setNameFilters(compiledMapFilters());
+    //: Button of the open panel of File ▸ New from BSP…
+    dialog->setLabelText(QFileDialog::Accept, tr("Create"));
+    dialog->setWindowModality(Qt::ApplicationModal);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
+        std::vector<std::filesystem::path> files;
+        if (result == QDialog::Accepted) {
+            for (const QString& file : dialog->selectedFiles())
+                files.push_back(Text::toPath(file));
+        }
+        done(std::move(files));
+    });
+    dialog->show();
 }
 
 void DesktopPanels::chooseSaveFile(QWidget& window, const std::filesystem::path& suggested,

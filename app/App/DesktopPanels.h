@@ -14,6 +14,7 @@ class DesktopPanels : public Panels {
 public:
     void chooseFilesToOpen(QWidget* parent,
                            std::function<void(std::vector<std::filesystem::path>)> done) override;
+    void chooseMapsForNewWAD(std::function<void(std::vector<std::filesystem::path>)> done) override;
     void chooseSaveFile(QWidget& window, const std::filesystem::path& suggested,
                         std::function<void(std::optional<std::filesystem::path>)> done) override;
     void askToSaveChanges(QWidget& window, const QString& documentName,
@@ -23,6 +24,7 @@ public:
 
     // The name filters of the open and save panels.
     static QStringList wadFilters();
+    static QStringList compiledMapFilters();
 };
 
 } // namespace texelforge

@@ -24,6 +24,9 @@ public:
     // The WADs to open; none when the user cancels. `parent` may be null.
     virtual void chooseFilesToOpen(QWidget* parent,
                                    std::function<void(std::vector<std::filesystem::path>)> done) = 0;
+    // The compiled maps whose textures make up a new WAD (File ▸ New from BSP…), several at once, in the
+    // order chosen; none when the user cancels. Application-modal: no window owns it.
+    virtual void chooseMapsForNewWAD(std::function<void(std::vector<std::filesystem::path>)> done) = 0;
     // Where to save the window's document, starting at `suggested` (a folder and a file name); none when
     // the user cancels.
     virtual void chooseSaveFile(QWidget& window, const std::filesystem::path& suggested,

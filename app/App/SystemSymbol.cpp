@@ -494,6 +494,32 @@ Drawing circlingArrows(qreal stroke) {
     return {QPainterPath(), stroked(arcs, stroke * 1.2, Qt::RoundJoin).united(heads).simplified()};
 }
 
+Drawing photoOnRectangle(qreal stroke) {
+    // A photo (a frame with a hill and a sun) in front of a second frame offset up and to the right, in a
+    // 1.25 × 1 box.
+    const qreal half = stroke / 2, offset = 0.2;
+    const QRectF front(half, offset + half, 1.25 - offset - stroke, 1 - offset - stroke);
+    const QRectF back = front.translated(offset, -offset);
+    QPainterPath frontFrame;
+    frontFrame.addRoundedRect(front, 0.1, 0.1);
+    // Only the parts of the back frame that show beside the front one.
+    QPainterPath backFrame;
+    backFrame.addRoundedRect(back, 0.1, 0.1);
+    QPainterPath cover;
+    cover.addRoundedRect(front.adjusted(-stroke, -stroke, stroke, stroke), 0.1 + stroke, 0.1 + stroke);
+    QPainterPath hill;
+    hill.moveTo(front.left() + 0.04, front.bottom() - 0.1);
+    hill.lineTo(front.left() + 0.32, front.bottom() - 0.42);
+    hill.lineTo(front.left() + 0.56, front.bottom() - 0.2);
+    hill.lineTo(front.left() + 0.7, front.bottom() - 0.32);
+    hill.lineTo(front.right() - 0.04, front.bottom() - 0.1);
+    QPainterPath mark = stroked(frontFrame, stroke)
+                            .united(stroked(backFrame, stroke).subtracted(cover))
+                            .united(stroked(hill, stroke));
+    mark.addEllipse(QPointF(front.right() - 0.24, front.top() + 0.2), 0.08, 0.08);
+    return {QPainterPath(), mark.simplified()};
+}
+
 const std::map<QString, Definition>& definitions() {
     static const std::map<QString, Definition> made = {
         {QStringLiteral("doc"), {0.8, 1.15, document}},
@@ -530,6 +556,8 @@ const std::map<QString, Definition>& definitions() {
         {QStringLiteral("chevron.forward"), {0.6, 1.0, [](qreal stroke) { return chevron(stroke, false); }}},
         {QStringLiteral("gearshape"), {1.0, 1.15, gear}},
         {QStringLiteral("arrow.triangle.2.circlepath"), {1.0, 1.15, circlingArrows}},
+        // The empty state's drop zone.
+        {QStringLiteral("photo.on.rectangle"), {1.25, 1.05, photoOnRectangle}},
     };
     return made;
 }

@@ -1,5 +1,6 @@
 #include "App/TexelforgeApp.h"
 
+#include "App/AppIcon.h"
 #include "App/DesktopPanels.h"
 #include "App/PerformanceLog.h"
 #include "Document/DocumentController.h"
@@ -84,6 +85,9 @@ void TexelforgeApp::describeApplication() {
     QCoreApplication::setApplicationName(QStringLiteral("Texelforge"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TEXELFORGE_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Texelforge"));
+    // The windows' icon, and the desktop entry the desktop matches them with (Wayland's application id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("texelforge"));
+    QGuiApplication::setWindowIcon(AppIcon::icon());
 }
 
 int TexelforgeApp::run(const QStringList& arguments, QTextStream& out, QTextStream& err) {

@@ -23,6 +23,12 @@ PreviewConnection& PreviewConnection::shared() {
 
 void PreviewConnection::setShared(PreviewConnection* connection) {
     installed() = connection;
+    stateChanged();
+}
+
+PreviewConnectionSignals& PreviewConnection::signalSource() {
+    static PreviewConnectionSignals* source = new PreviewConnectionSignals;
+    return *source;
 }
 
 } // namespace texelforge

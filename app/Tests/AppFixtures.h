@@ -35,6 +35,7 @@ public:
     };
 
     std::deque<std::vector<std::filesystem::path>> filesToOpen;
+    std::deque<std::vector<std::filesystem::path>> mapsForNewWAD;
     std::deque<std::optional<std::filesystem::path>> saveFiles;
     std::deque<UnsavedChangesAnswer> unsavedAnswers;
     std::deque<bool> revertAnswers;
@@ -47,6 +48,9 @@ public:
 
     void chooseFilesToOpen(QWidget*, std::function<void(std::vector<std::filesystem::path>)> done) override {
         done(next(filesToOpen, {}));
+    }
+    void chooseMapsForNewWAD(std::function<void(std::vector<std::filesystem::path>)> done) override {
+        done(next(mapsForNewWAD, {}));
     }
     void chooseSaveFile(QWidget&, const std::filesystem::path& suggested,
                         std::function<void(std::optional<std::filesystem::path>)> done) override {

@@ -108,3 +108,30 @@ TEST_F(DesktopPanelsTest, TheSavePanelStartsAtTheSuggestionAndAddsTheExtension) 
     ASSERT_TRUE(chosen && *chosen);
     EXPECT_EQ(**chosen, temp / "walls.wad");
 }
+
+TEST_F(DesktopPanelsTest, TheNewFromBSPPanelIsApplicationModalForSeveralCompiledMaps) {
+    for (const char* name : {"a.bsp", "b.bsp"})
+        test::writeFile(temp / name, std::string("BSP"));
+    std::optional<std::vector<std::filesystem::path>> chosen;
+    panels.chooseMapsForNewWAD([&](auto files) { chosen = files; });
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible())
+                    dialog = found;
+            }
+            return dialog != nullptr;
+        },
+        5000));
+    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose maps whose textures make up the new WAD."));
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("Create"));
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("Compiled Maps (*.bsp)")});
+    dialog->setDirectory(QString::fromStdString(temp.path().string()));
+    dialog->selectFile(QStringLiteral("\"b.bsp\" \"a.bsp\""));
+    static_cast<QDialog*>(dialog)->accept();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, (std::vector{temp / "b.bsp", temp / "a.bsp"}));
+}

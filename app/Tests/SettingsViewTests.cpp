@@ -146,7 +146,7 @@ TEST_F(AppTest, TheMenusOfAWindowEndWithHelpAndAboutNamesTheVersion) {
     EXPECT_EQ(titles(*help),
               (QStringList{QStringLiteral("Texelforge Manual"), QStringLiteral("Release Notes"),
                            QStringLiteral("Licenses && Acknowledgements"), QStringLiteral("-"),
-                           QStringLiteral("&About Texelforge")}));
+                           QStringLiteral("Check for &Updates…"), QStringLiteral("&About Texelforge")}));
     auto* edit = bar->findChild<QMenu*>(QStringLiteral("editMenu"));
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->actions().back(), app->commands().edit().settings);

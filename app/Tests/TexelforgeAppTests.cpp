@@ -453,13 +453,14 @@ TEST_F(AppTest, EveryWindowShowsTheSameActionsWithTheirShortcuts) {
         ASSERT_GE(menus.size(), 3);
         EXPECT_EQ(menus[0]->menu()->actions().front(), file.newDocument);
         auto items = menus[1]->menu()->actions();
-        ASSERT_EQ(items.size(), 10);
-        EXPECT_TRUE(items[2]->isSeparator());
-        EXPECT_TRUE(items[8]->isSeparator());
+        ASSERT_EQ(items.size(), 13);
+        for (const int separator : {2, 9, 11})
+            EXPECT_TRUE(items[separator]->isSeparator()) << separator;
         EXPECT_EQ(items.mid(0, 2), (QList<QAction*>{edit.undo, edit.redo}));
-        EXPECT_EQ(items.mid(3, 5),
-                  (QList<QAction*>{edit.cut, edit.copy, edit.paste, edit.remove, edit.selectAll}));
-        EXPECT_EQ(items[9], edit.settings);
+        EXPECT_EQ(items.mid(3, 6), (QList<QAction*>{edit.cut, edit.copy, edit.paste, edit.remove,
+                                                    edit.selectAll, edit.duplicate}));
+        EXPECT_EQ(items[10], edit.find);
+        EXPECT_EQ(items[12], edit.settings);
         // Help comes last.
         EXPECT_EQ(menus.back()->menu()->actions().front(), app->commands().help().manual);
     }

@@ -42,6 +42,10 @@ QString ContentUnavailableView::title() const {
     return title_->text();
 }
 
+void ContentUnavailableView::setTitle(const QString& title) {
+    title_->setText(title);
+}
+
 QString ContentUnavailableView::description() const {
     return description_->text();
 }

@@ -19,6 +19,7 @@ public:
                            QWidget* parent = nullptr);
 
     QString title() const;
+    void setTitle(const QString& title);
     QString description() const;
     const SymbolView& symbol() const { return *symbol_; }
 

@@ -2,13 +2,14 @@
 
 #include "App/AppSettings.h"
 #include "App/PerformanceLog.h"
-#include "Browser/TextureBrowserFactory.h"
 #include "Document/DocumentModel.h"
 #include "Document/OpenDocuments.h"
 #include "Document/UndoHistory.h"
 #include "Platform/Text.h"
+#include "Views/DetailColumn.h"
 #include "Views/InspectorView.h"
 #include "Views/SidebarView.h"
+#include "Views/WindowPresenter.h"
 #include "Views/WindowToolbar.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ MainWindow::MainWindow(std::shared_ptr<WADDocument> document, std::optional<std:
     addToolBar(Qt::TopToolBarArea, toolbar_);
     layOutColumns();
     connectModel();
+    presenter_ = new WindowPresenter(*model_, *this);
     resize(defaultSize);
     updateTitle();
 }
@@ -63,7 +65,12 @@ QWidget* MainWindow::makeSidebar() {
 }
 
 QWidget* MainWindow::makeDetail() {
-    return TextureBrowserFactory::make(*model_, TextureBrowserFactory::storedLayout());
+    detail_ = new DetailColumn(*model_, this);
+    return detail_;
+}
+
+QStackedWidget& MainWindow::content() const {
+    return detail_->content();
 }
 
 QWidget* MainWindow::makeInspector() {

@@ -22,12 +22,15 @@
 
 class QLineEdit;
 class QSplitter;
+class QStackedWidget;
 class QToolBar;
 
 namespace texelforge {
 
+class DetailColumn;
 class DocumentModel;
 class OpenDocuments;
+class WindowPresenter;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -78,6 +81,11 @@ public:
     QToolBar& toolbar() const { return *toolbar_; }
     QLineEdit& searchField() const { return *searchField_; }
     QWidget& column(Column column) const;
+    // The detail column: the content area (missing textures, browser or empty state) over the status line.
+    DetailColumn& detail() const { return *detail_; }
+    QStackedWidget& content() const;
+    // Presents the sheets, alerts and open panel the model asks for.
+    WindowPresenter& presenter() const { return *presenter_; }
 
     // Asked before a close the user or the system asks for: true lets the window close now. Unset, it
     // always may.
@@ -132,6 +140,8 @@ private:
     QPointer<QUndoStack> undoStack_;
     QString untitledName_;
     QSplitter* splitter_ = nullptr;
+    DetailColumn* detail_ = nullptr;
+    WindowPresenter* presenter_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QLineEdit* searchField_ = nullptr;
     CloseRequest closeRequest_;

@@ -1,0 +1,25 @@
+#include "App/AppIcon.h"
+
+#include <QSize>
+
+namespace texelforge::AppIcon {
+
+const std::vector<int>& sizes() {
+    // The hicolor theme's sizes the build draws (TEXELFORGE_ICON_SIZES in app/CMakeLists.txt).
+    static const std::vector<int> pixels{16, 22, 24, 32, 48, 64, 128, 256, 512};
+    return pixels;
+}
+
+QIcon builtIn() {
+    QIcon result;
+    for (const int side : sizes())
+        result.addFile(QStringLiteral(":/icons/texelforge/%1.png").arg(side), QSize(side, side));
+    return result;
+}
+
+QIcon icon() {
+    // The name the desktop entries give as their Icon.
+    return QIcon::fromTheme(QStringLiteral("texelforge"), builtIn());
+}
+
+} // namespace texelforge::AppIcon

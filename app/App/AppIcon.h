@@ -1,0 +1,22 @@
+#pragma once
+// The application's icon, drawn for this project (app/Resources/Icons). Its PNGs are built into the library,
+// so the windows and the other programs have it without an installed icon theme. Main thread, after the
+// application object exists; throws nothing.
+
+#include <QIcon>
+
+#include <vector>
+
+namespace texelforge::AppIcon {
+
+// The pixel sizes the icon is drawn at.
+const std::vector<int>& sizes();
+
+// The icon as built into the program, one picture per size.
+QIcon builtIn();
+
+// The icon the desktop's theme gives the name, so a window looks as its menu entry does; the built-in
+// one where the theme has none.
+QIcon icon();
+
+} // namespace texelforge::AppIcon

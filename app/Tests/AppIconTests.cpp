@@ -1,0 +1,27 @@
+#include "App/AppIcon.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace texelforge;
+
+// Each size the build draws is in the program, square, with a clear margin around an opaque tile: a size the
+// build stopped drawing, or a picture that lost its alpha channel, shows here.
+TEST(AppIconTests, TheBuiltInIconHasEverySizeWithAClearMarginAndAnOpaqueMiddle) {
+    for (const int side : AppIcon::sizes()) {
+        SCOPED_TRACE(side);
+        const QImage picture(QStringLiteral(":/icons/texelforge/%1.png").arg(side));
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.size(), QSize(side, side));
+        EXPECT_TRUE(picture.hasAlphaChannel());
+        EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(picture.pixel(side - 1, side - 1)), 0);
+        EXPECT_EQ(qAlpha(picture.pixel(side / 2, side / 2)), 255);
+    }
+    const QIcon icon = AppIcon::builtIn();
+    EXPECT_EQ(icon.availableSizes().size(), static_cast<qsizetype>(AppIcon::sizes().size()));
+    // A size between two drawn ones is made from the next larger.
+    EXPECT_EQ(icon.pixmap(QSize(40, 40)).size(), QSize(40, 40));
+    EXPECT_FALSE(AppIcon::icon().isNull());
+}

@@ -1,0 +1,145 @@
+#include "Views/DetailColumn.h"
+
+#include "App/AppSettings.h"
+#include "Browser/TextureBrowserFactory.h"
+#include "Document/DocumentModel.h"
+#include "Views/ContentUnavailableView.h"
+#include "Views/EmptyStateView.h"
+#include "Views/StatusBar.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace texelforge {
+
+namespace {
+
+// Stands in for a pane until its view exists.
+QWidget* placeholder(const QString& name) {
+    auto* widget = new QFrame;
+    widget->setObjectName(name);
+    widget->setBackgroundRole(QPalette::Base);
+    widget->setAutoFillBackground(true);
+    return widget;
+}
+
+bool isMapUsage(SidebarCategory category) {
+    return category == SidebarCategory::usedByMaps || category == SidebarCategory::unusedByMaps;
+}
+
+} // namespace
+
+QWidget* DetailColumn::makeBrowser(DocumentModel& model, BrowserLayout layout) {
+    return TextureBrowserFactory::make(model, layout);
+}
+
+QWidget* DetailColumn::makeMissingTextures(DocumentModel&) {
+    return placeholder(QStringLiteral("missingTextures"));
+}
+
+QWidget* DetailColumn::makeMapFilterSummary(DocumentModel&) {
+    return nullptr;
+}
+
+DetailColumn::DetailColumn(DocumentModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("detail"));
+    build();
+
+    for (const auto signal : {&DocumentModel::categoryChanged, &DocumentModel::containerChanged})
+        connect(&model_, signal, this, &DetailColumn::choosePane);
+    for (const auto signal : {&DocumentModel::visibleLumpsChanged, &DocumentModel::searchTextChanged})
+        connect(&model_, signal, this, &DetailColumn::updateNotice);
+    connect(&AppSettings::store(), &SettingsStore::valueChanged, this, [this](const QString& key) {
+        if (key == AppSettings::Keys::browserLayout) setBrowserLayout(TextureBrowserFactory::storedLayout());
+    });
+
+    choosePane();
+    updateNotice();
+}
+
+void DetailColumn::build() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    content_ = new QStackedWidget(this);
+    content_->setObjectName(QStringLiteral("content"));
+    column->addWidget(content_, 1);
+
+    missingTextures_ = makeMissingTextures(model_);
+    content_->insertWidget(missingTexturesPane, missingTextures_);
+
+    browserPage_ = new QWidget;
+    browserPage_->setObjectName(QStringLiteral("browserPage"));
+    auto* rows = new QVBoxLayout(browserPage_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    mapFilterSummary_ = makeMapFilterSummary(model_);
+    if (mapFilterSummary_) rows->addWidget(mapFilterSummary_);
+    layers_ = new QWidget(browserPage_);
+    layers_->setObjectName(QStringLiteral("browserLayers"));
+    auto* stack = new QGridLayout(layers_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    notice_ = new ContentUnavailableView(QString(), QStringLiteral("square.grid.2x2"), QString(), layers_);
+    notice_->setObjectName(QStringLiteral("noItems"));
+    // Clicks and drops reach the browser underneath.
+    notice_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    stack->addWidget(notice_, 0, 0);
+    rows->addWidget(layers_, 1);
+    content_->insertWidget(browserPane, browserPage_);
+
+    emptyState_ = new EmptyStateView(model_);
+    content_->insertWidget(emptyStatePane, emptyState_);
+
+    statusBar_ = new StatusBar(model_, this);
+    column->addWidget(statusBar_);
+
+    setBrowserLayout(TextureBrowserFactory::storedLayout());
+}
+
+DetailColumn::Pane DetailColumn::pane() const {
+    return static_cast<Pane>(content_->currentIndex());
+}
+
+void DetailColumn::choosePane() {
+    const bool missing = model_.category() == SidebarCategory::missingFromWAD;
+    const bool hasLumps = !model_.container().lumps.empty();
+    const Pane chosen = missing ? missingTexturesPane : hasLumps ? browserPane : emptyStatePane;
+    if (chosen == emptyStatePane && pane() != emptyStatePane) emptyState_->setTargeted(false);
+    content_->setCurrentIndex(chosen);
+    if (mapFilterSummary_) mapFilterSummary_->setVisible(isMapUsage(model_.category()));
+    statusBar_->setVisible(hasLumps && !missing);
+}
+
+void DetailColumn::updateNotice() {
+    if (!model_.visibleLumps().empty()) {
+        notice_->hide();
+        return;
+    }
+    notice_->setTitle(model_.searchText().isEmpty() ? tr("No Items") : tr("No Matches"));
+    notice_->show();
+    notice_->raise();
+}
+
+void DetailColumn::setBrowserLayout(BrowserLayout layout) {
+    if (browser_ && layout == layout_) return;
+    layout_ = layout;
+    const bool hadFocus = browser_ && browser_->hasFocus();
+    auto* stack = static_cast<QGridLayout*>(layers_->layout());
+    if (browser_) {
+        stack->removeWidget(browser_);
+        browser_->hide();
+        browser_->deleteLater();
+    }
+    // The new browser starts from the model as it is: its selection, and the commands not taken yet.
+    browser_ = makeBrowser(model_, layout_);
+    browser_->setParent(layers_);
+    stack->addWidget(browser_, 0, 0);
+    browser_->show();
+    notice_->raise();
+    if (hadFocus) browser_->setFocus();
+}
+
+} // namespace texelforge
