@@ -3,6 +3,7 @@
 #include "App/AppIcon.h"
 #include "App/DesktopPanels.h"
 #include "App/PerformanceLog.h"
+#include "App/TextureMenuItems.h"
 #include "Document/DocumentController.h"
 #include "Document/RecentDocuments.h"
 #include "Platform/InstanceProtocol.h"
@@ -129,7 +130,7 @@ std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStrea
     //    next launches and texelforge-actions, over the registry.
     if (instance_ && handOverOrServe(files, err)) return 0;
     // 4. The preview controller is handed the registry, and the browsers reach it from now on.
-    QuickLookController::install(openDocuments_);
+    QuickLookController::install(openDocuments_, commands_->textureItems().quickLook());
     // 5.
     PerformanceLog::event("app_launched");
     // 6.

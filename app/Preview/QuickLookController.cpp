@@ -9,6 +9,7 @@
 
 #include "TexelforgeKit/Ordering/TextureCategory.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -35,6 +36,8 @@ const QString QuickLookController::panelGeometryKey = QStringLiteral("QuickLookP
 QuickLookController::QuickLookController(SettingsStore& store, QObject* parent)
     : QObject(parent), store_(&store), lighting_(savedLighting(store)), liquidAlphas_(savedLiquidAlphas(store)),
       clock_(new QTimer(this)) {
+    // The Texture menu reads the state whenever it tells it changed.
+    connect(this, &QuickLookController::changed, this, &QuickLookController::tellStateIfChanged);
     clock_->setSingleShot(true);
     clock_->setTimerType(Qt::PreciseTimer);
     connect(clock_, &QTimer::timeout, this, &QuickLookController::clockFired);
@@ -59,9 +62,13 @@ QuickLookController& QuickLookController::shared() {
     return *controller;
 }
 
-void QuickLookController::install(OpenDocuments& openDocuments) {
-    shared().setOpenDocuments(&openDocuments);
-    PreviewConnection::setShared(&shared());
+void QuickLookController::install(OpenDocuments& openDocuments, QAction* quickLook) {
+    QuickLookController& controller = shared();
+    controller.setOpenDocuments(&openDocuments);
+    controller.quickLookAction_ = quickLook;
+    if (controller.panel_ && quickLook) controller.panel_->addAction(quickLook);
+    // A connection put in place before the start (a test's) stays.
+    if (!PreviewConnection::isInstalled()) PreviewConnection::setShared(&controller);
 }
 
 void QuickLookController::uninstall() {
@@ -78,9 +85,15 @@ void QuickLookController::uninstall() {
 void QuickLookController::setModel(DocumentModel* model) {
     if (model_.data() == model) return;
     followModel(model);
+    modelDidChange();
+}
+
+void QuickLookController::modelDidChange() {
+    // The lump first, so that nobody told of the new model reads the old one's lump.
+    const auto moved = takeLump();
     emit modelChanged();
     emit changed();
-    refreshLump();
+    tellLump(moved);
 }
 
 void QuickLookController::followModel(DocumentModel* model) {
@@ -107,14 +120,12 @@ void QuickLookController::followModel(DocumentModel* model) {
         connect(model, &QObject::destroyed, this,
                 [this] {
                     followModel(nullptr);
-                    emit modelChanged();
-                    emit changed();
-                    refreshLump();
+                    modelDidChange();
                 }),
     };
 }
 
-void QuickLookController::refreshLump() {
+QuickLookController::LumpMove QuickLookController::takeLump() {
     std::optional<Lump> found;
     if (model_ && !model_->selection().empty()) {
         const auto& selection = model_->selection();
@@ -125,12 +136,21 @@ void QuickLookController::refreshLump() {
             }
         }
     }
-    if (found == lump_) return;
-    const bool otherID = !found || !lump_ || found->id() != lump_->id();
+    if (found == lump_) return {};
+    LumpMove move{true, !found || !lump_ || found->id() != lump_->id()};
     lump_ = std::move(found);
+    return move;
+}
+
+void QuickLookController::tellLump(LumpMove move) {
+    if (!move.changed) return;
     emit lumpChanged();
     emit changed();
-    if (otherID) selectionChanged();
+    if (move.otherID) selectionChanged();
+}
+
+void QuickLookController::refreshLump() {
+    tellLump(takeLump());
 }
 
 void QuickLookController::setMipLevel(int level) {
@@ -210,7 +230,7 @@ bool QuickLookController::isSky() const {
 }
 
 bool QuickLookController::canShowFullbrights() const {
-    return showsTexture() && !isLiquid() && !isSky() && model_->profile().fullbrightRange().has_value();
+    return showsTexture() && model_ && !isLiquid() && !isSky() && model_->profile().fullbrightRange().has_value();
 }
 
 bool QuickLookController::isDecal() const {
@@ -272,7 +292,44 @@ void QuickLookController::documentWindowWillClose(DocumentModel& model) {
 
 QuickLookPanel& QuickLookController::makePanel() {
     panel_ = new QuickLookPanel(*this);
+    // The menus live in the document windows: the panel takes the one shortcut that closes it.
+    if (quickLookAction_) panel_->addAction(quickLookAction_);
     return *panel_;
+}
+
+PreviewState QuickLookController::state() const {
+    PreviewState state;
+    state.isShown = isShown_;
+    state.isPlaying = isPlaying_;
+    state.showsTexture = showsTexture();
+    if (const auto* texture = lump_ ? lump_->mipTexture() : nullptr)
+        state.levelCount = static_cast<std::int64_t>(texture->mips.size());
+    state.mipLevel = mipLevel_;
+    state.isLiquid = isLiquid();
+    state.isSky = isSky();
+    if (const auto shown = sequence()) {
+        state.sequence = shown->cycle == radidu::AnimationFrame::Cycle::random ? PreviewState::Sequence::random
+                                                                                : PreviewState::Sequence::timed;
+        state.playableFrames = static_cast<std::int64_t>(playableFrames().size());
+    }
+    state.isTiled = isTiled_;
+    state.canTile = canTile();
+    state.isOffset = isOffset_;
+    state.canOffset = canOffset();
+    state.showsFullbrights = showsFullbrights_;
+    state.canShowFullbrights = canShowFullbrights();
+    state.showsLight = showsLight_;
+    state.showsBackground = showsBackground();
+    state.canShowSeeThroughBackground = canShowSeeThroughBackground();
+    return state;
+}
+
+void QuickLookController::tellStateIfChanged() {
+    if (&PreviewConnection::shared() != this) return;
+    const PreviewState now = state();
+    if (now == toldState_) return;
+    toldState_ = now;
+    PreviewConnection::stateChanged();
 }
 
 // View toggles

@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QTimer;
 
 namespace texelforge {
@@ -78,7 +79,7 @@ public:
     static QuickLookController& shared();
     // Hands the registry to the shared controller and makes it the browsers' preview connection; the
     // opposite when the application goes.
-    static void install(OpenDocuments& openDocuments);
+    static void install(OpenDocuments& openDocuments, QAction* quickLook = nullptr);
     static void uninstall();
 
     SettingsStore& store() const { return *store_; }
@@ -142,6 +143,8 @@ public:
 
     // Showing and closing (the browsers' connection)
 
+    // What the Texture menu reads.
+    PreviewState state() const override;
     bool isPanelVisible() const override;
     void closePanel() override { close(); }
     void show(DocumentModel& model) override;
@@ -151,12 +154,12 @@ public:
     void closeShowingInspector();
 
     // View toggles: beep unless allowed.
-    void toggleTiled();
-    void toggleOffset();
-    void toggleFullbrights();
-    void toggleLight();
+    void toggleTiled() override;
+    void toggleOffset() override;
+    void toggleFullbrights() override;
+    void toggleLight() override;
     // Beeps without a mip texture or such a level.
-    void showMipLevel(int level);
+    void showMipLevel(int level) override;
     // Moves the model's selection through its visible lumps, clamped; reveals every time.
     void browse(int step);
 
@@ -183,9 +186,9 @@ public:
     // The lump on screen: the frame playing, the pinned frame, or the selected texture.
     std::optional<radidu::Lump> displayedLump() const;
     std::optional<QString> stillFrameNote() const;
-    void togglePlaying();
+    void togglePlaying() override;
     void setPlaying(bool playing);
-    void stepFrame(int step);
+    void stepFrame(int step) override;
     void showFrame(const radidu::UUID& frame);
     void selectVariant(Variant variant);
     // Follows a change of the selected texture; called whenever the id of lump() changes.
@@ -205,14 +208,14 @@ public:
     static std::map<std::string, double> savedLiquidAlphas(const SettingsStore& store);
     bool isTranslucentLiquid() const;
     bool showsAlpha() const;
-    void toggleAlpha();
+    void toggleAlpha() override;
 
     // Backgrounds
     bool showsBackground() const;
     bool canShowSeeThroughBackground() const;
     bool canTile() const;
     bool canOffset() const;
-    void toggleSeeThroughBackground();
+    void toggleSeeThroughBackground() override;
 
 signals:
     void modelChanged();
@@ -250,9 +253,18 @@ private:
         emit changed();
         return true;
     }
+    // Whether the shown lump changed, and whether to another id.
+    struct LumpMove {
+        bool changed = false;
+        bool otherID = false;
+    };
     void followModel(DocumentModel* model);
+    void modelDidChange();
+    LumpMove takeLump();
+    void tellLump(LumpMove move);
     void refreshLump();
     QuickLookPanel& makePanel();
+    void tellStateIfChanged();
 
     // Playback
     void restartPlayback(const std::optional<radidu::UUID>& from);
@@ -290,6 +302,8 @@ private:
     QPointer<QuickLookPanel> panel_;
     QPointer<QWidget> documentWindow_;
     std::optional<double> pinchStart_;
+    QPointer<QAction> quickLookAction_;
+    PreviewState toldState_;
 };
 
 } // namespace texelforge
