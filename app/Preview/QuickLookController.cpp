@@ -35,7 +35,8 @@ const QString QuickLookController::panelGeometryKey = QStringLiteral("QuickLookP
 
 QuickLookController::QuickLookController(SettingsStore& store, QObject* parent)
     : QObject(parent), store_(&store), lighting_(savedLighting(store)), liquidAlphas_(savedLiquidAlphas(store)),
-      clock_(new QTimer(this)) {
+      clock_(new QTimer(this)), backgroundMemory_(backgroundsKey, backgroundMemoryLimit, store),
+      alphaBackgroundMemory_(alphaBackgroundsKey, backgroundMemoryLimit, store) {
     // The Texture menu reads the state whenever it tells it changed.
     connect(this, &QuickLookController::changed, this, &QuickLookController::tellStateIfChanged);
     clock_->setSingleShot(true);
@@ -94,6 +95,7 @@ void QuickLookController::modelDidChange() {
     emit modelChanged();
     emit changed();
     tellLump(moved);
+    loadBackground();
 }
 
 void QuickLookController::followModel(DocumentModel* model) {
@@ -246,6 +248,8 @@ bool QuickLookController::isPanelVisible() const {
 void QuickLookController::show(DocumentModel& model) {
     if (model_.data() != &model) setPreviewGammaOverride(std::nullopt);
     setModel(&model);
+    setMissingBackgrounds({});
+    findBackground();
     if (model.selection().empty()) return Beep::sound();
     QuickLookPanel& panel = panel_ ? *panel_ : makePanel();
     QWidget* active = QApplication::activeWindow();
@@ -522,34 +526,6 @@ void QuickLookController::toggleAlpha() {
         setShowsTranslucentAlpha(!showsTranslucentAlpha_);
     else
         setShowsLiquidAlpha(!showsLiquidAlpha_);
-}
-
-// Backgrounds
-
-bool QuickLookController::canShowSeeThroughBackground() const {
-    return showsTexture() && model_ && kind() == SurfaceKind::transparent &&
-           model_->profile().transparentIndex().has_value();
-}
-
-bool QuickLookController::showsBackground() const {
-    if (showsTexture() && isLiquid() && (isTranslucentLiquid() ? showsTranslucentAlpha_ : showsLiquidAlpha_))
-        return true;
-    return canShowSeeThroughBackground() && showsSeeThroughBackground_;
-}
-
-bool QuickLookController::canTile() const {
-    if (!showsTexture()) return false;
-    if (isDecal()) return showsBackground();
-    return true;
-}
-
-bool QuickLookController::canOffset() const {
-    return showsTexture() && !isDecal();
-}
-
-void QuickLookController::toggleSeeThroughBackground() {
-    if (!canShowSeeThroughBackground()) return Beep::sound();
-    setShowsSeeThroughBackground(!showsSeeThroughBackground_);
 }
 
 } // namespace texelforge

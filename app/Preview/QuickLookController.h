@@ -12,6 +12,11 @@
 #include "Browser/PreviewConnection.h"
 #include "Document/DocumentModel.h"
 #include "Document/OpenDocuments.h"
+#include "Document/PerWADMemory.h"
+#include "Preview/BackgroundReference.h"
+#include "Preview/DecalLayout.h"
+#include "Preview/MissingBackground.h"
+#include "Preview/ResolvedBackground.h"
 #include "Preview/QuickLookPanel.h"
 
 #include "TexelforgeKit/Rendering/Lighting.h"
@@ -31,6 +36,11 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <map>
 #include <optional>
 #include <string>
@@ -58,6 +68,20 @@ public:
         bool operator==(const LightKey&) const = default;
     };
 
+    // A candidate background: a wall of the shown WAD or of another open one.
+    struct BackgroundEntry {
+        BackgroundReference reference;
+        radidu::Lump lump;
+        QPointer<DocumentModel> model;
+    };
+    struct BackgroundGroup {
+        QString title;
+        std::vector<BackgroundEntry> references;
+    };
+    // Reads a background texture from a WAD file on disk, on a worker thread (BackgroundFinder::read).
+    using BackgroundReader =
+        std::function<std::optional<ResolvedBackground>(const QString& name, const std::filesystem::path& url)>;
+
     static constexpr double zoomStep = 1.25;
     static constexpr double minimumZoom = 0.05;
     static constexpr double maximumZoom = 64;
@@ -65,11 +89,16 @@ public:
     static constexpr int panelHeight = 680;
     static constexpr int minimumPanelWidth = 680;
     static constexpr int minimumPanelHeight = 420;
+    static constexpr std::int64_t backgroundMemoryLimit = 300;
+    static constexpr std::size_t recentBackgroundLimit = 5;
+    static constexpr std::size_t loadedBackgroundLimit = 6;
 
     // Settings keys.
     static const QString lightingKey;        // "quickLookLighting"
     static const QString liquidAlphaKey;     // "quickLookLiquidAlpha"
     static const QString panelGeometryKey;   // "QuickLookPanel"
+    static const QString backgroundsKey;     // "quickLookBackgrounds"
+    static const QString alphaBackgroundsKey; // "quickLookAlphaBackgrounds"
 
     // Reads the stored light and opacities from `store`, which it keeps using.
     explicit QuickLookController(SettingsStore& store, QObject* parent = nullptr);
@@ -110,10 +139,19 @@ public:
     const std::map<std::string, double>& liquidAlphas() const { return liquidAlphas_; }
     // Written to the store on every assignment, also of an equal value.
     void setLiquidAlphas(std::map<std::string, double> alphas);
+    const std::optional<BackgroundReference>& background() const { return background_; }
+    const std::vector<BackgroundReference>& recentBackgrounds() const { return recentBackgrounds_; }
     bool showsSeeThroughBackground() const { return showsSeeThroughBackground_; }
     void setShowsSeeThroughBackground(bool shows);
+    const std::unordered_map<BackgroundReference, ResolvedBackground>& loadedBackgrounds() const {
+        return loadedBackgrounds_;
+    }
+    const std::unordered_map<BackgroundReference, MissingBackground>& missingBackgrounds() const {
+        return missingBackgrounds_;
+    }
     OpenDocuments* openDocuments() const { return openDocuments_; }
-    void setOpenDocuments(OpenDocuments* documents) { openDocuments_ = documents; }
+    // The other windows are watched, for backgrounds of their WADs.
+    void setOpenDocuments(OpenDocuments* documents);
     const std::optional<double>& zoom() const { return zoom_; }
     void setZoom(std::optional<double> zoom);
     double effectiveScale() const { return effectiveScale_; }
@@ -211,11 +249,35 @@ public:
     void toggleAlpha() override;
 
     // Backgrounds
+
+    // The background to draw now: of the shown WAD, of an open one, or read from disk; none while none.
+    std::optional<ResolvedBackground> currentBackground() const;
+    bool isBackgroundMissing() const;
+    std::optional<MissingBackground> missingBackgroundReason() const;
+    // Chooses a background (none: the checkerboard), remembers it for the shown WAD's file and looks it up.
+    void setBackground(std::optional<BackgroundReference> reference);
+    // Looks the chosen background of another WAD up, reading its file when it is not loaded or changed.
+    void findBackground();
+    // Takes the background remembered for the shown WAD's file.
+    void loadBackground();
+    // The walls that can be chosen: of the shown WAD, then of each other open WAD with a file.
+    std::vector<BackgroundGroup> possibleBackgrounds() const;
+    // The open document (other than the shown one) of the reference's WAD file.
+    DocumentModel* openModel(const BackgroundReference& reference) const;
     bool showsBackground() const;
     bool canShowSeeThroughBackground() const;
     bool canTile() const;
     bool canOffset() const;
     void toggleSeeThroughBackground() override;
+    texelforgekit::TextureRendering backgroundRendering(const DocumentModel& model,
+                                                        const std::optional<ResolvedBackground>& background) const;
+    // For a decal shown over its wall: the wall tiles around it.
+    std::optional<DecalLayout> decalLayout() const;
+    PerWADMemory<QByteArray>& backgroundMemory() { return backgroundMemory_; }
+    PerWADMemory<QStringList>& alphaBackgroundMemory() { return alphaBackgroundMemory_; }
+    // Whether a read of the reference's WAD file is running.
+    bool isReading(const BackgroundReference& reference) const { return reading_.contains(reference); }
+    void setBackgroundReaderForTesting(BackgroundReader reader) { backgroundReader_ = std::move(reader); }
 
 signals:
     void modelChanged();
@@ -229,7 +291,11 @@ signals:
     void showsLiquidAlphaChanged();
     void showsTranslucentAlphaChanged();
     void liquidAlphasChanged();
+    void backgroundChanged();
+    void recentBackgroundsChanged();
     void showsSeeThroughBackgroundChanged();
+    void loadedBackgroundsChanged();
+    void missingBackgroundsChanged();
     void zoomChanged();
     void effectiveScaleChanged();
     void playingChanged();
@@ -272,6 +338,17 @@ private:
     void clockFired();
     void setTick(std::int64_t tick);
 
+    // Backgrounds
+    void replace(const BackgroundReference& old, const BackgroundReference& with);
+    void saveBackground();
+    void setBackgroundValue(std::optional<BackgroundReference> reference);
+    void setRecentBackgrounds(std::vector<BackgroundReference> recent);
+    void setLoadedBackgrounds(std::unordered_map<BackgroundReference, ResolvedBackground> loaded);
+    void setMissingBackgrounds(std::unordered_map<BackgroundReference, MissingBackground> missing);
+    void startReading(const BackgroundReference& reference, const std::filesystem::path& url);
+    void finishReading(const BackgroundReference& reference, std::optional<ResolvedBackground> read);
+    void watchOpenDocuments();
+
 
     SettingsStore* store_;
     QPointer<DocumentModel> model_;
@@ -287,7 +364,11 @@ private:
     bool showsLiquidAlpha_ = false;
     bool showsTranslucentAlpha_ = true;
     std::map<std::string, double> liquidAlphas_;
+    std::optional<BackgroundReference> background_;
+    std::vector<BackgroundReference> recentBackgrounds_;
     bool showsSeeThroughBackground_ = false;
+    std::unordered_map<BackgroundReference, ResolvedBackground> loadedBackgrounds_;
+    std::unordered_map<BackgroundReference, MissingBackground> missingBackgrounds_;
     QPointer<OpenDocuments> openDocuments_;
     std::optional<double> zoom_;
     double effectiveScale_ = 1;
@@ -303,6 +384,12 @@ private:
     QPointer<QWidget> documentWindow_;
     std::optional<double> pinchStart_;
     QPointer<QAction> quickLookAction_;
+    PerWADMemory<QByteArray> backgroundMemory_;
+    PerWADMemory<QStringList> alphaBackgroundMemory_;
+    BackgroundReader backgroundReader_;
+    // The references whose WAD file is being read: one read each at a time.
+    std::unordered_set<BackgroundReference> reading_;
+    std::vector<QMetaObject::Connection> openDocumentConnections_;
     PreviewState toldState_;
 };
 

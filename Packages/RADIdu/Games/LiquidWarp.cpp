@@ -1,6 +1,7 @@
 #include "RADIdu/Games/LiquidWarp.h"
 
 #include "RADIdu/Binary/Hasher.h"
+#include "RADIdu/Concurrency/ParallelLoop.h"
 #include "RADIdu/Model/Precondition.h"
 
 #include <algorithm>
@@ -73,6 +74,76 @@ IndexedImage LiquidWarp::warp(const IndexedImage& image, double time, std::int64
     const double marginY = static_cast<double>(height * (tiles + 2));
     const IndexedImage::Bytes source = image.drawablePixels();
     IndexedImage::Bytes out(static_cast<std::size_t>(outCount));
+
+    // The texel of output column i in a row shifted by d is floor((i + 0.5) / s + d), which for a whole
+    // scale s is floor((i + floor(0.5 + d * s)) / s): one rounding per row, then whole-number steps. The
+    // steps repeat every width × scale columns, so a table of them is indexed from the row's start.
+    const std::int64_t periodX = width * scale;
+    const std::int64_t periodY = height * scale;
+    std::int64_t tableX = 0, tableY = 0;
+    const bool tabulated = !__builtin_add_overflow(periodX, outWidth, &tableX) &&
+                           !__builtin_add_overflow(periodY, outHeight, &tableY) &&
+                           tableX <= std::numeric_limits<std::int32_t>::max() &&
+                           tableY <= std::numeric_limits<std::int32_t>::max() &&
+                           width * height <= std::numeric_limits<std::int32_t>::max();
+    if (tabulated) {
+        // Where a row's (or column's) steps start in the table; a start that is no number samples texel 0
+        // everywhere, as the rounding below does.
+        const auto start = [s](double shift, double margin, std::int64_t period) -> std::int64_t {
+            const double first = std::floor(0.5 + (shift + margin) * s);
+            if (!std::isfinite(first)) return -1;
+            double reduced = std::fmod(first, static_cast<double>(period));
+            if (reduced < 0) reduced += static_cast<double>(period);
+            return std::clamp<std::int64_t>(static_cast<std::int64_t>(reduced), 0, period - 1);
+        };
+        std::vector<std::int32_t> columnOf(static_cast<std::size_t>(tableX));
+        for (std::int64_t k = 0; k < tableX; ++k)
+            columnOf[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(k / scale % width);
+        // Row starts in the pixel buffer, so the inner loop adds instead of multiplying.
+        std::vector<std::int32_t> rowAt(static_cast<std::size_t>(tableY));
+        for (std::int64_t k = 0; k < tableY; ++k)
+            rowAt[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(k / scale % height * width);
+        std::vector<std::int64_t> rowStart(static_cast<std::size_t>(outHeight));
+        for (std::int64_t j = 0; j < outHeight; ++j)
+            rowStart[static_cast<std::size_t>(j)] = start(rowShift[static_cast<std::size_t>(j)], marginX, periodX);
+        std::vector<std::int32_t> columnStart(static_cast<std::size_t>(outWidth));
+        bool columnsFinite = true;
+        for (std::int64_t i = 0; i < outWidth; ++i) {
+            const std::int64_t first = start(columnShift[static_cast<std::size_t>(i)], marginY, periodY);
+            columnsFinite = columnsFinite && first >= 0;
+            columnStart[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(std::max<std::int64_t>(first, 0));
+        }
+
+        const auto warpRows = [&](std::int64_t from, std::int64_t to) {
+            for (std::int64_t j = from; j < to; ++j) {
+                std::uint8_t* line = out.data() + j * outWidth;
+                const std::int64_t rowFirst = rowStart[static_cast<std::size_t>(j)];
+                if (rowFirst < 0 || !columnsFinite) {
+                    std::fill(line, line + outWidth, source.front());
+                    continue;
+                }
+                const std::int32_t* columns = columnOf.data() + rowFirst;
+                const std::int32_t* rows = rowAt.data() + j;
+                const std::int32_t* starts = columnStart.data();
+                const std::uint8_t* texels = source.data();
+                for (std::int64_t i = 0; i < outWidth; ++i)
+                    line[i] = texels[rows[starts[i]] + columns[i]];
+            }
+        };
+        // Rows in bands over the shared pool; small pictures are not worth the hand-over.
+        constexpr std::int64_t bandRows = 16;
+        if (outCount < 65536) {
+            warpRows(0, outHeight);
+        } else {
+            const auto bands = static_cast<std::size_t>((outHeight + bandRows - 1) / bandRows);
+            parallelFor(bands, [&](std::size_t band) {
+                const auto from = static_cast<std::int64_t>(band) * bandRows;
+                warpRows(from, std::min(outHeight, from + bandRows));
+            });
+        }
+        return IndexedImage(outWidth, outHeight, std::move(out));
+    }
+
     std::size_t at = 0;
     for (std::int64_t j = 0; j < outHeight; ++j) {
         const double y = (static_cast<double>(j) + 0.5) / s;
