@@ -1,8 +1,8 @@
 #include "Preview/QuickLookPanel.h"
 
 #include "App/SettingsStore.h"
-#include "App/Theme.h"
 #include "Preview/QuickLookController.h"
+#include "Preview/QuickLookView.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -18,18 +18,6 @@
 namespace texelforge {
 
 namespace {
-
-// Fills the panel in the canvas colour and keeps the keyboard, so that the panel's keys arrive.
-QWidget* makePlaceholder() {
-    auto* placeholder = new QWidget;
-    placeholder->setObjectName(QStringLiteral("quickLookCanvas"));
-    placeholder->setFocusPolicy(Qt::StrongFocus);
-    placeholder->setAutoFillBackground(true);
-    QPalette palette = placeholder->palette();
-    palette.setColor(QPalette::Window, Theme::QuickLook::canvas());
-    placeholder->setPalette(palette);
-    return placeholder;
-}
 
 // The letter or digit of a key, as typed without modifiers and in lower case; none for other keys.
 std::optional<char> plainCharacter(int key) {
@@ -53,7 +41,7 @@ QuickLookPanel::QuickLookPanel(QuickLookController& controller)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    setContent(makePlaceholder());
+    setContent(new QuickLookView(controller));
 
     restoreFrame();
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &QuickLookPanel::applicationStateChanged);

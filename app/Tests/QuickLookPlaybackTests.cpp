@@ -16,7 +16,7 @@ struct QuickLookPlaybackTest : test::QuickLookTest {
     }
 
     std::string selected(const DocumentModel& model) const {
-        if (model.selection().size() != 1) return "(" + std::to_string(model.selection().size()) + ")";
+        if (model.selection().size() != 1) return std::to_string(model.selection().size()) + " selected";
         return model.container().lump(*model.selection().begin())->name();
     }
 };
