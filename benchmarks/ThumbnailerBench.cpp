@@ -3,49 +3,18 @@
 
 #include "Thumbnailer.h"
 
-#include "RADIdu/Formats/WAD2/WAD2Format.h"
-
+#include "ManyTexturesWAD.h"
 #include "PlainFileIO.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <sstream>
-#include <unistd.h>
-
-using namespace radidu;
 
 namespace {
 
-struct Fixture {
-    std::filesystem::path folder;
-    std::filesystem::path wad;
-
-    Fixture() {
-        folder =
-            std::filesystem::temp_directory_path() / ("texelforge-thumbbench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        std::vector<Lump> lumps;
-        lumps.reserve(4096);
-        for (int t = 0; t < 4096; ++t) {
-            std::vector<IndexedImage> mips;
-            for (int level = 0; level < 4; ++level) {
-                const std::int64_t side = 64 >> level;
-                std::vector<std::uint8_t> pixels(static_cast<std::size_t>(side * side));
-                for (std::size_t i = 0; i < pixels.size(); ++i)
-                    pixels[i] = static_cast<std::uint8_t>(i * 13 + static_cast<std::size_t>(t));
-                mips.emplace_back(side, side, std::move(pixels));
-            }
-            lumps.emplace_back("wall" + std::to_string(t), MipTexture(std::move(mips), std::nullopt));
-        }
-        wad = folder / "many.wad";
-        WAD2Format().write(TextureContainer(lumps, "wad2", "quake"), wad);
-    }
-    ~Fixture() { std::filesystem::remove_all(folder); }
-};
-
-Fixture& fixture() {
-    static Fixture instance;
+const benchsupport::ManyTexturesWAD& fixture() {
+    static const benchsupport::ManyTexturesWAD instance("texelforge-thumbbench-");
     return instance;
 }
 

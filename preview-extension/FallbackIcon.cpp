@@ -1,6 +1,6 @@
 #include "FallbackIcon.h"
 
-#include "App/ContentType.h"
+#include "TexelforgeKit/Desktop/WADMimeType.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -16,7 +16,7 @@ namespace {
 
 QIcon themeIcon() {
     const QMimeDatabase database;
-    QMimeType type = database.mimeTypeForName(ContentType::quakeWAD().mimeType);
+    QMimeType type = database.mimeTypeForName(QString::fromLatin1(texelforgekit::wadMimeType));
     // A desktop that has not learnt our type shows a WAD as plain data.
     if (!type.isValid()) type = database.mimeTypeForName(QStringLiteral("application/octet-stream"));
     for (const QString& name : {type.iconName(), type.genericIconName()}) {

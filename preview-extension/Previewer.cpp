@@ -1,19 +1,15 @@
 #include "Previewer.h"
 
+#include "Messages.h"
+#include "PNGOutput.h"
 #include "PreviewViewController.h"
 #include "SheetView.h"
-#include "StagedFile.h"
 #include "ViewAppearance.h"
-#include "Watchdog.h"
 
 #include "App/AppIcon.h"
-#include "RADIdu/Formats/WADError.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QByteArray>
 #include <QFile>
-#include <QImageWriter>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -22,7 +18,6 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 
 namespace texelforge::Previewer {
 
@@ -31,6 +26,9 @@ namespace {
 constexpr const char* usage = "usage: texelforge-preview [--dark] FILE\n"
                               "       texelforge-preview --png OUT [--width W] [--height H] [--scale S] "
                               "[--dark] FILE\n";
+
+// Says which program left a temporary file behind, should the process be killed while it writes.
+constexpr const char* temporaryPrefix = ".texelforge-preview-";
 
 // Waiting for the tiles in view ends after this many rounds even if drawing keeps finding tiles to load.
 constexpr int mostRounds = 8;
@@ -43,33 +41,6 @@ struct Arguments {
     double scale = 1;
     bool dark = false;
 };
-
-// Lines to the error stream from the main thread and from the deadline's.
-class Messages {
-public:
-    explicit Messages(std::ostream& stream) : stream_(stream) {}
-    // One line, whatever control characters a file name brings; returns it without the program's name.
-    std::string line(std::string text) {
-        std::replace_if(
-            text.begin(), text.end(), [](char c) { return (c >= 0 && c < ' ') || c == 0x7F; }, '?');
-        std::lock_guard lock(lock_);
-        stream_ << programName << ": " << text << '\n';
-        stream_.flush();
-        return text;
-    }
-
-private:
-    std::mutex lock_;
-    std::ostream& stream_;
-};
-
-std::optional<int> parseInteger(const std::string& text) {
-    int value = 0;
-    const auto* end = text.data() + text.size();
-    const auto [at, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || at != end) return std::nullopt;
-    return value;
-}
 
 std::optional<double> parseReal(const std::string& text) {
     double value = 0;
@@ -134,7 +105,7 @@ std::optional<Arguments> parse(const std::vector<std::string>& arguments, std::s
             parsed.scale = *scale;
             continue;
         }
-        const auto points = parseInteger(*value);
+        const auto points = CommandLine::parseInteger(*value);
         if (!points || *points < 1 || *points > largestSide) {
             problem = argument + " must be a whole number from 1 to " + std::to_string(largestSide) +
                       ", not " + *value;
@@ -162,29 +133,6 @@ std::optional<Arguments> parse(const std::vector<std::string>& arguments, std::s
     return parsed;
 }
 
-std::string duration(std::chrono::milliseconds limit) {
-    if (limit.count() > 0 && limit.count() % 1000 == 0) return std::to_string(limit.count() / 1000) + " s";
-    return std::to_string(limit.count()) + " ms";
-}
-
-std::string describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const radidu::WADError& e) {
-        return e.what();
-    } catch (const std::filesystem::filesystem_error& e) {
-        // How FileSource::open refuses a FIFO, device or socket.
-        if (e.code() == std::errc::not_supported) return "not a regular file";
-        return e.code().message();
-    } catch (const std::bad_alloc&) {
-        return "out of memory";
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown failure";
-    }
-}
-
 // The running application, or a new one; none when the process has an application without widgets.
 std::unique_ptr<QApplication> makeApplication(bool offscreen, bool& usable) {
     if (QCoreApplication::instance()) {
@@ -204,16 +152,6 @@ std::unique_ptr<QApplication> makeApplication(bool offscreen, bool& usable) {
     return application;
 }
 
-std::optional<QByteArray> pngOf(const QImage& image) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    // The preview is opaque: no alpha channel to store.
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB32))) return std::nullopt;
-    return png;
-}
-
 int showWindow(const Arguments& arguments, Messages& messages) {
     PreviewViewController preview;
     preview.setWindowTitle(QFile::decodeName(arguments.file.filename().c_str()));
@@ -221,7 +159,7 @@ int showWindow(const Arguments& arguments, Messages& messages) {
     std::exception_ptr failure;
     preview.preparePreviewOfFile(arguments.file, [&failure](std::exception_ptr error) { failure = error; });
     if (failure) {
-        const std::string line = messages.line(arguments.file.string() + ": " + describe(failure));
+        const std::string line = messages.failure(arguments.file, failure);
         QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
                         QString::fromStdString(line), QMessageBox::Ok);
         // A file name is no markup.
@@ -234,18 +172,7 @@ int showWindow(const Arguments& arguments, Messages& messages) {
 }
 
 int writePNG(const Arguments& arguments, Messages& messages, const std::optional<Deadline>& deadline) {
-    const std::string input = arguments.file.string();
-    StagedFile output(*arguments.png);
-    std::unique_ptr<Watchdog> watchdog;
-    if (deadline) {
-        watchdog = std::make_unique<Watchdog>(deadline->limit, [&output, &messages, &input, &deadline] {
-            // A PNG already in place is a success about to be reported.
-            if (!output.abandon()) return;
-            messages.line(input + ": gave up after " + duration(deadline->limit));
-            deadline->expired();
-        });
-    }
-
+    PNGOutput output(arguments.file, *arguments.png, temporaryPrefix, messages, deadline);
     PreviewViewController preview;
     // Drawn, never shown, whatever the platform.
     preview.setAttribute(Qt::WA_DontShowOnScreen);
@@ -255,29 +182,18 @@ int writePNG(const Arguments& arguments, Messages& messages, const std::optional
     std::exception_ptr failure;
     preview.preparePreviewOfFile(arguments.file, [&failure](std::exception_ptr error) { failure = error; });
     if (failure) {
-        messages.line(input + ": " + describe(failure));
+        messages.failure(arguments.file, failure);
         return failed;
     }
     preview.show();
-
-    std::optional<QByteArray> png;
-    try {
-        if (const auto image = snapshot(preview, arguments.scale)) png = pngOf(*image);
-    } catch (const std::exception&) {
-        // Out of memory for the image or its encoding: no PNG, like any other failure.
-    }
-    if (!png) {
-        messages.line(input + ": cannot draw the preview");
-        return failed;
-    }
-    try {
-        output.put(std::span(reinterpret_cast<const std::uint8_t*>(png->constData()),
-                             static_cast<std::size_t>(png->size())));
-    } catch (const std::filesystem::filesystem_error& e) {
-        messages.line(arguments.png->string() + ": " + e.code().message());
-        return failed;
-    }
-    return succeeded;
+    return output.put(
+        [&preview, &arguments]() -> std::optional<QImage> {
+            const auto image = snapshot(preview, arguments.scale);
+            // The preview is opaque: no alpha channel to store.
+            if (!image) return std::nullopt;
+            return image->convertToFormat(QImage::Format_RGB32);
+        },
+        "preview");
 }
 
 } // namespace
@@ -317,18 +233,10 @@ std::optional<QImage> snapshot(PreviewViewController& preview, qreal scale) {
 
 int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
         const std::optional<Deadline>& deadline) {
-    Messages messages(err);
+    Messages messages(err, programName);
     std::string problem;
     const auto parsed = parse(arguments, problem);
-    if (!parsed) {
-        if (problem.empty()) {
-            out << usage;
-            return succeeded;
-        }
-        messages.line(problem);
-        err << usage;
-        return misused;
-    }
+    if (!parsed) return CommandLine::answerUsage(problem, usage, out, messages);
     // Qt would end the process for want of a display; the reason is better told here.
     if (!parsed->png && !QCoreApplication::instance() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {

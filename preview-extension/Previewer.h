@@ -10,10 +10,11 @@
 // Makes the QApplication when there is none. Keeps nothing, reads no settings and writes nothing but OUT.
 // Throws nothing.
 
+#include "CommandLine.h"
+
 #include <QImage>
 
-#include <chrono>
-#include <functional>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -35,17 +36,11 @@ inline constexpr std::int64_t largestArea = std::int64_t(1) << 26;
 inline constexpr double smallestScale = 0.25;
 inline constexpr double largestScale = 8;
 
-// Exit statuses.
-inline constexpr int succeeded = 0;
-inline constexpr int failed = 1;
-inline constexpr int misused = 2;
-
-// A time limit on drawing a PNG. When it passes, the temporary file goes, a message is written and
-// `expired` is called on another thread; it must end the process (the main thread may be busy drawing).
-struct Deadline {
-    std::chrono::milliseconds limit;
-    std::function<void()> expired;
-};
+// The exit statuses, and the time limit on drawing a PNG.
+using CommandLine::Deadline;
+using CommandLine::failed;
+using CommandLine::misused;
+using CommandLine::succeeded;
 
 // `arguments` without the program's name. Exit status: 0 when the window was closed or the PNG written;
 // 1 with one line on `err` (the file's error) and no file; 2 for a usage error. `out` gets only the help.

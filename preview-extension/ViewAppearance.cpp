@@ -1,6 +1,6 @@
 #include "ViewAppearance.h"
 
-#include "App/Theme.h"
+#include "TexelforgeKit/Desktop/Appearance.h"
 
 #include <QWidget>
 #include <QWindow>
@@ -8,7 +8,7 @@
 namespace texelforge::ViewAppearance {
 
 bool isDark(const QWidget& widget) {
-    return Theme::isDark(widget.palette());
+    return texelforgekit::Appearance::isDark(widget.palette());
 }
 
 qreal backingScale(const QWidget& widget) {

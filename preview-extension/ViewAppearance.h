@@ -1,7 +1,7 @@
 #pragma once
-// What the preview's views take from their window: the light or dark appearance (the application's one
-// rule, Theme::isDark, over the widget's palette), the pixels per point of the window they are shown in,
-// and the dark palette that `--dark` puts on a preview. Main thread; throws nothing.
+// What the preview's views take from their window: the light or dark appearance (the kit's rule that the
+// application follows too, over the widget's palette), the pixels per point of the window they are shown
+// in, and the dark palette that `--dark` puts on a preview. Main thread; throws nothing.
 
 #include <QPalette>
 

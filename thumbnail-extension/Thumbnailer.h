@@ -5,8 +5,8 @@
 // managers run it in a sandbox that shows it little more than /usr and the input). Writes nothing but OUTPUT,
 // which appears whole or not at all. Throws nothing.
 
-#include <chrono>
-#include <functional>
+#include "CommandLine.h"
+
 #include <optional>
 #include <ostream>
 #include <string>
@@ -18,17 +18,11 @@ inline constexpr const char* programName = "texelforge-thumbnailer";
 inline constexpr int smallestSize = 16;
 inline constexpr int largestSize = 4096;
 
-// Exit statuses.
-inline constexpr int succeeded = 0;
-inline constexpr int failed = 1;
-inline constexpr int misused = 2;
-
-// A time limit on the whole request. When it passes, the temporary file goes, a message is written and
-// `expired` is called on another thread; it must end the process (the main thread may be stuck reading).
-struct Deadline {
-    std::chrono::milliseconds limit;
-    std::function<void()> expired;
-};
+// The exit statuses, and the time limit on the whole request.
+using CommandLine::Deadline;
+using CommandLine::failed;
+using CommandLine::misused;
+using CommandLine::succeeded;
 
 // `arguments` without the program's name. Exit status: 0 with the PNG written; 1 with one line on `err`
 // (the file's error, or that it has no texture to show) and no file; 2 for a usage error. `out` gets only

@@ -1,5 +1,7 @@
 #include "App/ContentType.h"
 
+#include "TexelforgeKit/Desktop/WADMimeType.h"
+
 #include <QFileInfo>
 #include <QMimeDatabase>
 
@@ -10,7 +12,7 @@ namespace texelforge {
 
 const ContentType& ContentType::quakeWAD() {
     static const ContentType type{QStringLiteral("org.texelforge.wad"),
-                                  QStringLiteral("application/x-texelforge-wad"),
+                                  QString::fromLatin1(texelforgekit::wadMimeType),
                                   {QStringLiteral("wad")},
                                   {QByteArray("WAD2"), QByteArray("WAD3")},
                                   false,

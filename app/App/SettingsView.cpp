@@ -1,6 +1,7 @@
 #include "App/SettingsView.h"
 
 #include "App/GeneralSettingsView.h"
+#include "App/ImportSettingsView.h"
 #include "App/SymbolIcon.h"
 #include "App/UpdateSettingsView.h"
 
@@ -24,7 +25,9 @@ SettingsView::SettingsView(UpdateController& updates, QWidget* parent) : QWidget
 
     //: Settings tab
     addTab(tr("General"), QStringLiteral("gearshape"), new GeneralSettingsView);
-    // The Import and Maps tabs come here, in that order.
+    //: Settings tab
+    addTab(tr("Import"), QStringLiteral("square.and.arrow.down"), new ImportSettingsView);
+    // The Maps tab comes here.
     //: Settings tab
     addTab(tr("Updates"), QStringLiteral("arrow.triangle.2.circlepath"), new UpdateSettingsView(updates));
 

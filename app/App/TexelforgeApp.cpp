@@ -4,7 +4,10 @@
 #include "App/DesktopPanels.h"
 #include "App/PerformanceLog.h"
 #include "App/TextureMenuItems.h"
+#include "Browser/BrowserActions.h"
+#include "ContactSheet/ContactSheetController.h"
 #include "Document/DocumentController.h"
+#include "Document/DocumentModel.h"
 #include "Document/RecentDocuments.h"
 #include "Platform/InstanceProtocol.h"
 #include "Platform/InstanceServer.h"
@@ -12,6 +15,8 @@
 #include "Platform/Text.h"
 #include "Preview/QuickLookController.h"
 #include "Shortcuts/SocketDocumentStates.h"
+#include "Transfer/ExportController.h"
+#include "Transfer/LumpPromiseWriter.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -70,6 +75,14 @@ TexelforgeApp::TexelforgeApp(Environment environment, QObject* parent)
     ManualBrowser& manual = manual_.get();
     appWindows_ = std::make_unique<AppWindows>(updates, manual);
     commands_ = std::make_unique<AppCommands>(*windows_, *appWindows_);
+    BrowserActions::setExportRunner(&ExportController::run);
+    BrowserActions::setContactSheetRunner([](const texelforgekit::ContactSheetOptions& options,
+                                             DocumentModel& model, QWidget* window, bool printing) {
+        if (printing)
+            ContactSheetController::print(options, model, window);
+        else
+            ContactSheetController::exportSheet(options, model, window);
+    });
 }
 
 TexelforgeApp::~TexelforgeApp() {
@@ -135,6 +148,7 @@ std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStrea
     PerformanceLog::event("app_launched");
     // 6.
     SaveFiles::startCleaning(temporaryFolder_);
+    LumpPromiseWriter::startCleaning(temporaryFolder_);
 
     openHandedOver(files);
     return std::nullopt;

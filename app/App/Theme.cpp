@@ -1,5 +1,7 @@
 #include "App/Theme.h"
 
+#include "TexelforgeKit/Desktop/Appearance.h"
+
 #include <QFontDatabase>
 #include <QPalette>
 
@@ -24,7 +26,7 @@ constexpr double quaternaryFill = 0.06;
 } // namespace
 
 bool isDark(const QPalette& palette) {
-    return palette.color(QPalette::Window).lightness() < 128;
+    return texelforgekit::Appearance::isDark(palette);
 }
 
 QColor Checkerboard::light(const QPalette& palette) {

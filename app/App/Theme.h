@@ -12,7 +12,8 @@ class QPalette;
 
 namespace texelforge::Theme {
 
-// The dark appearance: a window colour whose lightness is below the middle.
+// The dark appearance: the kit's rule (a window colour whose lightness is below the middle), which the
+// file-manager preview follows too.
 bool isDark(const QPalette& palette);
 
 // Behind see-through images in the window.

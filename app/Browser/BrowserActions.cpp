@@ -5,7 +5,8 @@
 #include "ContactSheet/ContactSheetRequest.h"
 #include "Document/DocumentModel.h"
 #include "Platform/Text.h"
-#include "Transfer/LumpPasteboardProvider.h"
+#include "Transfer/LumpPromiseProvider.h"
+#include "Transfer/LumpPromiseWriter.h"
 #include "Views/MainWindow.h"
 
 #include "RADIdu/Games/UnicodeText.h"
@@ -69,7 +70,8 @@ std::string lowercased(const QString& text) {
 } // namespace
 
 BrowserActions::BrowserActions(DocumentModel& model, QObject* parent)
-    : QObject(parent), model_(&model), clock_([] { return std::chrono::steady_clock::now(); }) {}
+    : QObject(parent), model_(&model), clock_([] { return std::chrono::steady_clock::now(); }),
+      promiseWriter_(std::make_shared<LumpPromiseWriter>()) {}
 
 BrowserActions::~BrowserActions() = default;
 
@@ -237,12 +239,9 @@ QMimeData* BrowserActions::dragData(const std::vector<Lump>& lumps) const {
     if (!model_) return nullptr;
     std::vector<LumpPromiseProvider::Payload> payloads;
     payloads.reserve(lumps.size());
-    std::int64_t textures = 0;
-    for (const auto& lump : lumps) {
+    for (const auto& lump : lumps)
         payloads.push_back(model_->transferPayload(lump));
-        if (lump.payload().isMipTexture()) ++textures;
-    }
-    return new LumpPasteboardProvider(std::move(payloads), textures <= DocumentModel::pngTextureLimit);
+    return new LumpPromiseProvider(std::move(payloads), promiseWriter_);
 }
 
 bool BrowserActions::validate(EditAction action, bool hasSelection) const {

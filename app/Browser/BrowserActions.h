@@ -2,7 +2,8 @@
 // What the grid and the list have in common, made by each browser for its window's model: the keys the
 // view does not handle itself (rename, preview, delete, type-select), double-clicks, the context menu,
 // the standard edit actions and their enabling, the data of dragged textures, the commands of the model's
-// grid command channel, and the preview panel's following of the window the browser is in. Type-select
+// grid command channel, and the preview panel's following of the window the browser is in. It holds the
+// browser's one writer of the PNG files that dragged textures become. Type-select
 // keeps its own buffer, cleared after a second without typing on a steady clock; it belongs to this
 // object, so switching browsers starts afresh. Main thread; throws nothing.
 
@@ -20,6 +21,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@ class QMimeData;
 namespace texelforge {
 
 class DocumentModel;
+class LumpPromiseWriter;
 
 class BrowserActions : public QObject {
     Q_OBJECT
@@ -64,8 +67,13 @@ public:
     void open(const radidu::UUID& id);
     // A new menu for the current selection, owned by the caller.
     QMenu* contextMenu(QWidget* parent = nullptr);
-    // What dragging these lumps out carries: their records, and a picture unless there are too many.
+    // What dragging these lumps out carries: their records, and the PNG files of the textures among them,
+    // written by the browser's writer when a receiver asks for them.
     QMimeData* dragData(const std::vector<radidu::Lump>& lumps) const;
+    const std::shared_ptr<const LumpPromiseWriter>& promiseWriter() const { return promiseWriter_; }
+    void setPromiseWriter(std::shared_ptr<const LumpPromiseWriter> writer) {
+        promiseWriter_ = std::move(writer);
+    }
     // Carries out commands taken from the model's grid command channel, in order.
     void run(const std::vector<GridCommand>& commands);
 
@@ -107,6 +115,8 @@ private:
     bool typedBefore_ = false;
     Clock clock_;
     std::vector<radidu::Lump> draggedLumps_;
+    // Shared with the drags' data, which may outlive the browser.
+    std::shared_ptr<const LumpPromiseWriter> promiseWriter_;
 };
 
 } // namespace texelforge

@@ -3,12 +3,19 @@
 #include "App/AppSettings.h"
 #include "Grid/TextureGridView.h"
 #include "List/TextureListView.h"
+#include "Transfer/DropScrollView.h"
 
 namespace texelforge::TextureBrowserFactory {
 
 QWidget* make(DocumentModel& model, BrowserLayout layout, QWidget* parent) {
-    if (layout == BrowserLayout::list) return new TextureListView(model, parent);
-    return new TextureGridView(model, parent);
+    QAbstractScrollArea* view = nullptr;
+    if (layout == BrowserLayout::list)
+        view = new TextureListView(model, parent);
+    else
+        view = new TextureGridView(model, parent);
+    // Drops into the window land on its browser.
+    new DropScrollView(*view, &model);
+    return view;
 }
 
 BrowserLayout storedLayout() {

@@ -1,34 +1,17 @@
 #include "Document/SaveFiles.h"
 
 #include "Platform/FileError.h"
+#include "Platform/ProcessFolders.h"
 #include "Platform/TreeRemoval.h"
 #include "Platform/UserTemporaryFolder.h"
 
 #include "RADIdu/Model/UUID.h"
 
-#include <QCoreApplication>
-
 #include <cerrno>
-#include <charconv>
-#include <csignal>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <limits>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace texelforge {
-
-namespace {
-
-std::int32_t thisProcess() {
-    return static_cast<std::int32_t>(::getpid());
-}
-
-} // namespace
 
 std::filesystem::path SaveFiles::defaultTemporaryFolder() {
     return UserTemporaryFolder::systemTemporaryFolder();
@@ -36,8 +19,7 @@ std::filesystem::path SaveFiles::defaultTemporaryFolder() {
 
 SaveFiles::SaveFiles(std::filesystem::path temporaryFolder)
     : temporaryFolder_(std::move(temporaryFolder)),
-      folder_(UserTemporaryFolder::location(temporaryFolder_) /
-              (folderPrefix + std::to_string(thisProcess()) + "-" + radidu::UUID().string())) {}
+      folder_(UserTemporaryFolder::location(temporaryFolder_) / ProcessFolders::newName(folderPrefix)) {}
 
 SaveFiles::~SaveFiles() {
     const int base = UserTemporaryFolder::open(temporaryFolder_);
@@ -58,50 +40,20 @@ std::filesystem::path SaveFiles::next() {
 }
 
 std::optional<std::int32_t> SaveFiles::processIdentifier(const std::string& name) {
-    const std::string prefix = folderPrefix;
-    if (name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
-    const auto start = name.data() + prefix.size();
-    const auto dash = name.find('-', prefix.size());
-    const auto end = dash == std::string::npos ? name.data() + name.size() : name.data() + dash;
-    if (start == end) return std::nullopt;
-    for (auto c = start; c != end; ++c)
-        if (*c < '0' || *c > '9') return std::nullopt;
-    std::int32_t pid = 0;
-    const auto [parsed, error] = std::from_chars(start, end, pid);
-    if (error != std::errc() || parsed != end) return std::nullopt;
-    return pid;
+    return ProcessFolders::processIdentifier(name, folderPrefix);
 }
 
 void SaveFiles::removeFolders(const std::function<bool(std::int32_t)>& test,
                               const std::filesystem::path& temporaryFolder) {
-    const int base = UserTemporaryFolder::open(temporaryFolder);
-    if (base < 0) return;
-    std::vector<std::string> names;
-    if (DIR* listing = ::fdopendir(::dup(base))) {
-        while (const dirent* entry = ::readdir(listing))
-            names.emplace_back(entry->d_name);
-        ::closedir(listing);
-    }
-    for (const auto& name : names) {
-        const auto pid = processIdentifier(name);
-        if (pid && test(*pid)) TreeRemoval::removeEntry(base, name);
-    }
-    ::close(base);
+    ProcessFolders::removeFolders(folderPrefix, test, temporaryFolder);
 }
 
 void SaveFiles::removeFoldersOfThisProcess(const std::filesystem::path& temporaryFolder) {
-    const std::int32_t self = thisProcess();
-    removeFolders([self](std::int32_t pid) { return pid == self; }, temporaryFolder);
+    ProcessFolders::removeFoldersOfThisProcess(folderPrefix, temporaryFolder);
 }
 
 void SaveFiles::startCleaning(const std::filesystem::path& temporaryFolder) {
-    const std::int32_t self = thisProcess();
-    // A process of another user answers EPERM: it exists, so its folders stay.
-    removeFolders([self](std::int32_t pid) { return pid != self && ::kill(pid, 0) != 0 && errno != EPERM; },
-                  temporaryFolder);
-    if (auto* application = QCoreApplication::instance())
-        QObject::connect(application, &QCoreApplication::aboutToQuit, application,
-                         [temporaryFolder] { removeFoldersOfThisProcess(temporaryFolder); });
+    ProcessFolders::startCleaning(folderPrefix, temporaryFolder);
 }
 
 } // namespace texelforge

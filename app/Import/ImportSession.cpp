@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <utility>
 
 namespace texelforge {
@@ -289,8 +290,20 @@ std::optional<QString> ImportSession::nameProblem(const Item& item) const {
 
 bool ImportSession::canImport() const {
     if (items_.empty() || isConverting_) return false;
-    return std::all_of(items_.begin(), items_.end(), [this](const Item& item) {
-        return !nameProblem(item) && converter_.targetSize(item.width, item.height, item.options).has_value();
+    // nameProblem() for every item, with the names counted once: the sheet asks on every keystroke, and
+    // comparing each name with all the others grows with the square of a large folder.
+    std::unordered_map<std::string, std::int64_t> uses;
+    if (purpose_.isAdd()) {
+        for (const Item& item : items_)
+            ++uses[lowercased(item.name)];
+    }
+    return std::all_of(items_.begin(), items_.end(), [&](const Item& item) {
+        if (purpose_.isAdd()) {
+            if (!rules_.problems(item.name).empty()) return false;
+            const std::string lower = lowercased(item.name);
+            if (existingNames_.contains(lower) || uses[lower] > 1) return false;
+        }
+        return converter_.targetSize(item.width, item.height, item.options).has_value();
     });
 }
 

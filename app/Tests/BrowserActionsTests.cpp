@@ -1,9 +1,9 @@
 #include "BrowserFixtures.h"
+#include "Transfer/ExportProgress.h"
 
 #include "Browser/BrowserActions.h"
 #include "Browser/BrowserLayout.h"
 #include "Document/OpenDocuments.h"
-#include "Transfer/LumpPasteboardProvider.h"
 #include "Transfer/LumpTransfer.h"
 #include "Views/MainWindow.h"
 
@@ -320,7 +320,6 @@ TEST_F(BrowserActionsTest, TheContextMenuFollowsTheSelection) {
          false,
          with({"Quick Look", "Rename-", "Duplicate", "---", "Replace Image…-", "Export…-"})},
     };
-    int running = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         show({mipmapped("a", 16), mipmapped("b", 16), mipmapped("c", 16),
@@ -328,9 +327,7 @@ TEST_F(BrowserActionsTest, TheContextMenuFollowsTheSelection) {
               test::opaque("palette", 768)});
         selectNames(c.selected);
         test::finishBackgroundWork();
-        if (c.exporting)
-            documentModel->setExportProgress(std::shared_ptr<ExportProgress>(
-                std::shared_ptr<void>(), reinterpret_cast<ExportProgress*>(&running)));
+        if (c.exporting) documentModel->setExportProgress(ExportProgress::make("Exporting"));
         std::unique_ptr<QMenu> menu(grid->actions().contextMenu());
         EXPECT_EQ(items(*menu), c.items);
         for (const QAction* action : menu->actions())
@@ -465,12 +462,11 @@ TEST_F(BrowserActionsTest, ThePreviewFollowsOnlyTheBrowsersOwnWindow) {
     EXPECT_EQ(preview.calls, (std::vector<std::string>{"key window", "close window"}));
 }
 
-TEST_F(BrowserActionsTest, DraggedTexturesCarryTheirRecordsAndAPicture) {
+TEST_F(BrowserActionsTest, DraggedTexturesCarryTheirRecordsAndFiles) {
     showTextures();
     std::unique_ptr<QMimeData> data(grid->actions().dragData({named("wall"), named("sky1")}));
     ASSERT_TRUE(data);
-    EXPECT_EQ(data->formats(),
-              (QStringList{LumpTransfer::pasteboardType(), LumpPasteboardProvider::pngType()}));
+    EXPECT_EQ(data->formats(), (QStringList{LumpTransfer::pasteboardType(), QStringLiteral("text/uri-list")}));
     const auto received = LumpTransfer::lumps(data.get());
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[0].lump.name(), "wall");

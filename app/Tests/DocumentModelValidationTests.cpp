@@ -255,12 +255,14 @@ TEST_F(DocumentModelValidationTests, WaitingForValidationWaitsForBatchesStartedM
     model->refreshDerived(true);
     model->validationFinished([&finished] { ++finished; });
     WorkQueues::userInitiated().waitForDone();
-    // A second batch starts before the first one's result is applied.
+    // A second batch starts before the first one's result is applied, and is held until it is.
+    test::HeldPool held;
     const auto before = model->container();
     model->replaceContainer(edited(before, 9, false), before, "Repaint");
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(model->isValidating());
+    held.release();
     finishBackgroundWork();
     EXPECT_EQ(finished, 2);
 }

@@ -307,3 +307,22 @@ TEST_F(ImportSessionTests, AWindowlessSessionConvertsRealPictures) {
     EXPECT_EQ(session->convertedCount(), 8);
     EXPECT_FALSE(session->isConverting());
 }
+
+TEST_F(ImportSessionTests, ImportingIsAllowedExactlyWhenNoItemHasANameProblem) {
+    auto session = test::session("quake", {"wall"});
+    load(*session, {picture("a.png"), picture("b.png"), picture("c.png")});
+    const auto agrees = [&] {
+        const bool problems =
+            std::any_of(session->items().begin(), session->items().end(),
+                        [&](const auto& item) { return session->nameProblem(item).has_value(); });
+        return session->canImport() == !problems;
+    };
+    const auto b = session->items()[1].id;
+    for (const std::string name : {"b", "A", "WALL", "name_far_too_long", "", "b2"}) {
+        session->setName(name, b);
+        EXPECT_TRUE(agrees()) << name;
+    }
+    EXPECT_TRUE(session->canImport());
+    session->setName("A", b);
+    EXPECT_FALSE(session->canImport());
+}

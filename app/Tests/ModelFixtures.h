@@ -11,6 +11,7 @@
 #include "RADIdu/Model/TextureContainer.h"
 
 #include <QCoreApplication>
+#include <QSemaphore>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace texelforge::test {
@@ -81,6 +83,28 @@ inline void finishBackgroundWork() {
     WorkQueues::userInitiated().waitForDone();
     QCoreApplication::sendPostedEvents();
 }
+
+// Keeps every thread of the user-initiated pool busy until released, so that work started meanwhile waits
+// in the queue: a test can then look at the state between starting work and its end without racing it.
+class HeldPool {
+public:
+    HeldPool() : threads_(WorkQueues::userInitiated().maxThreadCount()) {
+        for (int i = 0; i < threads_; ++i)
+            WorkQueues::userInitiated().start([this] {
+                started_.release();
+                release_.acquire();
+            });
+        started_.acquire(threads_);
+    }
+    ~HeldPool() { release(); }
+    void release() {
+        if (threads_ > 0) release_.release(std::exchange(threads_, 0));
+    }
+
+private:
+    int threads_;
+    QSemaphore started_, release_;
+};
 
 struct ModelTest : ::testing::Test {
     TempFolder temp;

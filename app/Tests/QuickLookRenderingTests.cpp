@@ -6,8 +6,8 @@
 #include "Preview/PreviewImages.h"
 #include "Preview/QuickLookCanvas.h"
 #include "Preview/QuickLookRenderer.h"
-#include "Preview/QuickLookView.h"
 
+#include <QBoxLayout>
 #include <QScrollArea>
 #include <QLabel>
 #include <QScrollBar>
@@ -38,16 +38,33 @@ Lump levels(const std::string& name, const std::vector<std::pair<std::int64_t, s
     return Lump(radidu::UUID(), name, MipTexture(std::move(mips)));
 }
 
+// The canvas alone over its rendering jobs, as the panel holds them, without the bars around it.
+class CanvasHost : public QWidget {
+public:
+    explicit CanvasHost(QuickLookController& controller)
+        : renderer_(new QuickLookRenderer(controller, this)), canvas_(new QuickLookCanvas(controller, *renderer_)) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(canvas_);
+    }
+    QuickLookRenderer& renderer() const { return *renderer_; }
+    QuickLookCanvas& canvas() const { return *canvas_; }
+
+private:
+    QuickLookRenderer* renderer_;
+    QuickLookCanvas* canvas_;
+};
+
 struct QuickLookRenderingTest : test::QuickLookTest {
-    std::unique_ptr<QuickLookView> view;
+    std::unique_ptr<CanvasHost> view;
 
     void TearDown() override {
         view.reset();
         test::QuickLookTest::TearDown();
     }
 
-    QuickLookView& showView(QSize size = {584, 424}) {
-        view = std::make_unique<QuickLookView>(*controller);
+    CanvasHost& showView(QSize size = {584, 424}) {
+        view = std::make_unique<CanvasHost>(*controller);
         view->resize(size);
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));

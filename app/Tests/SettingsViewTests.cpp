@@ -3,6 +3,7 @@
 #include "App/AppCommands.h"
 #include "App/AppWindows.h"
 #include "App/GeneralSettingsView.h"
+#include "App/ImportSettingsView.h"
 #include "App/SettingsView.h"
 #include "App/UpdateController.h"
 #include "App/UpdateSettingsView.h"
@@ -99,8 +100,10 @@ TEST_F(AppTest, TheSettingsWindowIsOneNonModalWindow480WideOnEveryTab) {
         EXPECT_GE(tabs.currentWidget()->height(), tabs.currentWidget()->minimumSizeHint().height());
         test::saveScreenshot(*settings, QStringLiteral("settings-") + tabs.tabText(index).toLower());
     }
-    EXPECT_EQ(names, (QStringList{QStringLiteral("General"), QStringLiteral("Updates")}));
-    EXPECT_NE(qobject_cast<UpdateSettingsView*>(tabs.widget(1)), nullptr);
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("General"), QStringLiteral("Import"), QStringLiteral("Updates")}));
+    EXPECT_NE(qobject_cast<ImportSettingsView*>(tabs.widget(1)), nullptr);
+    EXPECT_NE(qobject_cast<UpdateSettingsView*>(tabs.widget(2)), nullptr);
 
     settings->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

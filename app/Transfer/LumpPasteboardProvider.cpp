@@ -19,11 +19,9 @@ QStringList LumpPasteboardProvider::formats() const {
 
 QVariant LumpPasteboardProvider::retrieveData(const QString& mimeType, QMetaType) const {
     if (mimeType == LumpTransfer::pasteboardType()) {
-        std::vector<LumpTransfer> records;
-        for (const auto& payload : payloads_)
-            if (auto record = payload.record()) records.push_back(std::move(*record));
-        if (records.empty()) return {};
-        return LumpTransfer::encode(records);
+        QByteArray records = LumpPromiseProvider::records(payloads_);
+        if (records.isEmpty()) return {};
+        return records;
     }
     if (mimeType == pngType() && offersPNG_) {
         const auto* payload = firstMipTexture();

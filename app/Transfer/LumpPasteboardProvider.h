@@ -1,9 +1,9 @@
 #pragma once
-// The clipboard's or a drag's data for lumps leaving a window: keeps the payloads captured when the copy
-// or drag started and makes the data only when a receiver asks for it. It offers the records of all
-// lumps (one CBOR array under LumpTransfer::pasteboardType()) and, when asked to and a mip texture is
-// among them, "image/png" of the first mip texture's level 0: a clipboard holds one item, so one picture.
-// Records that cannot be made are left out; with none, or no picture, the type gives no data. Throws
+// The clipboard's data for lumps copied out of a window (drags carry LumpPromiseProvider): keeps the
+// payloads captured when the copy was made and makes the data only when a receiver asks for it. It offers the
+// records of all lumps (one CBOR array under LumpTransfer::pasteboardType()) and, when asked to and a mip
+// texture is among them, "image/png" of the first mip texture's level 0: a clipboard holds one item, so one
+// picture. Records that cannot be made are left out; with none, or no picture, the type gives no data. Throws
 // nothing.
 
 #include "Transfer/LumpPromiseProvider.h"

@@ -1,8 +1,12 @@
 #pragma once
-// What a dragged or copied lump carries out of a window, taken when the drag or copy starts: the lump
-// (its bytes still read on demand from its file), the window's game and container format, its rendering
-// settings for exports, and the name of the file a drag promises. The record and the PNG are made anew on
-// every request, so starting a drag or a copy renders and encodes nothing. Throws nothing.
+// The data of textures dragged out of a browser. Each lump's payload is taken when the drag starts: the
+// lump (its bytes still read on demand from its file), the window's game and container format, its
+// rendering settings for exports, and the name of its PNG file. The drag offers the records of all lumps
+// (one CBOR array under LumpTransfer::pasteboardType()), read by other windows, and, when mip textures are
+// among them, "text/uri-list" of one PNG file each, for file managers and other programs. Nothing is
+// encoded, drawn or written until a receiver asks for a type: asking for the formats never does, so
+// hovering over a window writes no file. The files are written by the browser's LumpPromiseWriter on the
+// first request for them and given again on later ones. Main thread; throws nothing.
 
 #include "Transfer/LumpTransfer.h"
 
@@ -11,13 +15,23 @@
 #include "TexelforgeKit/Rendering/TextureRendering.h"
 
 #include <QByteArray>
+#include <QMimeData>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace texelforge {
 
-class LumpPromiseProvider {
+class LumpPromiseWriter;
+
+class LumpPromiseProvider : public QMimeData {
+    Q_OBJECT
+
 public:
     struct Payload {
         radidu::Lump lump;
@@ -42,7 +56,30 @@ public:
         QByteArray png() const;
     };
 
-    LumpPromiseProvider() = delete;
+    // `writer` is not null.
+    LumpPromiseProvider(std::vector<Payload> payloads, std::shared_ptr<const LumpPromiseWriter> writer);
+    ~LumpPromiseProvider() override;
+
+    static const QString& fileListType();
+
+    const std::vector<Payload>& payloads() const { return payloads_; }
+
+    // The record type, then "text/uri-list" when a payload is a mip texture.
+    QStringList formats() const override;
+
+    // One CBOR array of the records that can be made; empty when none can.
+    static QByteArray records(const std::vector<Payload>& payloads);
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
+
+private:
+    bool hasMipTexture() const;
+
+    std::vector<Payload> payloads_;
+    std::shared_ptr<const LumpPromiseWriter> writer_;
+    // Written on the first request, then kept for the drag.
+    mutable std::optional<QList<QUrl>> files_;
 };
 
 } // namespace texelforge

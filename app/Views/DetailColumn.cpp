@@ -3,6 +3,8 @@
 #include "App/AppSettings.h"
 #include "Browser/TextureBrowserFactory.h"
 #include "Document/DocumentModel.h"
+#include "Transfer/DocumentDropTarget.h"
+#include "Transfer/DropTargetView.h"
 #include "Views/ContentUnavailableView.h"
 #include "Views/EmptyStateView.h"
 #include "Views/StatusBar.h"
@@ -91,7 +93,9 @@ void DetailColumn::build() {
     content_->insertWidget(browserPane, browserPage_);
 
     emptyState_ = new EmptyStateView(model_);
-    content_->insertWidget(emptyStatePane, emptyState_);
+    content_->insertWidget(
+        emptyStatePane, DocumentDropTarget::make(model_, emptyState_,
+                                                 [state = emptyState_](bool on) { state->setTargeted(on); }));
 
     statusBar_ = new StatusBar(model_, this);
     column->addWidget(statusBar_);

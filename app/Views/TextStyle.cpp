@@ -38,6 +38,10 @@ QFont headline() {
     return weighted(body(), QFont::DemiBold);
 }
 
+QFont title3() {
+    return scaled(15);
+}
+
 QFont system(qreal points, QFont::Weight weight) {
     QFont font = QApplication::font();
     font.setPointSizeF(points);

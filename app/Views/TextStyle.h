@@ -12,6 +12,8 @@ QFont callout();
 QFont caption();
 QFont caption2();
 QFont headline();
+// A step above body text, for the headings of sheets.
+QFont title3();
 // The general font at `points`, of that weight.
 QFont system(qreal points, QFont::Weight weight = QFont::Normal);
 // The font with another weight.

@@ -1,15 +1,14 @@
 #pragma once
-// Helpers of the previewer's tests: generated WADs, previews of files, running the command in the process
-// and as a program, waiting for tile images, and pictures of what the previews show in the build folder's
-// screenshots/.
+// Helpers of the previewer's tests: previews of files, running the command in the process and as a program,
+// waiting for tile images, and pictures of what the previews show in the build folder's screenshots/; the
+// file-manager programs' shared helpers besides.
 
 #include "PreviewViewController.h"
 #include "Previewer.h"
 #include "SheetView.h"
 
+#include "ExtensionTestSupport.h"
 #include "SharedData.h"
-#include "TempFolder.h"
-#include "WADFixtures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,20 +17,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <exception>
-#include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
-#include <spawn.h>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace previewtest {
 
+using extensiontest::lineCount;
+using extensiontest::loadPNG;
+using extensiontest::namesIn;
+using extensiontest::Outcome;
+using extensiontest::screenshotsFolder;
+using extensiontest::texturesWAD;
 using radidu::testing::mipLump;
 using radidu::testing::rawEntry;
 using radidu::testing::readFile;
@@ -43,17 +44,6 @@ using radidu::testing::wadFile;
 using radidu::testing::writeFile;
 using texelforge::PreviewViewController;
 using texelforge::SheetView;
-
-// A WAD2 of `count` textures "wall0", "wall1", … of side × side.
-inline std::vector<std::uint8_t> texturesWAD(int count, std::uint32_t side = 16) {
-    std::vector<radidu::testing::RawEntry> entries;
-    entries.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const std::string name = "wall" + std::to_string(i);
-        entries.push_back(rawEntry(name, mipLump(name, side, side, static_cast<std::uint8_t>(i))));
-    }
-    return wadFile("WAD2", entries);
-}
 
 inline std::filesystem::path writeWAD(const TempFolder& folder, const std::string& name,
                                       const std::vector<std::uint8_t>& bytes) {
@@ -102,71 +92,15 @@ inline std::set<radidu::UUID> tilesInView(const SheetView& sheet) {
     return ids;
 }
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 inline Outcome runInProcess(const std::vector<std::string>& arguments,
                             const std::optional<texelforge::Previewer::Deadline>& deadline = std::nullopt) {
-    std::ostringstream out, err;
-    const int status = texelforge::Previewer::run(arguments, out, err, deadline);
-    return {status, out.str(), err.str()};
+    return extensiontest::inProcess(texelforge::Previewer::run, arguments, deadline);
 }
 
 // The program itself with exactly the given environment; stdout and stderr go to files in `scratch`.
 inline Outcome runProgram(const std::vector<std::string>& arguments,
                           const std::vector<std::string>& environment, const std::filesystem::path& scratch) {
-    const auto outPath = scratch / "stdout.txt", errPath = scratch / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> words = {TEXELFORGE_PREVIEW};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv, envp;
-    for (auto& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables = environment;
-    for (auto& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, TEXELFORGE_PREVIEW, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return {-1, "", "cannot start the program"};
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    const auto text = [](const std::filesystem::path& path) {
-        const auto bytes = readFile(path);
-        return std::string(bytes.begin(), bytes.end());
-    };
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(outPath), text(errPath)};
-}
-
-inline std::set<std::string> namesIn(const std::filesystem::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-inline std::size_t lineCount(const std::string& text) {
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
-inline QImage loadPNG(const std::filesystem::path& path) {
-    return QImage(QString::fromStdString(path.string()), "png");
-}
-
-inline std::filesystem::path screenshotsFolder() {
-    const std::filesystem::path folder(TEXELFORGE_SCREENSHOTS);
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    return folder;
+    return extensiontest::asProgram(TEXELFORGE_PREVIEW, arguments, environment, scratch);
 }
 
 // Saves the picture as screenshots/<name>.png.

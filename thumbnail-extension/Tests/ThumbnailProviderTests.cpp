@@ -15,7 +15,6 @@ using namespace thumbnailertest;
 using namespace texelforge;
 using radidu::testing::mipLump;
 using radidu::testing::rawEntry;
-using radidu::testing::RawEntry;
 using radidu::testing::wad3Lump;
 using radidu::testing::wadFile;
 
@@ -69,20 +68,6 @@ std::vector<std::uint8_t> oneIndexWAD3Lump(const std::string& name, std::uint8_t
     bytes[colours + 766] = last.g;
     bytes[colours + 767] = last.b;
     return bytes;
-}
-
-// A WAD of `count` textures of 64 × 64.
-std::vector<std::uint8_t> manyTextures(const char* magic, int count) {
-    const bool wad3 = magic[3] == '3';
-    std::vector<RawEntry> entries;
-    entries.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const std::string name = "wall" + std::to_string(i);
-        const auto seed = static_cast<std::uint8_t>(i);
-        entries.push_back(wad3 ? rawEntry(name, wad3Lump(name, 64, 64, seed), 0x43)
-                               : rawEntry(name, mipLump(name, 64, 64, seed)));
-    }
-    return wadFile(magic, entries);
 }
 
 } // namespace
@@ -191,7 +176,7 @@ TEST(ThumbnailProvider, ReadsOnlyTheDirectoryTheTextureHeadersAndTheDrawnLevels)
         SCOPED_TRACE(c.magic);
         TempFolder folder;
         const auto path = folder / "many.wad";
-        writeFile(path, manyTextures(c.magic, count));
+        writeFile(path, texturesWAD(count, 64, c.magic));
         const auto source = radidu::FileSource::open(path);
         const auto answer = ask(path, QSize(256, 256), source);
         ASSERT_TRUE(answer.reply);

@@ -126,9 +126,9 @@ std::optional<MipTexture> GameConversion::convert(const MipTexture& texture, con
             // Matching an unreadable palette as black would blacken the texture; leave it as it is.
             return std::nullopt;
         }
-        result.palette.reset();
         if (!reindexAll(table(sourceKind, targetKind, seeThrough, colors))) return std::nullopt;
-        return result;
+        // Made anew without the palette: resetting it in place trips GCC's uninitialised-use warning at -O3.
+        return MipTexture(std::move(result.mips), std::nullopt);
     }
 
     const auto sourceSky = source_->skyScroll(), targetSky = target_->skyScroll();

@@ -10,12 +10,15 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace texelforge {
 
 class StagedFile {
 public:
-    explicit StagedFile(std::filesystem::path destination);
+    // `temporaryPrefix` begins the temporary file's name, six random characters end it: a short plain name
+    // that tells which program writes the file (".texelforge-thumbnail-").
+    StagedFile(std::filesystem::path destination, std::string temporaryPrefix);
     ~StagedFile();
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
@@ -35,6 +38,7 @@ private:
     void removeTemporary();
 
     const std::filesystem::path destination_;
+    const std::string temporaryPrefix_;
     mutable std::mutex lock_;
     std::optional<std::filesystem::path> temporary_;
     bool abandoned_ = false;

@@ -24,7 +24,8 @@ mode_t newFileMode() {
 
 } // namespace
 
-StagedFile::StagedFile(std::filesystem::path destination) : destination_(std::move(destination)) {}
+StagedFile::StagedFile(std::filesystem::path destination, std::string temporaryPrefix)
+    : destination_(std::move(destination)), temporaryPrefix_(std::move(temporaryPrefix)) {}
 
 StagedFile::~StagedFile() {
     std::lock_guard lock(lock_);
@@ -58,8 +59,8 @@ void StagedFile::put(std::span<const std::uint8_t> bytes) {
         used_ = true;
         const auto folder =
             destination_.has_parent_path() ? destination_.parent_path() : std::filesystem::path(".");
-        // A fixed short name, so that a long destination name cannot make it too long.
-        std::string name = (folder / ".texelforge-thumbnail-XXXXXX").string();
+        // Not named after the destination, so that a long destination name cannot make it too long.
+        std::string name = (folder / (temporaryPrefix_ + "XXXXXX")).string();
         fd = ::mkostemp(name.data(), O_CLOEXEC);
         if (fd < 0) fail("cannot create a temporary file", destination_, errno);
         temporary_ = name;

@@ -1,0 +1,27 @@
+#include "CommandLine.h"
+
+#include "Messages.h"
+
+#include <charconv>
+
+namespace texelforge::CommandLine {
+
+std::optional<int> parseInteger(const std::string& text) {
+    int value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || at != end) return std::nullopt;
+    return value;
+}
+
+int answerUsage(const std::string& problem, std::string_view usage, std::ostream& out, Messages& messages) {
+    if (problem.empty()) {
+        out << usage;
+        return succeeded;
+    }
+    messages.line(problem);
+    messages.write(usage);
+    return misused;
+}
+
+} // namespace texelforge::CommandLine
