@@ -173,7 +173,6 @@ AlphaPopover::AlphaPopover(QuickLookController& controller, bool alpha, QWidget*
 
     // The chooser face.
     auto* chooser = new QWidget;
-    chooser->setFixedWidth(300 + 28);
     auto* chooserColumn = new QVBoxLayout(chooser);
     chooserColumn->setContentsMargins(14, 14, 14, 14);
     chooserColumn->setSpacing(8);
@@ -194,6 +193,7 @@ AlphaPopover::AlphaPopover(QuickLookController& controller, bool alpha, QWidget*
     //: Quick Look Alpha: the texture list's search field
     search_->setPlaceholderText(tr("Search"));
     search_->setClearButtonEnabled(true);
+    search_->setFixedWidth(300);
     chooserColumn->addWidget(search_);
     model_ = new BackgroundListModel(this);
     list_ = new QListView;
@@ -203,12 +203,12 @@ AlphaPopover::AlphaPopover(QuickLookController& controller, bool alpha, QWidget*
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setMouseTracking(true);
-    list_->setFixedHeight(260);
+    list_->setFixedSize(300, 260);
     noTextures_ = secondaryLabel(tr("No Textures"));
     //: Quick Look Alpha: the texture list is empty
     noTextures_->setText(tr("No Textures"));
     noTextures_->setAlignment(Qt::AlignCenter);
-    noTextures_->setFixedHeight(260);
+    noTextures_->setFixedSize(300, 260);
     auto* listArea = new QWidget;
     listPages_ = new QStackedLayout(listArea);
     listPages_->addWidget(list_);
@@ -227,6 +227,7 @@ AlphaPopover::AlphaPopover(QuickLookController& controller, bool alpha, QWidget*
         controller_->setBackground(reference);
     });
 
+    setChoosing(false);
     new MakesWindowKey([this] { isKey_ = true; }, this);
     connect(&controller, &QuickLookController::changed, this, &AlphaPopover::refresh);
     connect(&controller, &QuickLookController::modelContentChanged, this, [this] {
@@ -248,6 +249,12 @@ void AlphaPopover::setChoosing(bool choosing) {
     if (choosing && !choosing_) search_->clear();
     choosing_ = choosing;
     faces_->setCurrentIndex(choosing ? 1 : 0);
+    // The frame takes the size of the face it shows, not of the larger one.
+    for (int face = 0; face < faces_->count(); ++face)
+        faces_->widget(face)->setSizePolicy(face == faces_->currentIndex() ? QSizePolicy::Preferred
+                                                                           : QSizePolicy::Ignored,
+                                            face == faces_->currentIndex() ? QSizePolicy::Preferred
+                                                                           : QSizePolicy::Ignored);
     if (choosing) {
         refreshList();
         search_->setFocus(Qt::OtherFocusReason);

@@ -126,6 +126,14 @@ QuickLookView::~QuickLookView() {
     if (controller_) controller_->disconnect(this);
 }
 
+void QuickLookView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window would give the keyboard to its first control, the zoom field; the panel's keys need it
+    // on the canvas.
+    QWidget* focused = window()->focusWidget();
+    if (!focused || !isAncestorOf(focused)) canvas_->setFocus(Qt::OtherFocusReason);
+}
+
 void QuickLookView::scheduleRefresh() {
     if (refreshScheduled_) return;
     refreshScheduled_ = true;

@@ -53,6 +53,9 @@ public:
     // Follows the controller now.
     void refresh();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void scheduleRefresh();
     void popoverClosed();
