@@ -226,10 +226,20 @@ TEST_F(QuickLookViewTest, NarrowingSwitchesTheTogglesToIconsAndWideningBack) {
 // The animation bar
 
 TEST_F(QuickLookViewTest, TheAnimationBarShowsWhatMovesAndTheFrames) {
-    auto& model = add({mipmapped("*water", 16), mipmapped("sky4", 16), mipmapped("+0fan", 16), mipmapped("+1fan", 16),
-                       mipmapped("+3fan", 16), mipmapped("+abutton", 16), mipmapped("+0button", 16),
-                       mipmapped("+1button", 16)});
-    auto& halfLife = add({mipmapped("-0rock", 16), mipmapped("-1rock", 16), mipmapped("-2rock", 16)}, "halflife");
+    // Frames of their own colours (Quake's palette), so that the pictures tell them apart.
+    auto& model = add({mipmapped("*water", 16, {35, 40}), mipmapped("sky4", 16, {0, 15}),
+                       mipmapped("+0fan", 16, {75, 79, 4}), mipmapped("+1fan", 16, {108, 111, 4}),
+                       mipmapped("+3fan", 16, {200, 207, 4}), mipmapped("+abutton", 16, {250}),
+                       mipmapped("+0button", 16, {72}), mipmapped("+1button", 16, {76})});
+    radidu::Palette::Colors rock{};
+    rock[0] = {120, 100, 80};
+    rock[1] = {70, 90, 60};
+    rock[2] = {150, 140, 130};
+    rock[3] = {60, 50, 40};
+    auto& halfLife = add({mipmapped("-0rock", 16, {0, 3}, radidu::Palette(rock)),
+                          mipmapped("-1rock", 16, {1, 3, 3}, radidu::Palette(rock)),
+                          mipmapped("-2rock", 16, {2, 3}, radidu::Palette(rock))},
+                         "halflife");
     showView();
 
     select(model, "*water");
