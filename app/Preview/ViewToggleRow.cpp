@@ -5,20 +5,27 @@
 
 #include <QEvent>
 #include <QResizeEvent>
+#include <QTimer>
 
 namespace texelforge {
 
 ViewToggleRow::ViewToggleRow(QuickLookController& controller, QWidget* parent)
     : QWidget(parent), full_(new ViewToggles(controller, false, this)), compact_(new ViewToggles(controller, true, this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    for (ViewToggles* form : {full_, compact_}) {
+    for (ViewToggles* form : {full_, compact_})
         connect(form, &ViewToggles::backgroundSettingsClicked, this, &ViewToggleRow::backgroundSettingsClicked);
-        // A toggle appearing or going (Fullbright) changes what fits.
-        connect(&controller, &QuickLookController::changed, this, [this, form] {
-            form->refresh();
+    // Once per turn of the event loop, however many fields changed.
+    connect(&controller, &QuickLookController::changed, this, [this] {
+        if (refreshScheduled_) return;
+        refreshScheduled_ = true;
+        QTimer::singleShot(0, this, [this] {
+            refreshScheduled_ = false;
+            full_->refresh();
+            compact_->refresh();
+            // A toggle appearing or going (Fullbright) changes what fits.
             choose();
         });
-    }
+    });
     choose();
 }
 

@@ -36,6 +36,7 @@ private:
 
     ViewToggles* full_;
     ViewToggles* compact_;
+    bool refreshScheduled_ = false;
 };
 
 } // namespace texelforge

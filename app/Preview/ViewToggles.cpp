@@ -122,7 +122,6 @@ void ViewToggles::refresh() {
     background_->setEnabled((controller->showsTexture() && controller->isLiquid()) ||
                             controller->canShowSeeThroughBackground());
     background_->setToolTip(backgroundHelp(*controller));
-    adjustSize();
 }
 
 } // namespace texelforge
