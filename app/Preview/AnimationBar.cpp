@@ -148,6 +148,14 @@ void AnimationBar::refresh() {
     }
 
     strip_->show();
+    // The names and help texts change only with the set of frames, not with every tick.
+    const bool sameFrames = strip_->tiles().size() == frames.size() && describedBase_ == sequence->base &&
+                            describedVariant_ == static_cast<int>(variant) &&
+                            describedModel_ == controller->model() && [&] {
+                                for (std::size_t i = 0; i < frames.size(); ++i)
+                                    if (strip_->tiles()[i]->frame() != frames[i]) return false;
+                                return true;
+                            }();
     strip_->setSlots(frames);
     strip_->setCurrent(current);
     if (renderer_) {
@@ -157,6 +165,10 @@ void AnimationBar::refresh() {
             return found == images.end() ? QImage() : found->second;
         });
     }
+    if (sameFrames) return;
+    describedBase_ = sequence->base;
+    describedVariant_ = static_cast<int>(variant);
+    describedModel_ = controller->model();
     const radidu::NamedFrameAnimations* named =
         controller->model() ? controller->model()->profile().namedFrames() : nullptr;
     strip_->describe([&](FrameTile& tile) {

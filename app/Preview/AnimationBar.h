@@ -8,11 +8,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <string>
+
 class QLabel;
 class QPushButton;
 
 namespace texelforge {
 
+class DocumentModel;
 class FrameStrip;
 class QuickLookController;
 class QuickLookRenderer;
@@ -52,6 +55,10 @@ private:
     FrameStrip* strip_;
     QWidget* filler_;
     bool refreshScheduled_ = false;
+    // What the tiles' names were last made for.
+    std::string describedBase_;
+    int describedVariant_ = -1;
+    QPointer<DocumentModel> describedModel_;
 };
 
 } // namespace texelforge
