@@ -599,6 +599,84 @@ Drawing photoOnRectangle(qreal stroke) {
     return {QPainterPath(), mark.simplified()};
 }
 
+// The preview panel's controls.
+Drawing cross(qreal stroke) {
+    const qreal reach = 0.5 - stroke / 2 - 0.1;
+    return {QPainterPath(), united({stroked(line({0.5 - reach, 0.5 - reach}, {0.5 + reach, 0.5 + reach}), stroke),
+                                    stroked(line({0.5 - reach, 0.5 + reach}, {0.5 + reach, 0.5 - reach}), stroke)})};
+}
+
+Drawing squareGrid3(qreal stroke) {
+    const qreal half = stroke / 2, gap = 0.1, cell = (1 - stroke - 2 * gap) / 3;
+    QPainterPath cells;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            cells.addRoundedRect(QRectF(half + column * (cell + gap), half + row * (cell + gap), cell, cell),
+                                 0.05, 0.05);
+    return {QPainterPath(), stroked(cells, stroke)};
+}
+
+Drawing fourArrows(qreal stroke) {
+    // A cross of two lines with an arrowhead at each of its four ends.
+    const qreal half = stroke / 2, head = 0.16;
+    QPainterPath arrows = line({0.5, half}, {0.5, 1 - half});
+    arrows.addPath(line({half, 0.5}, {1 - half, 0.5}));
+    for (const auto& [tip, back] : std::initializer_list<std::pair<QPointF, QPointF>>{
+             {{0.5, half}, {0, 1}}, {{0.5, 1 - half}, {0, -1}}, {{half, 0.5}, {1, 0}}, {{1 - half, 0.5}, {-1, 0}}}) {
+        const QPointF across(back.y(), back.x());
+        QPainterPath barb;
+        barb.moveTo(tip + back * head + across * head);
+        barb.lineTo(tip);
+        barb.lineTo(tip + back * head - across * head);
+        arrows.addPath(barb);
+    }
+    return {QPainterPath(), stroked(arrows, stroke)};
+}
+
+Drawing lightbulb(qreal stroke) {
+    // A bulb over its screw base in a 0.7 × 1 box.
+    const qreal half = stroke / 2;
+    QPainterPath bulb;
+    bulb.moveTo(0.22, 0.72);
+    bulb.cubicTo(0.22, 0.56, half, 0.5, half, 0.33);
+    bulb.cubicTo(half, 0.14, 0.16, half, 0.35, half);
+    bulb.cubicTo(0.54, half, 0.7 - half, 0.14, 0.7 - half, 0.33);
+    bulb.cubicTo(0.7 - half, 0.5, 0.48, 0.56, 0.48, 0.72);
+    bulb.closeSubpath();
+    return {QPainterPath(), united({stroked(bulb, stroke), stroked(line({0.24, 0.84}, {0.46, 0.84}), stroke),
+                                    stroked(line({0.28, 1 - half}, {0.42, 1 - half}), stroke)})};
+}
+
+Drawing squareOnDashedSquare(qreal stroke) {
+    // A solid square over the bottom right of a dashed one.
+    const qreal half = stroke / 2, side = 0.68;
+    QPainterPath back;
+    back.addRoundedRect(QRectF(half, half, side, side), 0.12, 0.12);
+    QPainterPathStroker dashes;
+    dashes.setWidth(stroke);
+    dashes.setCapStyle(Qt::FlatCap);
+    dashes.setDashPattern({1.6, 1.6});
+    const QRectF front(1 - half - side, 1 - half - side, side, side);
+    QPainterPath cover;
+    cover.addRoundedRect(front.adjusted(-stroke, -stroke, stroke, stroke), 0.12 + stroke, 0.12 + stroke);
+    return {QPainterPath(), united({dashes.createStroke(back).subtracted(cover), stroked(roundedRect(front, 0.12), stroke)})};
+}
+
+Drawing playTriangle(qreal) {
+    return {QPainterPath(), rounded(QPolygonF({QPointF(0.14, 0.08), QPointF(0.84, 0.5), QPointF(0.14, 0.92)}), 0.05)};
+}
+
+Drawing pauseBars(qreal) {
+    QPainterPath bars;
+    bars.addRoundedRect(QRectF(0.06, 0.04, 0.24, 0.92), 0.06, 0.06);
+    bars.addRoundedRect(QRectF(0.5, 0.04, 0.24, 0.92), 0.06, 0.06);
+    return {QPainterPath(), bars};
+}
+
+Drawing squareFilled(qreal) {
+    return {QPainterPath(), roundedRect(QRectF(0, 0, 1, 1), 0.2)};
+}
+
 const std::map<QString, Definition>& definitions() {
     static const std::map<QString, Definition> made = {
         {QStringLiteral("doc"), {0.8, 1.15, document}},
@@ -649,6 +727,15 @@ const std::map<QString, Definition>& definitions() {
         {QStringLiteral("square.and.arrow.down"), {0.85, 1.2, squareAndArrowDown}},
         // The empty state's drop zone.
         {QStringLiteral("photo.on.rectangle"), {1.25, 1.05, photoOnRectangle}},
+        // The preview panel.
+        {QStringLiteral("xmark"), {1.0, 0.9, cross}},
+        {QStringLiteral("square.grid.3x3"), {1.0, 1.0, squareGrid3}},
+        {QStringLiteral("arrow.up.and.down.and.arrow.left.and.right"), {1.0, 1.1, fourArrows}},
+        {QStringLiteral("lightbulb"), {0.7, 1.2, lightbulb}},
+        {QStringLiteral("square.on.square.dashed"), {1.0, 1.1, squareOnDashedSquare}},
+        {QStringLiteral("play.fill"), {0.9, 1.0, playTriangle}},
+        {QStringLiteral("pause.fill"), {0.8, 1.0, pauseBars}},
+        {QStringLiteral("square.fill"), {1.0, 1.0, squareFilled}},
     };
     return made;
 }

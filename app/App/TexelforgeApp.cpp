@@ -3,6 +3,7 @@
 #include "App/AppIcon.h"
 #include "App/DesktopPanels.h"
 #include "App/PerformanceLog.h"
+#include "App/TextureMenuItems.h"
 #include "Browser/BrowserActions.h"
 #include "ContactSheet/ContactSheetController.h"
 #include "Document/DocumentController.h"
@@ -13,6 +14,7 @@
 #include "Platform/InstanceServer.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/Text.h"
+#include "Preview/QuickLookController.h"
 #include "Shortcuts/SocketDocumentStates.h"
 #include "Transfer/ExportController.h"
 #include "Transfer/LumpPromiseWriter.h"
@@ -90,6 +92,7 @@ TexelforgeApp::TexelforgeApp(Environment environment, QObject* parent)
 
 TexelforgeApp::~TexelforgeApp() {
     ListedWADs::setOpener({});
+    QuickLookController::uninstall();
     // The menus go with the windows, before the actions they show.
     windows_.reset();
     commands_.reset();
@@ -145,7 +148,8 @@ std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStrea
     // 3. The automation socket: a running instance takes this launch's files, else this one serves the
     //    next launches and texelforge-actions, over the registry.
     if (instance_ && handOverOrServe(files, err)) return 0;
-    // 4. The preview controller is handed the registry here.
+    // 4. The preview controller is handed the registry, and the browsers reach it from now on.
+    QuickLookController::install(openDocuments_, commands_->textureItems().quickLook());
     // 5.
     PerformanceLog::event("app_launched");
     // 6.

@@ -69,6 +69,32 @@ QColor QuickLook::checkerDark() {
     return grey(0.26);
 }
 
+namespace {
+QFont pixelFont(int pixels, QFont::Weight weight, bool monospaced) {
+    QFont font = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
+                            : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+} // namespace
+
+QFont QuickLook::title3(bool monospaced) {
+    return pixelFont(20, QFont::Normal, monospaced);
+}
+
+QFont QuickLook::headline(bool monospaced) {
+    return pixelFont(13, QFont::DemiBold, monospaced);
+}
+
+QFont QuickLook::callout() {
+    return pixelFont(12, QFont::Normal, false);
+}
+
+QFont QuickLook::caption() {
+    return pixelFont(10, QFont::Normal, false);
+}
+
 const QFont& nameFont() {
     static const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     return font;

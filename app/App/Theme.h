@@ -39,6 +39,14 @@ QColor frameStripSelection(const QPalette& palette);
 // sRGB greys, white levels 0.34 and 0.26.
 QColor checkerLight();
 QColor checkerDark();
+
+// The preview panel's text styles, at fixed pixel sizes: the panel keeps one look whatever the desktop's
+// font size, as its layout counts on them. The family is the desktop's; `monospaced` takes its fixed
+// font's.
+QFont title3(bool monospaced = false);
+QFont headline(bool monospaced = false);
+QFont callout();
+QFont caption();
 } // namespace QuickLook
 
 // The desktop's fixed-pitch font at its own size: texture names being edited.

@@ -21,6 +21,10 @@ PreviewConnection& PreviewConnection::shared() {
     return installed() ? *installed() : none;
 }
 
+bool PreviewConnection::isInstalled() {
+    return installed() != nullptr;
+}
+
 void PreviewConnection::setShared(PreviewConnection* connection) {
     installed() = connection;
     stateChanged();

@@ -59,6 +59,8 @@ public:
     static PreviewConnection& shared();
     // Not owned; null puts the connection that does nothing back.
     static void setShared(PreviewConnection* connection);
+    // Whether a connection other than the one that does nothing is in place.
+    static bool isInstalled();
     static PreviewConnectionSignals& signalSource();
     static void stateChanged() { emit signalSource().stateChanged(); }
 };

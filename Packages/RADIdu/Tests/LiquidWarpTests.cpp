@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -216,4 +217,56 @@ TEST(SkyScroll, NothingToCompositeGivesTheFrontLayer) {
     EXPECT_EQ(quakeSky.composite(image, 3, 0), front);
     EXPECT_EQ(quakeSky.composite(IndexedImage(0, 4, Bytes{}), 3, 1).width(), 0);
     EXPECT_EQ(quakeSky.composite(IndexedImage(6, 0, Bytes{}), 3, 1).height(), 0);
+}
+
+namespace {
+
+// The warp computed pixel by pixel as its definition reads: the sample at the pixel's centre, both
+// coordinates rounded down and wrapped.
+IndexedImage warpedByDefinition(const LiquidWarp& warp, const IndexedImage& image, double time,
+                                std::int64_t scale, std::int64_t tiles) {
+    const auto w = image.width();
+    const auto h = image.height();
+    const auto outWidth = w * tiles * scale;
+    const auto outHeight = h * tiles * scale;
+    const auto source = image.drawablePixels();
+    Bytes out;
+    const auto wrap = [](double position, std::int64_t count) {
+        auto whole = static_cast<std::int64_t>(std::floor(position)) % count;
+        return whole < 0 ? whole + count : whole;
+    };
+    for (std::int64_t j = 0; j < outHeight; ++j) {
+        for (std::int64_t i = 0; i < outWidth; ++i) {
+            const double x = (static_cast<double>(i) + 0.5) / static_cast<double>(scale);
+            const double y = (static_cast<double>(j) + 0.5) / static_cast<double>(scale);
+            const double phase = time * warp.speed;
+            const double k = 2 * std::numbers::pi * warp.wavesPerTexture;
+            const double sx = x + warp.amplitude * static_cast<double>(w) * std::sin(phase + k * y / static_cast<double>(h));
+            const double sy = y + warp.amplitude * static_cast<double>(h) * std::sin(phase + k * x / static_cast<double>(w));
+            out.push_back(source[static_cast<std::size_t>(wrap(sy, h) * w + wrap(sx, w))]);
+        }
+    }
+    return IndexedImage(outWidth, outHeight, std::move(out));
+}
+
+} // namespace
+
+TEST(LiquidWarp, EveryPixelIsTheSampleItsDefinitionNames) {
+    // Large enough to be warped in bands on several threads, and small ones done in one go.
+    for (const auto& [width, height, scale, tiles] : std::vector<std::array<std::int64_t, 4>>{
+             {64, 64, 5, 3}, {16, 32, 3, 1}, {5, 3, 2, 2}, {256, 128, 1, 3}}) {
+        const IndexedImage image = numbered(width, height);
+        for (const double time : {0.0, 0.37, 12.5, -3.25}) {
+            const IndexedImage result = gameWarp.warp(image, time, scale, tiles);
+            const IndexedImage expected = warpedByDefinition(gameWarp, image, time, scale, tiles);
+            ASSERT_EQ(result.width(), expected.width());
+            const auto got = result.drawablePixels();
+            const auto want = expected.drawablePixels();
+            std::size_t differing = 0;
+            for (std::size_t i = 0; i < got.size(); ++i)
+                differing += got[i] != want[i] ? 1 : 0;
+            EXPECT_EQ(differing, 0u) << width << "x" << height << " scale " << scale << " tiles " << tiles
+                                     << " time " << time;
+        }
+    }
 }

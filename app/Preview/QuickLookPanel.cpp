@@ -1,0 +1,249 @@
+#include "Preview/QuickLookPanel.h"
+
+#include "App/SettingsStore.h"
+#include "Preview/QuickLookController.h"
+#include "Preview/QuickLookView.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QByteArrayView>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
+
+#include <optional>
+
+namespace texelforge {
+
+namespace {
+
+// The letter or digit of a key, as typed without modifiers and in lower case; none for other keys.
+std::optional<char> plainCharacter(int key) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<char>('a' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<char>('0' + (key - Qt::Key_0));
+    return std::nullopt;
+}
+
+} // namespace
+
+QuickLookPanel::QuickLookPanel(QuickLookController& controller)
+    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint), controller_(&controller) {
+    setObjectName(QStringLiteral("QuickLookPanel"));
+    //: Title of the floating preview panel
+    setWindowTitle(tr("Quick Look"));
+    setAccessibleName(windowTitle());
+    // The panel never keeps the application running.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setMinimumSize(QuickLookController::minimumPanelWidth, QuickLookController::minimumPanelHeight);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setContent(new QuickLookView(controller));
+
+    restoreFrame();
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &QuickLookPanel::applicationStateChanged);
+}
+
+QuickLookPanel::~QuickLookPanel() = default;
+
+void QuickLookPanel::setContent(QWidget* content) {
+    if (content_) {
+        layout()->removeWidget(content_);
+        content_->deleteLater();
+    }
+    content_ = content;
+    if (content_) layout()->addWidget(content_);
+    setFocusProxy(content_);
+}
+
+void QuickLookPanel::present() {
+    hiddenWhileInactive_ = false;
+    show();
+    raise();
+    activateWindow();
+    takeKeyboard();
+}
+
+void QuickLookPanel::takeKeyboard() {
+    if (content_)
+        content_->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+void QuickLookPanel::applicationStateChanged(Qt::ApplicationState state) {
+    applicationState_ = state;
+    if (state == Qt::ApplicationActive) {
+        if (!hiddenWhileInactive_) return;
+        hiddenWhileInactive_ = false;
+        if (controller_ && controller_->isShown()) {
+            setAttribute(Qt::WA_ShowWithoutActivating, true);
+            show();
+            setAttribute(Qt::WA_ShowWithoutActivating, false);
+        }
+        return;
+    }
+    if (!isVisible()) return;
+    // Focus moving between two of our windows can pass through no window at all: hide only when the
+    // application is still inactive once the platform has settled.
+    QTimer::singleShot(0, this, [this] {
+        if (applicationState_ == Qt::ApplicationActive || !isVisible()) return;
+        hide();
+        hiddenWhileInactive_ = true;
+    });
+}
+
+// Keys
+
+void QuickLookPanel::keyPressEvent(QKeyEvent* event) {
+    if (handleKey(*event))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+bool QuickLookPanel::handleKey(const QKeyEvent& event) {
+    const int key = event.key();
+    const Qt::KeyboardModifiers held = event.modifiers();
+    QuickLookController* controller = controller_;
+
+    // Ctrl's keys come first, as the menus' key equivalents would.
+    if (held & Qt::ControlModifier) {
+        switch (key) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+        case Qt::Key_Minus:
+        case Qt::Key_0:
+            if (!controller) return true;
+            takeKeyboard();
+            if (key == Qt::Key_Minus)
+                controller->zoomOut();
+            else if (key == Qt::Key_0)
+                controller->setZoom(std::nullopt);
+            else
+                controller->zoomIn();
+            return true;
+        default:
+            break;
+        }
+    }
+
+    switch (key) {
+    case Qt::Key_Space:
+    case Qt::Key_Escape:
+        if (controller) controller->close();
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        if (!controller) return true;
+        const int step = key == Qt::Key_Left ? -1 : 1;
+        if (held & Qt::AltModifier)
+            controller->stepFrame(step);
+        else
+            controller->browse(step);
+        return true;
+    }
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        forwardToDocumentWindow(event);
+        return true;
+    default:
+        break;
+    }
+
+    if (held & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const auto character = plainCharacter(key);
+    if (!character) return false;
+    const bool digit = *character >= '0' && *character <= '9';
+    if (!digit && !QByteArrayView("ptoflab").contains(*character)) return false;
+    if (!controller) return true;
+    switch (*character) {
+    case 'p':
+        controller->togglePlaying();
+        break;
+    case 't':
+        controller->toggleTiled();
+        break;
+    case 'o':
+        controller->toggleOffset();
+        break;
+    case 'f':
+        controller->toggleFullbrights();
+        break;
+    case 'l':
+        controller->toggleLight();
+        break;
+    case 'a':
+        controller->toggleAlpha();
+        break;
+    case 'b':
+        if (controller->showsTexture() && controller->isLiquid())
+            controller->toggleAlpha();
+        else
+            controller->toggleSeeThroughBackground();
+        break;
+    default:
+        controller->showMipLevel(*character - '0');
+        break;
+    }
+    return true;
+}
+
+void QuickLookPanel::forwardToDocumentWindow(const QKeyEvent& event) {
+    if (!controller_) return;
+    QWidget* window = controller_->documentWindow();
+    if (!window) return;
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    QKeyEvent copy(event.type(), event.key(), event.modifiers(), event.nativeScanCode(), event.nativeVirtualKey(),
+                   event.nativeModifiers(), event.text(), event.isAutoRepeat(),
+                   static_cast<quint16>(event.count()));
+    QCoreApplication::sendEvent(target, &copy);
+}
+
+// Window
+
+void QuickLookPanel::closeEvent(QCloseEvent* event) {
+    // The title bar's close button closes the preview, which only hides the panel.
+    if (controller_) controller_->close();
+    event->accept();
+}
+
+void QuickLookPanel::restoreFrame() {
+    const QVariant saved = controller_ ? controller_->store().value(QuickLookController::panelGeometryKey)
+                                       : QVariant();
+    const bool restored = saved.typeId() == QMetaType::QByteArray && restoreGeometry(saved.toByteArray());
+    if (!restored) {
+        resize(QuickLookController::panelWidth, QuickLookController::panelHeight);
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame(QPoint(), size());
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    frameRestored_ = true;
+}
+
+void QuickLookPanel::saveFrame() {
+    if (!frameRestored_ || !controller_) return;
+    controller_->store().setValue(QuickLookController::panelGeometryKey, saveGeometry());
+}
+
+void QuickLookPanel::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (isVisible()) saveFrame();
+}
+
+void QuickLookPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (isVisible()) saveFrame();
+}
+
+void QuickLookPanel::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    saveFrame();
+}
+
+} // namespace texelforge

@@ -1,0 +1,61 @@
+#pragma once
+// The floating preview panel: one parentless tool window titled "Quick Look" that stays above the
+// application's windows, is hidden while the application is inactive and comes back when it is active
+// again, keeps its place and size in the settings ("QuickLookPanel"), and turns its keys into the
+// controller's commands: Space and Escape close, the arrows browse (with Alt they step frames), Up and
+// Down go to the document window's browser, letters toggle views, digits pick a mip level, and Ctrl with
+// +, =, - or 0 zooms. Closing it only hides it. Held by its controller weakly in both directions. Main
+// thread only; throws nothing.
+
+#include <QPointer>
+#include <QWidget>
+
+class QKeyEvent;
+
+namespace texelforge {
+
+class QuickLookController;
+
+class QuickLookPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit QuickLookPanel(QuickLookController& controller);
+    ~QuickLookPanel() override;
+
+    QuickLookController* controller() const { return controller_; }
+    // Puts the panel's content in place of the one it holds; the panel takes it.
+    void setContent(QWidget* content);
+    QWidget* content() const { return content_; }
+
+    // Shows the panel in front, active, with the keyboard on the panel itself.
+    void present();
+    // Takes the keyboard back from any control (a field being edited ends its editing).
+    void takeKeyboard();
+    // The panel's key table; true when the key was taken (also when it did nothing).
+    bool handleKey(const QKeyEvent& event);
+
+    // Hidden while the application is inactive, shown again when it is active.
+    void applicationStateChanged(Qt::ApplicationState state);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void restoreFrame();
+    void saveFrame();
+    void forwardToDocumentWindow(const QKeyEvent& event);
+
+    QPointer<QuickLookController> controller_;
+    QWidget* content_ = nullptr;
+    bool frameRestored_ = false;
+    // Hidden because the application went inactive, not closed.
+    bool hiddenWhileInactive_ = false;
+    Qt::ApplicationState applicationState_ = Qt::ApplicationActive;
+};
+
+} // namespace texelforge
