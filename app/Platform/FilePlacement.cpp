@@ -345,8 +345,12 @@ std::optional<std::filesystem::path> exchange(const std::filesystem::path& stage
             } else {
                 if (!unsupported(code)) throw Failure{code};
                 // Aside beside the staged entry, then the staged entry in; back again when that fails.
-                const auto aside =
-                    staged.parent_path() / ("." + staged.filename().string() + ".old-" + randomSuffix());
+                // Appended step by step: GCC 12 warns falsely (-Wrestrict) on the chained operator+ at -O2.
+                std::string asideName = ".";
+                asideName += staged.filename().string();
+                asideName += ".old-";
+                asideName += randomSuffix();
+                const auto aside = staged.parent_path() / asideName;
                 before(Step::rename);
                 check(::rename(destination.c_str(), aside.c_str()) == 0);
                 if (::rename(staged.c_str(), destination.c_str()) != 0) {
