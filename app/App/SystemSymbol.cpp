@@ -584,6 +584,9 @@ const std::map<QString, Definition>& definitions() {
         {QStringLiteral("questionmark.square.dashed"), {1.0, 1.0, questionMarkInDashedSquare}},
         {QStringLiteral("plus.circle"), {1.0, 1.05, plusInCircle}},
         {QStringLiteral("chevron.down"), {1.7, 0.45, chevronDown}},
+        // The contact-sheet preview's pager.
+        {QStringLiteral("chevron.left"), {0.6, 1.0, [](qreal stroke) { return chevron(stroke, true); }}},
+        {QStringLiteral("chevron.right"), {0.6, 1.0, [](qreal stroke) { return chevron(stroke, false); }}},
         {QStringLiteral("list.bullet"), {1.25, 0.85, bulletList}},
         {QStringLiteral("square"), {1.0, 1.0, squareOutline}},
         {QStringLiteral("sun.min"), {1.0, 1.0, [](qreal stroke) { return sun(stroke, false, false); }}},

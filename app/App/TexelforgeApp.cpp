@@ -3,13 +3,17 @@
 #include "App/AppIcon.h"
 #include "App/DesktopPanels.h"
 #include "App/PerformanceLog.h"
+#include "Browser/BrowserActions.h"
+#include "ContactSheet/ContactSheetController.h"
 #include "Document/DocumentController.h"
+#include "Document/DocumentModel.h"
 #include "Document/RecentDocuments.h"
 #include "Platform/InstanceProtocol.h"
 #include "Platform/InstanceServer.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/Text.h"
 #include "Shortcuts/SocketDocumentStates.h"
+#include "Transfer/ExportController.h"
 #include "Transfer/LumpPromiseWriter.h"
 
 #include <QApplication>
@@ -69,6 +73,14 @@ TexelforgeApp::TexelforgeApp(Environment environment, QObject* parent)
     ManualBrowser& manual = manual_.get();
     appWindows_ = std::make_unique<AppWindows>(updates, manual);
     commands_ = std::make_unique<AppCommands>(*windows_, *appWindows_);
+    BrowserActions::setExportRunner(&ExportController::run);
+    BrowserActions::setContactSheetRunner([](const texelforgekit::ContactSheetOptions& options,
+                                             DocumentModel& model, QWidget* window, bool printing) {
+        if (printing)
+            ContactSheetController::print(options, model, window);
+        else
+            ContactSheetController::exportSheet(options, model, window);
+    });
 }
 
 TexelforgeApp::~TexelforgeApp() {

@@ -132,6 +132,18 @@ PerWADMemory<QStringList>& DocumentModel::mapsMemory() {
     return memory;
 }
 
+PerWADMemory<double>& DocumentModel::contactSheetGammaMemory() {
+    static PerWADMemory<double> memory(QStringLiteral("contactSheetGammaByFile"), memoryLimit,
+                                       AppSettings::store());
+    return memory;
+}
+
+PerWADMemory<double>& DocumentModel::contactSheetScreenGammaMemory() {
+    static PerWADMemory<double> memory(QStringLiteral("contactSheetScreenGammaByFile"), memoryLimit,
+                                       AppSettings::store());
+    return memory;
+}
+
 // Setters
 
 void DocumentModel::setRendering(texelforgekit::TextureRendering rendering) {

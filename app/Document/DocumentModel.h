@@ -111,6 +111,9 @@ public:
     // Per-file memories every window shares, made on first use.
     static PerWADMemory<double>& viewGammaMemory();
     static PerWADMemory<QStringList>& mapsMemory();
+    // The contact-sheet gamma of each file, for paper and for the screen.
+    static PerWADMemory<double>& contactSheetGammaMemory();
+    static PerWADMemory<double>& contactSheetScreenGammaMemory();
 
     const std::shared_ptr<WADDocument>& document() const { return document_; }
 

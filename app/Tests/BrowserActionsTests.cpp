@@ -1,4 +1,5 @@
 #include "BrowserFixtures.h"
+#include "Transfer/ExportProgress.h"
 
 #include "Browser/BrowserActions.h"
 #include "Browser/BrowserLayout.h"
@@ -319,7 +320,6 @@ TEST_F(BrowserActionsTest, TheContextMenuFollowsTheSelection) {
          false,
          with({"Quick Look", "Rename-", "Duplicate", "---", "Replace Image…-", "Export…-"})},
     };
-    int running = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         show({mipmapped("a", 16), mipmapped("b", 16), mipmapped("c", 16),
@@ -327,9 +327,7 @@ TEST_F(BrowserActionsTest, TheContextMenuFollowsTheSelection) {
               test::opaque("palette", 768)});
         selectNames(c.selected);
         test::finishBackgroundWork();
-        if (c.exporting)
-            documentModel->setExportProgress(std::shared_ptr<ExportProgress>(
-                std::shared_ptr<void>(), reinterpret_cast<ExportProgress*>(&running)));
+        if (c.exporting) documentModel->setExportProgress(ExportProgress::make("Exporting"));
         std::unique_ptr<QMenu> menu(grid->actions().contextMenu());
         EXPECT_EQ(items(*menu), c.items);
         for (const QAction* action : menu->actions())

@@ -1,5 +1,6 @@
 #include "Document/DocumentModel.h"
 #include "ModelFixtures.h"
+#include "Transfer/ExportProgress.h"
 
 #include "RADIdu/Formats/FormatRegistry.h"
 
@@ -121,9 +122,7 @@ TEST_F(DocumentModelRepairsTests, ExportAsksTheBrowserForTheShownTexturesInDispl
               std::vector<GridCommand>{GridCommand::exportTextures({lumps[2].id(), lumps[0].id()})});
 
     // While an export runs, nothing more is asked. The progress is only looked at, never used here.
-    static int running = 0;
-    model->setExportProgress(std::shared_ptr<ExportProgress>(std::shared_ptr<void>(),
-                                                             reinterpret_cast<ExportProgress*>(&running)));
+    model->setExportProgress(ExportProgress::make("Exporting"));
     model->exportSelection();
     EXPECT_TRUE(model->gridCommands().take().empty());
 }

@@ -1,5 +1,6 @@
 #include "InspectorFixtures.h"
 #include "SharedData.h"
+#include "Transfer/ExportProgress.h"
 
 #include "App/Theme.h"
 #include "Views/ContentUnavailableView.h"
@@ -233,9 +234,7 @@ TEST_F(InspectorViewTests, ReplaceAsksTheWindowAndExportAsksTheBrowserUnlessAnEx
     EXPECT_EQ(model.replaceImageRequest(), wall.id());
     model.setReplaceImageRequest(std::nullopt);
 
-    int running = 0;
-    model.setExportProgress(std::shared_ptr<ExportProgress>(std::shared_ptr<void>(),
-                                                            reinterpret_cast<ExportProgress*>(&running)));
+    model.setExportProgress(ExportProgress::make("Exporting"));
     EXPECT_FALSE(shown.exportButton()->isEnabled());
     EXPECT_TRUE(shown.replaceButton()->isEnabled());
     QTest::mouseClick(shown.exportButton(), Qt::LeftButton);

@@ -8,6 +8,7 @@
 
 #include "App/AppCommands.h"
 #include "App/FileMenuItems.h"
+#include "Transfer/ExportProgress.h"
 
 #include <QAction>
 #include <QMenu>
@@ -101,11 +102,7 @@ struct MenuBarTest : AppTest {
         return made;
     }
 
-    static std::shared_ptr<ExportProgress> runningExport() {
-        static bool running = true;
-        return std::shared_ptr<ExportProgress>(std::shared_ptr<void>(),
-                                               reinterpret_cast<ExportProgress*>(&running));
-    }
+    static std::shared_ptr<ExportProgress> runningExport() { return ExportProgress::make("Exporting"); }
 };
 
 } // namespace texelforge::test

@@ -1,4 +1,5 @@
 #include "ModelFixtures.h"
+#include "Transfer/ExportProgress.h"
 
 #include "Import/ImportSession.h"
 #include "Views/ConflictSheet.h"
@@ -356,9 +357,8 @@ TEST_F(WindowPresenterTest, SheetsOfOtherPartsArePresentedOncePerItemAndANewItem
 }
 
 TEST_F(WindowPresenterTest, TheExportProgressSheetClosesOnlyWhenTheExportSaysSo) {
-    // A stand-in for the export's progress: the presenter only hands it to the sheet's maker and asks.
-    auto owner = std::make_shared<int>(0);
-    const std::shared_ptr<ExportProgress> progress(owner, reinterpret_cast<ExportProgress*>(owner.get()));
+    // The presenter only hands the progress to the sheet's maker and asks.
+    const auto progress = ExportProgress::make("Exporting 3 textures…");
     bool isShown = true;
     int cancels = 0;
     QPointer<QDialog> sheet;

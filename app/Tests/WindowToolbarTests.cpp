@@ -1,4 +1,5 @@
 #include "ModelFixtures.h"
+#include "Transfer/ExportProgress.h"
 
 #include "App/AppSettings.h"
 #include "Document/OpenDocuments.h"
@@ -106,9 +107,7 @@ TEST_F(WindowToolbarTest, ExportIsEnabledAtASelectedTextureWhileNoExportRuns) {
     auto model = this->model({opaque("palette", 768), opaque("colormap", 64), texture("wall", 16, 16)});
     WindowToolbar& bar = items(*model);
     const auto& lumps = model->container().lumps;
-    bool running = true;
-    const auto progress =
-        std::shared_ptr<ExportProgress>(std::shared_ptr<void>(), reinterpret_cast<ExportProgress*>(&running));
+    const auto progress = ExportProgress::make("Exporting");
     const struct {
         const char* name;
         DocumentModel::Selection selection;

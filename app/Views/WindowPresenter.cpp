@@ -1,10 +1,13 @@
 #include "Views/WindowPresenter.h"
 
 #include "ContactSheet/ContactSheetRequest.h"
+#include "ContactSheet/ContactSheetSheet.h"
 #include "Document/DocumentModel.h"
 #include "Import/ImportSession.h"
 #include "Import/ImportSheet.h"
+#include "Transfer/ExportProgress.h"
 #include "Views/ConflictSheet.h"
+#include "Views/ExportProgressView.h"
 #include "Views/ImportPanel.h"
 
 #include <QDialog>
@@ -44,12 +47,20 @@ QMessageBox* makeAlert(QWidget* parent, QMessageBox::Icon icon, const QString& t
 } // namespace
 
 WindowPresenter::Sheets WindowPresenter::windowSheets() {
-    // The contact-sheet sheet and the export progress are made by their own parts of the window once those
-    // exist.
     Sheets sheets;
     sheets.importSheet = [](DocumentModel& model, std::shared_ptr<ImportSession> session, QWidget* parent) {
         return static_cast<QDialog*>(new ImportSheet(model, std::move(session), parent));
     };
+    sheets.contactSheet = [](DocumentModel& model, const ContactSheetRequest& request,
+                             QWidget* parent) -> QDialog* {
+        return new ContactSheetSheet(model, request, parent);
+    };
+    sheets.exportProgress = [](DocumentModel&, std::shared_ptr<ExportProgress> progress,
+                               QWidget* parent) -> QDialog* {
+        return new ExportProgressView(std::move(progress), parent);
+    };
+    sheets.exportProgressShown = [](const ExportProgress& progress) { return progress.isShown(); };
+    sheets.cancelExport = [](ExportProgress& progress) { progress.cancel(); };
     return sheets;
 }
 
@@ -61,6 +72,12 @@ WindowPresenter::WindowPresenter(DocumentModel& model, QWidget& window, Sheets s
           &DocumentModel::mapNoteChanged, &DocumentModel::pendingInsertionChanged,
           &DocumentModel::contactSheetRequestChanged, &DocumentModel::exportProgressChanged})
         connect(&model_, signal, this, &WindowPresenter::refresh);
+    // An export's sheet asks to be shown only once the export has run for a while.
+    connect(&model_, &DocumentModel::exportProgressChanged, this, [this] {
+        if (const auto& progress = model_.exportProgress())
+            connect(progress.get(), &ExportProgress::isShownChanged, this, &WindowPresenter::refresh,
+                    Qt::UniqueConnection);
+    });
     // Nothing is presented before the window is on screen.
     window.installEventFilter(this);
     refresh();
