@@ -25,6 +25,8 @@
 #include <map>
 #include <span>
 #include <system_error>
+#include <tuple>
+#include <unordered_map>
 
 namespace texelforge {
 
@@ -115,8 +117,7 @@ private:
 radidu::Validator::IssueMap ShortcutActions::issues(const TextureContainer& container,
                                                     const radidu::GameProfile& profile,
                                                     const std::vector<radidu::LumpFacts>& facts) {
-    auto result = radidu::Validator(profile).attentionIssues(facts);
-    if (!profile.fullbrightRange()) return result;
+    if (!profile.fullbrightRange()) return radidu::Validator(profile).attentionIssues(facts);
     struct Candidate {
         std::size_t lump;
         radidu::SurfaceKind kind;
@@ -130,14 +131,21 @@ radidu::Validator::IssueMap ShortcutActions::issues(const TextureContainer& cont
     std::map<radidu::SurfaceKind, FullbrightCounter> counters;
     for (const auto& candidate : candidates)
         counters.try_emplace(candidate.kind, profile, candidate.kind);
-    const auto counts = radidu::concurrentMap(candidates, 9, [&](const Candidate& candidate) {
+    // The other issues are found on one thread (the first index) while the rest count glowing pixels.
+    radidu::Validator::IssueMap result;
+    std::vector<std::int64_t> counts(candidates.size());
+    radidu::parallelFor(candidates.size() + 1, [&](std::size_t i) {
+        if (i == 0) {
+            result = radidu::Validator(profile).attentionIssues(facts);
+            return;
+        }
+        const auto& candidate = candidates[i - 1];
         const auto& counter = counters.at(candidate.kind);
         // Unreadable pixels count as none, as the validator has them.
-        return container.lumps[candidate.lump]
-            .mipTexture()
-            ->mips.front()
-            .withPixels([&](std::span<const std::uint8_t> pixels) { return counter.count(pixels); })
-            .value_or(0);
+        const auto& image = container.lumps[candidate.lump].mipTexture()->mips.front();
+        counts[i - 1] =
+            image.withPixels([&](std::span<const std::uint8_t> pixels) { return counter.count(pixels); })
+                .value_or(0);
     });
     for (std::size_t c = 0; c < candidates.size(); ++c) {
         if (counts[c] < 1) continue;
@@ -241,6 +249,12 @@ std::vector<ShortcutActions::TextureFacts> ShortcutActions::textures(const Path&
     const auto allFacts = factsOf(container);
     const auto found = issues(container, *profile, allFacts);
     const bool decalWAD = profile->isDecalWAD(Text::toUTF8(lastComponent(file)));
+    // Thousands of textures share a few kinds and messages: each text is made (and translated) once.
+    struct IssueHash {
+        std::size_t operator()(const radidu::Issue::Kind& kind) const { return kind.hashValue(); }
+    };
+    std::unordered_map<radidu::Issue::Kind, QString, IssueHash> messages;
+    std::map<std::tuple<radidu::SurfaceKind, bool, bool>, QString> frameLessKinds;
     std::vector<TextureFacts> result;
     result.reserve(container.lumps.size());
     for (std::size_t i = 0; i < container.lumps.size(); ++i) {
@@ -254,11 +268,22 @@ std::vector<ShortcutActions::TextureFacts> ShortcutActions::textures(const Path&
         entry.name = Text::toQString(lump.name());
         entry.width = texture->width();
         entry.height = texture->height();
-        entry.kind = texelforgekit::LumpDescription::kindTitle(kind, profile->animationFrame(facts),
-                                                               profile->isTranslucent(facts), decal);
+        const auto frame = profile->animationFrame(facts);
+        const bool translucent = profile->isTranslucent(facts);
+        if (frame) {
+            entry.kind = texelforgekit::LumpDescription::kindTitle(kind, frame, translucent, decal);
+        } else {
+            auto [title, made] = frameLessKinds.try_emplace({kind, translucent, decal});
+            if (made)
+                title->second = texelforgekit::LumpDescription::kindTitle(kind, frame, translucent, decal);
+            entry.kind = title->second;
+        }
         if (const auto lumpIssues = found.find(lump.id()); lumpIssues != found.end()) {
-            for (const auto& issue : lumpIssues->second)
-                entry.issues.push_back(texelforgekit::LumpDescription::message(issue));
+            for (const auto& issue : lumpIssues->second) {
+                auto [text, made] = messages.try_emplace(issue.kind);
+                if (made) text->second = texelforgekit::LumpDescription::message(issue);
+                entry.issues.push_back(text->second);
+            }
         }
         result.push_back(std::move(entry));
     }
