@@ -111,12 +111,21 @@ private:
     std::uint8_t hole_ = 0;
 };
 
-} // namespace
+// The kind of each texture lump by its index; other lumps have none.
+std::vector<std::optional<radidu::SurfaceKind>> kindsOf(const TextureContainer& container,
+                                                        const radidu::GameProfile& profile,
+                                                        const std::vector<radidu::LumpFacts>& facts) {
+    std::vector<std::optional<radidu::SurfaceKind>> kinds(container.lumps.size());
+    for (std::size_t i = 0; i < container.lumps.size(); ++i) {
+        if (container.lumps[i].mipTexture()) kinds[i] = profile.classify(facts[i]);
+    }
+    return kinds;
+}
 
-// Every issue of every lump, fullbright pixels included: what Validator::validate finds, in its order.
-radidu::Validator::IssueMap ShortcutActions::issues(const TextureContainer& container,
-                                                    const radidu::GameProfile& profile,
-                                                    const std::vector<radidu::LumpFacts>& facts) {
+// ShortcutActions::issues with the lumps' kinds already known.
+radidu::Validator::IssueMap issuesOf(const TextureContainer& container, const radidu::GameProfile& profile,
+                                     const std::vector<radidu::LumpFacts>& facts,
+                                     const std::vector<std::optional<radidu::SurfaceKind>>& kinds) {
     if (!profile.fullbrightRange()) return radidu::Validator(profile).attentionIssues(facts);
     struct Candidate {
         std::size_t lump;
@@ -124,9 +133,7 @@ radidu::Validator::IssueMap ShortcutActions::issues(const TextureContainer& cont
     };
     std::vector<Candidate> candidates;
     for (std::size_t i = 0; i < container.lumps.size(); ++i) {
-        if (!container.lumps[i].mipTexture()) continue;
-        const auto kind = profile.classify(facts[i]);
-        if (profile.fullbrightsGlow(kind)) candidates.push_back({i, kind});
+        if (kinds[i] && profile.fullbrightsGlow(*kinds[i])) candidates.push_back({i, *kinds[i]});
     }
     std::map<radidu::SurfaceKind, FullbrightCounter> counters;
     for (const auto& candidate : candidates)
@@ -156,6 +163,16 @@ radidu::Validator::IssueMap ShortcutActions::issues(const TextureContainer& cont
         });
     }
     return result;
+}
+
+} // namespace
+
+// Every issue of every lump, fullbright pixels included: what Validator::validate finds, in its order.
+radidu::Validator::IssueMap ShortcutActions::issues(const TextureContainer& container,
+                                                    const radidu::GameProfile& profile,
+                                                    const std::vector<radidu::LumpFacts>& facts) {
+    if (!profile.fullbrightRange()) return radidu::Validator(profile).attentionIssues(facts);
+    return issuesOf(container, profile, facts, kindsOf(container, profile, facts));
 }
 
 namespace {
@@ -247,7 +264,8 @@ QStringList ShortcutActions::check(const Path& file) {
 std::vector<ShortcutActions::TextureFacts> ShortcutActions::textures(const Path& file) {
     const auto [container, profile] = read(file);
     const auto allFacts = factsOf(container);
-    const auto found = issues(container, *profile, allFacts);
+    const auto kinds = kindsOf(container, *profile, allFacts);
+    const auto found = issuesOf(container, *profile, allFacts, kinds);
     const bool decalWAD = profile->isDecalWAD(Text::toUTF8(lastComponent(file)));
     // Thousands of textures share a few kinds and messages: each text is made (and translated) once.
     struct IssueHash {
@@ -262,7 +280,7 @@ std::vector<ShortcutActions::TextureFacts> ShortcutActions::textures(const Path&
         const auto* texture = lump.mipTexture();
         if (!texture) continue;
         const auto& facts = allFacts[i];
-        const auto kind = profile->classify(facts);
+        const auto kind = *kinds[i];
         const bool decal = profile->decalColor(*texture, kind, decalWAD).has_value();
         TextureFacts entry;
         entry.name = Text::toQString(lump.name());
