@@ -122,11 +122,37 @@ std::vector<std::optional<radidu::SurfaceKind>> kindsOf(const TextureContainer& 
     return kinds;
 }
 
-// ShortcutActions::issues with the lumps' kinds already known.
-radidu::Validator::IssueMap issuesOf(const TextureContainer& container, const radidu::GameProfile& profile,
-                                     const std::vector<radidu::LumpFacts>& facts,
-                                     const std::vector<std::optional<radidu::SurfaceKind>>& kinds) {
-    if (!profile.fullbrightRange()) return radidu::Validator(profile).attentionIssues(facts);
+// What needs attention, and apart from it the glowing pixels of each lump by its index (0 where none glow),
+// which most textures of a game with fullbrights have.
+struct FoundIssues {
+    radidu::Validator::IssueMap attention;
+    std::vector<std::int64_t> glowing;
+
+    // A lump's issues as Validator::validate has them: those needing attention, then its glowing pixels,
+    // the most severe first. Null when it has none; `merged` holds them where both are found.
+    const std::vector<radidu::Issue>* of(const radidu::Lump& lump, std::size_t index,
+                                         std::vector<radidu::Issue>& merged) const {
+        const auto found = attention.find(lump.id());
+        if (glowing.empty() || glowing[index] < 1) return found == attention.end() ? nullptr : &found->second;
+        merged.clear();
+        if (found != attention.end()) merged = found->second;
+        merged.emplace_back(radidu::Issue::Kind::fullbrightPixels(glowing[index]));
+        std::stable_sort(merged.begin(), merged.end(), [](const radidu::Issue& a, const radidu::Issue& b) {
+            return a.severity() > b.severity();
+        });
+        return &merged;
+    }
+};
+
+// The issues of every lump, with the lumps' kinds already known.
+FoundIssues findIssues(const TextureContainer& container, const radidu::GameProfile& profile,
+                       const std::vector<radidu::LumpFacts>& facts,
+                       const std::vector<std::optional<radidu::SurfaceKind>>& kinds) {
+    FoundIssues result;
+    if (!profile.fullbrightRange()) {
+        result.attention = radidu::Validator(profile).attentionIssues(facts);
+        return result;
+    }
     struct Candidate {
         std::size_t lump;
         radidu::SurfaceKind kind;
@@ -139,11 +165,10 @@ radidu::Validator::IssueMap issuesOf(const TextureContainer& container, const ra
     for (const auto& candidate : candidates)
         counters.try_emplace(candidate.kind, profile, candidate.kind);
     // The other issues are found on one thread (the first index) while the rest count glowing pixels.
-    radidu::Validator::IssueMap result;
     std::vector<std::int64_t> counts(candidates.size());
     radidu::parallelFor(candidates.size() + 1, [&](std::size_t i) {
         if (i == 0) {
-            result = radidu::Validator(profile).attentionIssues(facts);
+            result.attention = radidu::Validator(profile).attentionIssues(facts);
             return;
         }
         const auto& candidate = candidates[i - 1];
@@ -154,14 +179,9 @@ radidu::Validator::IssueMap issuesOf(const TextureContainer& container, const ra
             image.withPixels([&](std::span<const std::uint8_t> pixels) { return counter.count(pixels); })
                 .value_or(0);
     });
-    for (std::size_t c = 0; c < candidates.size(); ++c) {
-        if (counts[c] < 1) continue;
-        auto& found = result[container.lumps[candidates[c].lump].id()];
-        found.emplace_back(radidu::Issue::Kind::fullbrightPixels(counts[c]));
-        std::stable_sort(found.begin(), found.end(), [](const radidu::Issue& a, const radidu::Issue& b) {
-            return a.severity() > b.severity();
-        });
-    }
+    result.glowing.assign(container.lumps.size(), 0);
+    for (std::size_t c = 0; c < candidates.size(); ++c)
+        result.glowing[candidates[c].lump] = counts[c];
     return result;
 }
 
@@ -172,7 +192,14 @@ radidu::Validator::IssueMap ShortcutActions::issues(const TextureContainer& cont
                                                     const radidu::GameProfile& profile,
                                                     const std::vector<radidu::LumpFacts>& facts) {
     if (!profile.fullbrightRange()) return radidu::Validator(profile).attentionIssues(facts);
-    return issuesOf(container, profile, facts, kindsOf(container, profile, facts));
+    auto found = findIssues(container, profile, facts, kindsOf(container, profile, facts));
+    std::vector<radidu::Issue> merged;
+    for (std::size_t i = 0; i < container.lumps.size(); ++i) {
+        if (found.glowing[i] < 1) continue;
+        const auto& lump = container.lumps[i];
+        found.attention[lump.id()] = *found.of(lump, i, merged);
+    }
+    return std::move(found.attention);
 }
 
 namespace {
@@ -265,7 +292,7 @@ std::vector<ShortcutActions::TextureFacts> ShortcutActions::textures(const Path&
     const auto [container, profile] = read(file);
     const auto allFacts = factsOf(container);
     const auto kinds = kindsOf(container, *profile, allFacts);
-    const auto found = issuesOf(container, *profile, allFacts, kinds);
+    const auto found = findIssues(container, *profile, allFacts, kinds);
     const bool decalWAD = profile->isDecalWAD(Text::toUTF8(lastComponent(file)));
     // Thousands of textures share a few kinds and messages: each text is made (and translated) once.
     struct IssueHash {
@@ -273,6 +300,7 @@ std::vector<ShortcutActions::TextureFacts> ShortcutActions::textures(const Path&
     };
     std::unordered_map<radidu::Issue::Kind, QString, IssueHash> messages;
     std::map<std::tuple<radidu::SurfaceKind, bool, bool>, QString> frameLessKinds;
+    std::vector<radidu::Issue> merged;
     std::vector<TextureFacts> result;
     result.reserve(container.lumps.size());
     for (std::size_t i = 0; i < container.lumps.size(); ++i) {
@@ -296,8 +324,8 @@ std::vector<ShortcutActions::TextureFacts> ShortcutActions::textures(const Path&
                 title->second = texelforgekit::LumpDescription::kindTitle(kind, frame, translucent, decal);
             entry.kind = title->second;
         }
-        if (const auto lumpIssues = found.find(lump.id()); lumpIssues != found.end()) {
-            for (const auto& issue : lumpIssues->second) {
+        if (const auto* lumpIssues = found.of(lump, i, merged)) {
+            for (const auto& issue : *lumpIssues) {
                 auto [text, made] = messages.try_emplace(issue.kind);
                 if (made) text->second = texelforgekit::LumpDescription::message(issue);
                 entry.issues.push_back(text->second);
