@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
+#include <optional>
 #include <span>
 #include <system_error>
 #include <tuple>
@@ -164,20 +166,52 @@ FoundIssues findIssues(const TextureContainer& container, const radidu::GameProf
     std::map<radidu::SurfaceKind, FullbrightCounter> counters;
     for (const auto& candidate : candidates)
         counters.try_emplace(candidate.kind, profile, candidate.kind);
-    // The other issues are found on one thread (the first index) while the rest count glowing pixels.
+    // Pixels stored in a source still in memory are looked at where they are, the source's bytes taken once
+    // for all its textures: taking them for each (under the source's lock) from every thread at once costs
+    // more than counting a small texture. Others are read as usual.
+    struct HeldSource {
+        const radidu::FileSource* source = nullptr;
+        std::shared_ptr<const radidu::FileSource::Bytes> bytes;
+    };
+    std::vector<HeldSource> held;
+    std::vector<std::optional<std::span<const std::uint8_t>>> inMemory(candidates.size());
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        const auto* slice =
+            container.lumps[candidates[c].lump].mipTexture()->mips.front().storage().storedSlice();
+        if (!slice) continue;
+        if (held.empty() || held.back().source != slice->source().get())
+            held.push_back({slice->source().get(), slice->source()->bytesInMemory()});
+        const auto& bytes = held.back().bytes;
+        if (!bytes) continue;
+        const auto size = static_cast<std::int64_t>(bytes->size());
+        // Outside the bytes it is unreadable, which counts as none.
+        if (slice->offset() < 0 || slice->count() < 0 || slice->offset() > size - slice->count())
+            inMemory[c].emplace();
+        else
+            inMemory[c].emplace(bytes->data() + slice->offset(), static_cast<std::size_t>(slice->count()));
+    }
+    // The other issues are found on one thread (the first index) while the rest count glowing pixels, a
+    // run of textures at a time.
+    constexpr std::size_t run = 32;
     std::vector<std::int64_t> counts(candidates.size());
-    radidu::parallelFor(candidates.size() + 1, [&](std::size_t i) {
+    radidu::parallelFor((candidates.size() + run - 1) / run + 1, [&](std::size_t i) {
         if (i == 0) {
             result.attention = radidu::Validator(profile).attentionIssues(facts);
             return;
         }
-        const auto& candidate = candidates[i - 1];
-        const auto& counter = counters.at(candidate.kind);
-        // Unreadable pixels count as none, as the validator has them.
-        const auto& image = container.lumps[candidate.lump].mipTexture()->mips.front();
-        counts[i - 1] =
-            image.withPixels([&](std::span<const std::uint8_t> pixels) { return counter.count(pixels); })
-                .value_or(0);
+        const std::size_t end = std::min(candidates.size(), i * run);
+        for (std::size_t c = (i - 1) * run; c < end; ++c) {
+            const auto& counter = counters.at(candidates[c].kind);
+            if (inMemory[c]) {
+                counts[c] = counter.count(*inMemory[c]);
+                continue;
+            }
+            // Unreadable pixels count as none, as the validator has them.
+            const auto& image = container.lumps[candidates[c].lump].mipTexture()->mips.front();
+            counts[c] =
+                image.withPixels([&](std::span<const std::uint8_t> pixels) { return counter.count(pixels); })
+                    .value_or(0);
+        }
     });
     result.glowing.assign(container.lumps.size(), 0);
     for (std::size_t c = 0; c < candidates.size(); ++c)
