@@ -9,9 +9,9 @@
 #include "RADIdu/Formats/FormatRegistry.h"
 #include "RADIdu/Games/GameProfileRegistry.h"
 
+#include "QuietApplication.h"
+
 #include <QBuffer>
-#include <QCoreApplication>
-#include <QLoggingCategory>
 
 #include <benchmark/benchmark.h>
 
@@ -22,15 +22,6 @@
 using namespace texelforge;
 
 namespace {
-
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "AppActionsBench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication made(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("org.texelforge.*=false"));
-    return made;
-}
 
 struct Fixture {
     std::filesystem::path folder;
@@ -84,7 +75,7 @@ void directory(benchmark::State& state, const std::filesystem::path& file) {
 }
 
 void listJSON(benchmark::State& state, const std::filesystem::path& file) {
-    application();
+    benchsupport::quietApplication("AppActionsBench");
     fixture();
     const QStringList arguments{"texelforge-actions", "list", QString::fromStdString(file.string()),
                                 "--json"};

@@ -7,8 +7,7 @@
 
 #include "RADIdu/Games/GameProfileRegistry.h"
 
-#include <QCoreApplication>
-#include <QLoggingCategory>
+#include "QuietApplication.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,15 +18,6 @@
 using namespace texelforge;
 
 namespace {
-
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "AppExportBench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication made(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("org.texelforge.*=false"));
-    return made;
-}
 
 std::vector<radidu::Lump> textures() {
     std::mt19937 random(11);
@@ -47,7 +37,7 @@ std::vector<radidu::Lump> textures() {
 }
 
 void exportTextures(benchmark::State& state, QThreadPool* pool) {
-    application();
+    benchsupport::quietApplication("AppExportBench");
     const auto lumps = textures();
     const texelforgekit::TextureRendering rendering(radidu::GameProfileRegistry::standard().resolve("quake"));
     const auto folder =

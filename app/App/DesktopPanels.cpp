@@ -25,6 +25,25 @@ QMessageBox* makeAlert(QWidget* parent, QMessageBox::Icon icon, const QString& t
     return box;
 }
 
+// A panel that opens existing files of the filters; `done` gets the files chosen, none when cancelled.
+QFileDialog* makeOpenPanel(QWidget* parent, const QString& title, const QStringList& filters,
+                           std::function<void(std::vector<std::filesystem::path>)> done) {
+    auto* dialog = new QFileDialog(parent, title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setNameFilters(filters);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
+        std::vector<std::filesystem::path> files;
+        if (result == QDialog::Accepted) {
+            for (const QString& file : dialog->selectedFiles())
+                files.push_back(Text::toPath(file));
+        }
+        done(std::move(files));
+    });
+    return dialog;
+}
+
 } // namespace
 
 QStringList DesktopPanels::wadFilters() {
@@ -34,20 +53,7 @@ QStringList DesktopPanels::wadFilters() {
 void DesktopPanels::chooseFilesToOpen(QWidget* parent,
                                       std::function<void(std::vector<std::filesystem::path>)> done) {
     //: Title of the open panel
-    auto* dialog = new QFileDialog(parent, tr("Open"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setNameFilters(wadFilters());
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
-        std::vector<std::filesystem::path> files;
-        if (result == QDialog::Accepted) {
-            for (const QString& file : dialog->selectedFiles())
-                files.push_back(Text::toPath(file));
-        }
-        done(std::move(files));
-    });
-    dialog->open();
+    makeOpenPanel(parent, tr("Open"), wadFilters(), std::move(done))->open();
 }
 
 QStringList DesktopPanels::compiledMapFilters() {
@@ -68,22 +74,11 @@ QStringList DesktopPanels::compiledMapFilters() {
 
 void DesktopPanels::chooseMapsForNewWAD(std::function<void(std::vector<std::filesystem::path>)> done) {
     //: Message of the open panel of File ▸ New from BSP…
-    auto* dialog = new QFileDialog(nullptr, tr("Choose maps whose textures make up the new WAD."));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setNameFilters(compiledMapFilters());
+    QFileDialog* dialog = makeOpenPanel(nullptr, tr("Choose maps whose textures make up the new WAD."),
+                                        compiledMapFilters(), std::move(done));
     //: Button of the open panel of File ▸ New from BSP…
     dialog->setLabelText(QFileDialog::Accept, tr("Create"));
     dialog->setWindowModality(Qt::ApplicationModal);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
-        std::vector<std::filesystem::path> files;
-        if (result == QDialog::Accepted) {
-            for (const QString& file : dialog->selectedFiles())
-                files.push_back(Text::toPath(file));
-        }
-        done(std::move(files));
-    });
     dialog->show();
 }
 

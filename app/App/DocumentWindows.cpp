@@ -3,6 +3,7 @@
 #include "App/FocusedDocument.h"
 #include "App/Panels.h"
 #include "App/WorkQueues.h"
+#include "Document/BackgroundWork.h"
 #include "Document/DocumentError.h"
 #include "Document/DocumentModel.h"
 #include "Document/RecentDocuments.h"
@@ -13,7 +14,6 @@
 #include <QCoreApplication>
 #include <QSplitter>
 #include <QStandardPaths>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -51,6 +51,22 @@ std::filesystem::path absolutePath(const std::filesystem::path& file) {
     std::error_code error;
     const auto made = std::filesystem::absolute(file, error);
     return (error ? file : made).lexically_normal();
+}
+
+// Reads the file on the user-initiated pool; `done(document, failure)` runs on the main thread, only while
+// `guard` lives.
+template <typename Done>
+void readInBackground(const QPointer<DocumentWindows>& guard, const std::filesystem::path& file,
+                      const std::filesystem::path& temporaryFolder, Done done) {
+    runInBackgroundWithOutcome(
+        WorkQueues::userInitiated(), guard,
+        [file, temporaryFolder] { return DocumentController::read(file, temporaryFolder); },
+        [done = std::move(done)](BackgroundOutcome<DocumentController::DocumentPointer> outcome) mutable {
+            if (auto* document = std::get_if<0>(&outcome))
+                done(*document, std::exception_ptr());
+            else
+                done(DocumentController::DocumentPointer(), std::get<1>(outcome));
+        });
 }
 
 } // namespace
@@ -207,33 +223,14 @@ void DocumentWindows::open(const std::vector<std::filesystem::path>& files) {
 }
 
 void DocumentWindows::startRead(const std::shared_ptr<OpenBatch>& batch, std::size_t index) {
-    struct Read {
-        DocumentPointer document;
-        std::exception_ptr failure;
-    };
-    const QPointer<DocumentWindows> guard(this);
-    (void)QtConcurrent::run(
-        &WorkQueues::userInitiated(),
-        [guard, batch, index, file = batch->entries[index].file, folder = controller_.temporaryFolder()] {
-            Read read;
-            try {
-                read.document = DocumentController::read(file, folder);
-            } catch (...) {
-                read.failure = std::current_exception();
-            }
-            auto* application = QCoreApplication::instance();
-            if (!application) return;
-            QMetaObject::invokeMethod(
-                application,
-                [guard, batch, index, read = std::move(read)] {
-                    if (!guard) return;
-                    auto& slot = batch->entries[index];
-                    slot.finished = true;
-                    slot.read = read.document;
-                    slot.failure = read.failure;
-                    guard->finishOpens(batch);
-                },
-                Qt::QueuedConnection);
+    readInBackground(
+        QPointer(this), batch->entries[index].file, controller_.temporaryFolder(),
+        [this, batch, index](const DocumentPointer& document, const std::exception_ptr& failure) {
+            auto& slot = batch->entries[index];
+            slot.finished = true;
+            slot.read = document;
+            slot.failure = failure;
+            finishOpens(batch);
         });
 }
 
@@ -329,33 +326,15 @@ void DocumentWindows::revert(MainWindow& window) {
         const auto file = guard->controller_.fileURL(document);
         if (!file) return;
         guard->busy_.insert(key);
-        struct Read {
-            DocumentPointer document;
-            std::exception_ptr failure;
-        };
-        (void)QtConcurrent::run(
-            &WorkQueues::userInitiated(),
-            [guard, target, key, document, file = *file, folder = guard->controller_.temporaryFolder()] {
-                Read read;
-                try {
-                    read.document = DocumentController::read(file, folder);
-                } catch (...) {
-                    read.failure = std::current_exception();
-                }
-                auto* application = QCoreApplication::instance();
-                if (!application) return;
-                QMetaObject::invokeMethod(
-                    application,
-                    [guard, target, key, document, file, read = std::move(read)] {
-                        if (!guard) return;
-                        guard->busy_.erase(key);
-                        // Closed or saved elsewhere meanwhile: nothing to revert any more.
-                        if (!target || guard->controller_.fileURL(document) != file) return;
-                        if (read.failure) return guard->showError(target, read.failure, file, true);
-                        guard->controller_.replace(document, read.document);
-                    },
-                    Qt::QueuedConnection);
-            });
+        readInBackground(guard, *file, guard->controller_.temporaryFolder(),
+                         [guard, target, key, document, file = *file](const DocumentPointer& read,
+                                                                      const std::exception_ptr& failure) {
+                             guard->busy_.erase(key);
+                             // Closed or saved elsewhere meanwhile: nothing to revert any more.
+                             if (!target || guard->controller_.fileURL(document) != file) return;
+                             if (failure) return guard->showError(target, failure, file, true);
+                             guard->controller_.replace(document, read);
+                         });
     });
 }
 

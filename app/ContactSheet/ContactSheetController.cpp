@@ -3,6 +3,7 @@
 #include "App/AppIcon.h"
 #include "App/AppSettings.h"
 #include "App/Beep.h"
+#include "App/HookSlot.h"
 #include "App/WindowModal.h"
 #include "ContactSheet/ContactSheetPlacement.h"
 #include "Document/DocumentModel.h"
@@ -29,7 +30,6 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <mutex>
 #include <set>
 #include <system_error>
 
@@ -48,19 +48,13 @@ QString tr(const char* text, const char* comment = nullptr, int n = -1) {
     return QCoreApplication::translate("ContactSheetController", text, comment, n);
 }
 
-std::mutex& hooksMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-Hooks& installedHooks() {
-    static Hooks hooks;
-    return hooks;
+HookSlot<Hooks>& hookSlot() {
+    static HookSlot<Hooks> slot;
+    return slot;
 }
 
 Hooks hooks() {
-    const std::lock_guard lock(hooksMutex());
-    return installedHooks();
+    return hookSlot().get();
 }
 
 void present(QDialog& dialog, QWidget* window) {
@@ -468,8 +462,7 @@ void print(const ContactSheetOptions& options, DocumentModel& model, QWidget* wi
 }
 
 void setHooksForTesting(Hooks hooks) {
-    const std::lock_guard lock(hooksMutex());
-    installedHooks() = std::move(hooks);
+    hookSlot().set(std::move(hooks));
 }
 
 } // namespace texelforge::ContactSheetController

@@ -1,11 +1,10 @@
 #include "ContactSheet/ContactSheetPreviewBox.h"
 
 #include "ContactSheet/ContactSheetPreview.h"
+#include "Views/ImageWidget.h"
 
 #include <QPainter>
 #include <QProgressBar>
-
-#include <algorithm>
 
 namespace texelforge {
 
@@ -38,12 +37,7 @@ void ContactSheetPreviewBox::setImage(std::optional<QImage> image) {
 
 QRectF ContactSheetPreviewBox::imageFrame() const {
     if (!image_) return {};
-    const QSizeF size = image_->deviceIndependentSize();
-    if (size.isEmpty()) return {};
-    const qreal fit = std::min(width() / size.width(), height() / size.height());
-    const QSizeF fitted = size * fit;
-    return {(width() - fitted.width()) / 2, (height() - fitted.height()) / 2, fitted.width(),
-            fitted.height()};
+    return ImageWidget::fitted(image_->deviceIndependentSize(), QRectF(rect()));
 }
 
 void ContactSheetPreviewBox::resizeEvent(QResizeEvent* event) {

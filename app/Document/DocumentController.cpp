@@ -1,13 +1,12 @@
 #include "Document/DocumentController.h"
 
+#include "Document/BackgroundWork.h"
 #include "Platform/FilePlacement.h"
 
 #include "RADIdu/Model/Precondition.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <variant>
@@ -118,37 +117,27 @@ void DocumentController::saveInBackground(const DocumentPointer& document,
 
 void DocumentController::startNextSave(const DocumentPointer& document) {
     const Save& save = saves_.at(document.get()).front();
-    using Outcome = std::variant<radidu::TextureContainer, std::exception_ptr>;
     const QPointer<DocumentController> guard(this);
-    (void)QtConcurrent::run(save.pool, [guard, document, file = save.file, content = document->snapshot()] {
-        Outcome outcome;
-        try {
-            outcome = write(*document, content, file);
-        } catch (...) {
-            outcome = std::current_exception();
-        }
-        auto* application = QCoreApplication::instance();
-        if (!application) return;
-        QMetaObject::invokeMethod(
-            application,
-            [guard, document, file, outcome = std::move(outcome)] {
-                if (!guard) return;
-                std::exception_ptr failure;
-                if (const auto* saved = std::get_if<radidu::TextureContainer>(&outcome))
-                    guard->didSave(document, *saved, file);
-                else
-                    failure = std::get<std::exception_ptr>(outcome);
-                auto& queue = guard->saves_.at(document.get());
-                auto finished = std::move(queue.front());
-                queue.pop_front();
-                if (queue.empty())
-                    guard->saves_.erase(document.get());
-                else
-                    guard->startNextSave(document);
-                if (finished.done) finished.done(failure);
-            },
-            Qt::QueuedConnection);
-    });
+    runInBackgroundWithOutcome(
+        *save.pool, guard,
+        [document, file = save.file, content = document->snapshot()] {
+            return write(*document, content, file);
+        },
+        [guard, document, file = save.file](BackgroundOutcome<radidu::TextureContainer> outcome) {
+            std::exception_ptr failure;
+            if (const auto* saved = std::get_if<radidu::TextureContainer>(&outcome))
+                guard->didSave(document, *saved, file);
+            else
+                failure = std::get<std::exception_ptr>(outcome);
+            auto& queue = guard->saves_.at(document.get());
+            auto finished = std::move(queue.front());
+            queue.pop_front();
+            if (queue.empty())
+                guard->saves_.erase(document.get());
+            else
+                guard->startNextSave(document);
+            if (finished.done) finished.done(failure);
+        });
 }
 
 DocumentController::DocumentPointer DocumentController::revert(const DocumentPointer& document) {

@@ -36,6 +36,8 @@ using texelforgekit::TextureCategory;
 namespace {
 
 constexpr std::int64_t unranked = std::numeric_limits<std::int64_t>::max();
+// From this many lumps the name ranks are made beside the animation index and the category counts.
+constexpr std::size_t parallelDerivedCount = 512;
 
 DocumentModel::ProfilePointer resolveProfile(const WADDocument& document,
                                              const radidu::TextureContainer& container) {
@@ -153,7 +155,10 @@ void DocumentModel::setRendering(texelforgekit::TextureRendering rendering) {
 }
 
 void DocumentModel::setContainer(radidu::TextureContainer container) {
-    assign(container_, std::move(container), &DocumentModel::containerChanged);
+    if (container_ == container) return;
+    container_ = std::move(container);
+    ++containerGeneration_;
+    emit containerChanged();
 }
 
 void DocumentModel::setSelection(Selection selection) {
@@ -320,14 +325,40 @@ std::unordered_set<std::string> DocumentModel::existingNames() const {
 // Derived state
 
 void DocumentModel::refreshDerived(bool validate) {
-    animations_ = radidu::AnimationIndex(container_.lumps, *profile_);
+    // The index and the category counts follow from the container and the game alone.
+    const DerivedFrom from{containerGeneration_, profile_};
+    const auto makeAnimations = [&] {
+        if (animationsFrom_ == from) return;
+        animations_ = radidu::AnimationIndex(container_.lumps, *profile_);
+        animationsFrom_ = from;
+    };
+    const auto makeCategoryCounts = [&] {
+        if (categoryCountsFrom_ == from) return;
+        categoryCounts_ = TextureCategory::counts(container_.lumps, *profile_);
+        categoryCountsFrom_ = from;
+    };
+    // On a large container both are made beside the name ranks that the visible list needs further on:
+    // all three only read the container and the game.
+    if ((animationsFrom_ != from || categoryCountsFrom_ != from) &&
+        container_.lumps.size() >= parallelDerivedCount) {
+        radidu::parallelFor(2, [&](std::size_t task) {
+            if (task == 0) {
+                nameOrder();
+            } else {
+                makeAnimations();
+                makeCategoryCounts();
+            }
+        });
+    }
+    makeAnimations();
     emit animationsChanged();
 
     if (validate || isValidated_) refreshIssues();
 
+    makeCategoryCounts();
     Counts counts;
     counts[SidebarCategory::all] = static_cast<std::int64_t>(container_.lumps.size());
-    for (const auto& [category, count] : TextureCategory::counts(container_.lumps, *profile_)) {
+    for (const auto& [category, count] : categoryCounts_) {
         if (auto sidebar = SidebarCategory::fromRawValue(category.rawValue())) counts[*sidebar] = count;
     }
     counts[SidebarCategory::needsAttention] = std::count_if(
@@ -461,12 +492,15 @@ void DocumentModel::refreshIssues() {
 }
 
 void DocumentModel::validateInBackground(std::vector<Lump> batch, const radidu::Validator& validator) {
-    // The batch and the record of what is being validated share each lump: no second copy on this thread.
+    // The batch and the record of what is being validated share each lump: no second copy on this thread,
+    // and one allocation for the whole batch, which each lump's pointer keeps alive.
+    const auto block = std::make_shared<const std::vector<Lump>>(std::move(batch));
     std::vector<std::shared_ptr<const Lump>> lumps;
-    lumps.reserve(batch.size());
-    for (auto& lump : batch) {
-        auto shared = std::make_shared<const Lump>(std::move(lump));
-        validating_.insert_or_assign(shared->id(), shared);
+    lumps.reserve(block->size());
+    validating_.reserve(validating_.size() + block->size());
+    for (const Lump& lump : *block) {
+        std::shared_ptr<const Lump> shared(block, &lump);
+        validating_.insert_or_assign(lump.id(), shared);
         lumps.push_back(std::move(shared));
     }
     const std::int64_t token = ++validationTasksStarted_;
@@ -687,12 +721,18 @@ void DocumentModel::refreshVisible() {
         positions.push_back(names.positions[i]);
     }
     const std::vector<std::size_t> shown = order(kept, ranks, positions);
+    std::vector<std::size_t> sources;
+    sources.reserve(shown.size());
+    for (const std::size_t at : shown)
+        sources.push_back(static_cast<std::size_t>(kept[at] - lumps.data()));
 
-    // An unchanged list is not copied again: it is assigned as equal, which tells nobody.
+    // An unchanged list is not copied again: it is assigned as equal, which tells nobody. Copied from the
+    // same container positions of an unchanged container, it is equal without comparing the lumps.
     const bool unchanged =
         shown.size() == visibleLumps_.size() &&
-        std::equal(shown.begin(), shown.end(), visibleLumps_.begin(),
-                   [&kept](std::size_t at, const Lump& visible) { return *kept[at] == visible; });
+        ((visibleGeneration_ == containerGeneration_ && sources == visibleSources_) ||
+         std::equal(shown.begin(), shown.end(), visibleLumps_.begin(),
+                    [&kept](std::size_t at, const Lump& visible) { return *kept[at] == visible; }));
     if (unchanged) {
         ++visibleLumpsVersion_;
     } else {
@@ -702,6 +742,8 @@ void DocumentModel::refreshVisible() {
             visible.push_back(*kept[at]);
         assignVisibleLumps(std::move(visible));
     }
+    visibleSources_ = std::move(sources);
+    visibleGeneration_ = containerGeneration_;
 
     if (selection_.empty()) return;
     Selection narrowed;
@@ -712,6 +754,9 @@ void DocumentModel::refreshVisible() {
 }
 
 const DocumentModel::NameOrder& DocumentModel::nameOrder() {
+    // Made or found current for this very container and game: nothing to compare.
+    const DerivedFrom from{containerGeneration_, profile_};
+    if (nameOrder_.ranks && nameOrderFrom_ == from) return nameOrder_;
     const auto& lumps = container_.lumps;
     const std::string profileID = profile_->id();
     const auto& source = nameOrder_.source;
@@ -720,7 +765,10 @@ const DocumentModel::NameOrder& DocumentModel::nameOrder() {
         std::equal(source.begin(), source.end(), lumps.begin(), [](const auto& entry, const Lump& lump) {
             return entry.first == lump.id() && entry.second == lump.name();
         });
-    if (current) return nameOrder_;
+    if (current) {
+        nameOrderFrom_ = from;
+        return nameOrder_;
+    }
 
     NameOrder made;
     made.profileID = profileID;
@@ -746,6 +794,7 @@ const DocumentModel::NameOrder& DocumentModel::nameOrder() {
             firstPositions.try_emplace(lumps[i].id(), static_cast<std::int64_t>(i)).first->second);
     }
     nameOrder_ = std::move(made);
+    nameOrderFrom_ = from;
     return nameOrder_;
 }
 
@@ -901,8 +950,20 @@ bool DocumentModel::isDecal(const Lump& lump) {
 }
 
 void DocumentModel::pruneStatistics() {
-    const auto current = lumpsByID(container_.lumps);
-    const auto isCurrent = [&current](const UUID& id, const Lump& lump) {
+    // Nothing kept, nothing to look up: no index of the whole container for it (an open asks three times).
+    const std::size_t kept = fullbrightCache_.size() + decalCache_.size();
+    if (kept == 0) return;
+    const auto& lumps = container_.lumps;
+    // A few entries (a selection's) are looked for from the end, where the index would find the later of
+    // two lumps with one id too.
+    constexpr std::size_t fewEntries = 8;
+    const auto current = kept <= fewEntries ? std::unordered_map<UUID, const Lump*>() : lumpsByID(lumps);
+    const auto isCurrent = [&](const UUID& id, const Lump& lump) {
+        if (kept <= fewEntries) {
+            const auto found = std::find_if(lumps.rbegin(), lumps.rend(),
+                                            [&id](const Lump& candidate) { return candidate.id() == id; });
+            return found != lumps.rend() && *found == lump;
+        }
         const auto found = current.find(id);
         return found != current.end() && *found->second == lump;
     };

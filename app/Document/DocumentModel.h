@@ -29,6 +29,7 @@
 #include "Transfer/LumpPromiseProvider.h"
 
 #include "TexelforgeKit/Ordering/NameRanks.h"
+#include "TexelforgeKit/Ordering/TextureCategory.h"
 #include "TexelforgeKit/Rendering/TextureRendering.h"
 
 #include "RADIdu/Formats/FormatRegistry.h"
@@ -623,6 +624,22 @@ private:
     std::vector<std::function<void()>> validationWaiters_;
     std::int64_t profileGeneration_ = 0;
     NameOrder nameOrder_;
+    // Raised whenever container_ takes a different value: what was derived from an unchanged container
+    // under the same game is reused instead of made again.
+    std::uint64_t containerGeneration_ = 0;
+    struct DerivedFrom {
+        std::uint64_t generation = 0;
+        // Held, not only pointed at, so that no later game can take the address of a released one.
+        ProfilePointer profile;
+        bool operator==(const DerivedFrom&) const = default;
+    };
+    std::optional<DerivedFrom> animationsFrom_;
+    std::optional<DerivedFrom> categoryCountsFrom_;
+    std::optional<DerivedFrom> nameOrderFrom_;
+    std::map<texelforgekit::TextureCategory, std::int64_t> categoryCounts_;
+    // The container positions the visible lumps were copied from, and the container they were copied from.
+    std::vector<std::size_t> visibleSources_;
+    std::optional<std::uint64_t> visibleGeneration_;
     std::unordered_map<radidu::UUID, ColorCountEntry> colorCounts_;
     std::unordered_map<radidu::UUID, DecalEntry> decalCache_;
     // Editing, clipboard and repairs.

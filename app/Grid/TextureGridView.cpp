@@ -5,14 +5,9 @@
 #include "Browser/BrowserSelection.h"
 
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QKeyEvent>
-#include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
-#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -23,8 +18,8 @@ using radidu::Lump;
 using radidu::UUID;
 
 TextureGridView::TextureGridView(DocumentModel& model, QWidget* parent)
-    : QListView(parent), model_(&model), lumps_(new VisibleLumpsModel(model, this)),
-      delegate_(new TextureItemDelegate(this)), actions_(new BrowserActions(model, this)) {
+    : QListView(parent), lumps_(new VisibleLumpsModel(model, this)), delegate_(new TextureItemDelegate(this)),
+      support_(*this, model, *lumps_) {
     setObjectName(QStringLiteral("textureGrid"));
     //: Accessibility label of the texture browser
     setAccessibleName(tr("Textures"));
@@ -55,19 +50,15 @@ TextureGridView::TextureGridView(DocumentModel& model, QWidget* parent)
     delegate_->setThumbnailLookup([this](const QModelIndex& index) { return thumbnail(index); });
     setItemDelegate(delegate_);
     setModel(lumps_);
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TextureGridView::selectionChangedByUser);
 
-    actions_->setBrowser(this);
-    updateTimer_.setSingleShot(true);
-    updateTimer_.setInterval(0);
-    connect(&updateTimer_, &QTimer::timeout, this, &TextureGridView::updateFromModel);
-    connectModel();
+    support_.start([this] { updateFromModel(); });
+    connect(&AppSettings::store(), &SettingsStore::valueChanged, this, [this](const QString& key) {
+        if (key == AppSettings::Keys::thumbnailSize) support_.scheduleUpdate();
+    });
     updateFromModel();
 }
 
 TextureGridView::~TextureGridView() {
-    actions_->setBrowser(nullptr);
     for (auto& [id, item] : items_)
         item.cancelThumbnailTask();
 }
@@ -77,36 +68,14 @@ double TextureGridView::thumbnailSize(double stored) {
     return std::clamp(stored, minimumThumbnailSize, maximumThumbnailSize);
 }
 
-void TextureGridView::connectModel() {
-    DocumentModel& model = *model_;
-    for (const auto signal : {&DocumentModel::visibleLumpsChanged, &DocumentModel::selectionChanged,
-                              &DocumentModel::issuesVersionChanged, &DocumentModel::profileChanged,
-                              &DocumentModel::viewGammaChanged, &DocumentModel::renderingChanged})
-        connect(&model, signal, this, &TextureGridView::scheduleUpdate);
-    connect(&model.gridCommands(), &CommandChannelSignals::sentChanged, this,
-            &TextureGridView::scheduleUpdate);
-    connect(&AppSettings::store(), &SettingsStore::valueChanged, this, [this](const QString& key) {
-        if (key == AppSettings::Keys::thumbnailSize) scheduleUpdate();
-    });
-}
-
-void TextureGridView::scheduleUpdate() {
-    if (!updateTimer_.isActive()) updateTimer_.start();
-}
-
 // Following the model
 
 void TextureGridView::updateFromModel() {
-    updateTimer_.stop();
-    if (!model_) return;
-    DocumentModel& model = *model_;
+    if (!support_.beginUpdate()) return;
 
     // Every shown tile asks again when what is drawn changes: the game, the gamma, the decal flag or the
     // tile size. Only the first display key is just stored.
-    bool redrawAll = false;
-    const DocumentModel::DisplayKey key = model.displayKey();
-    if (display_ && *display_ != key) redrawAll = true;
-    display_ = key;
+    bool redrawAll = support_.displayChanged();
 
     const double size = thumbnailSize(AppSettings::thumbnailSize());
     if (size != thumbnailSize_) {
@@ -115,19 +84,8 @@ void TextureGridView::updateFromModel() {
         redrawAll = true;
     }
 
-    const bool newLumps = model.visibleLumpsVersion() != lumpsVersion_;
-    if (newLumps) {
-        lumpsVersion_ = model.visibleLumpsVersion();
-        // Rows leaving the view take their selection with them; the model has narrowed its own already.
-        syncingSelection_ = true;
-        lumps_->setLumps(model.visibleLumps());
-        syncingSelection_ = false;
-    }
-
-    if (model.issuesVersion() != issuesVersion_) {
-        issuesVersion_ = model.issuesVersion();
-        lumps_->refreshIssues();
-    }
+    const bool newLumps = support_.applyVisibleLumps(true);
+    if (support_.issuesChanged()) lumps_->refreshIssues();
 
     // Tiles that came into view ask once; of those that stay, all ask again after a change of what is
     // drawn, and otherwise those whose name or pixels changed.
@@ -148,8 +106,7 @@ void TextureGridView::updateFromModel() {
             configure(id);
     }
 
-    syncSelectionFromModel();
-    actions_->run(model.gridCommands().take());
+    support_.finishUpdate();
 }
 
 // Shown tiles and their thumbnails
@@ -225,13 +182,13 @@ std::unordered_set<UUID> TextureGridView::refreshShownTiles() {
 }
 
 qreal TextureGridView::devicePixelScale() const {
-    const QWindow* handle = window()->windowHandle();
-    return handle ? handle->devicePixelRatio() : 2.0;
+    return support_.devicePixelScale();
 }
 
 void TextureGridView::configure(const UUID& id) {
     const Lump* lump = lumps_->lump(id);
-    if (!lump || !model_) return;
+    DocumentModel* model = support_.model();
+    if (!lump || !model) return;
     TextureItem& item = items_[id];
     if (!lump->payload().isMipTexture()) {
         item.prepareForReuse();
@@ -243,10 +200,10 @@ void TextureGridView::configure(const UUID& id) {
     const std::int64_t number = ++thumbnailRequests_;
     const CancelToken token = item.beginThumbnailTask(id, number);
     if (requestObserver_) requestObserver_(id, pixels, number);
-    model_->thumbnails().thumbnail(*lump, pixels, model_->displayRendering(), number, token, this,
-                                   [this, id, token, number](ThumbnailCache::Answer answer) {
-                                       finishThumbnail(id, token, number, answer);
-                                   });
+    model->thumbnails().thumbnail(*lump, pixels, model->displayRendering(), number, token, this,
+                                  [this, id, token, number](ThumbnailCache::Answer answer) {
+                                      finishThumbnail(id, token, number, answer);
+                                  });
 }
 
 void TextureGridView::finishThumbnail(const UUID& id, const CancelToken& token, std::int64_t number,
@@ -292,37 +249,14 @@ void TextureGridView::hideEvent(QHideEvent* event) {
 
 // Selection
 
-void TextureGridView::syncSelectionFromModel() {
-    if (!model_) return;
-    // Ids the grid does not show stay in the model's selection only.
-    const std::vector<int> wanted = BrowserSelection::rows(*lumps_, model_->selection());
-    if (wanted == BrowserSelection::selectedRows(*selectionModel())) return;
-    syncingSelection_ = true;
-    selectionModel()->select(BrowserSelection::rowSelection(*lumps_, wanted),
-                             QItemSelectionModel::ClearAndSelect);
-    syncingSelection_ = false;
-}
-
-void TextureGridView::selectionChangedByUser() {
-    if (syncingSelection_ || !model_) return;
-    DocumentModel::Selection ids =
-        BrowserSelection::ids(*lumps_, BrowserSelection::selectedRows(*selectionModel()));
-    if (ids != model_->selection()) model_->setSelection(std::move(ids));
-}
-
-bool TextureGridView::hasSelectedRows() const {
-    return !selectionModel()->selection().isEmpty();
-}
-
 void TextureGridView::select(const UUID& id) {
-    if (!model_) return;
-    if (model_->selection() != DocumentModel::Selection{id}) model_->setSelection({id});
+    DocumentModel* model = support_.model();
+    if (!model) return;
+    if (model->selection() != DocumentModel::Selection{id}) model->setSelection({id});
     const auto row = lumps_->row(id);
     if (!row) return;
     const QModelIndex index = lumps_->index(*row, 0);
-    syncingSelection_ = true;
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    syncingSelection_ = false;
+    support_.setCurrentQuietly(index, QItemSelectionModel::ClearAndSelect);
     scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
@@ -331,48 +265,25 @@ void TextureGridView::reveal(const UUID& id) {
 }
 
 std::shared_ptr<const radidu::GameProfile> TextureGridView::draggedGame() const {
-    return model_ ? model_->profilePointer() : nullptr;
+    return support_.game();
 }
 
 // Edit actions and events
 
 bool TextureGridView::validateEditAction(EditAction action) const {
-    return actions_->validate(action, hasSelectedRows());
+    return actions().validate(action, !selectionModel()->selection().isEmpty());
 }
 
 void TextureGridView::performEditAction(EditAction action) {
-    if (action == EditAction::selectAll)
-        selectAll();
-    else
-        actions_->perform(action);
+    support_.performEditAction(action);
 }
 
 bool TextureGridView::event(QEvent* event) {
-    // The browser's own keys come before the menus' shortcuts.
-    if (event->type() == QEvent::ShortcutOverride &&
-        BrowserActions::consumes(*static_cast<QKeyEvent*>(event))) {
-        event->accept();
-        return true;
-    }
-    return QListView::event(event);
+    return BrowserViewSupport::takeShortcut(*event) || QListView::event(event);
 }
 
 void TextureGridView::keyPressEvent(QKeyEvent* event) {
-    if (actions_->handleKeyDown(*event)) {
-        event->accept();
-        return;
-    }
-    // Reached without a menu to take them: the list view would copy the names as text.
-    for (const auto& [keys, action] :
-         {std::pair{QKeySequence::Copy, EditAction::copy}, std::pair{QKeySequence::Cut, EditAction::cut},
-          std::pair{QKeySequence::Paste, EditAction::paste}}) {
-        if (event->matches(keys)) {
-            if (validateEditAction(action)) performEditAction(action);
-            event->accept();
-            return;
-        }
-    }
-    QListView::keyPressEvent(event);
+    if (!support_.takeKey(*event)) QListView::keyPressEvent(event);
 }
 
 void TextureGridView::contextMenuEvent(QContextMenuEvent* event) {
@@ -397,47 +308,32 @@ void TextureGridView::contextMenuEvent(QContextMenuEvent* event) {
         scrollTo(index);
         at = viewport()->mapToGlobal(visualRect(index).center());
     }
-    QMenu* menu = actions_->contextMenu(this);
-    menu->setObjectName(QStringLiteral("textureContextMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(at);
+    support_.popUpContextMenu(at);
     event->accept();
 }
 
 void TextureGridView::mouseDoubleClickEvent(QMouseEvent* event) {
     QListView::mouseDoubleClickEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (const Lump* lump = index.isValid() ? lumps_->lump(index) : nullptr) actions_->open(lump->id());
+    if (const Lump* lump = index.isValid() ? lumps_->lump(index) : nullptr) actions().open(lump->id());
 }
 
 void TextureGridView::startDrag(Qt::DropActions) {
     std::vector<Lump> lumps =
         BrowserSelection::lumps(*lumps_, BrowserSelection::selectedRows(*selectionModel()));
     if (lumps.empty()) return;
-    const auto first = lumps_->row(lumps.front().id());
-    auto* drag = new QDrag(this);
-    drag->setMimeData(actions_->dragData(lumps));
-    if (first) {
+    QPixmap image;
+    std::optional<QPoint> hotSpot;
+    if (const auto first = lumps_->row(lumps.front().id())) {
         // The first tile as it is drawn, for the drag image.
         const QModelIndex index = lumps_->index(*first, 0);
-        const QRect tile = visualRect(index);
-        const qreal scale = devicePixelRatioF();
-        QPixmap image(tile.size() * scale);
-        image.setDevicePixelRatio(scale);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
         QStyleOptionViewItem option;
         initViewItemOption(&option);
-        option.rect = QRect(QPoint(), tile.size());
-        option.state |= QStyle::State_Selected;
-        delegate_->paint(&painter, option, index);
-        painter.end();
-        drag->setPixmap(image);
-        drag->setHotSpot(mapFromGlobal(QCursor::pos()) - viewport()->geometry().topLeft() - tile.topLeft());
+        image = support_.dragImage(*delegate_, option, index);
+        hotSpot =
+            mapFromGlobal(QCursor::pos()) - viewport()->geometry().topLeft() - visualRect(index).topLeft();
     }
-    actions_->setDraggedLumps(std::move(lumps));
-    drag->exec(Qt::CopyAction, Qt::CopyAction);
-    actions_->setDraggedLumps({});
+    support_.drag(std::move(lumps), image, hotSpot);
 }
 
 } // namespace texelforge

@@ -5,10 +5,11 @@
 // each change, keeps the selection in step both ways, and asks the thumbnail cache for the tiles that come
 // into view; tiles that leave it cancel their request and drop their picture. Keys, double-clicks, the
 // context menu, the edit actions, drags and the commands go through the browser actions it shares with the
-// list. Main thread; throws nothing.
+// list, what both do alike through its BrowserViewSupport. Main thread; throws nothing.
 
 #include "App/StandardEdit.h"
 #include "Browser/BrowserActions.h"
+#include "Browser/BrowserViewSupport.h"
 #include "Browser/TextureBrowser.h"
 #include "Browser/VisibleLumpsModel.h"
 #include "Document/DocumentModel.h"
@@ -17,8 +18,6 @@
 #include "Transfer/LumpDragSource.h"
 
 #include <QListView>
-#include <QPointer>
-#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -55,7 +54,7 @@ public:
     static double thumbnailSize(double stored);
 
     VisibleLumpsModel& lumpsModel() const { return *lumps_; }
-    BrowserActions& actions() const { return *actions_; }
+    BrowserActions& actions() const { return support_.actions(); }
     TextureItemDelegate& delegate() const { return *delegate_; }
     // The tile size applied last, in points.
     double appliedThumbnailSize() const { return thumbnailSize_; }
@@ -79,7 +78,7 @@ public:
     void reveal(const radidu::UUID& id) override;
 
     // LumpDragSource
-    std::vector<radidu::Lump> draggedLumps() const override { return actions_->draggedLumps(); }
+    std::vector<radidu::Lump> draggedLumps() const override { return actions().draggedLumps(); }
     std::shared_ptr<const radidu::GameProfile> draggedGame() const override;
 
     // EditActionTarget
@@ -104,8 +103,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void connectModel();
-    void scheduleUpdate();
     // Tiles that came into view ask for their picture, tiles that left drop theirs; returns the ids that
     // came.
     std::unordered_set<radidu::UUID> refreshShownTiles();
@@ -117,23 +114,13 @@ private:
     void updateTile(const radidu::UUID& id);
     QImage thumbnail(const QModelIndex& index) const;
 
-    void syncSelectionFromModel();
-    void selectionChangedByUser();
-    bool hasSelectedRows() const;
-
-    QPointer<DocumentModel> model_;
     VisibleLumpsModel* lumps_;
     TextureItemDelegate* delegate_;
-    BrowserActions* actions_;
-    QTimer updateTimer_;
-    std::int64_t lumpsVersion_ = -1;
+    BrowserViewSupport support_;
     double thumbnailSize_ = defaultThumbnailSize;
-    std::int64_t issuesVersion_ = -1;
-    std::optional<DocumentModel::DisplayKey> display_;
     std::int64_t thumbnailRequests_ = 0;
     // The shown tiles.
     std::unordered_map<radidu::UUID, TextureItem> items_;
-    bool syncingSelection_ = false;
     bool refreshingTiles_ = false;
     RequestObserver requestObserver_;
 };

@@ -3,15 +3,10 @@
 #include "Browser/BrowserSelection.h"
 
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
-#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -26,8 +21,8 @@ constexpr int nameColumn = ListColumn(ListColumn::name).index();
 } // namespace
 
 TextureListView::TextureListView(DocumentModel& model, QWidget* parent)
-    : QTableView(parent), model_(&model), lumps_(new ListTableModel(model, this)),
-      cells_(new ListCellView(this)), actions_(new BrowserActions(model, this)) {
+    : QTableView(parent), lumps_(new ListTableModel(model, this)), cells_(new ListCellView(this)),
+      support_(*this, model, *lumps_) {
     setObjectName(QStringLiteral("textureList"));
     //: Accessibility label of the texture browser
     setAccessibleName(tr("Textures"));
@@ -50,19 +45,13 @@ TextureListView::TextureListView(DocumentModel& model, QWidget* parent)
     setItemDelegate(cells_);
     setModel(lumps_);
     setUpColumns();
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TextureListView::selectionChangedByUser);
 
-    actions_->setBrowser(this);
-    updateTimer_.setSingleShot(true);
-    updateTimer_.setInterval(0);
-    connect(&updateTimer_, &QTimer::timeout, this, &TextureListView::updateFromModel);
-    connectModel();
+    support_.start([this] { updateFromModel(); },
+                   {&DocumentModel::sortOrderChanged, &DocumentModel::sortAscendingChanged});
     updateFromModel();
 }
 
 TextureListView::~TextureListView() {
-    actions_->setBrowser(nullptr);
     for (auto& [row, cell] : nameCells_) {
         if (cell.task) cell.task->cancel();
     }
@@ -94,52 +83,26 @@ void TextureListView::setUpColumns() {
     connect(header, &QHeaderView::sectionResized, this, &TextureListView::sectionResized);
 }
 
-void TextureListView::connectModel() {
-    DocumentModel& model = *model_;
-    for (const auto signal : {&DocumentModel::visibleLumpsChanged, &DocumentModel::selectionChanged,
-                              &DocumentModel::issuesVersionChanged, &DocumentModel::profileChanged,
-                              &DocumentModel::viewGammaChanged, &DocumentModel::renderingChanged,
-                              &DocumentModel::sortOrderChanged, &DocumentModel::sortAscendingChanged})
-        connect(&model, signal, this, &TextureListView::scheduleUpdate);
-    connect(&model.gridCommands(), &CommandChannelSignals::sentChanged, this,
-            &TextureListView::scheduleUpdate);
-}
-
-void TextureListView::scheduleUpdate() {
-    if (!updateTimer_.isActive()) updateTimer_.start();
-}
-
 // Following the model
 
 void TextureListView::updateFromModel() {
-    updateTimer_.stop();
-    if (!model_) return;
-    DocumentModel& model = *model_;
+    DocumentModel* model = support_.beginUpdate();
+    if (!model) return;
     syncSortIndicator();
 
     // Shown rows are filled again for a new game, gamma or decal flag; only the first key is just stored.
-    bool reload = false;
-    const DocumentModel::DisplayKey key = model.displayKey();
-    if (display_ && *display_ != key) reload = true;
-    display_ = key;
-
-    if (model.visibleLumpsVersion() != lumpsVersion_) {
-        lumpsVersion_ = model.visibleLumpsVersion();
-        syncingSelection_ = true;
-        lumps_->setLumps(model.visibleLumps(), false);
-        syncingSelection_ = false;
-        lumps_->setPositions(model.container());
+    bool reload = support_.displayChanged();
+    if (support_.applyVisibleLumps(false)) {
+        lumps_->setPositions(model->container());
         reload = true;
     }
-    if (model.issuesVersion() != issuesVersion_) {
-        issuesVersion_ = model.issuesVersion();
+    if (support_.issuesChanged()) {
         lumps_->forgetContents();
         reload = true;
     }
     refreshShownRows(reload);
 
-    syncSelectionFromModel();
-    actions_->run(model.gridCommands().take());
+    support_.finishUpdate();
 }
 
 // Shown rows and their thumbnails
@@ -178,8 +141,7 @@ void TextureListView::refreshShownRows(bool reload) {
 }
 
 qreal TextureListView::devicePixelScale() const {
-    const QWindow* handle = window()->windowHandle();
-    return handle ? handle->devicePixelRatio() : 2.0;
+    return support_.devicePixelScale();
 }
 
 void TextureListView::configureThumbnail(int row, const Lump& lump) {
@@ -195,23 +157,24 @@ void TextureListView::configureThumbnail(int row, const Lump& lump) {
     // The same texture keeps its picture until the new one comes, so a refresh does not flash.
     if (cell.representedID != lump.id()) cell.image = QImage();
     cell.representedID = lump.id();
-    if (!model_) return;
+    DocumentModel* model = support_.model();
+    if (!model) return;
     const CancelToken token;
     cell.task = token;
     const auto pixels = static_cast<std::int64_t>(std::floor(thumbnailPoints * devicePixelScale()));
     if (requestObserver_) requestObserver_(row, lump.id(), pixels);
-    model_->thumbnails().thumbnail(lump, pixels, model_->displayRendering(), 0, token, this,
-                                   [this, row, id = lump.id(), token](ThumbnailCache::Answer answer) {
-                                       // A late answer for a row that now shows another texture, or asks
-                                       // again, is dropped.
-                                       const auto at = nameCells_.find(row);
-                                       if (at == nameCells_.end() || token.isCancelled() ||
-                                           at->second.task != token || at->second.representedID != id)
-                                           return;
-                                       at->second.task.reset();
-                                       at->second.image = answer.value_or(QImage());
-                                       viewport()->update(visualRect(lumps_->index(row, nameColumn)));
-                                   });
+    model->thumbnails().thumbnail(lump, pixels, model->displayRendering(), 0, token, this,
+                                  [this, row, id = lump.id(), token](ThumbnailCache::Answer answer) {
+                                      // A late answer for a row that now shows another texture, or asks
+                                      // again, is dropped.
+                                      const auto at = nameCells_.find(row);
+                                      if (at == nameCells_.end() || token.isCancelled() ||
+                                          at->second.task != token || at->second.representedID != id)
+                                          return;
+                                      at->second.task.reset();
+                                      at->second.image = answer.value_or(QImage());
+                                      viewport()->update(visualRect(lumps_->index(row, nameColumn)));
+                                  });
 }
 
 QImage TextureListView::thumbnail(int row) const {
@@ -247,9 +210,10 @@ void TextureListView::hideEvent(QHideEvent* event) {
 // Sorting and columns
 
 void TextureListView::syncSortIndicator() {
-    if (!model_) return;
-    const int section = ListColumn::from(model_->sortOrder()).index();
-    const Qt::SortOrder order = model_->sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder;
+    const DocumentModel* model = support_.model();
+    if (!model) return;
+    const int section = ListColumn::from(model->sortOrder()).index();
+    const Qt::SortOrder order = model->sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder;
     QHeaderView* header = horizontalHeader();
     if (header->sortIndicatorSection() == section && header->sortIndicatorOrder() == order) return;
     syncingSort_ = true;
@@ -258,7 +222,8 @@ void TextureListView::syncSortIndicator() {
 }
 
 void TextureListView::sortIndicatorChangedByUser(int section, Qt::SortOrder order) {
-    if (syncingSort_ || !model_) return;
+    DocumentModel* model = support_.model();
+    if (syncingSort_ || !model) return;
     const auto column = section >= 0 && section < static_cast<int>(ListColumn::allCases.size())
                             ? std::optional(ListColumn::allCases[static_cast<std::size_t>(section)])
                             : std::nullopt;
@@ -266,8 +231,8 @@ void TextureListView::sortIndicatorChangedByUser(int section, Qt::SortOrder orde
     // The header moves its indicator on any click: the issues column sorts by nothing, so it goes back.
     if (!sortOrder) return syncSortIndicator();
     const bool ascending = order == Qt::AscendingOrder;
-    if (model_->sortOrder() != *sortOrder) model_->setSortOrder(*sortOrder);
-    if (model_->sortAscending() != ascending) model_->setSortAscending(ascending);
+    if (model->sortOrder() != *sortOrder) model->setSortOrder(*sortOrder);
+    if (model->sortAscending() != ascending) model->setSortAscending(ascending);
 }
 
 void TextureListView::sectionResized(int section, int, int newSize) {
@@ -294,32 +259,14 @@ void TextureListView::fitNameColumn() {
 
 // Selection
 
-void TextureListView::syncSelectionFromModel() {
-    if (!model_) return;
-    const std::vector<int> wanted = BrowserSelection::rows(*lumps_, model_->selection());
-    if (wanted == BrowserSelection::selectedRows(*selectionModel())) return;
-    syncingSelection_ = true;
-    selectionModel()->select(BrowserSelection::rowSelection(*lumps_, wanted),
-                             QItemSelectionModel::ClearAndSelect);
-    syncingSelection_ = false;
-}
-
-void TextureListView::selectionChangedByUser() {
-    if (syncingSelection_ || !model_) return;
-    DocumentModel::Selection ids =
-        BrowserSelection::ids(*lumps_, BrowserSelection::selectedRows(*selectionModel()));
-    if (ids != model_->selection()) model_->setSelection(std::move(ids));
-}
-
 void TextureListView::select(const UUID& id) {
-    if (!model_) return;
-    if (model_->selection() != DocumentModel::Selection{id}) model_->setSelection({id});
+    DocumentModel* model = support_.model();
+    if (!model) return;
+    if (model->selection() != DocumentModel::Selection{id}) model->setSelection({id});
     const auto row = lumps_->row(id);
     if (!row) return;
-    syncSelectionFromModel();
-    syncingSelection_ = true;
-    selectionModel()->setCurrentIndex(lumps_->index(*row, nameColumn), QItemSelectionModel::NoUpdate);
-    syncingSelection_ = false;
+    support_.syncSelectionFromModel();
+    support_.setCurrentQuietly(lumps_->index(*row, nameColumn), QItemSelectionModel::NoUpdate);
     reveal(id);
 }
 
@@ -337,30 +284,21 @@ void TextureListView::reveal(const UUID& id) {
 }
 
 std::shared_ptr<const radidu::GameProfile> TextureListView::draggedGame() const {
-    return model_ ? model_->profilePointer() : nullptr;
+    return support_.game();
 }
 
 // Edit actions and events
 
 bool TextureListView::validateEditAction(EditAction action) const {
-    return actions_->validate(action, selectionModel()->hasSelection());
+    return actions().validate(action, selectionModel()->hasSelection());
 }
 
 void TextureListView::performEditAction(EditAction action) {
-    if (action == EditAction::selectAll)
-        selectAll();
-    else
-        actions_->perform(action);
+    support_.performEditAction(action);
 }
 
 bool TextureListView::event(QEvent* event) {
-    // The browser's own keys come before the menus' shortcuts.
-    if (event->type() == QEvent::ShortcutOverride &&
-        BrowserActions::consumes(*static_cast<QKeyEvent*>(event))) {
-        event->accept();
-        return true;
-    }
-    return QTableView::event(event);
+    return BrowserViewSupport::takeShortcut(*event) || QTableView::event(event);
 }
 
 bool TextureListView::viewportEvent(QEvent* event) {
@@ -370,21 +308,7 @@ bool TextureListView::viewportEvent(QEvent* event) {
 }
 
 void TextureListView::keyPressEvent(QKeyEvent* event) {
-    if (actions_->handleKeyDown(*event)) {
-        event->accept();
-        return;
-    }
-    // Reached without a menu to take them: the table would copy the cells as text.
-    for (const auto& [keys, action] :
-         {std::pair{QKeySequence::Copy, EditAction::copy}, std::pair{QKeySequence::Cut, EditAction::cut},
-          std::pair{QKeySequence::Paste, EditAction::paste}}) {
-        if (event->matches(keys)) {
-            if (validateEditAction(action)) performEditAction(action);
-            event->accept();
-            return;
-        }
-    }
-    QTableView::keyPressEvent(event);
+    if (!support_.takeKey(*event)) QTableView::keyPressEvent(event);
 }
 
 void TextureListView::contextMenuEvent(QContextMenuEvent* event) {
@@ -408,43 +332,25 @@ void TextureListView::contextMenuEvent(QContextMenuEvent* event) {
         reveal(lumps_->lump(row)->id());
         at = viewport()->mapToGlobal(visualRect(lumps_->index(row, nameColumn)).center());
     }
-    QMenu* menu = actions_->contextMenu(this);
-    menu->setObjectName(QStringLiteral("textureContextMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(at);
+    support_.popUpContextMenu(at);
     event->accept();
 }
 
 void TextureListView::mouseDoubleClickEvent(QMouseEvent* event) {
     QTableView::mouseDoubleClickEvent(event);
     const int row = rowAt(event->position().toPoint().y());
-    if (const Lump* lump = row >= 0 ? lumps_->lump(row) : nullptr) actions_->open(lump->id());
+    if (const Lump* lump = row >= 0 ? lumps_->lump(row) : nullptr) actions().open(lump->id());
 }
 
 void TextureListView::startDrag(Qt::DropActions) {
     const std::vector<int> rows = BrowserSelection::selectedRows(*selectionModel());
     std::vector<Lump> lumps = BrowserSelection::lumps(*lumps_, rows);
     if (lumps.empty()) return;
-    auto* drag = new QDrag(this);
-    drag->setMimeData(actions_->dragData(lumps));
     // The first row's name cell as it is drawn, for the drag image.
-    const QModelIndex index = lumps_->index(rows.front(), nameColumn);
-    const QRect cell = visualRect(index);
-    const qreal scale = devicePixelRatioF();
-    QPixmap image(cell.size() * scale);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    option.rect = QRect(QPoint(), cell.size());
-    option.state |= QStyle::State_Selected;
-    cells_->paint(&painter, option, index);
-    painter.end();
-    drag->setPixmap(image);
-    actions_->setDraggedLumps(std::move(lumps));
-    drag->exec(Qt::CopyAction, Qt::CopyAction);
-    actions_->setDraggedLumps({});
+    support_.drag(std::move(lumps),
+                  support_.dragImage(*cells_, option, lumps_->index(rows.front(), nameColumn)));
 }
 
 } // namespace texelforge

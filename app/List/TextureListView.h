@@ -4,19 +4,18 @@
 // after each change, keeps the selection and the sort order (column and direction) in step both ways, fits
 // the name column to the room left, and asks the thumbnail cache for the name cells of the rows in view.
 // Keys, double-clicks, the context menu, the edit actions, drags and the commands go through the browser
-// actions the grid has too. Main thread; throws nothing.
+// actions the grid has too, what both do alike through its BrowserViewSupport. Main thread; throws nothing.
 
 #include "App/StandardEdit.h"
 #include "Browser/BrowserActions.h"
+#include "Browser/BrowserViewSupport.h"
 #include "Browser/TextureBrowser.h"
 #include "Document/DocumentModel.h"
 #include "List/ListCellView.h"
 #include "List/ListTableModel.h"
 #include "Transfer/LumpDragSource.h"
 
-#include <QPointer>
 #include <QTableView>
-#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -42,7 +41,7 @@ public:
     ~TextureListView() override;
 
     ListTableModel& lumpsModel() const { return *lumps_; }
-    BrowserActions& actions() const { return *actions_; }
+    BrowserActions& actions() const { return support_.actions(); }
 
     // Brings the list in line with the model now; it happens by itself on the event loop's next turn after
     // a change.
@@ -60,7 +59,7 @@ public:
     void reveal(const radidu::UUID& id) override;
 
     // LumpDragSource
-    std::vector<radidu::Lump> draggedLumps() const override { return actions_->draggedLumps(); }
+    std::vector<radidu::Lump> draggedLumps() const override { return actions().draggedLumps(); }
     std::shared_ptr<const radidu::GameProfile> draggedGame() const override;
 
     // EditActionTarget
@@ -94,8 +93,6 @@ private:
     };
 
     void setUpColumns();
-    void connectModel();
-    void scheduleUpdate();
     // Rows that came into view or show another texture fill their name cell; with `reload`, every shown
     // row does. Rows that left drop theirs.
     void refreshShownRows(bool reload);
@@ -107,19 +104,10 @@ private:
     void sectionResized(int section, int oldSize, int newSize);
     void fitNameColumn();
 
-    void syncSelectionFromModel();
-    void selectionChangedByUser();
-
-    QPointer<DocumentModel> model_;
     ListTableModel* lumps_;
     ListCellView* cells_;
-    BrowserActions* actions_;
-    QTimer updateTimer_;
-    std::int64_t lumpsVersion_ = -1;
-    std::int64_t issuesVersion_ = -1;
-    std::optional<DocumentModel::DisplayKey> display_;
+    BrowserViewSupport support_;
     std::unordered_map<int, NameCell> nameCells_;
-    bool syncingSelection_ = false;
     bool syncingSort_ = false;
     bool resizingSection_ = false;
     bool refreshingRows_ = false;

@@ -105,6 +105,42 @@ void copyAll(int from, int to) {
     }
 }
 
+// Flushes the file to disk and closes it; either may fail late, for a full disk or a lost connection.
+void syncAndClose(Descriptor& written) {
+    before(Step::sync);
+    check(::fsync(written.fd) == 0);
+    const int fd = written.fd;
+    written.fd = -1;
+    check(::close(fd) == 0);
+}
+
+// A name nobody else can have made beside `filename` in the folder: O_EXCL, created private until it is
+// complete. Returns 0 with the file open in `written` and named by `temporary`; else the errno, and
+// `temporary` is empty.
+int createTemporary(const std::filesystem::path& folder, const std::string& filename, Descriptor& written,
+                    std::filesystem::path& temporary) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder / ("." + filename + ".texelforge-" + randomSuffix());
+        int code = injected(Step::create);
+        if (code == 0) {
+            written.fd =
+                ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (written.fd >= 0) return 0;
+            code = errno;
+        }
+        if (code != EEXIST) {
+            temporary.clear();
+            return code;
+        }
+    }
+    temporary.clear();
+    return EEXIST;
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& path) {
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
 void syncFolder(const std::filesystem::path& folder) {
     Descriptor descriptor{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (descriptor.fd >= 0) ::fsync(descriptor.fd);
@@ -144,11 +180,7 @@ void writeInPlace(int source, const std::filesystem::path& target, const std::op
     copyAll(source, written.fd);
     check(::ftruncate(written.fd, size) == 0);
     if (tag) texelforgekit::GameTag::write(*tag, written.fd);
-    before(Step::sync);
-    check(::fsync(written.fd) == 0);
-    const int fd = written.fd;
-    written.fd = -1;
-    check(::close(fd) == 0);
+    syncAndClose(written);
 }
 
 // The folder, not the file, said no.
@@ -178,7 +210,7 @@ std::filesystem::path resolvingLinks(const std::filesystem::path& destination) {
 std::filesystem::path replace(const std::filesystem::path& staged, const std::filesystem::path& destination,
                               const std::optional<std::string>& game) {
     const auto target = resolvingLinks(destination);
-    const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const auto folder = folderOf(target);
     std::filesystem::path temporary;
     try {
         struct stat old {};
@@ -199,32 +231,13 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
             }
         };
 
-        // A name nobody else can have made: O_EXCL, created private until it is complete.
         Descriptor written;
-        for (int attempt = 0; attempt < 100 && written.fd < 0; ++attempt) {
-            std::string name = ".";
-            name += target.filename().string();
-            name += ".texelforge-";
-            name += randomSuffix();
-            temporary = folder / name;
-            int code = injected(Step::create);
-            if (code == 0) {
-                written.fd =
-                    ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-                if (written.fd < 0) code = errno;
+        if (const int code = createTemporary(folder, target.filename().string(), written, temporary)) {
+            if (folderRefused(code) && replacing) {
+                inPlace(Failure{code});
+                return target;
             }
-            if (written.fd < 0 && code != EEXIST) {
-                temporary.clear();
-                if (folderRefused(code) && replacing) {
-                    inPlace(Failure{code});
-                    return target;
-                }
-                throw Failure{code};
-            }
-        }
-        if (written.fd < 0) {
-            temporary.clear();
-            throw Failure{EEXIST};
+            throw Failure{code};
         }
 
         before(Step::copy);
@@ -239,11 +252,7 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
         const auto tag = game ? game : (replacing ? texelforgekit::GameTag::read(target) : std::nullopt);
         if (tag) texelforgekit::GameTag::write(*tag, written.fd);
 
-        before(Step::sync);
-        check(::fsync(written.fd) == 0);
-        const int fd = written.fd;
-        written.fd = -1;
-        check(::close(fd) == 0);
+        syncAndClose(written);
         int code = injected(Step::rename);
         if (code == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) code = errno;
         if (code != 0) {
@@ -267,39 +276,20 @@ std::filesystem::path create(const std::filesystem::path& staged,
                              const std::function<std::filesystem::path(std::int64_t)>& name,
                              const std::optional<std::string>& game) {
     const auto first = name(1);
-    const auto folder = first.has_parent_path() ? first.parent_path() : std::filesystem::path(".");
+    const auto folder = folderOf(first);
     std::filesystem::path temporary;
     try {
         Descriptor source{::open(staged.c_str(), O_RDONLY | O_CLOEXEC)};
         if (source.fd < 0) throw Failure{errno};
         Descriptor written;
-        for (int attempt = 0; attempt < 100 && written.fd < 0; ++attempt) {
-            temporary = folder / ("." + first.filename().string() + ".texelforge-" + randomSuffix());
-            int code = injected(Step::create);
-            if (code == 0) {
-                written.fd =
-                    ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-                if (written.fd < 0) code = errno;
-            }
-            if (written.fd < 0 && code != EEXIST) {
-                temporary.clear();
-                throw Failure{code};
-            }
-        }
-        if (written.fd < 0) {
-            temporary.clear();
-            throw Failure{EEXIST};
-        }
+        if (const int code = createTemporary(folder, first.filename().string(), written, temporary))
+            throw Failure{code};
         before(Step::copy);
         copyAll(source.fd, written.fd);
         before(Step::permissions);
         check(::fchmod(written.fd, newFileMode()) == 0);
         if (game) texelforgekit::GameTag::write(*game, written.fd);
-        before(Step::sync);
-        check(::fsync(written.fd) == 0);
-        const int fd = written.fd;
-        written.fd = -1;
-        check(::close(fd) == 0);
+        syncAndClose(written);
 
         // The name is taken only by the link itself, so a file that appears there meanwhile stays.
         for (std::int64_t number = 1; number <= 10000; ++number) {
@@ -334,8 +324,7 @@ std::filesystem::path create(const std::filesystem::path& staged,
 
 std::optional<std::filesystem::path> exchange(const std::filesystem::path& staged,
                                               const std::filesystem::path& destination) {
-    const auto folder =
-        destination.has_parent_path() ? destination.parent_path() : std::filesystem::path(".");
+    const auto folder = folderOf(destination);
     std::optional<std::filesystem::path> old;
     try {
         struct stat st {};

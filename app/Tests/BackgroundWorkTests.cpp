@@ -8,6 +8,8 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace texelforge;
 
@@ -67,4 +69,39 @@ TEST(BackgroundWorkTests, NothingIsHandedToAModelThatHasGone) {
     }
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(outcome.failures, 0);
+}
+
+TEST(BackgroundWorkTests, WorkWithAnOutcomeHandsBackItsValueOrWhatItThrew) {
+    QObject model;
+    std::vector<BackgroundOutcome<std::string>> outcomes;
+    bool onMainThread = true;
+    const auto keep = [&](BackgroundOutcome<std::string> outcome) {
+        onMainThread = onMainThread && QThread::currentThread() == qApp->thread();
+        outcomes.push_back(std::move(outcome));
+    };
+    runInBackgroundWithOutcome(
+        WorkQueues::utility(), QPointer<QObject>(&model), [] { return std::string("read"); }, keep);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.size() == 1; }, 5000));
+    runInBackgroundWithOutcome(
+        WorkQueues::utility(), QPointer<QObject>(&model),
+        []() -> std::string { throw std::runtime_error("disk gone"); }, keep);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.size() == 2; }, 5000));
+    EXPECT_TRUE(onMainThread);
+    EXPECT_EQ(std::get<0>(outcomes[0]), "read");
+    ASSERT_EQ(outcomes[1].index(), 1u);
+    try {
+        std::rethrow_exception(std::get<1>(outcomes[1]));
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "disk gone");
+    }
+
+    // Nothing for a model that has gone.
+    {
+        auto gone = std::make_unique<QObject>();
+        runInBackgroundWithOutcome(
+            WorkQueues::utility(), QPointer<QObject>(gone.get()), [] { return std::string("late"); }, keep);
+        WorkQueues::utility().waitForDone();
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(outcomes.size(), 2u);
 }

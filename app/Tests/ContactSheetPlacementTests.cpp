@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 using namespace texelforge;
 using test::TempFolder;
 using texelforgekit::ContactSheetOptions;
@@ -44,14 +42,6 @@ ContactSheetWriter writer(int textures, ContactSheetOptions::Format format) {
     ContactSheetOptions options;
     options.format = format;
     return ContactSheetWriter(walls(textures), options, QDateTime(QDate(2025, 5, 5), QTime(12, 0)));
-}
-
-std::vector<std::string> names(const fs::path& folder) {
-    std::vector<std::string> out;
-    for (const auto& entry : fs::directory_iterator(folder))
-        out.push_back(entry.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 std::string text(const fs::path& file) {
@@ -98,7 +88,7 @@ TEST_F(ContactSheetPlacementTests, WritesTheOutputsOfEachFormat) {
             expected.push_back(folder / name);
         EXPECT_EQ(ContactSheetPlacement::write(writer(c.textures, c.format), folder / c.chosen, {}),
                   expected);
-        EXPECT_EQ(names(folder.path()), c.present); // nothing else, no staging folder
+        EXPECT_EQ(test::fileNames(folder.path()), c.present); // nothing else, no staging folder
     }
 }
 
@@ -106,12 +96,12 @@ TEST_F(ContactSheetPlacementTests, AWebPageReplacesAnOldFolderWhole) {
     const fs::path page = home / "page";
     oldWebPage(page);
     ContactSheetPlacement::write(writer(3, ContactSheetOptions::Format::html), page, {});
-    EXPECT_EQ(names(page), (std::vector<std::string>{"index.html", "textures"}));
-    EXPECT_EQ(names(page / "textures"),
+    EXPECT_EQ(test::fileNames(page), (std::vector<std::string>{"index.html", "textures"}));
+    EXPECT_EQ(test::fileNames(page / "textures"),
               (std::vector<std::string>{"0001-wall0.png", "0002-wall1.png", "0003-wall2.png"}));
     EXPECT_NE(text(page / "index.html"), "old page");
     EXPECT_EQ(text(home / "keep.txt"), "outside");
-    EXPECT_EQ(names(home.path()), (std::vector<std::string>{"keep.txt", "page"}));
+    EXPECT_EQ(test::fileNames(home.path()), (std::vector<std::string>{"keep.txt", "page"}));
 }
 
 TEST_F(ContactSheetPlacementTests, WhereNoExchangeIsPossibleTheOldFolderGoesAsideFirst) {
@@ -120,9 +110,10 @@ TEST_F(ContactSheetPlacementTests, WhereNoExchangeIsPossibleTheOldFolderGoesAsid
     FilePlacement::setFaultForTesting(
         [](FilePlacement::Step step) { return step == FilePlacement::Step::exchange ? EINVAL : 0; });
     ContactSheetPlacement::write(writer(2, ContactSheetOptions::Format::html), page, {});
-    EXPECT_EQ(names(page / "textures"), (std::vector<std::string>{"0001-wall0.png", "0002-wall1.png"}));
+    EXPECT_EQ(test::fileNames(page / "textures"),
+              (std::vector<std::string>{"0001-wall0.png", "0002-wall1.png"}));
     EXPECT_EQ(text(home / "keep.txt"), "outside");
-    EXPECT_EQ(names(home.path()), (std::vector<std::string>{"keep.txt", "page"}));
+    EXPECT_EQ(test::fileNames(home.path()), (std::vector<std::string>{"keep.txt", "page"}));
 }
 
 TEST_F(ContactSheetPlacementTests, AFailedExchangeLeavesTheOldFolder) {
@@ -138,7 +129,7 @@ TEST_F(ContactSheetPlacementTests, AFailedExchangeLeavesTheOldFolder) {
         EXPECT_EQ(error.errorDescription(), "The file “page” couldn’t be saved.");
     }
     EXPECT_EQ(text(page / "index.html"), "old page");
-    EXPECT_EQ(names(home.path()), (std::vector<std::string>{"keep.txt", "page"}));
+    EXPECT_EQ(test::fileNames(home.path()), (std::vector<std::string>{"keep.txt", "page"}));
 }
 
 TEST_F(ContactSheetPlacementTests, CancellingLeavesAnOldPDFAsItWas) {
@@ -155,12 +146,12 @@ TEST_F(ContactSheetPlacementTests, CancellingLeavesAnOldPDFAsItWas) {
                  ContactSheetWriter::Cancelled);
     EXPECT_EQ(reported, (std::vector<std::int64_t>{1, 2}));
     EXPECT_EQ(text(pdf), "old PDF");
-    EXPECT_EQ(names(home.path()), std::vector<std::string>{"walls.pdf"});
+    EXPECT_EQ(test::fileNames(home.path()), std::vector<std::string>{"walls.pdf"});
 
     // Written through, the PDF replaces the old one.
     ContactSheetPlacement::write(sheet, pdf, {});
     EXPECT_EQ(text(pdf).substr(0, 5), "%PDF-");
-    EXPECT_EQ(names(home.path()), std::vector<std::string>{"walls.pdf"});
+    EXPECT_EQ(test::fileNames(home.path()), std::vector<std::string>{"walls.pdf"});
 }
 
 TEST_F(ContactSheetPlacementTests, AFailedReplacementKeepsTheOldFileAndRemovesTheStaging) {
@@ -171,5 +162,5 @@ TEST_F(ContactSheetPlacementTests, AFailedReplacementKeepsTheOldFileAndRemovesTh
     EXPECT_THROW(ContactSheetPlacement::write(writer(3, ContactSheetOptions::Format::pdf), pdf, {}),
                  FileError);
     EXPECT_EQ(text(pdf), "old PDF");
-    EXPECT_EQ(names(home.path()), std::vector<std::string>{"walls.pdf"});
+    EXPECT_EQ(test::fileNames(home.path()), std::vector<std::string>{"walls.pdf"});
 }

@@ -108,11 +108,7 @@ TEST_F(ControllerTest, ASaveThatFailsToLandChangesNeitherTheFileNorTheSavedState
     EXPECT_EQ(test::readFile(file), before);
     EXPECT_EQ(document->savedContainer(), saved);
     EXPECT_NE(document->savedContainer(), document->snapshot());
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(temp.path()))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"textures.wad", "tmp"}));
+    EXPECT_EQ(test::fileNames(temp.path()), (std::vector<std::string>{"textures.wad", "tmp"}));
 }
 
 TEST_F(ControllerTest, SaveAsWritesTheNewFileAndMakesItTheDocuments) {

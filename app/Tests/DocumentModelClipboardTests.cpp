@@ -7,7 +7,6 @@
 
 #include "RADIdu/Binary/FileSource.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -22,6 +21,7 @@ using radidu::Lump;
 using radidu::UUID;
 using test::ModelTest;
 using test::names;
+using test::redPNG;
 
 namespace {
 
@@ -48,16 +48,6 @@ struct DocumentModelClipboardTests : ModelTest {
                 });
         }
     };
-
-    static QByteArray png() {
-        QImage image(4, 4, QImage::Format_RGBA8888);
-        image.fill(Qt::red);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }
 };
 
 } // namespace
@@ -171,7 +161,7 @@ TEST_F(DocumentModelClipboardTests, CutRemovesExactlyWhatItCopied) {
 TEST_F(DocumentModelClipboardTests, PasteTakesRecordsThenFilesThenPictureData) {
     const auto picture = temp.path() / "brick.png";
     {
-        const QByteArray bytes = png();
+        const QByteArray bytes = redPNG();
         test::writeFile(picture, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     }
     test::writeFile(temp.path() / "notes.txt", std::string("no picture"));
@@ -188,17 +178,17 @@ TEST_F(DocumentModelClipboardTests, PasteTakesRecordsThenFilesThenPictureData) {
     // Picture data alone: PNG rather than TIFF, as one source named "pasted image".
     QMimeData pictures;
     pictures.setData("image/tiff", "tiff bytes");
-    pictures.setData("image/png", png());
+    pictures.setData("image/png", redPNG());
     EXPECT_TRUE(model->canPaste(&pictures));
     model->paste(&pictures);
     ASSERT_EQ(imports.sources.size(), 1u);
-    EXPECT_EQ(imports.sources[0], std::vector<ImportSource>{ImportSource::data(png(), "pasted image")});
+    EXPECT_EQ(imports.sources[0], std::vector<ImportSource>{ImportSource::data(redPNG(), "pasted image")});
 
     // Files and folders an import takes win over the picture data.
     QMimeData files;
     files.setUrls({url("brick.png"), url("notes.txt"), url("Walls"), url("E1M1.BSP"), url("missing.png"),
                    QUrl("https://example.org/a.png")});
-    files.setData("image/png", png());
+    files.setData("image/png", redPNG());
     model->paste(&files);
     ASSERT_EQ(imports.sources.size(), 2u);
     EXPECT_EQ(imports.sources[1], (std::vector<ImportSource>{ImportSource::file(picture),
@@ -212,7 +202,7 @@ TEST_F(DocumentModelClipboardTests, PasteTakesRecordsThenFilesThenPictureData) {
     auto* both = new QMimeData;
     both->setData(LumpTransfer::pasteboardType(),
                   clipboard().mimeData()->data(LumpTransfer::pasteboardType()));
-    both->setData("image/png", png());
+    both->setData("image/png", redPNG());
     both->setUrls({url("brick.png")});
     clipboard().setMimeData(both);
     model->paste(clipboard().mimeData());

@@ -5,7 +5,6 @@
 #include "Transfer/LumpPromiseWriter.h"
 #include "Transfer/LumpTransfer.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QMimeData>
 #include <QUndoStack>
@@ -16,19 +15,10 @@
 using namespace texelforge;
 using radidu::Lump;
 using test::names;
+using test::redPNG;
 namespace fs = std::filesystem;
 
 namespace {
-
-QByteArray png() {
-    QImage image(4, 4, QImage::Format_RGBA8888);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 struct DropReaderTest : test::ModelTest {
     // A Quake window whose browser drags out three textures.
@@ -55,7 +45,7 @@ struct DropReaderTest : test::ModelTest {
         halfLife->setImportEntry([this](std::vector<ImportSource> sources, std::optional<fs::path>) {
             imports.push_back(std::move(sources));
         });
-        const QByteArray bytes = png();
+        const QByteArray bytes = redPNG();
         test::writeFile(picture, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     }
 
@@ -142,7 +132,7 @@ TEST_F(DropReaderTest, DropsAreTakenAsTexturesThenFilesThenPictureData) {
         {"files and picture data",
          [](DropReaderTest& t) {
              auto* data = new QMimeData;
-             data->setData("image/png", png());
+             data->setData("image/png", redPNG());
              data->setUrls({QUrl("https://example.org/wall.png"), t.pictureURL()});
              return data;
          },
@@ -154,14 +144,14 @@ TEST_F(DropReaderTest, DropsAreTakenAsTexturesThenFilesThenPictureData) {
         {"only picture data",
          [](DropReaderTest&) {
              auto* data = new QMimeData;
-             data->setData("image/png", png());
+             data->setData("image/png", redPNG());
              return data;
          },
          Source::none,
          true,
          true,
          before,
-         {{ImportSource::data(png(), "pasted image")}}},
+         {{ImportSource::data(redPNG(), "pasted image")}}},
         {"plain text and a remote picture",
          [](DropReaderTest&) {
              auto* data = new QMimeData;

@@ -12,7 +12,6 @@
 #include "Views/EmptyStateView.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -25,18 +24,9 @@
 
 using namespace texelforge;
 using test::names;
+using test::redPNG;
 
 namespace {
-
-QByteArray png() {
-    QImage image(4, 4, QImage::Format_RGBA8888);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // One drag as the window system hands it to the widget under the pointer: the events go to `widget` and, as
 // for a real drag, on to the first of its ancestors that takes drops.
@@ -217,7 +207,7 @@ TEST_F(DropTargetTest, TheEmptyStateLightsUpWhileAnAcceptableDragHovers) {
     QSignalSpy targeted(&state, &EmptyStateView::targetedChanged);
 
     QMimeData picture;
-    picture.setData("image/png", png());
+    picture.setData("image/png", redPNG());
     // Over the title, inside the empty state: the drop area around it takes the drag.
     QWidget* title = state.findChild<QWidget*>(QStringLiteral("emptyStateTitle"));
     ASSERT_TRUE(title);
@@ -244,7 +234,7 @@ TEST_F(DropTargetTest, TheEmptyStateLightsUpWhileAnAcceptableDragHovers) {
     EXPECT_TRUE(drag.enter());
     EXPECT_TRUE(drag.drop());
     EXPECT_FALSE(state.isTargeted());
-    EXPECT_EQ(imports, (std::vector<std::vector<ImportSource>>{{ImportSource::data(png(), "pasted image")}}));
+    EXPECT_EQ(imports, (std::vector<std::vector<ImportSource>>{{ImportSource::data(redPNG(), "pasted image")}}));
     std::vector<bool> changes;
     for (const auto& arguments : targeted)
         changes.push_back(arguments.at(0).toBool());
@@ -258,7 +248,7 @@ TEST_F(DropTargetTest, ADropAfterTheWindowsModelIsGoneIsRefused) {
     target.resize(200, 100);
     QSignalSpy targeted(&target, &DropTargetView::targetedChanged);
     QMimeData picture;
-    picture.setData("image/png", png());
+    picture.setData("image/png", redPNG());
     const Drag drag{&picture, &target, QPoint(100, 50)};
     EXPECT_TRUE(drag.enter());
     EXPECT_TRUE(target.isTargeted());

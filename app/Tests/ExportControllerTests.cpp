@@ -345,6 +345,22 @@ TEST_F(ExportControllerTests, TheExportRunsUnderTheModelsProgressAndCountsFailur
 namespace {
 
 struct ExportFromWindowTests : test::AppTest {
+    fs::path folder;
+    MainWindow* started = nullptr;
+
+    // Starts the program on a WAD of three textures, waits until its one window has started, and makes the
+    // folder the export writes into.
+    void startOnThreeTextures() {
+        const auto wad = temp / "walls.wad";
+        test::writeWAD(wad, test::textures(3, "wad2", "quake"));
+        folder = temp / "out";
+        fs::create_directory(folder);
+        start({path(wad)});
+        ASSERT_EQ(windows().size(), 1u);
+        started = windows().front();
+        waitUntilStarted(*started);
+    }
+
     void TearDown() override {
         ExportController::setHooksForTesting({});
         AppSettings::store().remove(ExportController::exportAllMipsKey);
@@ -355,14 +371,8 @@ struct ExportFromWindowTests : test::AppTest {
 } // namespace
 
 TEST_F(ExportFromWindowTests, TheWindowsBrowserExportsTheSelectedTexturesWithThePanelOnTheWindow) {
-    const auto wad = temp / "walls.wad";
-    test::writeWAD(wad, test::textures(3, "wad2", "quake"));
-    const auto folder = temp / "out";
-    fs::create_directory(folder);
-    start({path(wad)});
-    ASSERT_EQ(windows().size(), 1u);
-    MainWindow& window = *windows().front();
-    waitUntilStarted(window);
+    ASSERT_NO_FATAL_FAILURE(startOnThreeTextures());
+    MainWindow& window = *started;
     DocumentModel& model = window.model();
     const auto& lumps = model.container().lumps;
     model.setSelection({lumps[0].id(), lumps[2].id()});
@@ -384,14 +394,8 @@ TEST_F(ExportFromWindowTests, TheWindowsBrowserExportsTheSelectedTexturesWithThe
 }
 
 TEST_F(ExportFromWindowTests, ASlowExportShowsItsSheetWhoseEscapeOnlyStopsTheExport) {
-    const auto wad = temp / "walls.wad";
-    test::writeWAD(wad, test::textures(3, "wad2", "quake"));
-    const auto folder = temp / "out";
-    fs::create_directory(folder);
-    start({path(wad)});
-    ASSERT_EQ(windows().size(), 1u);
-    MainWindow& window = *windows().front();
-    waitUntilStarted(window);
+    ASSERT_NO_FATAL_FAILURE(startOnThreeTextures());
+    MainWindow& window = *started;
     DocumentModel& model = window.model();
     model.setSelection(test::ids(model.container().lumps));
 

@@ -20,14 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> names(const fs::path& folder) {
-    std::vector<std::string> out;
-    for (const auto& entry : fs::directory_iterator(folder))
-        out.push_back(entry.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 mode_t modeOf(const fs::path& path) {
     struct stat st {};
     ::stat(path.c_str(), &st);
@@ -86,7 +78,7 @@ TEST_F(Placement, KeepsThePermissionsAndTheGameAttribute) {
     EXPECT_EQ(test::readFile(destination), test::readFile(staged));
     EXPECT_EQ(modeOf(destination), 0640u);
     EXPECT_EQ(texelforgekit::GameTag::read(destination), "hexen2");
-    EXPECT_EQ(names(home.path()), std::vector<std::string>{"textures.wad"});
+    EXPECT_EQ(test::fileNames(home.path()), std::vector<std::string>{"textures.wad"});
 
     FilePlacement::replace(staged, destination, "quake");
     EXPECT_EQ(texelforgekit::GameTag::read(destination), "quake");
@@ -144,13 +136,13 @@ TEST_F(Placement, AFailureAtAnyStepLeavesTheOldFileAndNothingElse) {
         if (tagged) {
             EXPECT_EQ(texelforgekit::GameTag::read(destination), "hexen2");
         }
-        EXPECT_EQ(names(home.path()), std::vector<std::string>{"textures.wad"});
+        EXPECT_EQ(test::fileNames(home.path()), std::vector<std::string>{"textures.wad"});
     }
 }
 
 TEST_F(Placement, AMissingStagedFileFailsBeforeAnythingIsWritten) {
     EXPECT_THROW(FilePlacement::replace(stage / "gone.wad", destination, std::nullopt), FileError);
-    EXPECT_EQ(names(home.path()), std::vector<std::string>{"textures.wad"});
+    EXPECT_EQ(test::fileNames(home.path()), std::vector<std::string>{"textures.wad"});
 }
 
 TEST_F(Placement, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace) {
@@ -181,7 +173,7 @@ TEST_F(Placement, AWritableFileInAFolderThatRefusesNewFilesIsWrittenInPlace) {
     if (tagged) {
         EXPECT_EQ(texelforgekit::GameTag::read(destination), "hexen2");
     }
-    EXPECT_EQ(names(home.path()), std::vector<std::string>{"textures.wad"});
+    EXPECT_EQ(test::fileNames(home.path()), std::vector<std::string>{"textures.wad"});
 
     // A shorter save shortens the file.
     test::writeFile(staged, std::string("WAD2 short"));
@@ -210,7 +202,7 @@ TEST_F(Placement, InPlaceTheFileIsTouchedOnlyOnceTheSpaceIsThere) {
                 EXPECT_EQ(error.code(), std::error_code(ENOSPC, std::generic_category()));
             }
             EXPECT_EQ(test::readFile(destination), before);
-            EXPECT_EQ(names(home.path()), std::vector<std::string>{"textures.wad"});
+            EXPECT_EQ(test::fileNames(home.path()), std::vector<std::string>{"textures.wad"});
         }
     }
     // Refused, and the file is not writable either: the folder's refusal is the reason, nothing changes.

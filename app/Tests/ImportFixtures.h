@@ -4,10 +4,10 @@
 #include "App/WorkQueues.h"
 #include "Import/ImportSession.h"
 #include "Import/ImportSource.h"
+#include "TestSupport.h"
 
 #include "RADIdu/Games/GameProfileRegistry.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QColor>
 #include <QCoreApplication>
@@ -36,14 +36,6 @@ inline QImage picture(int width, int height, QColor color = QColor(120, 80, 40),
         }
     }
     return image;
-}
-
-inline QByteArray encoded(const QImage& image, const char* format = "PNG") {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
 }
 
 inline std::filesystem::path writePicture(const std::filesystem::path& path,

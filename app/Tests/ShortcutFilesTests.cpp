@@ -22,14 +22,6 @@ namespace {
 
 struct ShortcutFilesTests : test::ShortcutTest {};
 
-std::vector<std::string> folderEntries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 template <typename Option> std::vector<std::string> rawValues() {
     std::vector<std::string> values;
     for (const auto option : Option::allCases) {
@@ -65,7 +57,7 @@ TEST_F(ShortcutFilesTests, FilesStayWhereTheyAreAndDataIsSpooledInsideOneFolderO
     EXPECT_EQ(spooled.urls, (std::vector<fs::path>{temp / "a.png", folder / "x.png", folder / "b.png",
                                                    folder / "image", folder / "b.png", folder / "image"}));
     // Two inputs of one name are one file with the later bytes.
-    EXPECT_EQ(folderEntries(folder), (std::vector<std::string>{"b.png", "image", "x.png"}));
+    EXPECT_EQ(test::fileNames(folder), (std::vector<std::string>{"b.png", "image", "x.png"}));
     const auto b = test::readFile(folder / "b.png");
     EXPECT_EQ(std::string(b.begin(), b.end()), "4");
     EXPECT_FALSE(fs::exists(UserTemporaryFolder::location(own) / "x.png"));

@@ -5,12 +5,15 @@
 #include "App/SettingsStore.h"
 #include "TempFolder.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
 #include <QSettings>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +47,31 @@ inline bool writeSparseFile(const std::filesystem::path& path, const std::string
     }
     std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size), error);
     return !error;
+}
+
+// The names of what a folder holds, sorted.
+inline std::vector<std::string> fileNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The picture's bytes in the format.
+inline QByteArray encoded(const QImage& image, const char* format = "PNG") {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A small PNG picture, as drags and the clipboard carry picture data: 4 × 4 red pixels.
+inline QByteArray redPNG() {
+    QImage image(4, 4, QImage::Format_RGBA8888);
+    image.fill(Qt::red);
+    return encoded(image);
 }
 
 // A store over an INI file of its own in `folder`.

@@ -2,6 +2,7 @@
 
 #include "App/AppSettings.h"
 #include "App/Beep.h"
+#include "App/HookSlot.h"
 #include "App/WindowModal.h"
 #include "App/WorkQueues.h"
 #include "Document/DocumentModel.h"
@@ -46,19 +47,13 @@ QString tr(const char* text, const char* comment = nullptr, int n = -1) {
     return QCoreApplication::translate("ExportController", text, comment, n);
 }
 
-std::mutex& hooksMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-Hooks& installedHooks() {
-    static Hooks hooks;
-    return hooks;
+HookSlot<Hooks>& hookSlot() {
+    static HookSlot<Hooks> slot;
+    return slot;
 }
 
 Hooks hooks() {
-    const std::lock_guard lock(hooksMutex());
-    return installedHooks();
+    return hookSlot().get();
 }
 
 // What encoding gave for one level: its PNG, or why not.
@@ -288,8 +283,7 @@ Failures write(const std::vector<Lump>& lumps, const fs::path& folder, bool incl
 }
 
 void setHooksForTesting(Hooks hooks) {
-    const std::lock_guard lock(hooksMutex());
-    installedHooks() = std::move(hooks);
+    hookSlot().set(std::move(hooks));
 }
 
 // The window side

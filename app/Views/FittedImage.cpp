@@ -1,7 +1,5 @@
 #include "Views/FittedImage.h"
 
-#include "Views/PixelImage.h"
-
 #include <QPainter>
 
 #include <cmath>
@@ -19,42 +17,16 @@ qreal deviceScale(const QPainter& painter) {
 
 } // namespace
 
-FittedImage::FittedImage(QImage image, QWidget* parent) : QWidget(parent), image_(std::move(image)) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void FittedImage::setImage(QImage image) {
-    const bool resized = image.size() != image_.size();
-    image_ = std::move(image);
-    if (resized) updateGeometry();
-    update();
-}
-
-QRectF FittedImage::imageRect() const {
-    return PixelImage::fitted(QSizeF(image_.size()), QRectF(rect()));
-}
-
-QSize FittedImage::sizeHint() const {
-    return image_.size();
-}
+FittedImage::FittedImage(QImage image, QWidget* parent) : ImageWidget(std::move(image), &paint, parent) {}
 
 bool FittedImage::isSharp(qreal shownWidth, qreal displayScale, int imageWidth) {
     return shownWidth * displayScale >= imageWidth;
 }
 
 void FittedImage::paint(QPainter& painter, const QRectF& space, const QImage& image) {
-    const QRectF target = PixelImage::fitted(QSizeF(image.size()), space);
+    const QRectF target = fitted(QSizeF(image.size()), space);
     if (target.isEmpty()) return;
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform,
-                          !isSharp(target.width(), deviceScale(painter), image.width()));
-    painter.drawImage(target, image, QRectF(image.rect()));
-    painter.restore();
-}
-
-void FittedImage::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    paint(painter, QRectF(rect()), image_);
+    draw(painter, target, image, !isSharp(target.width(), deviceScale(painter), image.width()));
 }
 
 } // namespace texelforge

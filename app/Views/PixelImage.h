@@ -4,38 +4,18 @@
 // centred. Decorative: it carries no accessible text. Main thread for the widget, any thread for the
 // painter; throws nothing.
 
-#include <QImage>
-#include <QRectF>
-#include <QSizeF>
-#include <QWidget>
-
-class QPainter;
+#include "Views/ImageWidget.h"
 
 namespace texelforge {
 
-class PixelImage : public QWidget {
+class PixelImage : public ImageWidget {
     Q_OBJECT
 
 public:
     explicit PixelImage(QImage image = {}, QWidget* parent = nullptr);
 
-    const QImage& image() const { return image_; }
-    void setImage(QImage image);
-    // Where the image shows in the widget.
-    QRectF imageRect() const;
-
-    QSize sizeHint() const override;
-
-    // The largest rectangle of the image's proportions inside `space`, centred; empty for an empty image.
-    static QRectF fitted(const QSizeF& imageSize, const QRectF& space);
     // Draws the image fitted into `space` without smoothing.
     static void paint(QPainter& painter, const QRectF& space, const QImage& image);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QImage image_;
 };
 
 } // namespace texelforge

@@ -210,16 +210,10 @@ bool FileSource::bind(const std::filesystem::path& path, bool cloning) {
 }
 
 void FileSource::keepInMemory() {
-    std::shared_ptr<const Bytes> bytes;
-    {
-        std::lock_guard lock(backingLock_);
-        const auto* data = std::get_if<Data>(&backing_);
-        if (!data || !data->bindable) return;
-        bytes = data->bytes;
-    }
-    auto copy = std::make_shared<const Bytes>(*bytes);
+    // The pending bytes are the source's own (taken by value, never handed out for writing): they stay as
+    // they are, and copying them would only cost time and memory.
     std::lock_guard lock(backingLock_);
-    if (const auto* data = std::get_if<Data>(&backing_); data && data->bindable) backing_ = Data{copy, false};
+    if (const auto* data = std::get_if<Data>(&backing_); data && data->bindable) backing_ = Data{data->bytes, false};
 }
 
 bool FileSource::isBoundToFile() const { return std::holds_alternative<File>(backing()); }

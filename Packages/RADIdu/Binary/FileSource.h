@@ -67,7 +67,7 @@ public:
     // only when the file's size and ten sampled windows match the pending bytes.
     bool bind(const std::filesystem::path& path, bool cloning);
 
-    // Turns a pending source into one that stays in memory, with a copy of its own.
+    // Turns a pending source into one that stays in memory, keeping the bytes it holds.
     void keepInMemory();
 
     bool isBoundToFile() const;

@@ -4,6 +4,8 @@
 #include "RADIdu/Games/GameResources.h"
 #include "RADIdu/Games/UnicodeText.h"
 
+#include <algorithm>
+
 namespace radidu {
 
 namespace {
@@ -43,6 +45,21 @@ bool HexenIIProfile::isTranslucent(const LumpFacts& facts) const {
 }
 
 bool HexenIIProfile::isFingerprintName(const std::string& name) const {
+    // ASCII names, nearly all there are, are read as they are: the same answer without converting the text
+    // (detection asks for every texture of a WAD).
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        const std::size_t marker = semanticPrefix(name).size();
+        if (name.size() < marker + 7) return false;
+        const auto lower = [&](std::size_t i) {
+            const char c = name[marker + i];
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+        };
+        if ((lower(0) != 'r' && lower(0) != 'm') || lower(1) != 't' || lower(2) != 'e' || lower(3) != 'x')
+            return false;
+        for (std::size_t i = 4; i < 7; ++i)
+            if (name[marker + i] < '0' || name[marker + i] > '9') return false;
+        return true;
+    }
     const std::int64_t marker = UnicodeText::characterCount(semanticPrefix(name));
     const auto rest = unicodeScalars(UnicodeText::lowercased(UnicodeText::dropFirst(name, marker)));
     if (rest.size() < 7) return false;

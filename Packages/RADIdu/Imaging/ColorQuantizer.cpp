@@ -201,6 +201,10 @@ std::int64_t ColorQuantizer::nearest(const ColorSpace::Lab& lab) const {
     return best;
 }
 
+std::int64_t ColorQuantizer::exactMatch(const std::array<float, 3>& c) const {
+    return match(ColorSpace::oklab(c[0], c[1], c[2]));
+}
+
 void ColorQuantizer::matchRow(std::span<const ColorSpace::Lab> labs, const std::uint8_t* masked,
                               std::uint8_t* out) const {
     const LabSearchGrid& grid = *grid_;
@@ -279,6 +283,7 @@ IndexedImage ColorQuantizer::quantize(const LinearImage& image, DitherMethod dit
         std::vector<float> current(pixels, pixels + std::min(rowValues, image.pixels.size()));
         std::vector<float> next(rowValues);
         const std::uint8_t* mask = masked.empty() ? nullptr : masked.data();
+        const LabSearchGrid& grid = *grid_;
         for (std::int64_t y = 0; y < height; ++y) {
             const std::int64_t dir = y % 2 == 0 ? 1 : -1;
             const auto row = static_cast<std::size_t>(y * width);
@@ -301,8 +306,14 @@ IndexedImage ColorQuantizer::quantize(const LinearImage& image, DitherMethod dit
                 const float* value = work + 3 * at;
                 const std::array<float, 3> c = {unit(value[0] + carry[0]), unit(value[1] + carry[1]),
                                                 unit(value[2] + carry[2])};
-                const Entry& entry =
-                    entries_[static_cast<std::size_t>(match(ColorSpace::oklab(c[0], c[1], c[2])))];
+                // The exact colour only where the approximate one leaves the answer in doubt: the same
+                // answer, without the exact cube roots' long wait on most pixels.
+                const auto guess = grid.nearestWithin(ColorSpace::approximateOklab(c[0], c[1], c[2]),
+                                                      ColorSpace::approximateOklabError);
+                std::int64_t position = guess.position;
+                if (!guess.sure) [[unlikely]]
+                    position = exactMatch(c);
+                const Entry& entry = entries_[static_cast<std::size_t>(position)];
                 out[row + at] = entry.index;
                 const std::array<float, 3> error = {s * (c[0] - entry.r), s * (c[1] - entry.g),
                                                     s * (c[2] - entry.b)};

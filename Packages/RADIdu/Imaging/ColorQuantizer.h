@@ -14,6 +14,7 @@
 #include "RADIdu/Model/IndexedImage.h"
 #include "RADIdu/Model/Palette.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -92,6 +93,9 @@ private:
         const std::int64_t position = grid_->nearest(lab);
         return position >= 0 ? position : nearest(lab);
     }
+
+    // match() of a colour in 0 ... 1, out of line: the rare way of the approximate search.
+    [[gnu::noinline]] std::int64_t exactMatch(const std::array<float, 3>& c) const;
 
     // Matches a row of targets, skipping masked ones, and writes their palette indices.
     void matchRow(std::span<const ColorSpace::Lab> labs, const std::uint8_t* masked, std::uint8_t* out) const;

@@ -1,6 +1,7 @@
 #include "RADIdu/Imaging/ColorSpace.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace radidu {
 
@@ -20,6 +21,28 @@ const std::array<float, 256>& ColorSpace::linearTable() {
         return values;
     }();
     return table;
+}
+
+const std::array<ColorSpace::CubeRootPiece, ColorSpace::cubeRootPieceCount>& ColorSpace::cubeRootPieces() {
+    static const std::array<CubeRootPiece, cubeRootPieceCount> pieces = [] {
+        std::array<CubeRootPiece, cubeRootPieceCount> made{};
+        for (std::size_t n = 0; n < made.size(); ++n) {
+            // The chord through the part's ends, raised by half its largest gap to the curve (which is
+            // concave), so that the error is spread to both sides.
+            const double scale = std::ldexp(1.0, static_cast<int>(n / 256) - 16);
+            const double m0 = 1 + static_cast<double>(n % 256) / 256, m1 = m0 + 1.0 / 256;
+            const double f0 = std::cbrt(scale * m0), f1 = std::cbrt(scale * m1);
+            const double b = (f1 - f0) / (m1 - m0);
+            double gap = 0;
+            for (int k = 1; k < 64; ++k) {
+                const double m = m0 + (m1 - m0) * k / 64;
+                gap = std::max(gap, std::cbrt(scale * m) - (f0 + b * (m - m0)));
+            }
+            made[n] = {static_cast<float>(f0 - b * m0 + gap / 2), static_cast<float>(b)};
+        }
+        return made;
+    }();
+    return pieces;
 }
 
 float ColorSpace::encode(float linear) {

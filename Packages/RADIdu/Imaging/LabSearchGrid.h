@@ -50,6 +50,57 @@ public:
         return best;
     }
 
+    // The nearest colour to `approximate`, and whether it is surely the answer nearest() gives for a target
+    // known to lie within `error` of it in each of l, a and b: not when that error could change the answer
+    // (the target near a cell's border, or another colour nearly as near). Kept apart, so that a caller
+    // can go on with the colour while the check is still being worked out.
+    struct Guess {
+        std::int64_t position = -1;
+        bool sure = false;
+    };
+    Guess nearestWithin(const ColorSpace::Lab& approximate, float error) const {
+        const float fl = (approximate.l - origin_[0]) * inverseCell_;
+        const float fa = (approximate.a - origin_[1]) * inverseCell_;
+        const float fb = (approximate.b - origin_[2]) * inverseCell_;
+        if (!(fl >= 0 && fl < limits_[0] && fa >= 0 && fa < limits_[1] && fb >= 0 && fb < limits_[2]))
+            return {};
+        const std::array<std::size_t, 3> at = {static_cast<std::size_t>(fl), static_cast<std::size_t>(fa),
+                                               static_cast<std::size_t>(fb)};
+        const float nearBorder = std::min(
+            {fl - static_cast<float>(at[0]), fa - static_cast<float>(at[1]), fb - static_cast<float>(at[2])});
+        const float farBorder = std::max(
+            {fl - static_cast<float>(at[0]), fa - static_cast<float>(at[1]), fb - static_cast<float>(at[2])});
+        const std::uint8_t* list =
+            finest_[(at[0] * rowCells_ + at[1]) * columnCells_ + at[2]].load(std::memory_order_acquire);
+        if (list == nullptr) list = fill(0, at);
+        const std::uint8_t* candidate = list + 2;
+        const std::uint8_t* end = candidate + (list[0] | list[1] << 8);
+        // The nearest and the distance of the next nearest other colour (the padding repeats the first).
+        std::uint8_t best = *candidate;
+        float bestDistance = INFINITY, secondDistance = INFINITY;
+        for (; candidate != end; candidate += 4) {
+            for (int k = 0; k < 4; ++k) {
+                const std::uint8_t p = candidate[k];
+                const float distance = ColorSpace::squaredDistance(colors_[p], approximate);
+                secondDistance =
+                    p != best ? std::min(secondDistance, std::max(distance, bestDistance)) : secondDistance;
+                best = distance < bestDistance ? p : best;
+                bestDistance = std::min(distance, bestDistance);
+            }
+        }
+        // Moving the target by at most e (Euclidean) changes a squared distance d by at most
+        // 2 e sqrt(d) + e², and the float sums of either target differ from the real ones by a few units in
+        // the last place: the nearest stays nearest when the gap to the next exceeds both bounds, twice over.
+        const float e = 1.7320508f * error;
+        const bool alone = !(secondDistance < INFINITY);
+        // gap > 8 e sqrt(second) + rest, squared: no square root to wait for.
+        const float over = secondDistance - bestDistance - 6 * e * e - 4e-6f * secondDistance;
+        const bool apart = over > 0 && over * over > 64 * e * e * secondDistance;
+        // Twice the error from every border of the cell, so that the true target shares its cell.
+        const float border = 2 * error * inverseCell_;
+        return {best, (alone || apart) && nearBorder >= border && farBorder < 1 - border};
+    }
+
     // Like nearest, but -2 when another colour lies at exactly the same distance as the nearest one, for
     // callers with a tie rule of their own.
     std::int64_t nearestUnlessTied(const ColorSpace::Lab& target) const;

@@ -154,6 +154,42 @@ TEST(ColorQuantizer, FastSearchAgreesWithBruteForce) {
     }
 }
 
+TEST(LabSearchGrid, ASureGuessFromANearbyTargetIsTheExactAnswer) {
+    const ColorQuantizer quantizer(radidu::testing::gamePalette("Quake"), indices(0, 223));
+    std::vector<ColorSpace::Lab> labs;
+    std::vector<std::uint8_t> keys;
+    for (const auto& entry : quantizer.entries()) {
+        labs.push_back(entry.lab);
+        keys.push_back(entry.index);
+    }
+    const LabSearchGrid grid(labs, keys);
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> unit(0, 1), shift(-1, 1);
+    std::uniform_int_distribution<std::size_t> entry(0, labs.size() - 1);
+    const float error = 2e-4f;
+    std::size_t sure = 0;
+    for (int i = 0; i < 200000; ++i) {
+        // Random colours, and points just off palette colours and off the middle between two of them,
+        // where a small error decides.
+        ColorSpace::Lab target;
+        if (i % 3 == 0) {
+            target = ColorSpace::oklab(unit(random), unit(random), unit(random));
+        } else {
+            const auto& x = labs[entry(random)];
+            const auto& y = i % 3 == 1 ? x : labs[entry(random)];
+            target = {(x.l + y.l) / 2, (x.a + y.a) / 2, (x.b + y.b) / 2};
+        }
+        const ColorSpace::Lab guessed = {target.l + error * shift(random), target.a + error * shift(random),
+                                         target.b + error * shift(random)};
+        const auto guess = grid.nearestWithin(guessed, error);
+        if (!guess.sure) continue;
+        ++sure;
+        ASSERT_EQ(keys[static_cast<std::size_t>(guess.position)], bruteForceIndex(quantizer, target)) << i;
+    }
+    // Most guesses are sure; the rest go the exact way.
+    EXPECT_GT(sure, 100000u);
+}
+
 TEST(ColorQuantizer, RowsInParallelGiveTheSerialResult) {
     const LinearImage photo(radidu::testing::photoLike(160, 9));
     const ColorQuantizer quantizer(radidu::testing::gamePalette("Quake"), indices(0, 223));

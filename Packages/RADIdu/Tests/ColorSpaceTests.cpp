@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -107,6 +108,33 @@ TEST(ColorSpace, CubeRootIsCorrectlyRounded) {
         const double above = (static_cast<double>(root) + std::nextafter(root, INFINITY)) / 2;
         ASSERT_LT(compareCube(below, x), 0) << x;
         ASSERT_GT(compareCube(above, x), 0) << x;
+    }
+}
+
+TEST(ColorSpace, ApproximateRootsStayWithinTheirError) {
+    // Every 17th float from below the table's range to above it: exact outside, within the bound inside.
+    for (std::uint32_t bits = 0x37000000u; bits < 0x40400000u; bits += 17) {
+        const float x = std::bit_cast<float>(bits);
+        const float exact = ColorSpace::cubeRoot(x);
+        const float approximate = ColorSpace::approximateCubeRoot(x);
+        if (bits < 0x37800000u || bits >= 0x40000000u) {
+            ASSERT_EQ(approximate, exact) << x;
+        } else {
+            ASSERT_LE(std::fabs(approximate - exact), ColorSpace::approximateCubeRootError * exact) << x;
+        }
+    }
+    EXPECT_EQ(ColorSpace::approximateCubeRoot(0.0f), 0.0f);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0, 1);
+    for (int i = 0; i < 200000; ++i) {
+        // Dark colours as often as any: their roots come from the steep end of the curve.
+        const float scale = i % 2 == 0 ? 1.0f : 1e-3f;
+        const float r = unit(random) * scale, g = unit(random) * scale, b = unit(random) * scale;
+        const auto exact = ColorSpace::oklab(r, g, b);
+        const auto approximate = ColorSpace::approximateOklab(r, g, b);
+        ASSERT_LE(std::fabs(approximate.l - exact.l), ColorSpace::approximateOklabError);
+        ASSERT_LE(std::fabs(approximate.a - exact.a), ColorSpace::approximateOklabError);
+        ASSERT_LE(std::fabs(approximate.b - exact.b), ColorSpace::approximateOklabError);
     }
 }
 

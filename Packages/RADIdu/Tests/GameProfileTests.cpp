@@ -209,9 +209,10 @@ TEST(GameProfiles, FullbrightIndices) {
 }
 
 TEST(GameProfiles, HexenIIFingerprintsAndTranslucency) {
-    for (const std::string name : {"rtex078", "*mtex123a", "RTEX001", "+0mtex999"})
+    for (const std::string name : {"rtex078", "*mtex123a", "RTEX001", "+0mtex999", "Mtex001\u00c9"})
         EXPECT_TRUE(hexen.isFingerprintName(name)) << name;
-    for (const std::string name : {"rtex07", "rtexa78", "{rtex078", "!rtex078", "xrtex078", ""})
+    for (const std::string name :
+         {"rtex07", "rtexa78", "{rtex078", "!rtex078", "xrtex078", "", "\uff52tex078"})
         EXPECT_FALSE(hexen.isFingerprintName(name)) << name;
     EXPECT_FALSE(quake.isFingerprintName("rtex078"));
 

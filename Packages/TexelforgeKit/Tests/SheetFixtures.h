@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 namespace sheetfixtures {
 
@@ -95,6 +96,15 @@ inline std::optional<texelforgekit::SheetContent> realWAD(const std::string& rel
     const auto game = radidu::GameProfileRegistry::standard().resolve(dir.gameProfileID);
     auto containerFormat = registry.format(dir.formatID);
     return texelforgekit::SheetContent(std::move(dir), path.filename().string(), size, game, containerFormat);
+}
+
+// The contact sheet of every texture of a whole-file content, in the file's order.
+inline texelforgekit::SheetContent everyTexture(const texelforgekit::SheetContent& file) {
+    std::vector<radidu::UUID> ids;
+    for (const auto& entry : file.directory().entries)
+        ids.push_back(entry.id());
+    return texelforgekit::SheetContent::contactSheet(file.directory(), ids, file.fileName(), file.fileSize(),
+                                                     file.profilePointer(), file.formatPointer());
 }
 
 } // namespace sheetfixtures

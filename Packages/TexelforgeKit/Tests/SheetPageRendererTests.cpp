@@ -195,12 +195,7 @@ TEST(SheetPageRenderer, PagesOfARealWAD) {
     const auto file = realWAD("wad2/trenchbroom_cr8_czg.wad");
     if (!file) GTEST_SKIP() << "shared data not found at " << sharedData("").string();
     const testsupport::ScopedLocale english;
-    std::vector<radidu::UUID> ids;
-    for (const auto& entry : file->directory().entries)
-        ids.push_back(entry.id());
-    const SheetContent content =
-        SheetContent::contactSheet(file->directory(), ids, file->fileName(), file->fileSize(),
-                                   file->profilePointer(), file->formatPointer());
+    const SheetContent content = everyTexture(*file);
     for (const bool dark : {false, true}) {
         Options options;
         options.dark = dark;

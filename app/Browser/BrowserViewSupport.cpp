@@ -1,0 +1,187 @@
+#include "Browser/BrowserViewSupport.h"
+
+#include "Browser/BrowserSelection.h"
+
+#include <QAbstractItemDelegate>
+#include <QDrag>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QWindow>
+
+#include <utility>
+
+namespace texelforge {
+
+BrowserViewSupport::BrowserViewSupport(QAbstractItemView& view, TextureBrowser& browser,
+                                       EditActionTarget& edits, DocumentModel& model,
+                                       VisibleLumpsModel& lumps)
+    : view_(view), browser_(browser), edits_(edits), model_(&model), lumps_(lumps),
+      actions_(new BrowserActions(model, &view)) {
+    updateTimer_.setSingleShot(true);
+    updateTimer_.setInterval(0);
+}
+
+BrowserViewSupport::~BrowserViewSupport() {
+    actions_->setBrowser(nullptr);
+}
+
+void BrowserViewSupport::start(std::function<void()> update, std::initializer_list<ModelSignal> moreSignals) {
+    connect(view_.selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &BrowserViewSupport::selectionChangedByUser);
+    actions_->setBrowser(&browser_);
+    connect(&updateTimer_, &QTimer::timeout, this, std::move(update));
+    DocumentModel& model = *model_;
+    for (const auto signal : {&DocumentModel::visibleLumpsChanged, &DocumentModel::selectionChanged,
+                              &DocumentModel::issuesVersionChanged, &DocumentModel::profileChanged,
+                              &DocumentModel::viewGammaChanged, &DocumentModel::renderingChanged})
+        connect(&model, signal, this, &BrowserViewSupport::scheduleUpdate);
+    for (const ModelSignal signal : moreSignals)
+        connect(&model, signal, this, &BrowserViewSupport::scheduleUpdate);
+    connect(&model.gridCommands(), &CommandChannelSignals::sentChanged, this,
+            &BrowserViewSupport::scheduleUpdate);
+}
+
+void BrowserViewSupport::scheduleUpdate() {
+    if (!updateTimer_.isActive()) updateTimer_.start();
+}
+
+// The steps of an update
+
+DocumentModel* BrowserViewSupport::beginUpdate() {
+    updateTimer_.stop();
+    return model_;
+}
+
+bool BrowserViewSupport::displayChanged() {
+    const DocumentModel::DisplayKey key = model_->displayKey();
+    const bool changed = display_ && *display_ != key;
+    display_ = key;
+    return changed;
+}
+
+bool BrowserViewSupport::applyVisibleLumps(bool announce) {
+    if (model_->visibleLumpsVersion() == lumpsVersion_) return false;
+    lumpsVersion_ = model_->visibleLumpsVersion();
+    syncingSelection_ = true;
+    lumps_.setLumps(model_->visibleLumps(), announce);
+    syncingSelection_ = false;
+    return true;
+}
+
+bool BrowserViewSupport::issuesChanged() {
+    if (model_->issuesVersion() == issuesVersion_) return false;
+    issuesVersion_ = model_->issuesVersion();
+    return true;
+}
+
+void BrowserViewSupport::finishUpdate() {
+    syncSelectionFromModel();
+    actions_->run(model_->gridCommands().take());
+}
+
+// Selection
+
+void BrowserViewSupport::syncSelectionFromModel() {
+    if (!model_) return;
+    QItemSelectionModel& selection = *view_.selectionModel();
+    const std::vector<int> wanted = BrowserSelection::rows(lumps_, model_->selection());
+    if (wanted == BrowserSelection::selectedRows(selection)) return;
+    syncingSelection_ = true;
+    selection.select(BrowserSelection::rowSelection(lumps_, wanted), QItemSelectionModel::ClearAndSelect);
+    syncingSelection_ = false;
+}
+
+void BrowserViewSupport::selectionChangedByUser() {
+    if (syncingSelection_ || !model_) return;
+    DocumentModel::Selection ids =
+        BrowserSelection::ids(lumps_, BrowserSelection::selectedRows(*view_.selectionModel()));
+    if (ids != model_->selection()) model_->setSelection(std::move(ids));
+}
+
+void BrowserViewSupport::setCurrentQuietly(const QModelIndex& index,
+                                           QItemSelectionModel::SelectionFlags command) {
+    syncingSelection_ = true;
+    view_.selectionModel()->setCurrentIndex(index, command);
+    syncingSelection_ = false;
+}
+
+// Keys, the context menu and the edit actions
+
+bool BrowserViewSupport::takeShortcut(QEvent& event) {
+    if (event.type() != QEvent::ShortcutOverride || !BrowserActions::consumes(static_cast<QKeyEvent&>(event)))
+        return false;
+    event.accept();
+    return true;
+}
+
+bool BrowserViewSupport::takeKey(QKeyEvent& event) {
+    if (actions_->handleKeyDown(event)) {
+        event.accept();
+        return true;
+    }
+    for (const auto& [keys, action] :
+         {std::pair{QKeySequence::Copy, EditAction::copy}, std::pair{QKeySequence::Cut, EditAction::cut},
+          std::pair{QKeySequence::Paste, EditAction::paste}}) {
+        if (event.matches(keys)) {
+            if (edits_.validateEditAction(action)) edits_.performEditAction(action);
+            event.accept();
+            return true;
+        }
+    }
+    return false;
+}
+
+void BrowserViewSupport::performEditAction(EditAction action) {
+    if (action == EditAction::selectAll)
+        view_.selectAll();
+    else
+        actions_->perform(action);
+}
+
+void BrowserViewSupport::popUpContextMenu(const QPoint& at) {
+    QMenu* menu = actions_->contextMenu(&view_);
+    menu->setObjectName(QStringLiteral("textureContextMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(at);
+}
+
+// Drags
+
+QPixmap BrowserViewSupport::dragImage(const QAbstractItemDelegate& delegate, QStyleOptionViewItem option,
+                                      const QModelIndex& index) const {
+    const QSize size = view_.visualRect(index).size();
+    const qreal scale = view_.devicePixelRatioF();
+    QPixmap image(size * scale);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    option.rect = QRect(QPoint(), size);
+    option.state |= QStyle::State_Selected;
+    delegate.paint(&painter, option, index);
+    painter.end();
+    return image;
+}
+
+void BrowserViewSupport::drag(std::vector<radidu::Lump> lumps, const QPixmap& image,
+                              std::optional<QPoint> hotSpot) {
+    auto* drag = new QDrag(&view_);
+    drag->setMimeData(actions_->dragData(lumps));
+    if (!image.isNull()) drag->setPixmap(image);
+    if (hotSpot) drag->setHotSpot(*hotSpot);
+    actions_->setDraggedLumps(std::move(lumps));
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+    actions_->setDraggedLumps({});
+}
+
+std::shared_ptr<const radidu::GameProfile> BrowserViewSupport::game() const {
+    return model_ ? model_->profilePointer() : nullptr;
+}
+
+qreal BrowserViewSupport::devicePixelScale() const {
+    const QWindow* handle = view_.window()->windowHandle();
+    return handle ? handle->devicePixelRatio() : 2.0;
+}
+
+} // namespace texelforge
