@@ -23,8 +23,12 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
+#include <optional>
 #include <span>
 #include <system_error>
+#include <tuple>
+#include <unordered_map>
 
 namespace texelforge {
 
@@ -109,45 +113,127 @@ private:
     std::uint8_t hole_ = 0;
 };
 
-} // namespace
+// The kind of each texture lump by its index; other lumps have none.
+std::vector<std::optional<radidu::SurfaceKind>> kindsOf(const TextureContainer& container,
+                                                        const radidu::GameProfile& profile,
+                                                        const std::vector<radidu::LumpFacts>& facts) {
+    std::vector<std::optional<radidu::SurfaceKind>> kinds(container.lumps.size());
+    for (std::size_t i = 0; i < container.lumps.size(); ++i) {
+        if (container.lumps[i].mipTexture()) kinds[i] = profile.classify(facts[i]);
+    }
+    return kinds;
+}
 
-// Every issue of every lump, fullbright pixels included: what Validator::validate finds, in its order.
-radidu::Validator::IssueMap ShortcutActions::issues(const TextureContainer& container,
-                                                    const radidu::GameProfile& profile,
-                                                    const std::vector<radidu::LumpFacts>& facts) {
-    auto result = radidu::Validator(profile).attentionIssues(facts);
-    if (!profile.fullbrightRange()) return result;
+// What needs attention, and apart from it the glowing pixels of each lump by its index (0 where none glow),
+// which most textures of a game with fullbrights have.
+struct FoundIssues {
+    radidu::Validator::IssueMap attention;
+    std::vector<std::int64_t> glowing;
+
+    // A lump's issues as Validator::validate has them: those needing attention, then its glowing pixels,
+    // the most severe first. Null when it has none; `merged` holds them where both are found.
+    const std::vector<radidu::Issue>* of(const radidu::Lump& lump, std::size_t index,
+                                         std::vector<radidu::Issue>& merged) const {
+        const auto found = attention.find(lump.id());
+        if (glowing.empty() || glowing[index] < 1) return found == attention.end() ? nullptr : &found->second;
+        merged.clear();
+        if (found != attention.end()) merged = found->second;
+        merged.emplace_back(radidu::Issue::Kind::fullbrightPixels(glowing[index]));
+        std::stable_sort(merged.begin(), merged.end(), [](const radidu::Issue& a, const radidu::Issue& b) {
+            return a.severity() > b.severity();
+        });
+        return &merged;
+    }
+};
+
+// The issues of every lump, with the lumps' kinds already known.
+FoundIssues findIssues(const TextureContainer& container, const radidu::GameProfile& profile,
+                       const std::vector<radidu::LumpFacts>& facts,
+                       const std::vector<std::optional<radidu::SurfaceKind>>& kinds) {
+    FoundIssues result;
+    if (!profile.fullbrightRange()) {
+        result.attention = radidu::Validator(profile).attentionIssues(facts);
+        return result;
+    }
     struct Candidate {
         std::size_t lump;
         radidu::SurfaceKind kind;
     };
     std::vector<Candidate> candidates;
     for (std::size_t i = 0; i < container.lumps.size(); ++i) {
-        if (!container.lumps[i].mipTexture()) continue;
-        const auto kind = profile.classify(facts[i]);
-        if (profile.fullbrightsGlow(kind)) candidates.push_back({i, kind});
+        if (kinds[i] && profile.fullbrightsGlow(*kinds[i])) candidates.push_back({i, *kinds[i]});
     }
     std::map<radidu::SurfaceKind, FullbrightCounter> counters;
     for (const auto& candidate : candidates)
         counters.try_emplace(candidate.kind, profile, candidate.kind);
-    const auto counts = radidu::concurrentMap(candidates, 9, [&](const Candidate& candidate) {
-        const auto& counter = counters.at(candidate.kind);
-        // Unreadable pixels count as none, as the validator has them.
-        return container.lumps[candidate.lump]
-            .mipTexture()
-            ->mips.front()
-            .withPixels([&](std::span<const std::uint8_t> pixels) { return counter.count(pixels); })
-            .value_or(0);
-    });
+    // Pixels stored in a source still in memory are looked at where they are, the source's bytes taken once
+    // for all its textures: taking them for each (under the source's lock) from every thread at once costs
+    // more than counting a small texture. Others are read as usual.
+    struct HeldSource {
+        const radidu::FileSource* source = nullptr;
+        std::shared_ptr<const radidu::FileSource::Bytes> bytes;
+    };
+    std::vector<HeldSource> held;
+    std::vector<std::optional<std::span<const std::uint8_t>>> inMemory(candidates.size());
     for (std::size_t c = 0; c < candidates.size(); ++c) {
-        if (counts[c] < 1) continue;
-        auto& found = result[container.lumps[candidates[c].lump].id()];
-        found.emplace_back(radidu::Issue::Kind::fullbrightPixels(counts[c]));
-        std::stable_sort(found.begin(), found.end(), [](const radidu::Issue& a, const radidu::Issue& b) {
-            return a.severity() > b.severity();
-        });
+        const auto* slice =
+            container.lumps[candidates[c].lump].mipTexture()->mips.front().storage().storedSlice();
+        if (!slice) continue;
+        if (held.empty() || held.back().source != slice->source().get())
+            held.push_back({slice->source().get(), slice->source()->bytesInMemory()});
+        const auto& bytes = held.back().bytes;
+        if (!bytes) continue;
+        const auto size = static_cast<std::int64_t>(bytes->size());
+        // Outside the bytes it is unreadable, which counts as none.
+        if (slice->offset() < 0 || slice->count() < 0 || slice->offset() > size - slice->count())
+            inMemory[c].emplace();
+        else
+            inMemory[c].emplace(bytes->data() + slice->offset(), static_cast<std::size_t>(slice->count()));
     }
+    // The other issues are found on one thread (the first index) while the rest count glowing pixels, a
+    // run of textures at a time.
+    constexpr std::size_t run = 32;
+    std::vector<std::int64_t> counts(candidates.size());
+    radidu::parallelFor((candidates.size() + run - 1) / run + 1, [&](std::size_t i) {
+        if (i == 0) {
+            result.attention = radidu::Validator(profile).attentionIssues(facts);
+            return;
+        }
+        const std::size_t end = std::min(candidates.size(), i * run);
+        for (std::size_t c = (i - 1) * run; c < end; ++c) {
+            const auto& counter = counters.at(candidates[c].kind);
+            if (inMemory[c]) {
+                counts[c] = counter.count(*inMemory[c]);
+                continue;
+            }
+            // Unreadable pixels count as none, as the validator has them.
+            const auto& image = container.lumps[candidates[c].lump].mipTexture()->mips.front();
+            counts[c] =
+                image.withPixels([&](std::span<const std::uint8_t> pixels) { return counter.count(pixels); })
+                    .value_or(0);
+        }
+    });
+    result.glowing.assign(container.lumps.size(), 0);
+    for (std::size_t c = 0; c < candidates.size(); ++c)
+        result.glowing[candidates[c].lump] = counts[c];
     return result;
+}
+
+} // namespace
+
+// Every issue of every lump, fullbright pixels included: what Validator::validate finds, in its order.
+radidu::Validator::IssueMap ShortcutActions::issues(const TextureContainer& container,
+                                                    const radidu::GameProfile& profile,
+                                                    const std::vector<radidu::LumpFacts>& facts) {
+    if (!profile.fullbrightRange()) return radidu::Validator(profile).attentionIssues(facts);
+    auto found = findIssues(container, profile, facts, kindsOf(container, profile, facts));
+    std::vector<radidu::Issue> merged;
+    for (std::size_t i = 0; i < container.lumps.size(); ++i) {
+        if (found.glowing[i] < 1) continue;
+        const auto& lump = container.lumps[i];
+        found.attention[lump.id()] = *found.of(lump, i, merged);
+    }
+    return std::move(found.attention);
 }
 
 namespace {
@@ -239,8 +325,16 @@ QStringList ShortcutActions::check(const Path& file) {
 std::vector<ShortcutActions::TextureFacts> ShortcutActions::textures(const Path& file) {
     const auto [container, profile] = read(file);
     const auto allFacts = factsOf(container);
-    const auto found = issues(container, *profile, allFacts);
+    const auto kinds = kindsOf(container, *profile, allFacts);
+    const auto found = findIssues(container, *profile, allFacts, kinds);
     const bool decalWAD = profile->isDecalWAD(Text::toUTF8(lastComponent(file)));
+    // Thousands of textures share a few kinds and messages: each text is made (and translated) once.
+    struct IssueHash {
+        std::size_t operator()(const radidu::Issue::Kind& kind) const { return kind.hashValue(); }
+    };
+    std::unordered_map<radidu::Issue::Kind, QString, IssueHash> messages;
+    std::map<std::tuple<radidu::SurfaceKind, bool, bool>, QString> frameLessKinds;
+    std::vector<radidu::Issue> merged;
     std::vector<TextureFacts> result;
     result.reserve(container.lumps.size());
     for (std::size_t i = 0; i < container.lumps.size(); ++i) {
@@ -248,17 +342,28 @@ std::vector<ShortcutActions::TextureFacts> ShortcutActions::textures(const Path&
         const auto* texture = lump.mipTexture();
         if (!texture) continue;
         const auto& facts = allFacts[i];
-        const auto kind = profile->classify(facts);
+        const auto kind = *kinds[i];
         const bool decal = profile->decalColor(*texture, kind, decalWAD).has_value();
         TextureFacts entry;
         entry.name = Text::toQString(lump.name());
         entry.width = texture->width();
         entry.height = texture->height();
-        entry.kind = texelforgekit::LumpDescription::kindTitle(kind, profile->animationFrame(facts),
-                                                               profile->isTranslucent(facts), decal);
-        if (const auto lumpIssues = found.find(lump.id()); lumpIssues != found.end()) {
-            for (const auto& issue : lumpIssues->second)
-                entry.issues.push_back(texelforgekit::LumpDescription::message(issue));
+        const auto frame = profile->animationFrame(facts);
+        const bool translucent = profile->isTranslucent(facts);
+        if (frame) {
+            entry.kind = texelforgekit::LumpDescription::kindTitle(kind, frame, translucent, decal);
+        } else {
+            auto [title, made] = frameLessKinds.try_emplace({kind, translucent, decal});
+            if (made)
+                title->second = texelforgekit::LumpDescription::kindTitle(kind, frame, translucent, decal);
+            entry.kind = title->second;
+        }
+        if (const auto* lumpIssues = found.of(lump, i, merged)) {
+            for (const auto& issue : *lumpIssues) {
+                auto [text, made] = messages.try_emplace(issue.kind);
+                if (made) text->second = texelforgekit::LumpDescription::message(issue);
+                entry.issues.push_back(text->second);
+            }
         }
         result.push_back(std::move(entry));
     }

@@ -20,11 +20,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unistd.h>
 
 #ifndef TEXELFORGE_VERSION
@@ -41,14 +44,13 @@ constexpr qint64 maxInputBytes = qint64{1} << 30;
 
 // JSON text of a string, written directly: lists of thousands of textures are written this way. The text's
 // UTF-8 is copied as it is but for quotes, backslashes and control characters.
-void appendString(QByteArray& out, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
+void appendEscaped(std::string& out, const char* utf8, std::size_t size) {
     out += '"';
-    qsizetype plain = 0;
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < size; ++i) {
         const auto byte = static_cast<unsigned char>(utf8[i]);
         if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
-        out.append(utf8.constData() + plain, i - plain);
+        out.append(utf8 + plain, i - plain);
         plain = i + 1;
         if (byte == '"' || byte == '\\') {
             out += '\\';
@@ -60,8 +62,33 @@ void appendString(QByteArray& out, const QString& text) {
             out += digits[byte & 15];
         }
     }
-    out.append(utf8.constData() + plain, utf8.size() - plain);
+    out.append(utf8 + plain, size - plain);
     out += '"';
+}
+
+void appendString(std::string& out, const QString& text) {
+    // Names and messages are mostly ASCII, whose UTF-8 is their UTF-16 narrowed: no converted copy.
+    constexpr std::size_t stackLength = 256;
+    const auto length = static_cast<std::size_t>(text.size());
+    if (length <= stackLength) {
+        std::array<char, stackLength> narrowed{};
+        const QChar* units = text.constData();
+        bool ascii = true;
+        for (std::size_t i = 0; i < length && ascii; ++i) {
+            const char16_t unit = units[i].unicode();
+            ascii = unit < 0x80;
+            narrowed[i] = static_cast<char>(unit);
+        }
+        if (ascii) return appendEscaped(out, narrowed.data(), length);
+    }
+    const QByteArray utf8 = text.toUtf8();
+    appendEscaped(out, utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+void appendNumber(std::string& out, std::int64_t number) {
+    std::array<char, 24> digits;
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+    out.append(digits.data(), end);
 }
 
 struct Failure {
@@ -538,17 +565,19 @@ int Runner::list(QCommandLineParser& parser) {
     GetTexturesIntent intent;
     intent.wad = wadFile(positional(parser, 1, 1, tr("the WAD")).front());
     const auto textures = intent.perform();
-    QByteArray out;
-    out.reserve(static_cast<qsizetype>(textures.size()) * 64);
     if (json_) {
+        std::string out;
+        out.reserve(textures.size() * 128);
         out += '[';
         for (std::size_t i = 0; i < textures.size(); ++i) {
             const auto& texture = textures[i];
             if (i > 0) out += ',';
             out += "{\"name\":";
             appendString(out, texture.name);
-            out += ",\"width\":" + QByteArray::number(texture.width);
-            out += ",\"height\":" + QByteArray::number(texture.height);
+            out += ",\"width\":";
+            appendNumber(out, texture.width);
+            out += ",\"height\":";
+            appendNumber(out, texture.height);
             out += ",\"kind\":";
             appendString(out, texture.kind);
             out += ",\"problems\":[";
@@ -559,12 +588,15 @@ int Runner::list(QCommandLineParser& parser) {
             out += "]}";
         }
         out += "]\n";
-    } else {
-        for (const auto& texture : textures) {
-            out += (texture.name + QStringLiteral("  ") + texture.subtitle() + QLatin1Char('\n')).toUtf8();
-            for (const auto& problem : texture.problems)
-                out += (QStringLiteral("    ") + problem + QLatin1Char('\n')).toUtf8();
-        }
+        write(QByteArray(out.data(), static_cast<qsizetype>(out.size())));
+        return done;
+    }
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(textures.size()) * 64);
+    for (const auto& texture : textures) {
+        out += (texture.name + QStringLiteral("  ") + texture.subtitle() + QLatin1Char('\n')).toUtf8();
+        for (const auto& problem : texture.problems)
+            out += (QStringLiteral("    ") + problem + QLatin1Char('\n')).toUtf8();
     }
     write(out);
     return done;

@@ -174,6 +174,12 @@ void FileSource::read(std::int64_t offset, std::span<std::uint8_t> out, const st
     if (!unchanged()) throw WADError::unreadable(name);
 }
 
+std::shared_ptr<const FileSource::Bytes> FileSource::bytesInMemory() const {
+    std::lock_guard lock(backingLock_);
+    const auto* data = std::get_if<Data>(&backing_);
+    return data ? data->bytes : nullptr;
+}
+
 bool FileSource::bind(const std::filesystem::path& path, bool cloning) {
     int fd = -1;
     if (cloning) {

@@ -58,6 +58,9 @@ public:
     Bytes read(std::int64_t offset, std::int64_t count, const std::string& name) const;
     // The same into a caller's buffer of exactly the range's size.
     void read(std::int64_t offset, std::span<std::uint8_t> out, const std::string& name) const;
+    // The bytes of a source still held in memory (pending or in memory), shared so that they outlive a later
+    // bind; null for a source reading a file. Lets readers look at them without copying.
+    std::shared_ptr<const Bytes> bytesInMemory() const;
 
     // Switches a pending source to reading from the file at `path`: from a clone when `cloning` (no
     // fallback to the file itself when no clone can be made), else from the file itself. Binding succeeds

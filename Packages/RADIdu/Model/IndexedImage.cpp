@@ -67,12 +67,21 @@ IndexedImage::IndexedImage(std::int64_t width, std::int64_t height, PixelStorage
     precondition(storage_.count() == width * height, "pixel count must be width * height");
 }
 
-std::optional<std::span<const std::uint8_t>> IndexedImage::readablePixels(Bytes& buffer) const {
+std::optional<std::span<const std::uint8_t>> IndexedImage::readablePixels(PixelBuffer& buffer) const {
     if (const Bytes* owned = storage_.ownedPixels()) return std::span<const std::uint8_t>(*owned);
-    auto read = readSlice(*storage_.storedSlice());
+    const FileSlice& slice = *storage_.storedSlice();
+    // Bytes in memory need no copy: checking every level of a whole WAD would copy it once more.
+    if (auto memory = slice.source()->bytesInMemory()) {
+        const auto size = static_cast<std::int64_t>(memory->size());
+        if (slice.offset() < 0 || slice.count() < 0 || slice.offset() > size - slice.count()) return std::nullopt;
+        buffer.inMemory = std::move(memory);
+        return std::span<const std::uint8_t>(buffer.inMemory->data() + slice.offset(),
+                                             static_cast<std::size_t>(slice.count()));
+    }
+    auto read = readSlice(slice);
     if (!read) return std::nullopt;
-    buffer = std::move(*read);
-    return std::span<const std::uint8_t>(buffer);
+    buffer.read = std::move(*read);
+    return std::span<const std::uint8_t>(buffer.read);
 }
 
 std::optional<IndexedImage::Bytes> IndexedImage::pixelArray() const {

@@ -80,7 +80,7 @@ public:
     template <typename Body> auto withPixels(Body&& body) const {
         using R = std::invoke_result_t<Body&, std::span<const std::uint8_t>>;
         using Result = typename detail::PixelAccessResult<R>::type;
-        Bytes buffer;
+        PixelBuffer buffer;
         const auto pixels = readablePixels(buffer);
         if (!pixels) return Result{};
         if constexpr (std::is_void_v<R>) {
@@ -126,8 +126,14 @@ public:
     std::size_t hashValue() const;
 
 private:
-    // A view of the owned bytes, or the stored bytes read into `buffer`; empty when the read fails.
-    std::optional<std::span<const std::uint8_t>> readablePixels(Bytes& buffer) const;
+    // What a view of stored pixels needs kept while it is looked at: the bytes read from a file, or the
+    // source's bytes in memory, which are looked at where they are.
+    struct PixelBuffer {
+        Bytes read;
+        std::shared_ptr<const Bytes> inMemory;
+    };
+    // A view of the owned bytes or of the stored ones, kept in `buffer`; empty when the read fails.
+    std::optional<std::span<const std::uint8_t>> readablePixels(PixelBuffer& buffer) const;
     // Makes the storage owned and unshared and returns its bytes; null (storage untouched) when stored
     // bytes cannot be read.
     Bytes* uniqueOwnedPixels();

@@ -227,6 +227,34 @@ TEST_F(PixelFiles, UnreadableStoredImageGivesNothingStrictAndZerosToDraw) {
     }
 }
 
+TEST_F(PixelFiles, PixelsInMemoryAreLookedAtWhereTheyAreAndOutliveABind) {
+    const Bytes pixels = pattern(16, 3);
+    const Bytes bytes = concat(Bytes(8, 0), pixels);
+    const auto path = write("image", bytes);
+    const auto source = FileSource::pending(bytes);
+    const IndexedImage image(4, 4, PixelStorage::stored(FileSlice(source, 8, 16)));
+    const auto* memory = source->bytesInMemory().get();
+    ASSERT_NE(memory, nullptr);
+
+    // The view is the source's own bytes; binding while it is looked at leaves them in place.
+    const auto seen = image.withPixels([&](std::span<const std::uint8_t> view) {
+        EXPECT_EQ(view.data(), memory->data() + 8);
+        EXPECT_TRUE(source->bind(path, /*cloning*/ false));
+        return Bytes(view.begin(), view.end());
+    });
+    EXPECT_EQ(seen, pixels);
+    EXPECT_EQ(source->bytesInMemory(), nullptr);
+    EXPECT_EQ(source->fileReadCount(), 0);
+    EXPECT_EQ(image.withPixels([](std::span<const std::uint8_t> view) { return Bytes(view.begin(), view.end()); }),
+              pixels);
+    EXPECT_EQ(source->fileReadCount(), 1);
+
+    // A slice past the end of bytes in memory is as unreadable as one past the end of a file.
+    const IndexedImage outside(4, 4, PixelStorage::stored(FileSlice(FileSource::inMemory(bytes), 9, 16)));
+    EXPECT_FALSE(outside.withPixels([](std::span<const std::uint8_t>) {}));
+    EXPECT_FALSE(outside.pixelArray());
+}
+
 TEST_F(PixelFiles, SameLineageIsEqualWithoutReading) {
     const Bytes pixels = pattern(16, 4);
     const auto a = bound("a", concat(greyBytes(), pixels));
