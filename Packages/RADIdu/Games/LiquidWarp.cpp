@@ -57,7 +57,10 @@ void LiquidWarp::warpInto(const IndexedImage& image, double time, std::int64_t s
                           std::int64_t stride, Color color) const {
     const std::int64_t width = image.width();
     const std::int64_t height = image.height();
-    const auto [outWidth, outHeight] = *warpedSize(image, scale, tiles);
+    // Not a structured binding: the row lambdas capture these, which clang 14 refuses.
+    const auto outSize = *warpedSize(image, scale, tiles);
+    const std::int64_t outWidth = outSize.first;
+    const std::int64_t outHeight = outSize.second;
     const std::int64_t outCount = outWidth * outHeight;
 
     const double s = static_cast<double>(scale);
