@@ -18,6 +18,8 @@
 #include "RADIdu/Formats/FormatRegistry.h"
 #include "RADIdu/Games/GameProfileRegistry.h"
 
+#include "OffscreenApplication.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QScrollBar>
@@ -38,24 +40,7 @@ using namespace texelforge;
 
 namespace {
 
-// Offscreen, with settings in a folder of its own; kept for the life of the process.
-void application() {
-    static const bool made = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        QStandardPaths::setTestModeEnabled(true);
-        static QTemporaryDir settings;
-        for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
-            QSettings::setPath(format, QSettings::UserScope, settings.path());
-        static int argc = 1;
-        static char name[] = "AppGridBench";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-        QCoreApplication::setOrganizationName("texelforge");
-        QCoreApplication::setApplicationName("Texelforge");
-        return true;
-    }();
-    (void)made;
-}
+void application() { benchsupport::offscreenApplication("AppGridBench"); }
 
 radidu::Lump texture(int index, std::int64_t side) {
     std::vector<radidu::IndexedImage> mips;

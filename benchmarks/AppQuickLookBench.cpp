@@ -18,6 +18,8 @@
 
 #include "RADIdu/Games/GameProfileRegistry.h"
 
+#include "OffscreenApplication.h"
+
 #include <QApplication>
 #include <QSettings>
 #include <QStandardPaths>
@@ -38,24 +40,7 @@ namespace {
 
 constexpr std::int64_t side = 256;
 
-// Offscreen, with settings in a folder of its own; kept for the life of the process.
-void application() {
-    static const bool made = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        QStandardPaths::setTestModeEnabled(true);
-        static QTemporaryDir settings;
-        for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
-            QSettings::setPath(format, QSettings::UserScope, settings.path());
-        static int argc = 1;
-        static char name[] = "AppQuickLookBench";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-        QCoreApplication::setOrganizationName("texelforge");
-        QCoreApplication::setApplicationName("Texelforge");
-        return true;
-    }();
-    (void)made;
-}
+void application() { benchsupport::offscreenApplication("AppQuickLookBench"); }
 
 radidu::IndexedImage pattern(std::int64_t size, int seed) {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size * size));
