@@ -27,6 +27,10 @@ trap cleanup EXIT
 fail() {
   echo "FAILED: $*"
   xwininfo -root -tree 2>/dev/null | grep -E '"[^"]+"' | head -20 || true
+  # What each launch said, so that a rare failure can be told from its log alone.
+  for log in "$work"/*.log; do
+    [ -s "$log" ] && { echo "--- $(basename "$log")"; tail -n 20 "$log"; }
+  done
   exit 1
 }
 
