@@ -8,30 +8,16 @@
 #include "Views/SliderColumn.h"
 #include "Views/SymbolIcon.h"
 #include "Views/SymbolView.h"
+#include "Views/WidgetOpacity.h"
 
 #include <QBoxLayout>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QToolButton>
 
 namespace texelforge {
 
 using texelforgekit::Lighting;
-
-namespace {
-
-void setOpacity(QWidget& widget, double opacity) {
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget.graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(&widget);
-        widget.setGraphicsEffect(effect);
-    }
-    effect->setOpacity(opacity);
-    effect->setEnabled(opacity < 1);
-}
-
-} // namespace
 
 LightPreviewBar::LightPreviewBar(QuickLookController& controller, QWidget* parent)
     : QWidget(parent), controller_(&controller) {
@@ -142,7 +128,7 @@ void LightPreviewBar::refresh() {
 
     const bool isLit = lit();
     lightColumn_->setDimmed(!isLit);
-    setOpacity(*lightName_, isLit ? 1.0 : SliderColumn::dimming);
+    setWidgetOpacity(*lightName_, isLit ? 1.0 : SliderColumn::dimming);
     // Kept in the row while lit, so the row does not move when it appears.
     auto policy = unlitNote_->sizePolicy();
     policy.setRetainSizeWhenHidden(true);

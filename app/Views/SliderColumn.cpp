@@ -1,26 +1,11 @@
 #include "Views/SliderColumn.h"
 
 #include "Views/ViewFonts.h"
+#include "Views/WidgetOpacity.h"
 
 #include <QBoxLayout>
-#include <QGraphicsOpacityEffect>
 
 namespace texelforge {
-
-namespace {
-
-void setOpacity(QWidget& widget, double opacity) {
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget.graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(&widget);
-        widget.setGraphicsEffect(effect);
-    }
-    effect->setOpacity(opacity);
-    // At full strength the widget draws itself directly.
-    effect->setEnabled(opacity < 1);
-}
-
-} // namespace
 
 SliderColumn::SliderColumn(bool dimmed, QWidget* name, QWidget* value, QWidget* slider, QWidget* parent)
     : QWidget(parent), name_(name), value_(value), slider_(slider) {
@@ -50,8 +35,8 @@ SliderColumn::SliderColumn(bool dimmed, QWidget* name, QWidget* value, QWidget* 
 void SliderColumn::setDimmed(bool dimmed) {
     if (dimmed == dimmed_) return;
     dimmed_ = dimmed;
-    setOpacity(*value_, opacity());
-    setOpacity(*slider_, opacity());
+    setWidgetOpacity(*value_, opacity());
+    setWidgetOpacity(*slider_, opacity());
 }
 
 } // namespace texelforge
