@@ -1,5 +1,6 @@
 #include "Document/FileWatcher.h"
 #include "TestSupport.h"
+#include "WatcherExpectations.h"
 
 #include <QTest>
 
@@ -11,24 +12,16 @@
 using namespace texelforge;
 using namespace std::chrono_literals;
 using test::TempFolder;
+using test::expectCalls;
 namespace fs = std::filesystem;
 
 namespace {
 
 const auto delay = 150ms;
-// Long enough for the kernel's events to arrive and the delay to pass several times over.
-const int settle = 700;
 
 void append(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::app);
     out << text;
-}
-
-// Waits until the count reaches `expected`, then a while longer to see that it stays there.
-void expectCalls(const int& calls, int expected) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return calls >= expected; }, 5000)) << "waiting for call " << expected;
-    QTest::qWait(settle);
-    EXPECT_EQ(calls, expected);
 }
 
 } // namespace
@@ -87,6 +80,6 @@ TEST(FileWatcherTests, StaysSilentAfterRelease) {
     QTest::qWait(20);
     watcher.reset();
     append(file, "2");
-    QTest::qWait(settle);
+    QTest::qWait(test::watcherSettle);
     EXPECT_EQ(calls, 0);
 }

@@ -1,5 +1,6 @@
 #include "Maps/MapWatcher.h"
 #include "TestSupport.h"
+#include "WatcherExpectations.h"
 
 #include <QTest>
 
@@ -11,25 +12,17 @@
 using namespace texelforge;
 using namespace std::chrono_literals;
 using test::TempFolder;
+using test::expectCalls;
 namespace fs = std::filesystem;
 
 namespace {
 
 const auto delay = 150ms;
-// Long enough for the kernel's events to arrive and the delay to pass several times over.
-const int settle = 700;
 
 // Rewrites the file in place, as map compilers do: same inode, truncated and written again.
 void rewrite(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
-}
-
-// Waits until the count reaches `expected`, then a while longer to see that it stays there.
-void expectCalls(const int& calls, int expected) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return calls >= expected; }, 5000)) << "waiting for call " << expected;
-    QTest::qWait(settle);
-    EXPECT_EQ(calls, expected);
 }
 
 } // namespace
@@ -104,6 +97,6 @@ TEST(MapWatcherTests, AReleasedWatcherNeverCalls) {
     QTest::qWait(30);
     watcher.reset();
     rewrite(map, "{  }");
-    QTest::qWait(settle);
+    QTest::qWait(test::watcherSettle);
     EXPECT_EQ(calls, 0);
 }
