@@ -1,5 +1,6 @@
 #include "LogCapture.h"
 #include "ModelFixtures.h"
+#include "TestSupport.h"
 
 #include "App/AppSettings.h"
 #include "Document/OpenDocuments.h"
@@ -62,6 +63,17 @@ TEST_F(MainWindowTest, TheSubtitleCountsTexturesAndOtherLumps) {
     shown->model().replaceContainer(radidu::TextureContainer({}, "wad2", "quake"), shown->model().container(),
                                     QStringLiteral("Delete"));
     EXPECT_EQ(shown->windowTitle(), QStringLiteral("walls.wad[*] — No textures"));
+}
+
+TEST_F(MainWindowTest, TheWindowDrawsInTheDesktopsDarkPaletteToo) {
+    auto shown = window({mipmapped("wall", 64), mipmapped("floor", 64), mipmapped("*water", 64)}, temp / "dark.wad");
+    QApplication::setPalette(test::darkPalette());
+    showAndStart(*shown);
+    shown->model().setSelection({shown->model().container().lumps.front().id()});
+    QTest::qWait(200);
+    EXPECT_LT(shown->splitter().widget(MainWindow::sidebarColumn)->palette().color(QPalette::Window).lightness(), 128);
+    test::saveScreenshot(*shown, QStringLiteral("main-window-dark"));
+    QApplication::setPalette(test::lightPalette());
 }
 
 TEST_F(MainWindowTest, TheWindowKeepsItsSizesAndColumnWidths) {

@@ -7,10 +7,13 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QPalette>
 #include <QPixmap>
 #include <QSettings>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -83,6 +86,25 @@ inline std::unique_ptr<SettingsStore> makeStore(const std::filesystem::path& fol
 
 // The build folder's screenshots/ folder, made on first use: tests of what the views show save a picture of
 // it there for people to look at.
+// The style's own light palette, and a dark one as a dark desktop gives.
+inline QPalette lightPalette() {
+    return QApplication::style()->standardPalette();
+}
+
+inline QPalette darkPalette() {
+    QPalette palette;
+    const QColor window(45, 45, 45), base(30, 30, 30), text(235, 235, 235);
+    for (const auto role : {QPalette::Window, QPalette::Button})
+        palette.setColor(role, window);
+    palette.setColor(QPalette::Base, base);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, text);
+    palette.setColor(QPalette::PlaceholderText, QColor(235, 235, 235, 128));
+    palette.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    return palette;
+}
+
 inline std::filesystem::path screenshotsFolder() {
     const auto folder = std::filesystem::path(TEXELFORGE_BUILD_FOLDER) / "screenshots";
     std::error_code ignored;

@@ -34,27 +34,11 @@
 #include <vector>
 
 using namespace texelforge;
+using test::darkPalette;
+using test::lightPalette;
 using radidu::Issue;
 
 namespace {
-
-QPalette lightPalette() {
-    return QApplication::style()->standardPalette();
-}
-
-QPalette darkPalette() {
-    QPalette palette;
-    const QColor window(45, 45, 45), base(30, 30, 30), text(235, 235, 235);
-    for (const auto role : {QPalette::Window, QPalette::Button})
-        palette.setColor(role, window);
-    palette.setColor(QPalette::Base, base);
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, text);
-    palette.setColor(QPalette::PlaceholderText, QColor(235, 235, 235, 128));
-    palette.setColor(QPalette::Highlight, QColor(42, 130, 218));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    return palette;
-}
 
 const std::vector<Issue> errorAndTwoWarnings = {
     Issue(Issue::Kind::duplicateName("WALL")),
