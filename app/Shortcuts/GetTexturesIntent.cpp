@@ -1,7 +1,5 @@
 #include "Shortcuts/GetTexturesIntent.h"
 
-#include "Shortcuts/ShortcutActions.h"
-
 namespace texelforge {
 
 QString GetTexturesIntent::title() {
@@ -26,6 +24,14 @@ std::vector<TextureEntity> GetTexturesIntent::perform() const {
         result.push_back({std::move(facts.name), facts.width, facts.height, std::move(facts.kind),
                           std::move(facts.issues)});
     return result;
+}
+
+void GetTexturesIntent::describe(
+    const std::function<void(std::size_t)>& prepare,
+    const std::function<void(std::size_t, const ShortcutActions::TextureLine&)>& line) const {
+    const auto* file = wad ? wad->fileURL() : nullptr;
+    if (!file) throw ShortcutError::notAFile();
+    ShortcutActions::describeTextures(*file, prepare, line);
 }
 
 } // namespace texelforge

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -113,14 +115,25 @@ private:
     std::uint8_t hole_ = 0;
 };
 
+// body(begin, end) over [0, count) in runs of `run`, spread over the pool: what is done per lump is
+// independent, and a WAD of thousands of lumps is listed in a fraction of the time on all cores.
+void forRuns(std::size_t count, std::size_t run, const std::function<void(std::size_t, std::size_t)>& body) {
+    radidu::parallelFor((count + run - 1) / run,
+                        [&](std::size_t r) { body(r * run, std::min(count, (r + 1) * run)); });
+}
+
+constexpr std::size_t lumpsPerRun = 256;
+
 // The kind of each texture lump by its index; other lumps have none.
 std::vector<std::optional<radidu::SurfaceKind>> kindsOf(const TextureContainer& container,
                                                         const radidu::GameProfile& profile,
                                                         const std::vector<radidu::LumpFacts>& facts) {
     std::vector<std::optional<radidu::SurfaceKind>> kinds(container.lumps.size());
-    for (std::size_t i = 0; i < container.lumps.size(); ++i) {
-        if (container.lumps[i].mipTexture()) kinds[i] = profile.classify(facts[i]);
-    }
+    forRuns(container.lumps.size(), lumpsPerRun, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (container.lumps[i].mipTexture()) kinds[i] = profile.classify(facts[i]);
+        }
+    });
     return kinds;
 }
 
@@ -239,10 +252,19 @@ radidu::Validator::IssueMap ShortcutActions::issues(const TextureContainer& cont
 namespace {
 
 std::vector<radidu::LumpFacts> factsOf(const TextureContainer& container) {
+    // Gathered a run at a time and then moved together: a default LumpFacts would draw a random id.
+    const std::size_t count = container.lumps.size();
+    std::vector<std::vector<radidu::LumpFacts>> runs((count + lumpsPerRun - 1) / lumpsPerRun);
+    forRuns(count, lumpsPerRun, [&](std::size_t begin, std::size_t end) {
+        auto& run = runs[begin / lumpsPerRun];
+        run.reserve(end - begin);
+        for (std::size_t i = begin; i < end; ++i)
+            run.push_back(container.lumps[i].facts());
+    });
     std::vector<radidu::LumpFacts> facts;
-    facts.reserve(container.lumps.size());
-    for (const auto& lump : container.lumps)
-        facts.push_back(lump.facts());
+    facts.reserve(count);
+    for (auto& run : runs)
+        facts.insert(facts.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
     return facts;
 }
 
@@ -322,51 +344,68 @@ QStringList ShortcutActions::check(const Path& file) {
     return lines;
 }
 
-std::vector<ShortcutActions::TextureFacts> ShortcutActions::textures(const Path& file) {
+void ShortcutActions::describeTextures(const Path& file, const std::function<void(std::size_t)>& prepare,
+                                       const std::function<void(std::size_t, const TextureLine&)>& describe) {
     const auto [container, profile] = read(file);
     const auto allFacts = factsOf(container);
     const auto kinds = kindsOf(container, *profile, allFacts);
     const auto found = findIssues(container, *profile, allFacts, kinds);
     const bool decalWAD = profile->isDecalWAD(Text::toUTF8(lastComponent(file)));
-    // Thousands of textures share a few kinds and messages: each text is made (and translated) once.
     struct IssueHash {
         std::size_t operator()(const radidu::Issue::Kind& kind) const { return kind.hashValue(); }
     };
-    std::unordered_map<radidu::Issue::Kind, QString, IssueHash> messages;
-    std::map<std::tuple<radidu::SurfaceKind, bool, bool>, QString> frameLessKinds;
-    std::vector<radidu::Issue> merged;
-    std::vector<TextureFacts> result;
-    result.reserve(container.lumps.size());
-    for (std::size_t i = 0; i < container.lumps.size(); ++i) {
-        const auto& lump = container.lumps[i];
-        const auto* texture = lump.mipTexture();
-        if (!texture) continue;
-        const auto& facts = allFacts[i];
-        const auto kind = *kinds[i];
-        const bool decal = profile->decalColor(*texture, kind, decalWAD).has_value();
-        TextureFacts entry;
-        entry.name = Text::toQString(lump.name());
-        entry.width = texture->width();
-        entry.height = texture->height();
-        const auto frame = profile->animationFrame(facts);
-        const bool translucent = profile->isTranslucent(facts);
-        if (frame) {
-            entry.kind = texelforgekit::LumpDescription::kindTitle(kind, frame, translucent, decal);
-        } else {
-            auto [title, made] = frameLessKinds.try_emplace({kind, translucent, decal});
-            if (made)
-                title->second = texelforgekit::LumpDescription::kindTitle(kind, frame, translucent, decal);
-            entry.kind = title->second;
-        }
-        if (const auto* lumpIssues = found.of(lump, i, merged)) {
-            for (const auto& issue : *lumpIssues) {
-                auto [text, made] = messages.try_emplace(issue.kind);
-                if (made) text->second = texelforgekit::LumpDescription::message(issue);
-                entry.issues.push_back(text->second);
+    const std::size_t count = container.lumps.size();
+    prepare((count + lumpsPerRun - 1) / lumpsPerRun);
+    forRuns(count, lumpsPerRun, [&](std::size_t begin, std::size_t end) {
+        // Thousands of textures share a few kinds and messages: each text is made (and translated) once
+        // per run.
+        std::unordered_map<radidu::Issue::Kind, QString, IssueHash> messages;
+        std::map<std::tuple<radidu::SurfaceKind, bool, bool>, QString> frameLessKinds;
+        std::vector<radidu::Issue> merged;
+        QString framed;
+        QStringList issues;
+        for (std::size_t i = begin; i < end; ++i) {
+            const auto& lump = container.lumps[i];
+            const auto* texture = lump.mipTexture();
+            if (!texture) continue;
+            const auto& facts = allFacts[i];
+            const auto kind = *kinds[i];
+            const bool decal = profile->decalColor(*texture, kind, decalWAD).has_value();
+            const auto frame = profile->animationFrame(facts);
+            const bool translucent = profile->isTranslucent(facts);
+            const QString* title = &framed;
+            if (frame) {
+                framed = texelforgekit::LumpDescription::kindTitle(kind, frame, translucent, decal);
+            } else {
+                auto [known, made] = frameLessKinds.try_emplace({kind, translucent, decal});
+                if (made)
+                    known->second = texelforgekit::LumpDescription::kindTitle(kind, frame, translucent, decal);
+                title = &known->second;
             }
+            issues.clear();
+            if (const auto* lumpIssues = found.of(lump, i, merged)) {
+                for (const auto& issue : *lumpIssues) {
+                    auto [text, made] = messages.try_emplace(issue.kind);
+                    if (made) text->second = texelforgekit::LumpDescription::message(issue);
+                    issues.push_back(text->second);
+                }
+            }
+            describe(begin / lumpsPerRun,
+                     TextureLine{lump.name(), texture->width(), texture->height(), *title, issues});
         }
-        result.push_back(std::move(entry));
-    }
+    });
+}
+
+std::vector<ShortcutActions::TextureFacts> ShortcutActions::textures(const Path& file) {
+    std::vector<std::vector<TextureFacts>> runs;
+    describeTextures(
+        file, [&](std::size_t count) { runs.resize(count); },
+        [&](std::size_t run, const TextureLine& line) {
+            runs[run].push_back({Text::toQString(line.name), line.width, line.height, line.kind, line.issues});
+        });
+    std::vector<TextureFacts> result;
+    for (auto& run : runs)
+        result.insert(result.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
     return result;
 }
 

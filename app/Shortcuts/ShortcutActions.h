@@ -108,6 +108,19 @@ public:
     static ProfilePointer chosenGame(const Path& file, const std::string& formatID);
     // One line per issue, "name: message", in container and validator order. Throws unreadable.
     static QStringList check(const Path& file);
+    // One mip texture as a list shows it, while it is being described.
+    struct TextureLine {
+        const std::string& name; // UTF-8
+        std::int64_t width = 0;
+        std::int64_t height = 0;
+        const QString& kind;
+        const QStringList& issues;
+    };
+    // The mip textures in container order, described a run at a time on the pool's threads (several runs at
+    // once): `prepare(runs)` is called first, then `describe(run, line)` for each texture of run number
+    // `run` (0 … runs - 1) in order. Throws unreadable.
+    static void describeTextures(const Path& file, const std::function<void(std::size_t)>& prepare,
+                                 const std::function<void(std::size_t, const TextureLine&)>& describe);
     // The mip textures in container order. Throws unreadable.
     static std::vector<TextureFacts> textures(const Path& file);
     // PNG files of the mip textures in container order, limited to the names (ignoring letter case; an

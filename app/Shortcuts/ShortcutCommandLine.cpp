@@ -12,6 +12,8 @@
 #include "Shortcuts/SocketDocumentStates.h"
 #include "Transfer/ExportNaming.h"
 
+#include "RADIdu/Concurrency/ParallelLoop.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -20,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -29,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #ifndef TEXELFORGE_VERSION
 #define TEXELFORGE_VERSION "0"
@@ -564,33 +568,43 @@ int Runner::check(QCommandLineParser& parser) {
 int Runner::list(QCommandLineParser& parser) {
     GetTexturesIntent intent;
     intent.wad = wadFile(positional(parser, 1, 1, tr("the WAD")).front());
-    const auto textures = intent.perform();
     if (json_) {
-        std::string out;
-        out.reserve(textures.size() * 128);
-        out += '[';
-        for (std::size_t i = 0; i < textures.size(); ++i) {
-            const auto& texture = textures[i];
-            if (i > 0) out += ',';
-            out += "{\"name\":";
-            appendString(out, texture.name);
-            out += ",\"width\":";
-            appendNumber(out, texture.width);
-            out += ",\"height\":";
-            appendNumber(out, texture.height);
-            out += ",\"kind\":";
-            appendString(out, texture.kind);
-            out += ",\"problems\":[";
-            for (qsizetype p = 0; p < texture.problems.size(); ++p) {
-                if (p > 0) out += ',';
-                appendString(out, texture.problems[p]);
-            }
-            out += "]}";
-        }
+        // Written as the textures are described, a run at a time on every core, then joined in order.
+        std::vector<std::string> pieces;
+        intent.describe([&](std::size_t runs) { pieces.resize(runs); },
+                        [&](std::size_t run, const ShortcutActions::TextureLine& texture) {
+                            std::string& out = pieces[run];
+                            if (out.empty()) out.reserve(256 * 128);
+                            out += ",{\"name\":";
+                            appendEscaped(out, texture.name.data(), texture.name.size());
+                            out += ",\"width\":";
+                            appendNumber(out, texture.width);
+                            out += ",\"height\":";
+                            appendNumber(out, texture.height);
+                            out += ",\"kind\":";
+                            appendString(out, texture.kind);
+                            out += ",\"problems\":[";
+                            for (qsizetype p = 0; p < texture.issues.size(); ++p) {
+                                if (p > 0) out += ',';
+                                appendString(out, texture.issues[p]);
+                            }
+                            out += "]}";
+                        });
+        qsizetype total = 3;
+        for (const auto& piece : pieces)
+            total += static_cast<qsizetype>(piece.size());
+        QByteArray out;
+        out.reserve(total);
+        // Every texture's object starts with a comma; the first one's is left out.
+        for (const auto& piece : pieces)
+            out.append(piece.data(), static_cast<qsizetype>(piece.size()));
+        if (out.isEmpty()) out += '[';
+        else out[0] = '[';
         out += "]\n";
-        write(QByteArray(out.data(), static_cast<qsizetype>(out.size())));
+        write(out);
         return done;
     }
+    const auto textures = intent.perform();
     QByteArray out;
     out.reserve(static_cast<qsizetype>(textures.size()) * 64);
     for (const auto& texture : textures) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -64,6 +65,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             for (std::size_t i = 0; i < helpers; ++i) queue_.push_back(loop);
+            queued_.store(queue_.size(), std::memory_order_release);
         }
         if (helpers == 1) wake_.notify_one();
         else wake_.notify_all();
@@ -72,6 +74,7 @@ public:
 private:
     void run() {
         for (;;) {
+            awaitWork();
             std::shared_ptr<Loop> loop;
             {
                 std::unique_lock lock(mutex_);
@@ -79,8 +82,23 @@ private:
                 if (stopping_ && queue_.empty()) return;
                 loop = std::move(queue_.front());
                 queue_.pop_front();
+                queued_.store(queue_.size(), std::memory_order_release);
             }
             loop->work();
+        }
+    }
+
+    // Loops often come in quick succession (one pass over a WAD's lumps, then the next): a worker that just
+    // finished looks for the next loop for a moment before it sleeps, since waking a sleeping thread costs
+    // tens of microseconds each time.
+    void awaitWork() const {
+        constexpr auto patience = std::chrono::microseconds(100);
+        const auto until = std::chrono::steady_clock::now() + patience;
+        for (unsigned round = 1; queued_.load(std::memory_order_acquire) == 0; ++round) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+            if (round % 64 == 0 && std::chrono::steady_clock::now() >= until) return;
         }
     }
 
@@ -89,6 +107,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    // queue_.size(), readable without the lock.
+    std::atomic<std::size_t> queued_{0};
 };
 
 Pool& pool() {

@@ -4,6 +4,9 @@
 #include "RADIdu/Games/GameProfile.h"
 #include "RADIdu/Games/UnicodeText.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace radidu {
 
 std::size_t NameProblem::hashValue() const {
@@ -30,6 +33,12 @@ bool NameRules::isAllowed(std::string_view character) {
 std::vector<NameProblem> NameRules::problems(const std::string& name) const {
     std::vector<NameProblem> found;
     if (name.empty()) found.push_back(NameProblem::empty());
+    // Most names are printable ASCII, each byte a character and allowed: no need to split them.
+    if (std::all_of(name.begin(), name.end(), [](char c) { return isAllowed(std::string_view(&c, 1)); })) {
+        const auto count = static_cast<std::int64_t>(name.size());
+        if (count > maxLength_) found.push_back(NameProblem::tooLong(count, maxLength_));
+        return found;
+    }
     const auto characters = UnicodeText::characters(name);
     const auto count = static_cast<std::int64_t>(characters.size());
     if (count > maxLength_) found.push_back(NameProblem::tooLong(count, maxLength_));

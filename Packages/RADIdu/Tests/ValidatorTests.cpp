@@ -188,6 +188,30 @@ TEST(Validator, AnimationSets) {
     }
 }
 
+// Thousands of lumps are checked in runs on several threads: clashes and sets that span runs are found as
+// in a small WAD, and a lump's own issues meet its animation issues in severity order.
+TEST(Validator, ThousandsOfLumpsAreCheckedAsAFewAre) {
+    std::vector<LumpFacts> facts;
+    for (int i = 0; i < 3000; ++i)
+        facts.push_back(textureFacts("tex" + std::to_string(i)));
+    facts[5] = textureFacts("Clash");
+    facts[2900] = textureFacts("CLASH");
+    facts[1000] = textureFacts("+0lava");
+    facts[2999] = textureFacts("+2lava", 64, 40);
+    facts[1500] = textureFacts("bad name");
+    const auto found = byName(Validator(quake).attentionIssues(facts), facts);
+    const auto missing = K::animationFramesMissing({"+1lava"});
+    const std::map<std::string, Issues> expected{
+        {"Clash", issues({K::duplicateName("Clash")})},
+        {"CLASH", issues({K::duplicateName("CLASH")})},
+        {"+0lava", issues({missing})},
+        {"+2lava", issues({K::sizeNotMultiple(64, 40, 16), missing,
+                           K::animationFrameSize(64, 40, "+0lava", 64, 64)})},
+        {"bad name", issues({K::name(NameProblem::invalidCharacters())})},
+    };
+    EXPECT_EQ(found, expected);
+}
+
 TEST(Validator, AnimationIssuesFollowTheIndexAndSkipUnknownLumps) {
     const std::vector<LumpFacts> facts{textureFacts("+0lava"), textureFacts("+2lava", 32, 64)};
     const AnimationIndex index(facts, quake);

@@ -8,6 +8,9 @@
 #include "RADIdu/Validation/TextureStatistics.h"
 
 #include <algorithm>
+#include <bit>
+#include <functional>
+#include <limits>
 #include <string>
 
 namespace radidu {
@@ -105,25 +108,59 @@ std::vector<Issue> Validator::validate(const Lump& lump, bool isDuplicate) const
 }
 
 Validator::IssueMap Validator::attentionIssues(const std::vector<LumpFacts>& facts) const {
-    // Every lump counts for duplicates, opaque ones too.
-    std::vector<std::string> lowerNames;
-    lowerNames.reserve(facts.size());
-    std::unordered_map<std::string, std::int64_t> nameCounts;
-    nameCounts.reserve(facts.size());
-    for (const auto& entry : facts) {
-        lowerNames.push_back(UnicodeText::lowercased(entry.name));
-        ++nameCounts[lowerNames.back()];
+    // Each lump's own checks are independent: a large WAD spreads them over the pool, a run of lumps at a
+    // time, while the first index looks at the animations, which need every lump.
+    constexpr std::size_t run = 128;
+    const std::size_t runs = (facts.size() + run - 1) / run;
+    const auto eachRun = [&](const std::function<void(std::size_t)>& body) {
+        parallelFor(runs, [&](std::size_t r) {
+            for (std::size_t i = r * run; i < std::min(facts.size(), (r + 1) * run); ++i)
+                body(i);
+        });
+    };
+
+    // Every lump counts for duplicates, opaque ones too. Names are told apart in a flat table of first
+    // occurrences keyed by the lower-cased name's hash: thousands of names without an allocation each.
+    std::vector<std::string> lowerNames(facts.size());
+    std::vector<std::size_t> hashes(facts.size());
+    eachRun([&](std::size_t i) {
+        lowerNames[i] = UnicodeText::lowercased(facts[i].name);
+        hashes[i] = std::hash<std::string>{}(lowerNames[i]);
+    });
+    constexpr auto none = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> table(std::bit_ceil(std::max<std::size_t>(16, 2 * facts.size())), none);
+    const std::size_t mask = table.size() - 1;
+    std::vector<std::size_t> firstOf(facts.size());
+    std::vector<std::int64_t> counts(facts.size(), 0);
+    for (std::size_t i = 0; i < facts.size(); ++i) {
+        std::size_t slot = hashes[i] & mask;
+        while (table[slot] != none &&
+               (hashes[table[slot]] != hashes[i] || lowerNames[table[slot]] != lowerNames[i]))
+            slot = (slot + 1) & mask;
+        if (table[slot] == none) table[slot] = i;
+        firstOf[i] = table[slot];
+        ++counts[firstOf[i]];
     }
 
-    auto animation = animationIssues(AnimationIndex(facts, *profile_), facts);
+    IssueMap animation;
+    std::vector<std::vector<Issue>> issues(facts.size());
+    parallelFor(runs + 1, [&](std::size_t r) {
+        if (r == 0) {
+            animation = animationIssues(AnimationIndex(facts, *profile_), facts);
+            return;
+        }
+        for (std::size_t i = (r - 1) * run; i < std::min(facts.size(), r * run); ++i)
+            issues[i] = validate(facts[i], counts[firstOf[i]] >= 2);
+    });
 
     IssueMap result;
     for (std::size_t i = 0; i < facts.size(); ++i) {
-        auto issues = validate(facts[i], nameCounts[lowerNames[i]] >= 2);
-        if (const auto found = animation.find(facts[i].id); found != animation.end())
-            issues.insert(issues.end(), found->second.begin(), found->second.end());
-        sortBySeverity(issues);
-        if (!issues.empty()) result.insert_or_assign(facts[i].id, std::move(issues));
+        if (const auto found = animation.empty() ? animation.end() : animation.find(facts[i].id);
+            found != animation.end()) {
+            issues[i].insert(issues[i].end(), found->second.begin(), found->second.end());
+            sortBySeverity(issues[i]);
+        }
+        if (!issues[i].empty()) result.insert_or_assign(facts[i].id, std::move(issues[i]));
     }
     return result;
 }
