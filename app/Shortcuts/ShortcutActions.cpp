@@ -251,15 +251,22 @@ radidu::Validator::IssueMap ShortcutActions::issues(const TextureContainer& cont
 
 namespace {
 
-std::vector<radidu::LumpFacts> factsOf(const TextureContainer& container) {
+// The facts of every lump, and with a profile and a place for them the kinds as kindsOf has them, in the
+// same pass.
+std::vector<radidu::LumpFacts> factsOf(const TextureContainer& container,
+                                       const radidu::GameProfile* profile = nullptr,
+                                       std::vector<std::optional<radidu::SurfaceKind>>* kinds = nullptr) {
     // Gathered a run at a time and then moved together: a default LumpFacts would draw a random id.
     const std::size_t count = container.lumps.size();
     std::vector<std::vector<radidu::LumpFacts>> runs((count + lumpsPerRun - 1) / lumpsPerRun);
+    if (kinds) kinds->assign(count, std::nullopt);
     forRuns(count, lumpsPerRun, [&](std::size_t begin, std::size_t end) {
         auto& run = runs[begin / lumpsPerRun];
         run.reserve(end - begin);
-        for (std::size_t i = begin; i < end; ++i)
+        for (std::size_t i = begin; i < end; ++i) {
             run.push_back(container.lumps[i].facts());
+            if (kinds && container.lumps[i].mipTexture()) (*kinds)[i] = profile->classify(run.back());
+        }
     });
     std::vector<radidu::LumpFacts> facts;
     facts.reserve(count);
@@ -347,8 +354,8 @@ QStringList ShortcutActions::check(const Path& file) {
 void ShortcutActions::describeTextures(const Path& file, const std::function<void(std::size_t)>& prepare,
                                        const std::function<void(std::size_t, const TextureLine&)>& describe) {
     const auto [container, profile] = read(file);
-    const auto allFacts = factsOf(container);
-    const auto kinds = kindsOf(container, *profile, allFacts);
+    std::vector<std::optional<radidu::SurfaceKind>> kinds;
+    const auto allFacts = factsOf(container, profile.get(), &kinds);
     const auto found = findIssues(container, *profile, allFacts, kinds);
     const bool decalWAD = profile->isDecalWAD(Text::toUTF8(lastComponent(file)));
     struct IssueHash {
