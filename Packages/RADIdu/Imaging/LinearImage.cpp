@@ -1,6 +1,7 @@
 #include "RADIdu/Imaging/LinearImage.h"
 
 #include "RADIdu/Imaging/ColorSpace.h"
+#include "RADIdu/Imaging/HugePages.h"
 #include "RADIdu/Model/Precondition.h"
 
 #include <algorithm>
@@ -32,6 +33,7 @@ LinearImage::LinearImage(const RGBAImage& image) : width(image.width), height(im
     precondition(image.pixels.size() == 4 * count, "RGBA pixels must be 4 * width * height bytes");
     const auto& table = ColorSpace::linearTable();
     const std::uint8_t* source = image.pixels.data();
+    HugePages::reserve(pixels, 3 * count);
     pixels.resize(3 * count);
     bool opaque = true;
     for (std::size_t i = 0; i < count; ++i) {
