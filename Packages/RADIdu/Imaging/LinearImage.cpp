@@ -1,5 +1,6 @@
 #include "RADIdu/Imaging/LinearImage.h"
 
+#include "RADIdu/Concurrency/ParallelLoop.h"
 #include "RADIdu/Imaging/ColorSpace.h"
 #include "RADIdu/Imaging/HugePages.h"
 #include "RADIdu/Model/Precondition.h"
@@ -10,6 +11,9 @@
 namespace radidu {
 
 namespace {
+
+// From this many pixels a picture is decoded over the thread pool.
+constexpr std::size_t parallelPixels = 256 * 1024;
 
 std::size_t pixelCountFor(std::int64_t width, std::int64_t height) {
     precondition(width >= 0 && height >= 0 &&
@@ -35,21 +39,39 @@ LinearImage::LinearImage(const RGBAImage& image) : width(image.width), height(im
     const std::uint8_t* source = image.pixels.data();
     HugePages::reserve(pixels, 3 * count);
     pixels.resize(3 * count);
-    bool opaque = true;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t a = source[4 * i + 3];
-        if (a == 255) {
-            // α = 1 multiplies exactly; skip it.
-            pixels[3 * i] = table[source[4 * i]];
-            pixels[3 * i + 1] = table[source[4 * i + 1]];
-            pixels[3 * i + 2] = table[source[4 * i + 2]];
-            continue;
+    float* out = pixels.data();
+    // Whether the pixels from first to end are all opaque, after decoding them.
+    const auto decode = [&](std::size_t first, std::size_t end) {
+        bool opaque = true;
+        for (std::size_t i = first; i < end; ++i) {
+            const std::uint8_t a = source[4 * i + 3];
+            if (a == 255) {
+                // α = 1 multiplies exactly; skip it.
+                out[3 * i] = table[source[4 * i]];
+                out[3 * i + 1] = table[source[4 * i + 1]];
+                out[3 * i + 2] = table[source[4 * i + 2]];
+                continue;
+            }
+            opaque = false;
+            const float alphaValue = static_cast<float>(a) / 255.0f;
+            out[3 * i] = alphaValue * table[source[4 * i]];
+            out[3 * i + 1] = alphaValue * table[source[4 * i + 1]];
+            out[3 * i + 2] = alphaValue * table[source[4 * i + 2]];
         }
-        opaque = false;
-        const float alphaValue = static_cast<float>(a) / 255.0f;
-        pixels[3 * i] = alphaValue * table[source[4 * i]];
-        pixels[3 * i + 1] = alphaValue * table[source[4 * i + 1]];
-        pixels[3 * i + 2] = alphaValue * table[source[4 * i + 2]];
+        return opaque;
+    };
+    bool opaque = true;
+    if (count < parallelPixels) {
+        opaque = decode(0, count);
+    } else {
+        // A large picture is decoded in blocks over the pool: the first conversion of a process waits for it.
+        const std::size_t blocks = (count + parallelPixels / 4 - 1) / (parallelPixels / 4);
+        std::vector<std::uint8_t> blockOpaque(blocks);
+        parallelFor(blocks, [&](std::size_t block) {
+            const std::size_t first = block * (parallelPixels / 4);
+            blockOpaque[block] = decode(first, std::min(count, first + parallelPixels / 4));
+        });
+        opaque = std::all_of(blockOpaque.begin(), blockOpaque.end(), [](std::uint8_t b) { return b != 0; });
     }
     if (opaque) return;
     std::vector<float> plane(count);
