@@ -284,6 +284,7 @@ IndexedImage ColorQuantizer::quantize(const LinearImage& image, DitherMethod dit
         std::vector<float> next(rowValues);
         const std::uint8_t* mask = masked.empty() ? nullptr : masked.data();
         const LabSearchGrid& grid = *grid_;
+        const ColorSpace::CubeRootPieces& pieces = ColorSpace::cubeRootPieces();
         for (std::int64_t y = 0; y < height; ++y) {
             const std::int64_t dir = y % 2 == 0 ? 1 : -1;
             const auto row = static_cast<std::size_t>(y * width);
@@ -308,7 +309,7 @@ IndexedImage ColorQuantizer::quantize(const LinearImage& image, DitherMethod dit
                                                 unit(value[2] + carry[2])};
                 // The exact colour only where the approximate one leaves the answer in doubt: the same
                 // answer, without the exact cube roots' long wait on most pixels.
-                const auto guess = grid.nearestWithin(ColorSpace::approximateOklab(c[0], c[1], c[2]),
+                const auto guess = grid.nearestWithin(ColorSpace::approximateOklab(c[0], c[1], c[2], pieces),
                                                       ColorSpace::approximateOklabError);
                 std::int64_t position = guess.position;
                 if (!guess.sure) [[unlikely]]
