@@ -291,17 +291,34 @@ IndexedImage ColorQuantizer::quantize(const LinearImage& image, DitherMethod dit
             const bool below = y + 1 < height;
             if (below) std::copy_n(pixels + 3 * (row + static_cast<std::size_t>(width)), rowValues, next.data());
             const std::uint8_t* rowMask = mask ? mask + row : nullptr;
-            const std::uint8_t* nextMask = mask && below ? mask + row + static_cast<std::size_t>(width) : nullptr;
             float* work = current.data();
             float* ahead = next.data();
+            const auto pixelAhead = [&](std::int64_t x) {
+                const float* p = ahead + 3 * static_cast<std::size_t>(x);
+                return std::array<float, 3>{p[0], p[1], p[2]};
+            };
+            const auto storeAhead = [&](std::int64_t x, const std::array<float, 3>& v) {
+                std::copy_n(v.data(), 3, ahead + 3 * static_cast<std::size_t>(x));
+            };
             // The share the previous pixel of this row passes to the current one, kept in registers: adding
             // it when the pixel is read is the same single addition as adding it to the pixel in memory.
             std::array<float, 3> carry = {0, 0, 0};
+            // The same for the next row: the pixel behind this one and the one under it stay in registers
+            // until all their shares are in, which arrive in the same order as added in memory. Masked pixels
+            // of the next row take shares too; nothing reads them.
+            std::array<float, 3> behind = {0, 0, 0};
+            std::array<float, 3> under = below && width > 0 ? pixelAhead(dir > 0 ? 0 : width - 1) : behind;
             for (std::int64_t step = 0; step < width; ++step) {
                 const std::int64_t x = dir > 0 ? step : width - 1 - step;
                 const auto at = static_cast<std::size_t>(x);
+                const bool last = step + 1 == width;
                 if (rowMask && rowMask[at]) {
                     carry = {0, 0, 0};
+                    if (!below) continue;
+                    if (step > 0) storeAhead(x - dir, behind);
+                    behind = under;
+                    if (last) storeAhead(x, behind);
+                    else under = pixelAhead(x + dir);
                     continue;
                 }
                 const float* value = work + 3 * at;
@@ -321,16 +338,18 @@ IndexedImage ColorQuantizer::quantize(const LinearImage& image, DitherMethod dit
                 for (std::size_t k = 0; k < 3; ++k)
                     carry[k] = error[k] * (7.0f / 16);
                 if (!below) continue;
-                const auto spread = [&](std::int64_t to, float share) {
-                    if (to < 0 || to >= width) return;
-                    const auto j = static_cast<std::size_t>(to);
-                    if (nextMask && nextMask[j]) return;
-                    for (std::size_t k = 0; k < 3; ++k)
-                        ahead[3 * j + k] += error[k] * share;
-                };
-                spread(x - dir, 3.0f / 16);
-                spread(x, 5.0f / 16);
-                spread(x + dir, 1.0f / 16);
+                if (step > 0)
+                    storeAhead(x - dir, {behind[0] + error[0] * (3.0f / 16), behind[1] + error[1] * (3.0f / 16),
+                                         behind[2] + error[2] * (3.0f / 16)});
+                for (std::size_t k = 0; k < 3; ++k)
+                    behind[k] = under[k] + error[k] * (5.0f / 16);
+                if (last) {
+                    storeAhead(x, behind);
+                    continue;
+                }
+                under = pixelAhead(x + dir);
+                for (std::size_t k = 0; k < 3; ++k)
+                    under[k] += error[k] * (1.0f / 16);
             }
             std::swap(current, next);
         }
