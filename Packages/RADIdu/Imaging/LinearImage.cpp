@@ -35,41 +35,21 @@ LinearImage::LinearImage(std::int64_t width_, std::int64_t height_, std::vector<
 LinearImage::LinearImage(const RGBAImage& image) : width(image.width), height(image.height) {
     const std::size_t count = pixelCountFor(width, height);
     precondition(image.pixels.size() == 4 * count, "RGBA pixels must be 4 * width * height bytes");
-    const auto& table = ColorSpace::linearTable();
     const std::uint8_t* source = image.pixels.data();
     HugePages::reserve(pixels, 3 * count);
     pixels.resize(3 * count);
     float* out = pixels.data();
-    // Whether the pixels from first to end are all opaque, after decoding them.
-    const auto decode = [&](std::size_t first, std::size_t end) {
-        bool opaque = true;
-        for (std::size_t i = first; i < end; ++i) {
-            const std::uint8_t a = source[4 * i + 3];
-            if (a == 255) {
-                // α = 1 multiplies exactly; skip it.
-                out[3 * i] = table[source[4 * i]];
-                out[3 * i + 1] = table[source[4 * i + 1]];
-                out[3 * i + 2] = table[source[4 * i + 2]];
-                continue;
-            }
-            opaque = false;
-            const float alphaValue = static_cast<float>(a) / 255.0f;
-            out[3 * i] = alphaValue * table[source[4 * i]];
-            out[3 * i + 1] = alphaValue * table[source[4 * i + 1]];
-            out[3 * i + 2] = alphaValue * table[source[4 * i + 2]];
-        }
-        return opaque;
-    };
     bool opaque = true;
     if (count < parallelPixels) {
-        opaque = decode(0, count);
+        opaque = decode(source, count, out);
     } else {
         // A large picture is decoded in blocks over the pool: the first conversion of a process waits for it.
         const std::size_t blocks = (count + parallelPixels / 4 - 1) / (parallelPixels / 4);
         std::vector<std::uint8_t> blockOpaque(blocks);
         parallelFor(blocks, [&](std::size_t block) {
             const std::size_t first = block * (parallelPixels / 4);
-            blockOpaque[block] = decode(first, std::min(count, first + parallelPixels / 4));
+            blockOpaque[block] = decode(source + 4 * first, std::min(count, first + parallelPixels / 4) - first,
+                                        out + 3 * first);
         });
         opaque = std::all_of(blockOpaque.begin(), blockOpaque.end(), [](std::uint8_t b) { return b != 0; });
     }
@@ -78,6 +58,27 @@ LinearImage::LinearImage(const RGBAImage& image) : width(image.width), height(im
     for (std::size_t i = 0; i < count; ++i)
         plane[i] = static_cast<float>(source[4 * i + 3]) / 255.0f;
     alpha = std::move(plane);
+}
+
+bool LinearImage::decode(const std::uint8_t* rgba, std::size_t count, float* into) {
+    const auto& table = ColorSpace::linearTable();
+    bool opaque = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t a = rgba[4 * i + 3];
+        if (a == 255) {
+            // α = 1 multiplies exactly; skip it.
+            into[3 * i] = table[rgba[4 * i]];
+            into[3 * i + 1] = table[rgba[4 * i + 1]];
+            into[3 * i + 2] = table[rgba[4 * i + 2]];
+            continue;
+        }
+        opaque = false;
+        const float alphaValue = static_cast<float>(a) / 255.0f;
+        into[3 * i] = alphaValue * table[rgba[4 * i]];
+        into[3 * i + 1] = alphaValue * table[rgba[4 * i + 1]];
+        into[3 * i + 2] = alphaValue * table[rgba[4 * i + 2]];
+    }
+    return opaque;
 }
 
 LinearImage::Separated LinearImage::separated(float threshold) const {
