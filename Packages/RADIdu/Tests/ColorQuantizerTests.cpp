@@ -311,6 +311,23 @@ TEST(MipmapGenerator, LevelsFromALinearPicture) {
     EXPECT_EQ(pixelsOf(plain[0]).back(), quantizer.index(0, 0, 0));
 }
 
+TEST(MipmapGenerator, LevelsFromAPictureEqualThoseFromItsLinearImage) {
+    const ColorQuantizer quantizer(radidu::testing::gamePalette("Quake"), indices(0, 223));
+    // Large enough for level 0 to run beside the others, and a small one; partly clear pixels are matched
+    // premultiplied, as without a transparent index.
+    for (const std::int64_t side : {512, 48}) {
+        RGBAImage picture = radidu::testing::photoLike(side, 3);
+        for (std::size_t i = 3; i < picture.pixels.size(); i += 4 * 13)
+            picture.pixels[i] = static_cast<std::uint8_t>(i % 251);
+        LinearImage linear(picture);
+        linear.alpha.reset();
+        for (const auto dither : {DitherMethod::floydSteinberg, DitherMethod::ordered})
+            EXPECT_EQ(MipmapGenerator::mips(picture, 4, quantizer, dither, 0.6f),
+                      MipmapGenerator::mips(linear, 4, quantizer, dither, 0.6f, std::nullopt))
+                << side;
+    }
+}
+
 TEST(MipmapGenerator, LevelsFromAnIndexedImage) {
     const ColorQuantizer quantizer(Palette::greyRamp(), indices(0, 255));
     const IndexedImage image(2, 2, Bytes{0, 255, 255, 0});
