@@ -2,7 +2,6 @@
 
 #include "RADIdu/Concurrency/ParallelLoop.h"
 #include "RADIdu/Imaging/ColorSpace.h"
-#include "RADIdu/Imaging/HugePages.h"
 #include "RADIdu/Model/Precondition.h"
 
 #include <algorithm>
@@ -36,7 +35,6 @@ LinearImage::LinearImage(const RGBAImage& image) : width(image.width), height(im
     const std::size_t count = pixelCountFor(width, height);
     precondition(image.pixels.size() == 4 * count, "RGBA pixels must be 4 * width * height bytes");
     const std::uint8_t* source = image.pixels.data();
-    HugePages::reserve(pixels, 3 * count);
     pixels.resize(3 * count);
     float* out = pixels.data();
     bool opaque = true;

@@ -1,7 +1,6 @@
 #include "RADIdu/Imaging/Resampler.h"
 
 #include "RADIdu/Concurrency/ParallelLoop.h"
-#include "RADIdu/Imaging/HugePages.h"
 #include "RADIdu/Model/Precondition.h"
 
 #include <algorithm>
@@ -132,9 +131,7 @@ LinearImage Resampler::halve(const LinearImage& image) {
     const std::int64_t width = image.width < 2 ? 1 : image.width / 2;
     const std::int64_t height = image.height < 2 ? 1 : image.height / 2;
     auto halvePlane = [&](const std::vector<float>& source, std::size_t channels) {
-        std::vector<float> out;
-        HugePages::reserve(out, static_cast<std::size_t>(width * height) * channels);
-        out.resize(static_cast<std::size_t>(width * height) * channels);
+        std::vector<float> out(static_cast<std::size_t>(width * height) * channels);
         for (std::int64_t y = 0; y < height; ++y) {
             const std::int64_t y0 = std::min(2 * y, image.height - 1);
             const std::int64_t y1 = std::min(2 * y + 1, image.height - 1);
