@@ -267,7 +267,10 @@ void ColorQuantizer::diffuse(std::int64_t width, std::int64_t height, const RowS
                                             unit(value[2] + carry[2])};
             // The exact colour only where the approximate one leaves the answer in doubt: the same
             // answer, without the exact cube roots' long wait on most pixels.
-            const auto guess = grid.nearestWithin(ColorSpace::approximateOklab(c[0], c[1], c[2], pieces),
+            // The cell straight from the roots, beside the colour itself: the cell's list is what the pixel
+            // waits for longest.
+            const auto roots = ColorSpace::approximateRoots(c[0], c[1], c[2], pieces);
+            const auto guess = grid.nearestWithin(ColorSpace::labOfRoots(roots), grid.cellOfRoots(roots),
                                                   ColorSpace::approximateOklabError);
             std::int64_t position = guess.position;
             if (!guess.sure) [[unlikely]]
