@@ -258,8 +258,10 @@ void ColorQuantizer::diffuse(std::int64_t width, std::int64_t height, const RowS
                 if (!below) continue;
                 if (step > 0) storeAhead(x - dir, behind);
                 behind = under;
-                if (last) storeAhead(x, behind);
-                else under = pixelAhead(x + dir);
+                if (last)
+                    storeAhead(x, behind);
+                else
+                    under = pixelAhead(x + dir);
                 continue;
             }
             const float* value = work + 3 * at;

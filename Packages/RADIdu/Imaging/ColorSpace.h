@@ -75,13 +75,14 @@ struct ColorSpace {
     [[gnu::always_inline]] static Lab approximateOklab(float r, float g, float b) {
         return approximateOklab(r, g, b, cubeRootPieces());
     }
-    [[gnu::always_inline]] static Lab approximateOklab(float r, float g, float b, const CubeRootPieces& pieces) {
+    [[gnu::always_inline]] static Lab approximateOklab(float r, float g, float b,
+                                                       const CubeRootPieces& pieces) {
         return labOfRoots(approximateRoots(r, g, b, pieces));
     }
     // The two halves of approximateOklab: the cube roots of the colour's cone responses, and the matrix
     // from them to OKLab (labOfRootMatrix, row by row), summed left to right.
     [[gnu::always_inline]] static std::array<float, 3> approximateRoots(float r, float g, float b,
-                                                                      const CubeRootPieces& pieces) {
+                                                                        const CubeRootPieces& pieces) {
         return {approximateCubeRoot(0.41222146f * r + 0.53633255f * g + 0.051445995f * b, pieces),
                 approximateCubeRoot(0.2119035f * r + 0.6806995f * g + 0.10739696f * b, pieces),
                 approximateCubeRoot(0.08830246f * r + 0.28171885f * g + 0.6299787f * b, pieces)};

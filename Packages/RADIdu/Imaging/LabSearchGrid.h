@@ -60,14 +60,16 @@ public:
     };
     Guess nearestWithin(const ColorSpace::Lab& approximate, float error) const {
         return nearestWithin(approximate,
-                             {(approximate.l - origin_[0]) * inverseCell_, (approximate.a - origin_[1]) * inverseCell_,
+                             {(approximate.l - origin_[0]) * inverseCell_,
+                              (approximate.a - origin_[1]) * inverseCell_,
                               (approximate.b - origin_[2]) * inverseCell_},
                              error);
     }
     // The same with the target's cell coordinates given, (approximate - origin) × cells per unit along each
     // axis, or cellOfRoots() of the roots it was made from: a target within `error` of `approximate` must
     // be surely inside the cell those name.
-    Guess nearestWithin(const ColorSpace::Lab& approximate, const std::array<float, 3>& cell, float error) const {
+    Guess nearestWithin(const ColorSpace::Lab& approximate, const std::array<float, 3>& cell,
+                        float error) const {
         const float fl = cell[0], fa = cell[1], fb = cell[2];
         if (!(fl >= 0 && fl < limits_[0] && fa >= 0 && fa < limits_[1] && fb >= 0 && fb < limits_[2]))
             return {};

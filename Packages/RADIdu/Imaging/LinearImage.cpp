@@ -46,8 +46,8 @@ LinearImage::LinearImage(const RGBAImage& image) : width(image.width), height(im
         std::vector<std::uint8_t> blockOpaque(blocks);
         parallelFor(blocks, [&](std::size_t block) {
             const std::size_t first = block * (parallelPixels / 4);
-            blockOpaque[block] = decode(source + 4 * first, std::min(count, first + parallelPixels / 4) - first,
-                                        out + 3 * first);
+            blockOpaque[block] = decode(source + 4 * first,
+                                        std::min(count, first + parallelPixels / 4) - first, out + 3 * first);
         });
         opaque = std::all_of(blockOpaque.begin(), blockOpaque.end(), [](std::uint8_t b) { return b != 0; });
     }

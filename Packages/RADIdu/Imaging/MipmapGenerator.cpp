@@ -66,7 +66,8 @@ std::vector<IndexedImage> MipmapGenerator::mips(const RGBAImage& picture, std::i
         image.alpha.reset();
         return image;
     };
-    if (levels < 2 || dither != DitherMethod::floydSteinberg || picture.width * picture.height < parallelPixels)
+    if (levels < 2 || dither != DitherMethod::floydSteinberg ||
+        picture.width * picture.height < parallelPixels)
         return mips(decoded(), levels, quantizer, dither, strength, std::nullopt);
     std::optional<IndexedImage> first;
     std::vector<IndexedImage> rest;
