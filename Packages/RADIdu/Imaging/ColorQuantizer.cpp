@@ -217,6 +217,90 @@ void ColorQuantizer::matchRow(std::span<const ColorSpace::Lab> labs, const std::
     }
 }
 
+void ColorQuantizer::diffuse(std::int64_t width, std::int64_t height, const RowSource& rows, float s,
+                             const std::uint8_t* mask, std::uint8_t* out) const {
+    // Two rows instead of a copy of the picture: the row being matched, and the next one, which starts
+    // as the picture's row and takes the diffused error in the same order of additions as before.
+    const auto rowValues = static_cast<std::size_t>(3 * width);
+    std::vector<float> current(rowValues), next(rowValues);
+    if (height > 0) rows(0, current.data());
+    const LabSearchGrid& grid = *grid_;
+    const ColorSpace::CubeRootPieces& pieces = ColorSpace::cubeRootPieces();
+    for (std::int64_t y = 0; y < height; ++y) {
+        const std::int64_t dir = y % 2 == 0 ? 1 : -1;
+        const auto row = static_cast<std::size_t>(y * width);
+        const bool below = y + 1 < height;
+        if (below) rows(y + 1, next.data());
+        const std::uint8_t* rowMask = mask ? mask + row : nullptr;
+        float* work = current.data();
+        float* ahead = next.data();
+        const auto pixelAhead = [&](std::int64_t x) {
+            const float* p = ahead + 3 * static_cast<std::size_t>(x);
+            return std::array<float, 3>{p[0], p[1], p[2]};
+        };
+        const auto storeAhead = [&](std::int64_t x, const std::array<float, 3>& v) {
+            std::copy_n(v.data(), 3, ahead + 3 * static_cast<std::size_t>(x));
+        };
+        // The share the previous pixel of this row passes to the current one, kept in registers: adding
+        // it when the pixel is read is the same single addition as adding it to the pixel in memory.
+        std::array<float, 3> carry = {0, 0, 0};
+        // The same for the next row: the pixel behind this one and the one under it stay in registers
+        // until all their shares are in, which arrive in the same order as added in memory. Masked pixels
+        // of the next row take shares too; nothing reads them.
+        std::array<float, 3> behind = {0, 0, 0};
+        std::array<float, 3> under = below && width > 0 ? pixelAhead(dir > 0 ? 0 : width - 1) : behind;
+        for (std::int64_t step = 0; step < width; ++step) {
+            const std::int64_t x = dir > 0 ? step : width - 1 - step;
+            const auto at = static_cast<std::size_t>(x);
+            const bool last = step + 1 == width;
+            if (rowMask && rowMask[at]) {
+                carry = {0, 0, 0};
+                if (!below) continue;
+                if (step > 0) storeAhead(x - dir, behind);
+                behind = under;
+                if (last)
+                    storeAhead(x, behind);
+                else
+                    under = pixelAhead(x + dir);
+                continue;
+            }
+            const float* value = work + 3 * at;
+            const std::array<float, 3> c = {unit(value[0] + carry[0]), unit(value[1] + carry[1]),
+                                            unit(value[2] + carry[2])};
+            // The exact colour only where the approximate one leaves the answer in doubt: the same
+            // answer, without the exact cube roots' long wait on most pixels.
+            // The cell straight from the roots, beside the colour itself: the cell's list is what the pixel
+            // waits for longest.
+            const auto roots = ColorSpace::approximateRoots(c[0], c[1], c[2], pieces);
+            const auto guess = grid.nearestWithin(ColorSpace::labOfRoots(roots), grid.cellOfRoots(roots),
+                                                  ColorSpace::approximateOklabError);
+            std::int64_t position = guess.position;
+            if (!guess.sure) [[unlikely]]
+                position = exactMatch(c);
+            const Entry& entry = entries_[static_cast<std::size_t>(position)];
+            out[row + at] = entry.index;
+            const std::array<float, 3> error = {s * (c[0] - entry.r), s * (c[1] - entry.g),
+                                                s * (c[2] - entry.b)};
+            for (std::size_t k = 0; k < 3; ++k)
+                carry[k] = error[k] * (7.0f / 16);
+            if (!below) continue;
+            if (step > 0)
+                storeAhead(x - dir, {behind[0] + error[0] * (3.0f / 16), behind[1] + error[1] * (3.0f / 16),
+                                     behind[2] + error[2] * (3.0f / 16)});
+            for (std::size_t k = 0; k < 3; ++k)
+                behind[k] = under[k] + error[k] * (5.0f / 16);
+            if (last) {
+                storeAhead(x, behind);
+                continue;
+            }
+            under = pixelAhead(x + dir);
+            for (std::size_t k = 0; k < 3; ++k)
+                under[k] += error[k] * (1.0f / 16);
+        }
+        std::swap(current, next);
+    }
+}
+
 IndexedImage ColorQuantizer::quantize(const LinearImage& image, DitherMethod dither, float strength,
                                       const std::optional<Transparency>& transparent,
                                       Threading threading) const {
@@ -276,71 +360,40 @@ IndexedImage ColorQuantizer::quantize(const LinearImage& image, DitherMethod dit
         });
         break;
     }
-    case DitherMethod::floydSteinberg: {
-        // Two rows instead of a copy of the picture: the row being matched, and the next one, which starts
-        // as the picture's row and takes the diffused error in the same order of additions as before.
-        const auto rowValues = static_cast<std::size_t>(3 * width);
-        std::vector<float> current(pixels, pixels + std::min(rowValues, image.pixels.size()));
-        std::vector<float> next(rowValues);
-        const std::uint8_t* mask = masked.empty() ? nullptr : masked.data();
-        const LabSearchGrid& grid = *grid_;
-        for (std::int64_t y = 0; y < height; ++y) {
-            const std::int64_t dir = y % 2 == 0 ? 1 : -1;
-            const auto row = static_cast<std::size_t>(y * width);
-            const bool below = y + 1 < height;
-            if (below) std::copy_n(pixels + 3 * (row + static_cast<std::size_t>(width)), rowValues, next.data());
-            const std::uint8_t* rowMask = mask ? mask + row : nullptr;
-            const std::uint8_t* nextMask = mask && below ? mask + row + static_cast<std::size_t>(width) : nullptr;
-            float* work = current.data();
-            float* ahead = next.data();
-            // The share the previous pixel of this row passes to the current one, kept in registers: adding
-            // it when the pixel is read is the same single addition as adding it to the pixel in memory.
-            std::array<float, 3> carry = {0, 0, 0};
-            for (std::int64_t step = 0; step < width; ++step) {
-                const std::int64_t x = dir > 0 ? step : width - 1 - step;
-                const auto at = static_cast<std::size_t>(x);
-                if (rowMask && rowMask[at]) {
-                    carry = {0, 0, 0};
-                    continue;
-                }
-                const float* value = work + 3 * at;
-                const std::array<float, 3> c = {unit(value[0] + carry[0]), unit(value[1] + carry[1]),
-                                                unit(value[2] + carry[2])};
-                // The exact colour only where the approximate one leaves the answer in doubt: the same
-                // answer, without the exact cube roots' long wait on most pixels.
-                const auto guess = grid.nearestWithin(ColorSpace::approximateOklab(c[0], c[1], c[2]),
-                                                      ColorSpace::approximateOklabError);
-                std::int64_t position = guess.position;
-                if (!guess.sure) [[unlikely]]
-                    position = exactMatch(c);
-                const Entry& entry = entries_[static_cast<std::size_t>(position)];
-                out[row + at] = entry.index;
-                const std::array<float, 3> error = {s * (c[0] - entry.r), s * (c[1] - entry.g),
-                                                    s * (c[2] - entry.b)};
-                for (std::size_t k = 0; k < 3; ++k)
-                    carry[k] = error[k] * (7.0f / 16);
-                if (!below) continue;
-                const auto spread = [&](std::int64_t to, float share) {
-                    if (to < 0 || to >= width) return;
-                    const auto j = static_cast<std::size_t>(to);
-                    if (nextMask && nextMask[j]) return;
-                    for (std::size_t k = 0; k < 3; ++k)
-                        ahead[3 * j + k] += error[k] * share;
-                };
-                spread(x - dir, 3.0f / 16);
-                spread(x, 5.0f / 16);
-                spread(x + dir, 1.0f / 16);
-            }
-            std::swap(current, next);
-        }
+    case DitherMethod::floydSteinberg:
+        diffuse(
+            width, height,
+            [&](std::int64_t y, float* into) {
+                std::copy_n(pixels + 3 * static_cast<std::size_t>(y * width), 3 * width, into);
+            },
+            s, masked.empty() ? nullptr : masked.data(), out.data());
         break;
-    }
     }
 
     if (transparent)
         for (std::size_t i = 0; i < count; ++i)
             if (masked[i]) out[i] = transparent->index;
     return IndexedImage(width, height, std::move(out));
+}
+
+IndexedImage ColorQuantizer::quantize(const RGBAImage& picture, DitherMethod dither, float strength) const {
+    if (dither != DitherMethod::floydSteinberg) {
+        LinearImage image(picture);
+        image.alpha.reset();
+        return quantize(image, dither, strength, std::nullopt);
+    }
+    precondition(picture.width >= 0 && picture.height >= 0 &&
+                     picture.pixels.size() == 4 * static_cast<std::size_t>(picture.width * picture.height),
+                 "RGBA pixels must be 4 * width * height bytes");
+    IndexedImage::Bytes out(static_cast<std::size_t>(picture.width * picture.height));
+    diffuse(
+        picture.width, picture.height,
+        [&](std::int64_t y, float* into) {
+            LinearImage::decode(picture.pixels.data() + 4 * static_cast<std::size_t>(y * picture.width),
+                                static_cast<std::size_t>(picture.width), into);
+        },
+        unit(strength), nullptr, out.data());
+    return IndexedImage(picture.width, picture.height, std::move(out));
 }
 
 std::set<std::uint8_t> ColorQuantizer::allowedIndices(const GameProfile& profile, bool allowFullbrights,

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -83,6 +84,10 @@ public:
                           const std::optional<Transparency>& transparent,
                           Threading threading = Threading::parallel) const;
 
+    // The same as quantize() of LinearImage(picture) without its alpha plane, but for Floyd–Steinberg the
+    // picture's rows are decoded as they are reached, so that matching starts at once.
+    IndexedImage quantize(const RGBAImage& picture, DitherMethod dither, float strength) const;
+
     bool operator==(const ColorQuantizer& other) const {
         return entries_ == other.entries_ && palette_ == other.palette_;
     }
@@ -96,6 +101,13 @@ private:
 
     // match() of a colour in 0 ... 1, out of line: the rare way of the approximate search.
     [[gnu::noinline]] std::int64_t exactMatch(const std::array<float, 3>& c) const;
+
+    // Writes row y of a picture, 3 * width linear values, into the given place.
+    using RowSource = std::function<void(std::int64_t y, float* into)>;
+    // Floyd–Steinberg error diffusion over a picture given row by row, strength in 0 ... 1, masked pixels
+    // (mask may be null) skipped.
+    void diffuse(std::int64_t width, std::int64_t height, const RowSource& rows, float strength,
+                 const std::uint8_t* mask, std::uint8_t* out) const;
 
     // Matches a row of targets, skipping masked ones, and writes their palette indices.
     void matchRow(std::span<const ColorSpace::Lab> labs, const std::uint8_t* masked, std::uint8_t* out) const;

@@ -23,7 +23,7 @@ const std::array<float, 256>& ColorSpace::linearTable() {
     return table;
 }
 
-const std::array<ColorSpace::CubeRootPiece, ColorSpace::cubeRootPieceCount>& ColorSpace::cubeRootPieces() {
+const ColorSpace::CubeRootPieces& ColorSpace::cubeRootPieces() {
     static const std::array<CubeRootPiece, cubeRootPieceCount> pieces = [] {
         std::array<CubeRootPiece, cubeRootPieceCount> made{};
         for (std::size_t n = 0; n < made.size(); ++n) {

@@ -30,7 +30,8 @@ struct ColorSpace {
     // The biased exponent of 2^-16; pieces follow for e = -16 ... 0, each octave's 256 in order.
     static constexpr std::uint32_t firstCubeRootOctave = 127 - 16;
     static constexpr std::uint32_t cubeRootPieceCount = 17 * 256;
-    static const std::array<CubeRootPiece, cubeRootPieceCount>& cubeRootPieces();
+    using CubeRootPieces = std::array<CubeRootPiece, cubeRootPieceCount>;
+    static const CubeRootPieces& cubeRootPieces();
 
     // Entry i is the sRGB byte i in linear light; built once, safe to read from any thread.
     static const std::array<float, 256>& linearTable();
@@ -55,11 +56,15 @@ struct ColorSpace {
     // (a linear piece of a table per 1/256 of an octave, no division): for a first guess that a caller
     // confirms or redoes exactly. Values outside 2^-16 ... 2 take cubeRoot itself.
     [[gnu::always_inline]] static float approximateCubeRoot(float x) {
+        return approximateCubeRoot(x, cubeRootPieces());
+    }
+    // The same, with cubeRootPieces() fetched once by a caller that takes many roots.
+    [[gnu::always_inline]] static float approximateCubeRoot(float x, const CubeRootPieces& pieces) {
         const auto bits = std::bit_cast<std::uint32_t>(x);
         const std::uint32_t piece = (bits >> 15) - (firstCubeRootOctave << 8);
         if (piece >= cubeRootPieceCount) [[unlikely]]
             return cubeRoot(x);
-        const CubeRootPiece& line = cubeRootPieces()[piece];
+        const CubeRootPiece& line = pieces[piece];
         const float m = std::bit_cast<float>((bits & 0x7fffffu) | 0x3f800000u);
         return line.a + line.b * m;
     }
@@ -68,12 +73,32 @@ struct ColorSpace {
     // OKLab of a linear RGB triple with components in 0 ... 1 through approximateCubeRoot: each of l, a and
     // b lies within approximateOklabError of what oklab() gives.
     [[gnu::always_inline]] static Lab approximateOklab(float r, float g, float b) {
-        const float l = approximateCubeRoot(0.41222146f * r + 0.53633255f * g + 0.051445995f * b);
-        const float m = approximateCubeRoot(0.2119035f * r + 0.6806995f * g + 0.10739696f * b);
-        const float s = approximateCubeRoot(0.08830246f * r + 0.28171885f * g + 0.6299787f * b);
-        return {0.21045426f * l + 0.7936178f * m - 0.004072047f * s,
-                1.9779985f * l - 2.4285922f * m + 0.4505937f * s,
-                0.025904037f * l + 0.78277177f * m - 0.80867577f * s};
+        return approximateOklab(r, g, b, cubeRootPieces());
+    }
+    [[gnu::always_inline]] static Lab approximateOklab(float r, float g, float b,
+                                                       const CubeRootPieces& pieces) {
+        return labOfRoots(approximateRoots(r, g, b, pieces));
+    }
+    // The two halves of approximateOklab: the cube roots of the colour's cone responses, and the matrix
+    // from them to OKLab (labOfRootMatrix, row by row), summed left to right.
+    [[gnu::always_inline]] static std::array<float, 3> approximateRoots(float r, float g, float b,
+                                                                        const CubeRootPieces& pieces) {
+        return {approximateCubeRoot(0.41222146f * r + 0.53633255f * g + 0.051445995f * b, pieces),
+                approximateCubeRoot(0.2119035f * r + 0.6806995f * g + 0.10739696f * b, pieces),
+                approximateCubeRoot(0.08830246f * r + 0.28171885f * g + 0.6299787f * b, pieces)};
+    }
+    static constexpr std::array<std::array<float, 3>, 3> labOfRootMatrix = {{
+        {0.21045426f, 0.7936178f, -0.004072047f},
+        {1.9779985f, -2.4285922f, 0.4505937f},
+        {0.025904037f, 0.78277177f, -0.80867577f},
+    }};
+    [[gnu::always_inline]] static Lab labOfRoots(const std::array<float, 3>& roots) {
+        // Adding a negative product is subtracting the positive one: the same rounding.
+        const auto row = [&](std::size_t k) {
+            const auto& m = labOfRootMatrix[k];
+            return m[0] * roots[0] + m[1] * roots[1] + m[2] * roots[2];
+        };
+        return {row(0), row(1), row(2)};
     }
     // Roots below 1 differ by at most their relative error, which the second matrix (rows of absolute sum
     // up to 4.86) carries over, and each side's sums round a few times more: twice all that.

@@ -65,6 +65,12 @@ LabSearchGrid::LabSearchGrid(std::span<const ColorSpace::Lab> colors, std::span<
     finest_ = levels_[0].lists.get();
     rowCells_ = levels_[0].dims[1];
     columnCells_ = levels_[0].dims[2];
+    planeCells_ = rowCells_ * columnCells_;
+    for (std::size_t k = 0; k < 3; ++k) {
+        for (std::size_t j = 0; j < 3; ++j)
+            rootsToCell_[k][j] = ColorSpace::labOfRootMatrix[k][j] * inverseCell_;
+        rootsToCell_[k][3] = -origin_[k] * inverseCell_;
+    }
 }
 
 LabSearchGrid::~LabSearchGrid() {

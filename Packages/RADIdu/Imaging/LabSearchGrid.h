@@ -59,19 +59,29 @@ public:
         bool sure = false;
     };
     Guess nearestWithin(const ColorSpace::Lab& approximate, float error) const {
-        const float fl = (approximate.l - origin_[0]) * inverseCell_;
-        const float fa = (approximate.a - origin_[1]) * inverseCell_;
-        const float fb = (approximate.b - origin_[2]) * inverseCell_;
+        return nearestWithin(approximate,
+                             {(approximate.l - origin_[0]) * inverseCell_,
+                              (approximate.a - origin_[1]) * inverseCell_,
+                              (approximate.b - origin_[2]) * inverseCell_},
+                             error);
+    }
+    // The same with the target's cell coordinates given, (approximate - origin) × cells per unit along each
+    // axis, or cellOfRoots() of the roots it was made from: a target within `error` of `approximate` must
+    // be surely inside the cell those name.
+    Guess nearestWithin(const ColorSpace::Lab& approximate, const std::array<float, 3>& cell,
+                        float error) const {
+        const float fl = cell[0], fa = cell[1], fb = cell[2];
         if (!(fl >= 0 && fl < limits_[0] && fa >= 0 && fa < limits_[1] && fb >= 0 && fb < limits_[2]))
             return {};
-        const std::array<std::size_t, 3> at = {static_cast<std::size_t>(fl), static_cast<std::size_t>(fa),
-                                               static_cast<std::size_t>(fb)};
+        // Inside, so small and not negative: 32-bit conversions, which need no range checks.
+        const std::array<std::size_t, 3> at = {static_cast<std::uint32_t>(fl), static_cast<std::uint32_t>(fa),
+                                               static_cast<std::uint32_t>(fb)};
         const float nearBorder = std::min(
             {fl - static_cast<float>(at[0]), fa - static_cast<float>(at[1]), fb - static_cast<float>(at[2])});
         const float farBorder = std::max(
             {fl - static_cast<float>(at[0]), fa - static_cast<float>(at[1]), fb - static_cast<float>(at[2])});
         const std::uint8_t* list =
-            finest_[(at[0] * rowCells_ + at[1]) * columnCells_ + at[2]].load(std::memory_order_acquire);
+            finest_[at[0] * planeCells_ + at[1] * columnCells_ + at[2]].load(std::memory_order_acquire);
         if (list == nullptr) list = fill(0, at);
         const std::uint8_t* candidate = list + 2;
         const std::uint8_t* end = candidate + (list[0] | list[1] << 8);
@@ -99,6 +109,18 @@ public:
         // Twice the error from every border of the cell, so that the true target shares its cell.
         const float border = 2 * error * inverseCell_;
         return {best, (alone || apart) && nearBorder >= border && farBorder < 1 - border};
+    }
+
+    // The cell coordinates of the OKLab colour ColorSpace::labOfRoots(roots), from one matrix that folds in
+    // the grid's origin and scale: within some 1e-5 of a cell side of the coordinates nearestWithin derives,
+    // far inside the margin it keeps from the cell's borders, with one multiplication and addition less.
+    std::array<float, 3> cellOfRoots(const std::array<float, 3>& roots) const {
+        const auto row = [&](std::size_t k) {
+            const auto& m = rootsToCell_[k];
+            // Two independent sums, then one: a shorter wait than four sums in a row.
+            return (m[0] * roots[0] + m[1] * roots[1]) + (m[2] * roots[2] + m[3]);
+        };
+        return {row(0), row(1), row(2)};
     }
 
     // Like nearest, but -2 when another colour lies at exactly the same distance as the nearest one, for
@@ -142,7 +164,9 @@ private:
     // The look-up's data first and by value, so that it takes few dependent loads.
     std::array<ColorSpace::Lab, 256> colors_{};
     std::atomic<const std::uint8_t*>* finest_ = nullptr;
-    std::size_t rowCells_ = 0, columnCells_ = 0;
+    std::size_t rowCells_ = 0, columnCells_ = 0, planeCells_ = 0;
+    // labOfRootMatrix scaled to cells, the origin's offset in the fourth column.
+    std::array<std::array<float, 4>, 3> rootsToCell_{};
     std::vector<std::uint8_t> tieKeys_;
     std::vector<std::array<double, 3>> points_;
     std::array<float, 3> origin_{};

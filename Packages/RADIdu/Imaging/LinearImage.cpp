@@ -1,5 +1,6 @@
 #include "RADIdu/Imaging/LinearImage.h"
 
+#include "RADIdu/Concurrency/ParallelLoop.h"
 #include "RADIdu/Imaging/ColorSpace.h"
 #include "RADIdu/Model/Precondition.h"
 
@@ -9,6 +10,9 @@
 namespace radidu {
 
 namespace {
+
+// From this many pixels a picture is decoded over the thread pool.
+constexpr std::size_t parallelPixels = 256 * 1024;
 
 std::size_t pixelCountFor(std::int64_t width, std::int64_t height) {
     precondition(width >= 0 && height >= 0 &&
@@ -30,30 +34,49 @@ LinearImage::LinearImage(std::int64_t width_, std::int64_t height_, std::vector<
 LinearImage::LinearImage(const RGBAImage& image) : width(image.width), height(image.height) {
     const std::size_t count = pixelCountFor(width, height);
     precondition(image.pixels.size() == 4 * count, "RGBA pixels must be 4 * width * height bytes");
-    const auto& table = ColorSpace::linearTable();
     const std::uint8_t* source = image.pixels.data();
     pixels.resize(3 * count);
+    float* out = pixels.data();
     bool opaque = true;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t a = source[4 * i + 3];
-        if (a == 255) {
-            // α = 1 multiplies exactly; skip it.
-            pixels[3 * i] = table[source[4 * i]];
-            pixels[3 * i + 1] = table[source[4 * i + 1]];
-            pixels[3 * i + 2] = table[source[4 * i + 2]];
-            continue;
-        }
-        opaque = false;
-        const float alphaValue = static_cast<float>(a) / 255.0f;
-        pixels[3 * i] = alphaValue * table[source[4 * i]];
-        pixels[3 * i + 1] = alphaValue * table[source[4 * i + 1]];
-        pixels[3 * i + 2] = alphaValue * table[source[4 * i + 2]];
+    if (count < parallelPixels) {
+        opaque = decode(source, count, out);
+    } else {
+        // A large picture is decoded in blocks over the pool: the first conversion of a process waits for it.
+        const std::size_t blocks = (count + parallelPixels / 4 - 1) / (parallelPixels / 4);
+        std::vector<std::uint8_t> blockOpaque(blocks);
+        parallelFor(blocks, [&](std::size_t block) {
+            const std::size_t first = block * (parallelPixels / 4);
+            blockOpaque[block] = decode(source + 4 * first,
+                                        std::min(count, first + parallelPixels / 4) - first, out + 3 * first);
+        });
+        opaque = std::all_of(blockOpaque.begin(), blockOpaque.end(), [](std::uint8_t b) { return b != 0; });
     }
     if (opaque) return;
     std::vector<float> plane(count);
     for (std::size_t i = 0; i < count; ++i)
         plane[i] = static_cast<float>(source[4 * i + 3]) / 255.0f;
     alpha = std::move(plane);
+}
+
+bool LinearImage::decode(const std::uint8_t* rgba, std::size_t count, float* into) {
+    const auto& table = ColorSpace::linearTable();
+    bool opaque = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t a = rgba[4 * i + 3];
+        if (a == 255) {
+            // α = 1 multiplies exactly; skip it.
+            into[3 * i] = table[rgba[4 * i]];
+            into[3 * i + 1] = table[rgba[4 * i + 1]];
+            into[3 * i + 2] = table[rgba[4 * i + 2]];
+            continue;
+        }
+        opaque = false;
+        const float alphaValue = static_cast<float>(a) / 255.0f;
+        into[3 * i] = alphaValue * table[rgba[4 * i]];
+        into[3 * i + 1] = alphaValue * table[rgba[4 * i + 1]];
+        into[3 * i + 2] = alphaValue * table[rgba[4 * i + 2]];
+    }
+    return opaque;
 }
 
 LinearImage::Separated LinearImage::separated(float threshold) const {

@@ -28,6 +28,10 @@ struct LinearImage {
 
     std::int64_t pixelCount() const { return width * height; }
 
+    // Decodes `count` RGBA pixels into 3 * count linear values exactly as the constructor from a picture
+    // does; whether they were all opaque.
+    static bool decode(const std::uint8_t* rgba, std::size_t count, float* into);
+
     struct Separated;
     // The opaque colours and a mask of the pixels whose alpha is below the threshold. Those keep their
     // premultiplied colour; every other pixel is un-premultiplied (capped at 1). The colours have no alpha.

@@ -57,6 +57,38 @@ std::vector<IndexedImage> MipmapGenerator::mips(LinearImage image, std::int64_t 
     return result;
 }
 
+std::vector<IndexedImage> MipmapGenerator::mips(const RGBAImage& picture, std::int64_t levels,
+                                                const ColorQuantizer& quantizer, DitherMethod dither,
+                                                float strength) {
+    precondition(levels >= 0, "a mip chain cannot have a negative number of levels");
+    const auto decoded = [&] {
+        LinearImage image(picture);
+        image.alpha.reset();
+        return image;
+    };
+    if (levels < 2 || dither != DitherMethod::floydSteinberg ||
+        picture.width * picture.height < parallelPixels)
+        return mips(decoded(), levels, quantizer, dither, strength, std::nullopt);
+    std::optional<IndexedImage> first;
+    std::vector<IndexedImage> rest;
+    parallelFor(2, [&](std::size_t task) {
+        if (task == 0) {
+            first.emplace(quantizer.quantize(picture, dither, strength));
+            return;
+        }
+        LinearImage level = decoded();
+        for (std::int64_t n = 1; n < levels; ++n) {
+            level = Resampler::halve(level);
+            rest.push_back(quantizer.quantize(level, dither, strength, std::nullopt));
+        }
+    });
+    std::vector<IndexedImage> result;
+    result.reserve(static_cast<std::size_t>(levels));
+    result.push_back(std::move(*first));
+    std::move(rest.begin(), rest.end(), std::back_inserter(result));
+    return result;
+}
+
 std::vector<IndexedImage> MipmapGenerator::mips(const IndexedImage& image, const Palette& palette,
                                                 std::int64_t levels, const ColorQuantizer& quantizer) {
     std::vector<IndexedImage> result{image};

@@ -7,6 +7,7 @@
 #include "RADIdu/Imaging/LinearImage.h"
 #include "RADIdu/Model/IndexedImage.h"
 #include "RADIdu/Model/Palette.h"
+#include "RADIdu/Model/RGBAImage.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,6 +25,12 @@ struct MipmapGenerator {
     static std::vector<IndexedImage> mips(LinearImage image, std::int64_t levels,
                                           const ColorQuantizer& quantizer, DitherMethod dither,
                                           float strength, std::optional<std::uint8_t> transparentIndex);
+
+    // The same as mips() of LinearImage(picture) without its alpha plane and without a transparent index; on
+    // a large picture level 0 starts at once from the picture's bytes while the others wait for its decoding.
+    static std::vector<IndexedImage> mips(const RGBAImage& picture, std::int64_t levels,
+                                          const ColorQuantizer& quantizer, DitherMethod dither,
+                                          float strength);
 
     // The given image as level 0, then levels halved from its colours in this palette and matched without
     // dithering. Fewer than 2 levels give the image alone.

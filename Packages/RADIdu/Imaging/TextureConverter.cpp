@@ -56,6 +56,22 @@ std::optional<MipTexture> TextureConverter::convert(const RGBAImage& image, cons
     const auto size = targetSize(image.width, image.height, options);
     if (!size) return std::nullopt;
 
+    const SurfaceKind kind = profile_->classify(name);
+    const auto transparentIndex = profile_->transparentIndex();
+    const bool useTransparency = options.transparency && kind == SurfaceKind::transparent && transparentIndex;
+    const auto format = FormatRegistry::standard().format(profile_->defaultFormatID());
+    const std::int64_t levels = format ? format->mipLevels() : profile_->mipLevels();
+
+    // A picture taken as it is into the game's palette: level 0 is matched straight from its bytes.
+    if (image.width == size->width && image.height == size->height && !useTransparency &&
+        !profile_->texturesHaveOwnPalettes()) {
+        const auto quantizer = ColorQuantizer::shared(
+            profile_->palette(), ColorQuantizer::allowedIndices(*profile_, !options.avoidFullbrights, kind));
+        return MipTexture(MipmapGenerator::mips(image, levels, *quantizer, options.dither,
+                                                static_cast<float>(options.ditherStrength)),
+                          std::nullopt);
+    }
+
     LinearImage working(image);
     if (options.sizeMode == SizeMode::cropToMultiple) working = working.cropped(size->width, size->height);
     // A crop smaller than the size is scaled up. A picture that already has the size is left alone (and not
@@ -63,9 +79,6 @@ std::optional<MipTexture> TextureConverter::convert(const RGBAImage& image, cons
     if (working.width != size->width || working.height != size->height)
         working = Resampler::resize(working, size->width, size->height);
 
-    const SurfaceKind kind = profile_->classify(name);
-    const auto transparentIndex = profile_->transparentIndex();
-    const bool useTransparency = options.transparency && kind == SurfaceKind::transparent && transparentIndex;
     // Without transparency partly clear pixels keep their premultiplied colour, darkened toward black.
     if (!useTransparency) working.alpha.reset();
 
@@ -80,8 +93,6 @@ std::optional<MipTexture> TextureConverter::convert(const RGBAImage& image, cons
                                            ColorQuantizer::allowedIndices(*profile_, !options.avoidFullbrights, kind));
     }
 
-    const auto format = FormatRegistry::standard().format(profile_->defaultFormatID());
-    const std::int64_t levels = format ? format->mipLevels() : profile_->mipLevels();
     auto mips = MipmapGenerator::mips(std::move(working), levels, *quantizer, options.dither,
                                       static_cast<float>(options.ditherStrength),
                                       useTransparency ? transparentIndex : std::nullopt);

@@ -249,6 +249,56 @@ TEST(ColorQuantizer, FloydSteinbergRunsOddRowsRightToLeft) {
     EXPECT_EQ(pixelsOf(first), (Bytes{255, 0}));
 }
 
+// Floyd–Steinberg written plainly: every pixel matched by index(), the error spread through a copy of the
+// picture in the order the pixels are visited.
+Bytes plainFloydSteinberg(const ColorQuantizer& quantizer, LinearImage image, float strength) {
+    const auto unit = [](float v) { return v > 0 ? std::min(v, 1.0f) : 0.0f; };
+    const std::int64_t width = image.width, height = image.height;
+    Bytes out(static_cast<std::size_t>(width * height));
+    for (std::int64_t y = 0; y < height; ++y) {
+        const std::int64_t dir = y % 2 == 0 ? 1 : -1;
+        std::array<float, 3> carry = {0, 0, 0};
+        for (std::int64_t step = 0; step < width; ++step) {
+            const std::int64_t x = dir > 0 ? step : width - 1 - step;
+            const float* value = image.pixels.data() + 3 * (y * width + x);
+            const std::array<float, 3> c = {unit(value[0] + carry[0]), unit(value[1] + carry[1]),
+                                            unit(value[2] + carry[2])};
+            const std::uint8_t index = quantizer.index(c[0], c[1], c[2]);
+            out[static_cast<std::size_t>(y * width + x)] = index;
+            const auto& entry = *std::find_if(quantizer.entries().begin(), quantizer.entries().end(),
+                                              [&](const auto& e) { return e.index == index; });
+            const std::array<float, 3> error = {strength * (c[0] - entry.r), strength * (c[1] - entry.g),
+                                                strength * (c[2] - entry.b)};
+            for (std::size_t k = 0; k < 3; ++k)
+                carry[k] = error[k] * (7.0f / 16);
+            if (y + 1 == height) continue;
+            for (const auto& [to, share] : {std::pair{x - dir, 3.0f / 16}, {x, 5.0f / 16}, {x + dir, 1.0f / 16}}) {
+                if (to < 0 || to >= width) continue;
+                float* below = image.pixels.data() + 3 * ((y + 1) * width + to);
+                for (std::size_t k = 0; k < 3; ++k)
+                    below[k] += error[k] * share;
+            }
+        }
+    }
+    return out;
+}
+
+TEST(ColorQuantizer, FloydSteinbergGivesThePlainIndices) {
+    // The fast way guesses each pixel's colour and cell approximately and confirms them; a dense palette of
+    // the picture's own colours puts many pixels near the borders between colours.
+    const LinearImage photo(radidu::testing::photoLike(96, 2));
+    Palette::Colors built{};
+    const auto colours = PaletteBuilder{PaletteBuilder::Method::kMeans}.colors(photo, 256);
+    std::copy(colours.begin(), colours.end(), built.begin());
+    for (const auto& palette : {radidu::testing::gamePalette("Quake"), Palette(built)}) {
+        const ColorQuantizer quantizer(palette, indices(0, 223));
+        for (const float strength : {1.0f, 0.5f})
+            EXPECT_EQ(pixelsOf(quantizer.quantize(photo, DitherMethod::floydSteinberg, strength, std::nullopt)),
+                      plainFloydSteinberg(quantizer, photo, strength))
+                << strength;
+    }
+}
+
 TEST(ColorQuantizer, MaskedPixelsNeitherTakeNorPassErrorAndGetTheTransparentIndex) {
     const auto quantizer = blackAndWhite();
     // 0.3 turns white and would pass its error on; 0.35 alone turns white.
@@ -309,6 +359,23 @@ TEST(MipmapGenerator, LevelsFromALinearPicture) {
     // Without a transparent index the premultiplied colours are matched as they are.
     const auto plain = MipmapGenerator::mips(image, 1, quantizer, DitherMethod::none, 0, std::nullopt);
     EXPECT_EQ(pixelsOf(plain[0]).back(), quantizer.index(0, 0, 0));
+}
+
+TEST(MipmapGenerator, LevelsFromAPictureEqualThoseFromItsLinearImage) {
+    const ColorQuantizer quantizer(radidu::testing::gamePalette("Quake"), indices(0, 223));
+    // Large enough for level 0 to run beside the others, and a small one; partly clear pixels are matched
+    // premultiplied, as without a transparent index.
+    for (const std::int64_t side : {512, 48}) {
+        RGBAImage picture = radidu::testing::photoLike(side, 3);
+        for (std::size_t i = 3; i < picture.pixels.size(); i += 4 * 13)
+            picture.pixels[i] = static_cast<std::uint8_t>(i % 251);
+        LinearImage linear(picture);
+        linear.alpha.reset();
+        for (const auto dither : {DitherMethod::floydSteinberg, DitherMethod::ordered})
+            EXPECT_EQ(MipmapGenerator::mips(picture, 4, quantizer, dither, 0.6f),
+                      MipmapGenerator::mips(linear, 4, quantizer, dither, 0.6f, std::nullopt))
+                << side;
+    }
 }
 
 TEST(MipmapGenerator, LevelsFromAnIndexedImage) {
