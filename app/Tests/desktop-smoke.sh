@@ -44,13 +44,30 @@ export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config TMPDIR=$work/t
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-started+=($!)
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+# Xvfb picks a free display itself. Servers started at the same moment (other test runs) can race for one
+# number, and the loser may report a display nobody answers on: such a server is replaced.
+served=""
+for attempt in 1 2 3 4 5; do
+  : >"$work/display"
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  started+=("$xvfb")
+  exec 3>&-
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  if [ -s "$work/display" ]; then
+    export DISPLAY=":$(head -n1 "$work/display")"
+    for _ in $(seq 20); do
+      kill -0 "$xvfb" 2>/dev/null && xwininfo -root >/dev/null 2>&1 && { served=yes; break; }
+      sleep 0.1
+    done
+  fi
+  [ -n "$served" ] && break
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  sleep 0.$((RANDOM % 9 + 1))
+done
+[ -n "$served" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 # The id of the first window whose title holds the text, once it is there.
 window() {
