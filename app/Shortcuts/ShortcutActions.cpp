@@ -50,6 +50,34 @@ QString describe(const FileError& error) {
     return text;
 }
 
+// The bytes in low … low + span, and the bytes equal to a value: in blocks that a byte counter cannot
+// overflow, so that the compiler keeps them in vectors, as wide as the processor has.
+__attribute__((target_clones("avx2", "default"))) std::int64_t
+countInRange(const std::uint8_t* pixels, std::size_t size, std::uint8_t low, std::uint8_t span) {
+    std::int64_t total = 0;
+    for (std::size_t start = 0; start < size; start += 255) {
+        const std::size_t end = std::min(size, start + 255);
+        std::uint8_t inRange = 0;
+        for (std::size_t i = start; i < end; ++i)
+            inRange = static_cast<std::uint8_t>(inRange + (static_cast<std::uint8_t>(pixels[i] - low) <= span));
+        total += inRange;
+    }
+    return total;
+}
+
+__attribute__((target_clones("avx2", "default"))) std::int64_t
+countEqual(const std::uint8_t* pixels, std::size_t size, std::uint8_t value) {
+    std::int64_t total = 0;
+    for (std::size_t start = 0; start < size; start += 255) {
+        const std::size_t end = std::min(size, start + 255);
+        std::uint8_t equal = 0;
+        for (std::size_t i = start; i < end; ++i)
+            equal = static_cast<std::uint8_t>(equal + (pixels[i] == value));
+        total += equal;
+    }
+    return total;
+}
+
 // The pixels of a texture's first level that glow, counted the way the validator counts them, only faster:
 // the glowing indices are a range (less the see-through index of a see-through texture), which the loop
 // compares against in bulk; any other set goes through a table.
@@ -90,19 +118,8 @@ public:
         case Shape::rangeWithHole:
             break;
         }
-        // In blocks that a byte counter cannot overflow, so that the compiler can keep them in vectors.
-        for (std::size_t start = 0; start < pixels.size(); start += 255) {
-            const std::size_t end = std::min(pixels.size(), start + 255);
-            std::uint8_t inRange = 0;
-            std::uint8_t inHole = 0;
-            for (std::size_t i = start; i < end; ++i) {
-                inRange = static_cast<std::uint8_t>(inRange +
-                                                    (static_cast<std::uint8_t>(pixels[i] - low_) <= span_));
-                inHole = static_cast<std::uint8_t>(inHole + (pixels[i] == hole_));
-            }
-            total += inRange;
-            if (ranged_ == Shape::rangeWithHole) total -= inHole;
-        }
+        total = countInRange(pixels.data(), pixels.size(), low_, span_);
+        if (ranged_ == Shape::rangeWithHole) total -= countEqual(pixels.data(), pixels.size(), hole_);
         return total;
     }
 

@@ -11,11 +11,11 @@ std::optional<AnimationFrame> GameProfile::animationFrame(const LumpFacts& facts
 }
 
 const NamedFrameAnimations* GameProfile::namedFrames() const {
-    return dynamic_cast<const NamedFrameAnimations*>(this);
+    return asNamedFrames();
 }
 
 const NameMarkedTransparency* GameProfile::transparencyByName() const {
-    return dynamic_cast<const NameMarkedTransparency*>(this);
+    return asNameMarkedTransparency();
 }
 
 NameRules GameProfile::nameRules() const {

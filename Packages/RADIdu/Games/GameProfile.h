@@ -107,6 +107,12 @@ protected:
     GameProfile() = default;
     GameProfile(const GameProfile&) = default;
     GameProfile& operator=(const GameProfile&) = default;
+
+    // What namedFrames() and transparencyByName() answer: the interfaces say "this" themselves, which
+    // costs a call where a cross-cast through the virtual bases costs a walk of the class graph (asked for
+    // every lump of every list).
+    virtual const NamedFrameAnimations* asNamedFrames() const { return nullptr; }
+    virtual const NameMarkedTransparency* asNameMarkedTransparency() const { return nullptr; }
 };
 
 } // namespace radidu

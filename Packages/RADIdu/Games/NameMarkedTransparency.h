@@ -10,6 +10,9 @@ public:
     // The name that makes a texture see-through: a solid texture gains the "{" marker (cut to the longest
     // name), a see-through one keeps its name; nothing when renaming cannot (liquids, skies, frames).
     virtual std::optional<std::string> transparentName(const std::string& name) const;
+
+protected:
+    const NameMarkedTransparency* asNameMarkedTransparency() const override { return this; }
 };
 
 } // namespace radidu

@@ -28,6 +28,9 @@ public:
     virtual std::optional<std::string> animationBeyondFrameLimit(const std::string& base) const = 0;
     // The two-digit frame the author meant (normal frame 10 of lava for +10lava).
     virtual std::optional<AnimationFrame> intendedFrame(const AnimationFrame&) const { return std::nullopt; }
+
+protected:
+    const NamedFrameAnimations* asNamedFrames() const override { return this; }
 };
 
 } // namespace radidu
