@@ -105,8 +105,8 @@ std::unordered_map<UUID, const Lump*> lumpsByID(const std::vector<Lump>& lumps) 
 } // namespace
 
 DocumentModel::DocumentModel(std::shared_ptr<WADDocument> document, QObject* parent)
-    : QObject(parent), document_(std::move(document)), container_(document_->snapshot()),
-      profile_(resolveProfile(*document_, container_)), format_(resolveFormat(container_)),
+    : QObject(parent), document_(std::move(document)), container_(document_->sharedSnapshot()),
+      profile_(resolveProfile(*document_, *container_)), format_(resolveFormat(*container_)),
       rendering_(profile_), thumbnails_(std::make_shared<ThumbnailCache>(thumbnailByteLimit)),
       groupsAnimations_(AppSettings::groupAnimations()),
       gridCommands_(std::make_unique<CommandChannel<GridCommand>>()),
@@ -155,8 +155,8 @@ void DocumentModel::setRendering(texelforgekit::TextureRendering rendering) {
 }
 
 void DocumentModel::setContainer(radidu::TextureContainer container) {
-    if (container_ == container) return;
-    container_ = std::move(container);
+    if (*container_ == container) return;
+    container_ = std::make_shared<const radidu::TextureContainer>(std::move(container));
     ++containerGeneration_;
     emit containerChanged();
 }
@@ -301,19 +301,19 @@ std::vector<Lump> DocumentModel::selectedLumps() const {
 
 bool DocumentModel::singleSelectedTexture() const {
     if (selection_.size() != 1) return false;
-    const Lump* lump = container_.lump(*selection_.begin());
+    const Lump* lump = container_->lump(*selection_.begin());
     return lump && lump->payload().isMipTexture();
 }
 
 std::int64_t DocumentModel::textureCount() const {
-    return std::count_if(container_.lumps.begin(), container_.lumps.end(),
+    return std::count_if(container_->lumps.begin(), container_->lumps.end(),
                          [](const Lump& lump) { return lump.payload().isMipTexture(); });
 }
 
 std::unordered_set<std::string> DocumentModel::existingNames() const {
     std::unordered_set<std::string> names;
-    names.reserve(container_.lumps.size());
-    for (const auto& lump : container_.lumps)
+    names.reserve(container_->lumps.size());
+    for (const auto& lump : container_->lumps)
         names.insert(radidu::UnicodeText::lowercased(lump.name()));
     return names;
 }
@@ -325,18 +325,18 @@ void DocumentModel::refreshDerived(bool validate) {
     const DerivedFrom from{containerGeneration_, profile_};
     const auto makeAnimations = [&] {
         if (animationsFrom_ == from) return;
-        animations_ = radidu::AnimationIndex(container_.lumps, *profile_);
+        animations_ = radidu::AnimationIndex(container_->lumps, *profile_);
         animationsFrom_ = from;
     };
     const auto makeCategoryCounts = [&] {
         if (categoryCountsFrom_ == from) return;
-        categoryCounts_ = TextureCategory::counts(container_.lumps, *profile_);
+        categoryCounts_ = TextureCategory::counts(container_->lumps, *profile_);
         categoryCountsFrom_ = from;
     };
     // On a large container both are made beside the name ranks that the visible list needs further on:
     // all three only read the container and the game.
     if ((animationsFrom_ != from || categoryCountsFrom_ != from) &&
-        container_.lumps.size() >= parallelDerivedCount) {
+        container_->lumps.size() >= parallelDerivedCount) {
         radidu::parallelFor(2, [&](std::size_t task) {
             if (task == 0) {
                 nameOrder();
@@ -353,7 +353,7 @@ void DocumentModel::refreshDerived(bool validate) {
 
     makeCategoryCounts();
     Counts counts;
-    counts[SidebarCategory::all] = static_cast<std::int64_t>(container_.lumps.size());
+    counts[SidebarCategory::all] = static_cast<std::int64_t>(container_->lumps.size());
     for (const auto& [category, count] : categoryCounts_) {
         if (auto sidebar = SidebarCategory::fromRawValue(category.rawValue())) counts[*sidebar] = count;
     }
@@ -385,7 +385,7 @@ void DocumentModel::refreshMapUsage() {
     }
 
     std::vector<std::string> names;
-    for (const auto& lump : container_.lumps) {
+    for (const auto& lump : container_->lumps) {
         if (lump.payload().isMipTexture()) names.push_back(lump.name());
     }
     // Maps not read yet, or that could not be read, use nothing.
@@ -412,7 +412,7 @@ void DocumentModel::assignValidated(bool validated) {
 
 void DocumentModel::refreshIssues() {
     const radidu::Validator validator(profile_);
-    const auto& lumps = container_.lumps;
+    const auto& lumps = container_->lumps;
 
     std::vector<std::string> lowerNames;
     lowerNames.reserve(lumps.size());
@@ -475,10 +475,10 @@ void DocumentModel::refreshIssues() {
     assignIssues(std::move(issues));
 
     if (inBackground) {
-        std::vector<Lump> batch;
+        std::vector<std::shared_ptr<const Lump>> batch;
         batch.reserve(toValidate.size());
         for (const Lump* lump : toValidate)
-            batch.push_back(*lump);
+            batch.emplace_back(container_, lump);
         validateInBackground(std::move(batch), validator);
     }
     if (validating_.empty() && !isValidated_) {
@@ -487,18 +487,13 @@ void DocumentModel::refreshIssues() {
     }
 }
 
-void DocumentModel::validateInBackground(std::vector<Lump> batch, const radidu::Validator& validator) {
-    // The batch and the record of what is being validated share each lump: no second copy on this thread,
-    // and one allocation for the whole batch, which each lump's pointer keeps alive.
-    const auto block = std::make_shared<const std::vector<Lump>>(std::move(batch));
-    std::vector<std::shared_ptr<const Lump>> lumps;
-    lumps.reserve(block->size());
-    validating_.reserve(validating_.size() + block->size());
-    for (const Lump& lump : *block) {
-        std::shared_ptr<const Lump> shared(block, &lump);
-        validating_.insert_or_assign(lump.id(), shared);
-        lumps.push_back(std::move(shared));
-    }
+void DocumentModel::validateInBackground(std::vector<std::shared_ptr<const Lump>> lumps,
+                                         const radidu::Validator& validator) {
+    // The batch, the record of what is being validated and the findings share each lump with its container,
+    // which they keep alive: no lump is copied.
+    validating_.reserve(validating_.size() + lumps.size());
+    for (const auto& lump : lumps)
+        validating_.insert_or_assign(lump->id(), lump);
     const std::int64_t token = ++validationTasksStarted_;
     const std::int64_t generation = profileGeneration_;
     validationTasks_.insert(token);
@@ -514,7 +509,7 @@ void DocumentModel::validateInBackground(std::vector<Lump> batch, const radidu::
             ValidationResult result;
             result.reserve(lumps.size());
             for (std::size_t i = 0; i < lumps.size(); ++i)
-                result.push_back({*lumps[i], std::move(found[i])});
+                result.push_back({lumps[i], std::move(found[i])});
             return result;
         },
         [guard, token, generation](ValidationResult result) {
@@ -554,17 +549,17 @@ void DocumentModel::endValidationTask(std::int64_t token) {
 }
 
 void DocumentModel::applyValidationResult(ValidationResult result) {
-    const auto current = lumpsByID(container_.lumps);
+    const auto current = lumpsByID(container_->lumps);
     for (auto& entry : result) {
-        const UUID id = entry.lump.id();
+        const UUID id = entry.lump->id();
         // A newer batch took the lump over, or the game changed.
         const auto running = validating_.find(id);
-        if (running == validating_.end() || !unchangedForValidation(*running->second, entry.lump)) continue;
+        if (running == validating_.end() || !unchangedForValidation(*running->second, *entry.lump)) continue;
         validating_.erase(running);
         // Edited or removed meanwhile: the next refresh validates it again. Only name, pixels and stored
         // type count, so lumps moved onto a freshly saved file (new slices) still take their findings.
         const auto found = current.find(id);
-        if (found == current.end() || !unchangedForValidation(*found->second, entry.lump)) continue;
+        if (found == current.end() || !unchangedForValidation(*found->second, *entry.lump)) continue;
         issueCache_.insert_or_assign(id, IssueCacheEntry{*found->second, std::move(entry.issues)});
     }
     refreshDerived(true);
@@ -593,7 +588,7 @@ void DocumentModel::installContainer(radidu::TextureContainer container,
     setContainer(std::move(container));
     // The next save, maybe already running on another thread, writes this.
     document_->setStorage(container_);
-    noteConversion(previous, container_);
+    noteConversion(previous, *container_);
     refreshDerived(true);
 }
 
@@ -602,12 +597,12 @@ void DocumentModel::replaceContainer(radidu::TextureContainer container, radidu:
     Q_ASSERT(QThread::currentThread() == thread());
     installContainer(std::move(container), previous);
     if (undoManager_)
-        undoManager_->push(new ContainerReplacement(this, std::move(previous), container_, actionName));
+        undoManager_->push(new ContainerReplacement(this, std::move(previous), *container_, actionName));
 }
 
 void DocumentModel::replaceContainerOutsideUndo(radidu::TextureContainer container) {
     // A lump that kept its identity and its value keeps what was computed for it; stale entries stay stale.
-    const auto old = lumpsByID(container_.lumps);
+    const auto old = lumpsByID(container_->lumps);
     std::vector<ThumbnailCache::Move> moves;
     for (const auto& lump : container.lumps) {
         const auto found = old.find(lump.id());
@@ -702,7 +697,7 @@ bool DocumentModel::isVisible(const Lump& lump, const std::string& query) const 
 
 void DocumentModel::refreshVisible() {
     const std::string query = preparedQuery(searchText_);
-    const auto& lumps = container_.lumps;
+    const auto& lumps = container_->lumps;
     const NameOrder& names = nameOrder();
     std::vector<const Lump*> kept;
     std::vector<std::int64_t> ranks;
@@ -753,7 +748,7 @@ const DocumentModel::NameOrder& DocumentModel::nameOrder() {
     // Made or found current for this very container and game: nothing to compare.
     const DerivedFrom from{containerGeneration_, profile_};
     if (nameOrder_.ranks && nameOrderFrom_ == from) return nameOrder_;
-    const auto& lumps = container_.lumps;
+    const auto& lumps = container_->lumps;
     const std::string profileID = profile_->id();
     const auto& source = nameOrder_.source;
     const bool current =
@@ -949,7 +944,7 @@ void DocumentModel::pruneStatistics() {
     // Nothing kept, nothing to look up: no index of the whole container for it (an open asks three times).
     const std::size_t kept = fullbrightCache_.size() + decalCache_.size();
     if (kept == 0) return;
-    const auto& lumps = container_.lumps;
+    const auto& lumps = container_->lumps;
     // A few entries (a selection's) are looked for from the end, where the index would find the later of
     // two lumps with one id too.
     constexpr std::size_t fewEntries = 8;
@@ -1017,7 +1012,7 @@ void DocumentModel::applyFullbrightResult(std::uint64_t task, std::int64_t gener
     // A newer count replaced this one, or the game changed since it started.
     if (task != fullbrightTask_ || generation != profileGeneration_) return;
     fullbrightTask_ = 0;
-    const auto current = lumpsByID(container_.lumps);
+    const auto current = lumpsByID(container_->lumps);
     for (auto& entry : result) {
         const auto found = current.find(entry.lump.id());
         if (found == current.end() || !(*found->second == entry.lump)) continue; // changed meanwhile

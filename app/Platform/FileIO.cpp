@@ -60,7 +60,8 @@ std::int64_t readAt(int descriptor, std::int64_t offset, std::span<std::uint8_t>
     return static_cast<std::int64_t>(done);
 }
 
-std::int64_t readAtInPieces(int descriptor, std::int64_t offset, std::span<std::uint8_t> out, std::int64_t piece) {
+std::int64_t readAtInPieces(int descriptor, std::int64_t offset, std::span<std::uint8_t> out,
+                            std::int64_t piece) {
     piece = std::max<std::int64_t>(piece, 1);
     const auto size = static_cast<std::int64_t>(out.size());
     const auto count = static_cast<std::size_t>((size + piece - 1) / piece);
@@ -72,8 +73,9 @@ std::int64_t readAtInPieces(int descriptor, std::int64_t offset, std::span<std::
     radidu::parallelFor(count, [&](std::size_t i) {
         const std::int64_t start = static_cast<std::int64_t>(i) * piece;
         const std::int64_t length = std::min(piece, size - start);
-        const std::int64_t got = readAt(descriptor, offset + start,
-                                        out.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
+        const std::int64_t got =
+            readAt(descriptor, offset + start,
+                   out.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
         // errno belongs to the thread that read.
         results[i] = got < 0 ? Result{0, errno} : Result{got, 0};
     });
