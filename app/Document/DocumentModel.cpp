@@ -333,16 +333,20 @@ void DocumentModel::refreshDerived(bool validate) {
         categoryCounts_ = TextureCategory::counts(container_->lumps, *profile_);
         categoryCountsFrom_ = from;
     };
-    // On a large container both are made beside the name ranks that the visible list needs further on:
-    // all three only read the container and the game.
+    // On a large container they are made beside the name ranks that the visible list needs further on, and
+    // so are the findings of the names and animations, which the window asks for next: all only read the
+    // container and the game.
     if ((animationsFrom_ != from || categoryCountsFrom_ != from) &&
         container_->lumps.size() >= parallelDerivedCount) {
-        radidu::parallelFor(2, [&](std::size_t task) {
+        radidu::parallelFor(3, [&](std::size_t task) {
             if (task == 0) {
                 nameOrder();
-            } else {
+            } else if (task == 1) {
                 makeAnimations();
+                animationFindings();
+            } else {
                 makeCategoryCounts();
+                duplicateNames();
             }
         });
     }
@@ -410,10 +414,21 @@ void DocumentModel::assignValidated(bool validated) {
     assign(isValidated_, validated, &DocumentModel::validatedChanged);
 }
 
-void DocumentModel::refreshIssues() {
-    const radidu::Validator validator(profile_);
-    const auto& lumps = container_->lumps;
+const DocumentModel::IssueMap& DocumentModel::animationFindings() {
+    // Found from the index of this very container and game.
+    const DerivedFrom from{containerGeneration_, profile_};
+    Q_ASSERT(animationsFrom_ == from);
+    if (animationFindingsFrom_ != from) {
+        animationFindings_ = radidu::Validator(profile_).animationIssues(animations_, container_->lumps);
+        animationFindingsFrom_ = from;
+    }
+    return animationFindings_;
+}
 
+const std::vector<bool>& DocumentModel::duplicateNames() {
+    const DerivedFrom from{containerGeneration_, profile_};
+    if (duplicateNamesFrom_ == from) return duplicateNames_;
+    const auto& lumps = container_->lumps;
     std::vector<std::string> lowerNames;
     lowerNames.reserve(lumps.size());
     std::unordered_map<std::string, std::int64_t> nameCounts;
@@ -422,32 +437,49 @@ void DocumentModel::refreshIssues() {
         lowerNames.push_back(radidu::UnicodeText::lowercased(lump.name()));
         ++nameCounts[lowerNames.back()];
     }
-    const IssueMap animation = validator.animationIssues(animations_, lumps);
+    std::vector<bool> duplicate;
+    duplicate.reserve(lumps.size());
+    for (const auto& name : lowerNames)
+        duplicate.push_back(nameCounts[name] > 1);
+    duplicateNames_ = std::move(duplicate);
+    duplicateNamesFrom_ = from;
+    return duplicateNames_;
+}
+
+void DocumentModel::refreshIssues() {
+    const radidu::Validator validator(profile_);
+    const auto& lumps = container_->lumps;
+    const IssueMap& animation = animationFindings();
+    const std::vector<bool>& duplicate = duplicateNames();
+    // Lumps that share an id are one lump to the caches below: each stands for the first of its id.
+    const std::vector<std::int64_t>& firstOfID = nameOrder().positions;
 
     // The cached findings still valid for each lump of the container.
     std::vector<const IssueCacheEntry*> cached(lumps.size(), nullptr);
-    for (std::size_t i = 0; i < lumps.size(); ++i) {
-        const auto found = issueCache_.find(lumps[i].id());
-        if (found != issueCache_.end() && unchangedForValidation(found->second.lump, lumps[i]))
-            cached[i] = &found->second;
+    if (!issueCache_.empty()) {
+        for (std::size_t i = 0; i < lumps.size(); ++i) {
+            const auto found = issueCache_.find(lumps[i].id());
+            if (found != issueCache_.end() && unchangedForValidation(found->second.lump, lumps[i]))
+                cached[i] = &found->second;
+        }
     }
 
     // Lumps whose own findings are not known: those already being validated wait for their batch.
-    std::unordered_set<UUID> waiting;
-    std::vector<const Lump*> toValidate;
+    std::vector<char> waiting(lumps.size(), 0);
+    std::vector<std::size_t> toValidate;
     for (std::size_t i = 0; i < lumps.size(); ++i) {
         const Lump& lump = lumps[i];
         if (cached[i]) continue;
         const auto running = validating_.find(lump.id());
         if (running != validating_.end() && unchangedForValidation(*running->second, lump))
-            waiting.insert(lump.id());
+            waiting[static_cast<std::size_t>(firstOfID[i])] = 1;
         else
-            toValidate.push_back(&lump);
+            toValidate.push_back(i);
     }
     const bool inBackground = toValidate.size() > synchronousCountLimit;
     if (inBackground) {
-        for (const Lump* lump : toValidate)
-            waiting.insert(lump->id());
+        for (const std::size_t i : toValidate)
+            waiting[static_cast<std::size_t>(firstOfID[i])] = 1;
     }
 
     std::unordered_map<UUID, IssueCacheEntry> cache;
@@ -455,7 +487,7 @@ void DocumentModel::refreshIssues() {
     IssueMap issues;
     for (std::size_t i = 0; i < lumps.size(); ++i) {
         const Lump& lump = lumps[i];
-        const bool waits = waiting.contains(lump.id());
+        const bool waits = waiting[static_cast<std::size_t>(firstOfID[i])] != 0;
         std::vector<Issue> own;
         if (cached[i])
             own = cached[i]->issues;
@@ -465,7 +497,7 @@ void DocumentModel::refreshIssues() {
         if (!waits) cache.insert_or_assign(lump.id(), IssueCacheEntry{lump, own});
 
         std::vector<Issue> list = std::move(own);
-        if (nameCounts[lowerNames[i]] > 1) list.emplace_back(Issue::Kind::duplicateName(lump.name()));
+        if (duplicate[i]) list.emplace_back(Issue::Kind::duplicateName(lump.name()));
         if (const auto found = animation.find(lump.id()); found != animation.end())
             list.insert(list.end(), found->second.begin(), found->second.end());
         sortBySeverity(list);
@@ -477,8 +509,8 @@ void DocumentModel::refreshIssues() {
     if (inBackground) {
         std::vector<std::shared_ptr<const Lump>> batch;
         batch.reserve(toValidate.size());
-        for (const Lump* lump : toValidate)
-            batch.emplace_back(container_, lump);
+        for (const std::size_t i : toValidate)
+            batch.emplace_back(container_, &lumps[i]);
         validateInBackground(std::move(batch), validator);
     }
     if (validating_.empty() && !isValidated_) {

@@ -552,6 +552,11 @@ private:
     // Recomputes the findings from the container and the game, validating what changed: up to 8 lumps at
     // once, more in one background batch.
     void refreshIssues();
+    // The findings of the container's animations, made once per container and game. Precondition: the
+    // animation index is current.
+    const IssueMap& animationFindings();
+    // By container index: whether another lump has the same name ignoring letter case.
+    const std::vector<bool>& duplicateNames();
     // Validates the lumps, each shared with its container, in one background batch.
     void validateInBackground(std::vector<std::shared_ptr<const radidu::Lump>> lumps,
                               const radidu::Validator& validator);
@@ -673,6 +678,10 @@ private:
     std::optional<DerivedFrom> animationsFrom_;
     std::optional<DerivedFrom> categoryCountsFrom_;
     std::optional<DerivedFrom> nameOrderFrom_;
+    IssueMap animationFindings_;
+    std::optional<DerivedFrom> animationFindingsFrom_;
+    std::vector<bool> duplicateNames_;
+    std::optional<DerivedFrom> duplicateNamesFrom_;
     std::map<texelforgekit::TextureCategory, std::int64_t> categoryCounts_;
     // The container positions the visible lumps were copied from, and the container they were copied from.
     std::vector<std::size_t> visibleSources_;
