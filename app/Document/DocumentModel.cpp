@@ -338,15 +338,21 @@ void DocumentModel::refreshDerived(bool validate) {
     // container and the game.
     if ((animationsFrom_ != from || categoryCountsFrom_ != from) &&
         container_->lumps.size() >= parallelDerivedCount) {
-        radidu::parallelFor(3, [&](std::size_t task) {
+        // The visible list of a new container copies its lumps: that too is done here, in container order,
+        // for the list to take in its own order.
+        const bool copiesLumps = visibleGeneration_ != containerGeneration_;
+        radidu::parallelFor(copiesLumps ? 4 : 3, [&](std::size_t task) {
             if (task == 0) {
                 nameOrder();
             } else if (task == 1) {
                 makeAnimations();
                 animationFindings();
-            } else {
+            } else if (task == 2) {
                 makeCategoryCounts();
                 duplicateNames();
+            } else {
+                lumpCopies_ = container_->lumps;
+                lumpCopiesGeneration_ = containerGeneration_;
             }
         });
     }
@@ -759,12 +765,21 @@ void DocumentModel::refreshVisible() {
     if (unchanged) {
         ++visibleLumpsVersion_;
     } else {
+        // Copies made beforehand of this very container are taken, each once.
+        const bool copied =
+            lumpCopiesGeneration_ == containerGeneration_ && lumpCopies_.size() == lumps.size();
         std::vector<Lump> visible;
         visible.reserve(shown.size());
-        for (const std::size_t at : shown)
-            visible.push_back(*kept[at]);
+        for (std::size_t k = 0; k < shown.size(); ++k) {
+            if (copied)
+                visible.push_back(std::move(lumpCopies_[sources[k]]));
+            else
+                visible.push_back(*kept[shown[k]]);
+        }
         assignVisibleLumps(std::move(visible));
     }
+    lumpCopies_.clear();
+    lumpCopiesGeneration_.reset();
     visibleSources_ = std::move(sources);
     visibleGeneration_ = containerGeneration_;
 

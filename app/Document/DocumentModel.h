@@ -686,6 +686,10 @@ private:
     // The container positions the visible lumps were copied from, and the container they were copied from.
     std::vector<std::size_t> visibleSources_;
     std::optional<std::uint64_t> visibleGeneration_;
+    // Copies of the lumps of the container of that generation, made beside the name ranks for the next
+    // visible list to take; emptied by it.
+    std::vector<radidu::Lump> lumpCopies_;
+    std::optional<std::uint64_t> lumpCopiesGeneration_;
     std::unordered_map<radidu::UUID, ColorCountEntry> colorCounts_;
     std::unordered_map<radidu::UUID, DecalEntry> decalCache_;
     // Editing, clipboard and repairs.
