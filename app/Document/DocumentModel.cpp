@@ -105,8 +105,8 @@ std::unordered_map<UUID, const Lump*> lumpsByID(const std::vector<Lump>& lumps) 
 } // namespace
 
 DocumentModel::DocumentModel(std::shared_ptr<WADDocument> document, QObject* parent)
-    : QObject(parent), document_(std::move(document)), container_(document_->snapshot()),
-      profile_(resolveProfile(*document_, container_)), format_(resolveFormat(container_)),
+    : QObject(parent), document_(std::move(document)), container_(document_->sharedSnapshot()),
+      profile_(resolveProfile(*document_, *container_)), format_(resolveFormat(*container_)),
       rendering_(profile_), thumbnails_(std::make_shared<ThumbnailCache>(thumbnailByteLimit)),
       groupsAnimations_(AppSettings::groupAnimations()),
       gridCommands_(std::make_unique<CommandChannel<GridCommand>>()),
@@ -155,8 +155,8 @@ void DocumentModel::setRendering(texelforgekit::TextureRendering rendering) {
 }
 
 void DocumentModel::setContainer(radidu::TextureContainer container) {
-    if (container_ == container) return;
-    container_ = std::move(container);
+    if (*container_ == container) return;
+    container_ = std::make_shared<const radidu::TextureContainer>(std::move(container));
     ++containerGeneration_;
     emit containerChanged();
 }
@@ -301,19 +301,19 @@ std::vector<Lump> DocumentModel::selectedLumps() const {
 
 bool DocumentModel::singleSelectedTexture() const {
     if (selection_.size() != 1) return false;
-    const Lump* lump = container_.lump(*selection_.begin());
+    const Lump* lump = container_->lump(*selection_.begin());
     return lump && lump->payload().isMipTexture();
 }
 
 std::int64_t DocumentModel::textureCount() const {
-    return std::count_if(container_.lumps.begin(), container_.lumps.end(),
+    return std::count_if(container_->lumps.begin(), container_->lumps.end(),
                          [](const Lump& lump) { return lump.payload().isMipTexture(); });
 }
 
 std::unordered_set<std::string> DocumentModel::existingNames() const {
     std::unordered_set<std::string> names;
-    names.reserve(container_.lumps.size());
-    for (const auto& lump : container_.lumps)
+    names.reserve(container_->lumps.size());
+    for (const auto& lump : container_->lumps)
         names.insert(radidu::UnicodeText::lowercased(lump.name()));
     return names;
 }
@@ -325,24 +325,34 @@ void DocumentModel::refreshDerived(bool validate) {
     const DerivedFrom from{containerGeneration_, profile_};
     const auto makeAnimations = [&] {
         if (animationsFrom_ == from) return;
-        animations_ = radidu::AnimationIndex(container_.lumps, *profile_);
+        animations_ = radidu::AnimationIndex(container_->lumps, *profile_);
         animationsFrom_ = from;
     };
     const auto makeCategoryCounts = [&] {
         if (categoryCountsFrom_ == from) return;
-        categoryCounts_ = TextureCategory::counts(container_.lumps, *profile_);
+        categoryCounts_ = TextureCategory::counts(container_->lumps, *profile_);
         categoryCountsFrom_ = from;
     };
-    // On a large container both are made beside the name ranks that the visible list needs further on:
-    // all three only read the container and the game.
+    // On a large container they are made beside the name ranks that the visible list needs further on, and
+    // so are the findings of the names and animations, which the window asks for next: all only read the
+    // container and the game.
     if ((animationsFrom_ != from || categoryCountsFrom_ != from) &&
-        container_.lumps.size() >= parallelDerivedCount) {
-        radidu::parallelFor(2, [&](std::size_t task) {
+        container_->lumps.size() >= parallelDerivedCount) {
+        // The visible list of a new container copies its lumps: that too is done here, in container order,
+        // for the list to take in its own order.
+        const bool copiesLumps = visibleGeneration_ != containerGeneration_;
+        radidu::parallelFor(copiesLumps ? 4 : 3, [&](std::size_t task) {
             if (task == 0) {
                 nameOrder();
-            } else {
+            } else if (task == 1) {
                 makeAnimations();
+                animationFindings();
+            } else if (task == 2) {
                 makeCategoryCounts();
+                duplicateNames();
+            } else {
+                lumpCopies_ = container_->lumps;
+                lumpCopiesGeneration_ = containerGeneration_;
             }
         });
     }
@@ -353,7 +363,7 @@ void DocumentModel::refreshDerived(bool validate) {
 
     makeCategoryCounts();
     Counts counts;
-    counts[SidebarCategory::all] = static_cast<std::int64_t>(container_.lumps.size());
+    counts[SidebarCategory::all] = static_cast<std::int64_t>(container_->lumps.size());
     for (const auto& [category, count] : categoryCounts_) {
         if (auto sidebar = SidebarCategory::fromRawValue(category.rawValue())) counts[*sidebar] = count;
     }
@@ -385,7 +395,7 @@ void DocumentModel::refreshMapUsage() {
     }
 
     std::vector<std::string> names;
-    for (const auto& lump : container_.lumps) {
+    for (const auto& lump : container_->lumps) {
         if (lump.payload().isMipTexture()) names.push_back(lump.name());
     }
     // Maps not read yet, or that could not be read, use nothing.
@@ -410,10 +420,21 @@ void DocumentModel::assignValidated(bool validated) {
     assign(isValidated_, validated, &DocumentModel::validatedChanged);
 }
 
-void DocumentModel::refreshIssues() {
-    const radidu::Validator validator(profile_);
-    const auto& lumps = container_.lumps;
+const DocumentModel::IssueMap& DocumentModel::animationFindings() {
+    // Found from the index of this very container and game.
+    const DerivedFrom from{containerGeneration_, profile_};
+    Q_ASSERT(animationsFrom_ == from);
+    if (animationFindingsFrom_ != from) {
+        animationFindings_ = radidu::Validator(profile_).animationIssues(animations_, container_->lumps);
+        animationFindingsFrom_ = from;
+    }
+    return animationFindings_;
+}
 
+const std::vector<bool>& DocumentModel::duplicateNames() {
+    const DerivedFrom from{containerGeneration_, profile_};
+    if (duplicateNamesFrom_ == from) return duplicateNames_;
+    const auto& lumps = container_->lumps;
     std::vector<std::string> lowerNames;
     lowerNames.reserve(lumps.size());
     std::unordered_map<std::string, std::int64_t> nameCounts;
@@ -422,32 +443,49 @@ void DocumentModel::refreshIssues() {
         lowerNames.push_back(radidu::UnicodeText::lowercased(lump.name()));
         ++nameCounts[lowerNames.back()];
     }
-    const IssueMap animation = validator.animationIssues(animations_, lumps);
+    std::vector<bool> duplicate;
+    duplicate.reserve(lumps.size());
+    for (const auto& name : lowerNames)
+        duplicate.push_back(nameCounts[name] > 1);
+    duplicateNames_ = std::move(duplicate);
+    duplicateNamesFrom_ = from;
+    return duplicateNames_;
+}
+
+void DocumentModel::refreshIssues() {
+    const radidu::Validator validator(profile_);
+    const auto& lumps = container_->lumps;
+    const IssueMap& animation = animationFindings();
+    const std::vector<bool>& duplicate = duplicateNames();
+    // Lumps that share an id are one lump to the caches below: each stands for the first of its id.
+    const std::vector<std::int64_t>& firstOfID = nameOrder().positions;
 
     // The cached findings still valid for each lump of the container.
     std::vector<const IssueCacheEntry*> cached(lumps.size(), nullptr);
-    for (std::size_t i = 0; i < lumps.size(); ++i) {
-        const auto found = issueCache_.find(lumps[i].id());
-        if (found != issueCache_.end() && unchangedForValidation(found->second.lump, lumps[i]))
-            cached[i] = &found->second;
+    if (!issueCache_.empty()) {
+        for (std::size_t i = 0; i < lumps.size(); ++i) {
+            const auto found = issueCache_.find(lumps[i].id());
+            if (found != issueCache_.end() && unchangedForValidation(found->second.lump, lumps[i]))
+                cached[i] = &found->second;
+        }
     }
 
     // Lumps whose own findings are not known: those already being validated wait for their batch.
-    std::unordered_set<UUID> waiting;
-    std::vector<const Lump*> toValidate;
+    std::vector<char> waiting(lumps.size(), 0);
+    std::vector<std::size_t> toValidate;
     for (std::size_t i = 0; i < lumps.size(); ++i) {
         const Lump& lump = lumps[i];
         if (cached[i]) continue;
         const auto running = validating_.find(lump.id());
         if (running != validating_.end() && unchangedForValidation(*running->second, lump))
-            waiting.insert(lump.id());
+            waiting[static_cast<std::size_t>(firstOfID[i])] = 1;
         else
-            toValidate.push_back(&lump);
+            toValidate.push_back(i);
     }
     const bool inBackground = toValidate.size() > synchronousCountLimit;
     if (inBackground) {
-        for (const Lump* lump : toValidate)
-            waiting.insert(lump->id());
+        for (const std::size_t i : toValidate)
+            waiting[static_cast<std::size_t>(firstOfID[i])] = 1;
     }
 
     std::unordered_map<UUID, IssueCacheEntry> cache;
@@ -455,7 +493,7 @@ void DocumentModel::refreshIssues() {
     IssueMap issues;
     for (std::size_t i = 0; i < lumps.size(); ++i) {
         const Lump& lump = lumps[i];
-        const bool waits = waiting.contains(lump.id());
+        const bool waits = waiting[static_cast<std::size_t>(firstOfID[i])] != 0;
         std::vector<Issue> own;
         if (cached[i])
             own = cached[i]->issues;
@@ -465,7 +503,7 @@ void DocumentModel::refreshIssues() {
         if (!waits) cache.insert_or_assign(lump.id(), IssueCacheEntry{lump, own});
 
         std::vector<Issue> list = std::move(own);
-        if (nameCounts[lowerNames[i]] > 1) list.emplace_back(Issue::Kind::duplicateName(lump.name()));
+        if (duplicate[i]) list.emplace_back(Issue::Kind::duplicateName(lump.name()));
         if (const auto found = animation.find(lump.id()); found != animation.end())
             list.insert(list.end(), found->second.begin(), found->second.end());
         sortBySeverity(list);
@@ -475,10 +513,10 @@ void DocumentModel::refreshIssues() {
     assignIssues(std::move(issues));
 
     if (inBackground) {
-        std::vector<Lump> batch;
+        std::vector<std::shared_ptr<const Lump>> batch;
         batch.reserve(toValidate.size());
-        for (const Lump* lump : toValidate)
-            batch.push_back(*lump);
+        for (const std::size_t i : toValidate)
+            batch.emplace_back(container_, &lumps[i]);
         validateInBackground(std::move(batch), validator);
     }
     if (validating_.empty() && !isValidated_) {
@@ -487,18 +525,13 @@ void DocumentModel::refreshIssues() {
     }
 }
 
-void DocumentModel::validateInBackground(std::vector<Lump> batch, const radidu::Validator& validator) {
-    // The batch and the record of what is being validated share each lump: no second copy on this thread,
-    // and one allocation for the whole batch, which each lump's pointer keeps alive.
-    const auto block = std::make_shared<const std::vector<Lump>>(std::move(batch));
-    std::vector<std::shared_ptr<const Lump>> lumps;
-    lumps.reserve(block->size());
-    validating_.reserve(validating_.size() + block->size());
-    for (const Lump& lump : *block) {
-        std::shared_ptr<const Lump> shared(block, &lump);
-        validating_.insert_or_assign(lump.id(), shared);
-        lumps.push_back(std::move(shared));
-    }
+void DocumentModel::validateInBackground(std::vector<std::shared_ptr<const Lump>> lumps,
+                                         const radidu::Validator& validator) {
+    // The batch, the record of what is being validated and the findings share each lump with its container,
+    // which they keep alive: no lump is copied.
+    validating_.reserve(validating_.size() + lumps.size());
+    for (const auto& lump : lumps)
+        validating_.insert_or_assign(lump->id(), lump);
     const std::int64_t token = ++validationTasksStarted_;
     const std::int64_t generation = profileGeneration_;
     validationTasks_.insert(token);
@@ -514,7 +547,7 @@ void DocumentModel::validateInBackground(std::vector<Lump> batch, const radidu::
             ValidationResult result;
             result.reserve(lumps.size());
             for (std::size_t i = 0; i < lumps.size(); ++i)
-                result.push_back({*lumps[i], std::move(found[i])});
+                result.push_back({lumps[i], std::move(found[i])});
             return result;
         },
         [guard, token, generation](ValidationResult result) {
@@ -554,17 +587,17 @@ void DocumentModel::endValidationTask(std::int64_t token) {
 }
 
 void DocumentModel::applyValidationResult(ValidationResult result) {
-    const auto current = lumpsByID(container_.lumps);
+    const auto current = lumpsByID(container_->lumps);
     for (auto& entry : result) {
-        const UUID id = entry.lump.id();
+        const UUID id = entry.lump->id();
         // A newer batch took the lump over, or the game changed.
         const auto running = validating_.find(id);
-        if (running == validating_.end() || !unchangedForValidation(*running->second, entry.lump)) continue;
+        if (running == validating_.end() || !unchangedForValidation(*running->second, *entry.lump)) continue;
         validating_.erase(running);
         // Edited or removed meanwhile: the next refresh validates it again. Only name, pixels and stored
         // type count, so lumps moved onto a freshly saved file (new slices) still take their findings.
         const auto found = current.find(id);
-        if (found == current.end() || !unchangedForValidation(*found->second, entry.lump)) continue;
+        if (found == current.end() || !unchangedForValidation(*found->second, *entry.lump)) continue;
         issueCache_.insert_or_assign(id, IssueCacheEntry{*found->second, std::move(entry.issues)});
     }
     refreshDerived(true);
@@ -593,7 +626,7 @@ void DocumentModel::installContainer(radidu::TextureContainer container,
     setContainer(std::move(container));
     // The next save, maybe already running on another thread, writes this.
     document_->setStorage(container_);
-    noteConversion(previous, container_);
+    noteConversion(previous, *container_);
     refreshDerived(true);
 }
 
@@ -602,12 +635,12 @@ void DocumentModel::replaceContainer(radidu::TextureContainer container, radidu:
     Q_ASSERT(QThread::currentThread() == thread());
     installContainer(std::move(container), previous);
     if (undoManager_)
-        undoManager_->push(new ContainerReplacement(this, std::move(previous), container_, actionName));
+        undoManager_->push(new ContainerReplacement(this, std::move(previous), *container_, actionName));
 }
 
 void DocumentModel::replaceContainerOutsideUndo(radidu::TextureContainer container) {
     // A lump that kept its identity and its value keeps what was computed for it; stale entries stay stale.
-    const auto old = lumpsByID(container_.lumps);
+    const auto old = lumpsByID(container_->lumps);
     std::vector<ThumbnailCache::Move> moves;
     for (const auto& lump : container.lumps) {
         const auto found = old.find(lump.id());
@@ -702,7 +735,7 @@ bool DocumentModel::isVisible(const Lump& lump, const std::string& query) const 
 
 void DocumentModel::refreshVisible() {
     const std::string query = preparedQuery(searchText_);
-    const auto& lumps = container_.lumps;
+    const auto& lumps = container_->lumps;
     const NameOrder& names = nameOrder();
     std::vector<const Lump*> kept;
     std::vector<std::int64_t> ranks;
@@ -732,12 +765,21 @@ void DocumentModel::refreshVisible() {
     if (unchanged) {
         ++visibleLumpsVersion_;
     } else {
+        // Copies made beforehand of this very container are taken, each once.
+        const bool copied =
+            lumpCopiesGeneration_ == containerGeneration_ && lumpCopies_.size() == lumps.size();
         std::vector<Lump> visible;
         visible.reserve(shown.size());
-        for (const std::size_t at : shown)
-            visible.push_back(*kept[at]);
+        for (std::size_t k = 0; k < shown.size(); ++k) {
+            if (copied)
+                visible.push_back(std::move(lumpCopies_[sources[k]]));
+            else
+                visible.push_back(*kept[shown[k]]);
+        }
         assignVisibleLumps(std::move(visible));
     }
+    lumpCopies_.clear();
+    lumpCopiesGeneration_.reset();
     visibleSources_ = std::move(sources);
     visibleGeneration_ = containerGeneration_;
 
@@ -753,7 +795,7 @@ const DocumentModel::NameOrder& DocumentModel::nameOrder() {
     // Made or found current for this very container and game: nothing to compare.
     const DerivedFrom from{containerGeneration_, profile_};
     if (nameOrder_.ranks && nameOrderFrom_ == from) return nameOrder_;
-    const auto& lumps = container_.lumps;
+    const auto& lumps = container_->lumps;
     const std::string profileID = profile_->id();
     const auto& source = nameOrder_.source;
     const bool current =
@@ -949,7 +991,7 @@ void DocumentModel::pruneStatistics() {
     // Nothing kept, nothing to look up: no index of the whole container for it (an open asks three times).
     const std::size_t kept = fullbrightCache_.size() + decalCache_.size();
     if (kept == 0) return;
-    const auto& lumps = container_.lumps;
+    const auto& lumps = container_->lumps;
     // A few entries (a selection's) are looked for from the end, where the index would find the later of
     // two lumps with one id too.
     constexpr std::size_t fewEntries = 8;
@@ -1017,7 +1059,7 @@ void DocumentModel::applyFullbrightResult(std::uint64_t task, std::int64_t gener
     // A newer count replaced this one, or the game changed since it started.
     if (task != fullbrightTask_ || generation != profileGeneration_) return;
     fullbrightTask_ = 0;
-    const auto current = lumpsByID(container_.lumps);
+    const auto current = lumpsByID(container_->lumps);
     for (auto& entry : result) {
         const auto found = current.find(entry.lump.id());
         if (found == current.end() || !(*found->second == entry.lump)) continue; // changed meanwhile

@@ -134,7 +134,7 @@ public:
     // The last hand-over of thumbnails to lumps that came back from disk; replaced, never cancelled.
     QFuture<void> thumbnailMove() const { return thumbnailMove_; }
 
-    const radidu::TextureContainer& container() const { return container_; }
+    const radidu::TextureContainer& container() const { return *container_; }
     // Stores the container only; the edit and reload operations rebuild what follows from it.
     void setContainer(radidu::TextureContainer container);
 
@@ -529,7 +529,12 @@ private:
         std::vector<std::int64_t> positions;
     };
     using FullbrightResult = std::vector<FullbrightEntry>;
-    using ValidationResult = std::vector<IssueCacheEntry>;
+    // The findings of each validated lump, which is shared with the container it was taken from.
+    struct ValidatedLump {
+        std::shared_ptr<const radidu::Lump> lump;
+        std::vector<radidu::Issue> issues;
+    };
+    using ValidationResult = std::vector<ValidatedLump>;
 
     // Stores the value and emits `changed` when it differs; tells whether it did.
     template <typename T> bool assign(T& field, T value, void (DocumentModel::*changed)()) {
@@ -547,7 +552,14 @@ private:
     // Recomputes the findings from the container and the game, validating what changed: up to 8 lumps at
     // once, more in one background batch.
     void refreshIssues();
-    void validateInBackground(std::vector<radidu::Lump> lumps, const radidu::Validator& validator);
+    // The findings of the container's animations, made once per container and game. Precondition: the
+    // animation index is current.
+    const IssueMap& animationFindings();
+    // By container index: whether another lump has the same name ignoring letter case.
+    const std::vector<bool>& duplicateNames();
+    // Validates the lumps, each shared with its container, in one background batch.
+    void validateInBackground(std::vector<std::shared_ptr<const radidu::Lump>> lumps,
+                              const radidu::Validator& validator);
     void finishValidationBatch(std::int64_t token, std::int64_t generation, ValidationResult result);
     // A batch whose work threw: its lumps stop waiting for findings.
     void failValidationBatch(std::int64_t token, std::int64_t generation,
@@ -589,8 +601,9 @@ private:
     // requests, the file and maps, the derived state, and the caches.
     std::shared_ptr<WADDocument> document_;
     QPointer<QUndoStack> undoManager_;
-    // Before the game and format, which are resolved from it.
-    radidu::TextureContainer container_;
+    // Before the game and format, which are resolved from it. Never null; shared with the document object
+    // and with background work, so never changed in place: a new value replaces it.
+    WADDocument::ContainerPointer container_;
     ProfilePointer profile_;
     FormatPointer format_;
     texelforgekit::TextureRendering rendering_;
@@ -665,10 +678,18 @@ private:
     std::optional<DerivedFrom> animationsFrom_;
     std::optional<DerivedFrom> categoryCountsFrom_;
     std::optional<DerivedFrom> nameOrderFrom_;
+    IssueMap animationFindings_;
+    std::optional<DerivedFrom> animationFindingsFrom_;
+    std::vector<bool> duplicateNames_;
+    std::optional<DerivedFrom> duplicateNamesFrom_;
     std::map<texelforgekit::TextureCategory, std::int64_t> categoryCounts_;
     // The container positions the visible lumps were copied from, and the container they were copied from.
     std::vector<std::size_t> visibleSources_;
     std::optional<std::uint64_t> visibleGeneration_;
+    // Copies of the lumps of the container of that generation, made beside the name ranks for the next
+    // visible list to take; emptied by it.
+    std::vector<radidu::Lump> lumpCopies_;
+    std::optional<std::uint64_t> lumpCopiesGeneration_;
     std::unordered_map<radidu::UUID, ColorCountEntry> colorCounts_;
     std::unordered_map<radidu::UUID, DecalEntry> decalCache_;
     // Editing, clipboard and repairs.

@@ -44,7 +44,7 @@ void DocumentModel::cutSelection(QClipboard& clipboard) {
     std::set<UUID> cut;
     for (const auto& lump : lumps)
         cut.insert(lump.id());
-    radidu::TextureContainer edited = container_;
+    radidu::TextureContainer edited = *container_;
     std::erase_if(edited.lumps, [&](const Lump& lump) { return cut.contains(lump.id()); });
     //: Undo action name
     applyEdit(std::move(edited), tr("Cut %n Textures", nullptr, static_cast<int>(cut.size())));

@@ -25,7 +25,7 @@ std::string lowercased(const std::string& name) {
 } // namespace
 
 void DocumentModel::applyEdit(radidu::TextureContainer container, const QString& actionName) {
-    replaceContainer(std::move(container), container_, actionName);
+    replaceContainer(std::move(container), *container_, actionName);
 }
 
 // Inserting
@@ -96,7 +96,7 @@ void DocumentModel::cancelInsertion() {
 
 void DocumentModel::finishInsertion(PendingInsertion insertion) {
     // The container as it is now: it may have changed while the user was asked.
-    std::vector<Lump> working = container_.lumps;
+    std::vector<Lump> working = container_->lumps;
     auto names = existingNames();
     std::vector<UUID> changed;
     std::set<UUID> marked = pendingConversion_;
@@ -146,7 +146,7 @@ void DocumentModel::finishInsertion(PendingInsertion insertion) {
         return;
     }
     pendingConversion_ = std::move(marked);
-    applyEdit(radidu::TextureContainer(std::move(working), container_.formatID, container_.gameProfileID),
+    applyEdit(radidu::TextureContainer(std::move(working), container_->formatID, container_->gameProfileID),
               insertion.actionName);
     setSelection(Selection(changed.begin(), changed.end()));
     gridCommands_->send(GridCommand::reveal(changed.back()));
@@ -231,7 +231,7 @@ std::optional<RenameError> DocumentModel::renameProblem(const UUID& id, const st
     if (auto problems = profile_->nameRules().problems(name); !problems.empty())
         return RenameError::invalid(std::move(problems));
     const std::string lower = lowercased(name);
-    const bool taken = std::any_of(container_.lumps.begin(), container_.lumps.end(), [&](const Lump& lump) {
+    const bool taken = std::any_of(container_->lumps.begin(), container_->lumps.end(), [&](const Lump& lump) {
         return lump.id() != id && lowercased(lump.name()) == lower;
     });
     if (taken) return RenameError::duplicate();
@@ -239,10 +239,10 @@ std::optional<RenameError> DocumentModel::renameProblem(const UUID& id, const st
 }
 
 void DocumentModel::rename(const UUID& id, const std::string& name) {
-    const auto index = container_.indexOf(id);
-    if (!index || container_.lumps[*index].name() == name) return;
+    const auto index = container_->indexOf(id);
+    if (!index || container_->lumps[*index].name() == name) return;
     if (auto problem = renameProblem(id, name)) throw std::move(*problem);
-    radidu::TextureContainer edited = container_;
+    radidu::TextureContainer edited = *container_;
     edited.lumps[*index].setName(name);
     applyEdit(std::move(edited), tr("Rename Texture"));
     gridCommands_->send(GridCommand::reveal(id));
@@ -250,7 +250,7 @@ void DocumentModel::rename(const UUID& id, const std::string& name) {
 
 void DocumentModel::deleteLumps(const std::set<UUID>& ids) {
     if (ids.empty()) return;
-    radidu::TextureContainer edited = container_;
+    radidu::TextureContainer edited = *container_;
     const auto removed =
         std::erase_if(edited.lumps, [&](const Lump& lump) { return ids.contains(lump.id()); });
     //: Undo action name
@@ -273,7 +273,7 @@ void DocumentModel::duplicate(const std::set<UUID>& ids) {
     }
     if (copies.empty()) return;
 
-    radidu::TextureContainer edited = container_;
+    radidu::TextureContainer edited = *container_;
     Selection selected;
     for (auto& copy : copies) {
         selected.insert(copy.id());

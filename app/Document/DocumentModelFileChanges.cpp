@@ -228,7 +228,7 @@ void DocumentModel::moveLumps(const std::unordered_map<UUID, Lump>& moved, const
     for (const auto& lump : saved.lumps)
         savedByID.insert_or_assign(lump.id(), &lump);
 
-    TextureContainer next = container_;
+    TextureContainer next = *container_;
     bool replaced = false;
     for (auto& lump : next.lumps) {
         const auto movedLump = moved.find(lump.id());
@@ -245,8 +245,9 @@ void DocumentModel::moveLumps(const std::unordered_map<UUID, Lump>& moved, const
 }
 
 bool DocumentModel::hasUnsavedChanges() const {
-    const auto saved = document_->savedContainer();
-    return !saved || !(container_ == *saved);
+    // The value read or saved is often the very value shown: then nothing is compared.
+    const auto saved = document_->sharedSavedContainer();
+    return !saved || (saved != container_ && !(*container_ == *saved));
 }
 
 } // namespace texelforge

@@ -21,8 +21,8 @@ std::vector<DocumentModel::ProfilePointer> DocumentModel::otherGames() const {
 }
 
 void DocumentModel::newWAD(const ProfilePointer& target) {
-    if (!target || target->id() == profile_->id() || container_.lumps.empty()) return;
-    WADDocument::handOff({WADDocument::InitialContent::Converted{container_.lumps, profile_, target}});
+    if (!target || target->id() == profile_->id() || container_->lumps.empty()) return;
+    WADDocument::handOff({WADDocument::InitialContent::Converted{container_->lumps, profile_, target}});
     // The new document takes the content; its window converts the textures as its first edit.
     DocumentController::shared().newDocument();
 }

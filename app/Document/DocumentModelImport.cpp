@@ -154,12 +154,12 @@ void DocumentModel::beginImageImport(std::vector<ImportSource> sources, std::sha
 }
 
 void DocumentModel::beginReplace(const UUID& id, ImportSource source) {
-    const auto index = container_.indexOf(id);
-    if (!index || !container_.lumps[*index].mipTexture()) return;
+    const auto index = container_->indexOf(id);
+    if (!index || !container_->lumps[*index].mipTexture()) return;
     auto session = std::make_shared<ImportSession>(ImportSession::Purpose::replace(id), profile_,
                                                    existingNames(), ImportPreferences::options());
     setImportSession(session);
-    session->startLoading({std::move(source)}, container_.lumps[*index].name());
+    session->startLoading({std::move(source)}, container_->lumps[*index].name());
 }
 
 void DocumentModel::dismissMapNote() {
@@ -252,14 +252,14 @@ QFuture<void> DocumentModel::completeImport(std::shared_ptr<ImportSession> sessi
                                        .arg(sent.front().sourceName));
                 return;
             }
-            const auto index = container_.indexOf(id);
+            const auto index = container_->indexOf(id);
             if (!index) return;
-            TextureContainer changed = container_;
+            TextureContainer changed = *container_;
             Lump& lump = changed.lumps[*index];
             // An equal image keeps the entry the texture was read with.
             lump.setPayload(lumps->front().payload());
             format_->repairStoredTextureType(lump);
-            replaceContainer(std::move(changed), container_, tr("Replace Image"));
+            replaceContainer(std::move(changed), *container_, tr("Replace Image"));
             setSelection({id});
         });
     return future;

@@ -163,14 +163,14 @@ void DocumentModel::fileURLChangedForMaps() {
 std::vector<radidu::Lump> DocumentModel::usedTextureLumps() const {
     std::vector<radidu::Lump> used;
     if (!mapUsage_) return used;
-    for (const auto& lump : container_.lumps) {
+    for (const auto& lump : container_->lumps) {
         if (lump.payload().isMipTexture() && mapUsage_->isUsed(lump.name())) used.push_back(lump);
     }
     return used;
 }
 
 bool DocumentModel::hasUsedTextures() const {
-    return mapUsage_ && std::ranges::any_of(container_.lumps, [this](const radidu::Lump& lump) {
+    return mapUsage_ && std::ranges::any_of(container_->lumps, [this](const radidu::Lump& lump) {
                return lump.payload().isMipTexture() && mapUsage_->isUsed(lump.name());
            });
 }

@@ -28,7 +28,7 @@ void DocumentModel::removeFullbrightsFromSelection() {
         if (fullbrightIssues_.contains(lump.id())) candidates.insert(lump.id());
     }
     std::unordered_map<UUID, radidu::MipTexture> results;
-    for (const auto& lump : container_.lumps) {
+    for (const auto& lump : container_->lumps) {
         const auto* texture = lump.mipTexture();
         if (!texture || !candidates.contains(lump.id())) continue;
         const auto kind = profile_->classify(lump.facts());
@@ -37,7 +37,7 @@ void DocumentModel::removeFullbrightsFromSelection() {
     }
     if (results.empty()) return;
 
-    radidu::TextureContainer edited = container_;
+    radidu::TextureContainer edited = *container_;
     for (auto& lump : edited.lumps) {
         // A different payload drops the kept entry, so the next save encodes the texture anew.
         if (auto found = results.find(lump.id()); found != results.end())
@@ -49,7 +49,7 @@ void DocumentModel::removeFullbrightsFromSelection() {
 }
 
 void DocumentModel::repairSelectedTextureTypes() {
-    radidu::TextureContainer edited = container_;
+    radidu::TextureContainer edited = *container_;
     std::int64_t count = 0;
     for (auto& lump : edited.lumps) {
         if (!isMistyped(lump) || !selection_.contains(lump.id())) continue;
@@ -62,7 +62,7 @@ void DocumentModel::repairSelectedTextureTypes() {
 }
 
 void DocumentModel::repairTextureTypes() {
-    radidu::TextureContainer edited = container_;
+    radidu::TextureContainer edited = *container_;
     std::int64_t count = 0;
     for (auto& lump : edited.lumps) {
         if (!isMistyped(lump)) continue;
@@ -80,7 +80,7 @@ std::int64_t DocumentModel::selectedMistypedTextureCount() const {
 }
 
 std::int64_t DocumentModel::mistypedTextureCount() const {
-    return std::count_if(container_.lumps.begin(), container_.lumps.end(), isMistyped);
+    return std::count_if(container_->lumps.begin(), container_->lumps.end(), isMistyped);
 }
 
 void DocumentModel::exportSelection() {

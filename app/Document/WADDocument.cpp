@@ -96,11 +96,12 @@ std::shared_ptr<WADDocument> WADDocument::makeNew(std::filesystem::path temporar
 WADDocument::WADDocument(std::optional<InitialContent> initialContent, const ProfilePointer& game,
                          std::filesystem::path temporaryFolder)
     : saveFiles_(std::make_unique<SaveFiles>(std::move(temporaryFolder))),
-      storage_(TextureContainer::empty(*game)), initialContent_(std::move(initialContent)),
-      chosenGame_(std::optional<std::string>(game->id())) {}
+      storage_(std::make_shared<const TextureContainer>(TextureContainer::empty(*game))),
+      initialContent_(std::move(initialContent)), chosenGame_(std::optional<std::string>(game->id())) {}
 
 WADDocument::WADDocument(const ReadConfiguration& configuration)
-    : saveFiles_(std::make_unique<SaveFiles>(configuration.temporaryFolder)) {
+    : saveFiles_(std::make_unique<SaveFiles>(configuration.temporaryFolder)),
+      storage_(std::make_shared<const TextureContainer>()) {
     PerformanceLog::Interval interval("Open document");
     PerformanceLog::event("open_begin");
     FileIO::Bytes bytes;
@@ -129,8 +130,10 @@ WADDocument::WADDocument(const ReadConfiguration& configuration)
     }
     pendingSource_.set(std::move(source));
     openedKey_ = key;
-    storage_.set(container);
-    savedContainer_.set(std::move(container));
+    // What is saved and what was read are one value until the window changes it.
+    auto read = std::make_shared<const TextureContainer>(std::move(container));
+    storage_.set(read);
+    savedContainer_.set(std::move(read));
 
     // A save of this run made these very bytes: its game and gamma come with them, once.
     std::optional<LastSaved> carried;
@@ -190,15 +193,16 @@ WADDocument::StagedFile WADDocument::savedFile(const TextureContainer& container
 void WADDocument::savePlaced(const TextureContainer& container) {
     auto* application = QCoreApplication::instance();
     const std::weak_ptr<WADDocument> weak = weak_from_this();
+    auto saved = std::make_shared<const TextureContainer>(container);
     if (!application || weak.expired()) {
-        savedContainer_.set(container);
+        savedContainer_.set(std::move(saved));
         return;
     }
     // Direct on the main thread, queued from any other.
     QMetaObject::invokeMethod(
         application,
-        [weak, container] {
-            if (auto self = weak.lock()) self->savedContainer_.set(container);
+        [weak, saved = std::move(saved)] {
+            if (auto self = weak.lock()) self->savedContainer_.set(saved);
         },
         Qt::AutoConnection);
 }

@@ -95,9 +95,17 @@ public:
     WADDocument(const WADDocument&) = delete;
     WADDocument& operator=(const WADDocument&) = delete;
 
+    using ContainerPointer = std::shared_ptr<const radidu::TextureContainer>;
+
     // The container to save.
-    radidu::TextureContainer snapshot() const { return storage_.get(); }
-    void setStorage(radidu::TextureContainer container) { storage_.set(std::move(container)); }
+    radidu::TextureContainer snapshot() const { return *storage_.get(); }
+    void setStorage(radidu::TextureContainer container) {
+        storage_.set(std::make_shared<const radidu::TextureContainer>(std::move(container)));
+    }
+    // The same without copying the lumps: the window's model and the document share one value.
+    ContainerPointer sharedSnapshot() const { return storage_.get(); }
+    // Precondition: not null.
+    void setStorage(ContainerPointer container) { storage_.set(std::move(container)); }
 
     // Writes the container to a new staging file and records it as an own save. The container becomes the
     // saved one only through savePlaced(), once the file is in place.
@@ -126,9 +134,15 @@ public:
     double windowGamma() const { return windowGamma_.get(); }
     void setWindowGamma(double gamma) { windowGamma_.set(gamma); }
     std::optional<double> carriedGamma() const { return carriedGamma_.get(); }
-    std::optional<radidu::TextureContainer> savedContainer() const { return savedContainer_.get(); }
+    std::optional<radidu::TextureContainer> savedContainer() const {
+        const ContainerPointer saved = savedContainer_.get();
+        return saved ? std::optional(*saved) : std::nullopt;
+    }
+    // The same without copying the lumps; null for none.
+    ContainerPointer sharedSavedContainer() const { return savedContainer_.get(); }
     void setSavedContainer(std::optional<radidu::TextureContainer> container) {
-        savedContainer_.set(std::move(container));
+        savedContainer_.set(
+            container ? std::make_shared<const radidu::TextureContainer>(std::move(*container)) : nullptr);
     }
     bool boundAtOpen() const { return boundAtOpen_.get(); }
     std::optional<ContentKey> openedKey() const { return openedKey_; }
@@ -162,7 +176,9 @@ private:
     };
 
     std::unique_ptr<SaveFiles> saveFiles_;
-    Guarded<radidu::TextureContainer> storage_;
+    // Never null. Shared with the container last read or saved and with the window's model while they
+    // are the same value.
+    Guarded<ContainerPointer> storage_;
     Guarded<std::optional<InitialContent>> initialContent_;
     Guarded<std::optional<std::string>> chosenGame_;
     Guarded<double> windowGamma_{1.0};
@@ -171,7 +187,7 @@ private:
     Guarded<bool> boundAtOpen_{false};
     Guarded<std::vector<OwnSave>> ownSaves_;
     std::optional<ContentKey> openedKey_;
-    Guarded<std::optional<radidu::TextureContainer>> savedContainer_;
+    Guarded<ContainerPointer> savedContainer_;
 };
 
 } // namespace texelforge

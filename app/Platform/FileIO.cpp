@@ -2,12 +2,18 @@
 
 #include "Platform/FileError.h"
 
+#include "RADIdu/Concurrency/ParallelLoop.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <new>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace texelforge::FileIO {
 
@@ -24,6 +30,19 @@ struct Descriptor {
     }
 };
 
+// What readAll reads at once on each thread: small enough that busy cores leave their share to others.
+constexpr std::int64_t readPiece = std::int64_t{2} << 20;
+
+// Fresh memory costs a fault and a zeroed page for every 4 KiB, far more than the copy of the file into it;
+// huge pages make that one fault for every 2 MiB. Only whole huge pages inside the buffer are advised, so no
+// other allocation's memory changes; a refusal only leaves small pages.
+void adviseHugePages(const std::uint8_t* data, std::size_t count) {
+    constexpr std::uintptr_t hugePage = std::uintptr_t{2} << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + hugePage - 1) & ~(hugePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + count) & ~(hugePage - 1);
+    if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 } // namespace
 
 std::int64_t readAt(int descriptor, std::int64_t offset, std::span<std::uint8_t> out) {
@@ -39,6 +58,37 @@ std::int64_t readAt(int descriptor, std::int64_t offset, std::span<std::uint8_t>
         done += static_cast<std::size_t>(n);
     }
     return static_cast<std::int64_t>(done);
+}
+
+std::int64_t readAtInPieces(int descriptor, std::int64_t offset, std::span<std::uint8_t> out,
+                            std::int64_t piece) {
+    piece = std::max<std::int64_t>(piece, 1);
+    const auto size = static_cast<std::int64_t>(out.size());
+    const auto count = static_cast<std::size_t>((size + piece - 1) / piece);
+    struct Result {
+        std::int64_t got = 0;
+        int error = 0;
+    };
+    std::vector<Result> results(count);
+    radidu::parallelFor(count, [&](std::size_t i) {
+        const std::int64_t start = static_cast<std::int64_t>(i) * piece;
+        const std::int64_t length = std::min(piece, size - start);
+        const std::int64_t got =
+            readAt(descriptor, offset + start,
+                   out.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
+        // errno belongs to the thread that read.
+        results[i] = got < 0 ? Result{0, errno} : Result{got, 0};
+    });
+    // As one read from the start would have: up to the first piece that failed or met the end.
+    for (std::size_t i = 0; i < count; ++i) {
+        if (results[i].error != 0) {
+            errno = results[i].error;
+            return -1;
+        }
+        const std::int64_t start = static_cast<std::int64_t>(i) * piece;
+        if (results[i].got < std::min(piece, size - start)) return start + results[i].got;
+    }
+    return size;
 }
 
 Bytes readAll(const std::filesystem::path& path, const std::function<void(const Preview&)>& inspect,
@@ -66,15 +116,18 @@ Bytes readAll(const std::filesystem::path& path, const std::function<void(const 
     if (size > sizeLimit)
         throw FileError(FileError::Kind::read, path, std::make_error_code(std::errc::file_too_large));
 
+    const bool large = size >= piecewiseReadSize;
     Bytes bytes;
     try {
+        bytes.reserve(static_cast<std::size_t>(size));
+        if (large) adviseHugePages(bytes.data(), bytes.capacity());
         bytes.resize(static_cast<std::size_t>(size));
     } catch (const std::bad_alloc&) {
         throw FileError(FileError::Kind::read, path, std::make_error_code(std::errc::not_enough_memory));
     } catch (const std::length_error&) {
         throw FileError(FileError::Kind::read, path, std::make_error_code(std::errc::not_enough_memory));
     }
-    const std::int64_t got = readAt(file.fd, 0, bytes);
+    const std::int64_t got = large ? readAtInPieces(file.fd, 0, bytes, readPiece) : readAt(file.fd, 0, bytes);
     if (got < 0) throw FileError(FileError::Kind::read, path, lastError());
     bytes.resize(static_cast<std::size_t>(got));
     return bytes;

@@ -37,6 +37,15 @@ Bytes readAll(const std::filesystem::path& path, const std::function<void(const 
 // the number of bytes read, or -1 with errno set.
 std::int64_t readAt(int descriptor, std::int64_t offset, std::span<std::uint8_t> out);
 
+// The same, in pieces of `piece` bytes read at once on the core's threads (the calling thread among them):
+// a file in the page cache is copied on every core. Where the file ends within a piece, the bytes up to
+// there count and nothing after them; a piece that fails before that gives -1, with its errno.
+std::int64_t readAtInPieces(int descriptor, std::int64_t offset, std::span<std::uint8_t> out,
+                            std::int64_t piece);
+
+// From this size on, readAll reads in pieces.
+constexpr std::int64_t piecewiseReadSize = std::int64_t{4} << 20;
+
 } // namespace FileIO
 
 } // namespace texelforge

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace texelforge;
 using test::TempFolder;
@@ -41,6 +45,48 @@ TEST(FileIOTests, ReadsRegularFilesAndRefusesEverythingElse) {
 
     EXPECT_EQ(FileError(FileError::Kind::readCorruptFile, folder / "x.wad").errorDescription(),
               "The file “x.wad” couldn’t be opened because it isn’t in the correct format.");
+}
+
+TEST(FileIOTests, ReadingInPiecesGivesWhatOneReadGives) {
+    TempFolder folder;
+    const auto bytes = test::patternBytes(10'000, 7);
+    test::writeFile(folder / "a.bin", bytes);
+    const int fd = ::open((folder / "a.bin").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+
+    struct Case {
+        std::int64_t offset;
+        std::size_t buffer;
+        std::int64_t piece;
+    };
+    // Pieces that divide the buffer and that do not; a file ending inside a piece, on a seam, at the
+    // offset and before it (a file shortened since its size was taken); a piece larger than the buffer.
+    for (const Case c :
+         {Case{0, 10'000, 1'000}, Case{0, 10'000, 999}, Case{123, 9'877, 256}, Case{0, 12'000, 3'000},
+          Case{0, 12'345, 2'000}, Case{2'000, 8'000, 4'000}, Case{4'000, 8'000, 3'000},
+          Case{10'000, 500, 100}, Case{20'000, 500, 100}, Case{0, 10'000, 1 << 20}, Case{0, 0, 64}}) {
+        SCOPED_TRACE(testing::Message() << c.offset << " " << c.buffer << " " << c.piece);
+        std::vector<std::uint8_t> out(c.buffer, 0xAA);
+        const std::int64_t got = FileIO::readAtInPieces(fd, c.offset, out, c.piece);
+        const auto expected =
+            std::clamp<std::int64_t>(10'000 - c.offset, 0, static_cast<std::int64_t>(c.buffer));
+        ASSERT_EQ(got, expected);
+        const auto from = bytes.begin() + std::min<std::int64_t>(c.offset, 10'000);
+        EXPECT_TRUE(std::equal(out.begin(), out.begin() + got, from));
+    }
+    ::close(fd);
+
+    // A failed read is reported with its own errno, from whichever thread read.
+    std::vector<std::uint8_t> out(10'000);
+    errno = 0;
+    EXPECT_EQ(FileIO::readAtInPieces(-1, 0, out, 1'000), -1);
+    EXPECT_EQ(errno, EBADF);
+
+    // readAll reads a large file in pieces, whose last one is short.
+    const auto large =
+        test::patternBytes(static_cast<std::size_t>(FileIO::piecewiseReadSize) * 2 + 12'345, 9);
+    test::writeFile(folder / "large.wad", large);
+    EXPECT_EQ(FileIO::readAll(folder / "large.wad"), large);
 }
 
 TEST(FileIOTests, SizeAndFirstBytesAreJudgedBeforeAnythingIsAllocated) {

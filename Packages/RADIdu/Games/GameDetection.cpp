@@ -2,11 +2,13 @@
 // palette, its texture names or the smoothness of its textures under each palette speak for another game.
 
 #include "RADIdu/Binary/ByteReader.h"
+#include "RADIdu/Concurrency/ParallelLoop.h"
 #include "RADIdu/Formats/BSP/MapTextures.h"
 #include "RADIdu/Formats/FormatRegistry.h"
 #include "RADIdu/Formats/WADError.h"
 #include "RADIdu/Games/GameProfileRegistry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -81,11 +83,24 @@ ProfilePointer fingerprintNameTest(const std::vector<ProfilePointer>& candidates
     for (const auto& facts : input.facts)
         if (facts.isTexture()) names.push_back(&facts.name);
     if (names.empty()) return nullptr;
+    // Each name is judged alone: a large WAD's are judged on every core, in blocks counted apart.
+    constexpr std::size_t namesPerBlock = 512;
+    const std::size_t blocks = (names.size() + namesPerBlock - 1) / namesPerBlock;
     ProfilePointer qualified;
     for (const auto& candidate : candidates) {
+        std::vector<std::size_t> counts(blocks, 0);
+        const auto countBlock = [&](std::size_t block) {
+            const std::size_t end = std::min(names.size(), (block + 1) * namesPerBlock);
+            for (std::size_t i = block * namesPerBlock; i < end; ++i)
+                if (candidate->isFingerprintName(*names[i])) ++counts[block];
+        };
+        if (blocks > 1)
+            parallelFor(blocks, countBlock);
+        else
+            countBlock(0);
         std::size_t fingerprints = 0;
-        for (const auto* name : names)
-            if (candidate->isFingerprintName(*name)) ++fingerprints;
+        for (const std::size_t count : counts)
+            fingerprints += count;
         if (2 * fingerprints >= names.size()) {
             if (qualified) return nullptr;
             qualified = candidate;
@@ -114,10 +129,18 @@ ProfilePointer roughnessTest(const std::vector<ProfilePointer>& candidates,
         if (auto pixels = level.pixelArray())
             images.emplace_back(level.width(), level.height(), std::move(*pixels));
     }
+    // Every image under every palette at once; each score then adds its images in order, as one pass would.
+    std::vector<double> roughness(candidates.size() * images.size());
+    parallelFor(roughness.size(), [&](std::size_t at) {
+        const auto& candidate = candidates[at / images.size()];
+        roughness[at] =
+            GameProfileRegistry::roughness(images[at % images.size()], candidate->palette()).value_or(0);
+    });
     std::vector<double> scores;
-    for (const auto& candidate : candidates) {
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
         double score = 0;
-        for (const auto& image : images) score += GameProfileRegistry::roughness(image, candidate->palette()).value_or(0);
+        for (std::size_t k = 0; k < images.size(); ++k)
+            score += roughness[c * images.size() + k];
         scores.push_back(score);
     }
     std::size_t best = 1;

@@ -13,6 +13,7 @@ namespace radidu {
 namespace {
 
 using Colors = Palette::Colors;
+using Owned = std::shared_ptr<const Colors>;
 using Entry = std::array<std::uint8_t, 4>;
 using Lookup = std::array<Entry, Palette::colorCount>;
 
@@ -73,7 +74,7 @@ RGBAImage paint(const IndexedImage& image, const Lookup& table) {
 
 } // namespace
 
-Palette::Palette(const Colors& colors) : storage_(colors) {}
+Palette::Palette(const Colors& colors) : storage_(std::make_shared<const Colors>(colors)) {}
 
 Palette Palette::fromData(std::span<const std::uint8_t> data) {
     if (static_cast<std::int64_t>(data.size()) != byteCount) {
@@ -99,7 +100,7 @@ const Palette& Palette::greyRamp() {
 }
 
 Colors Palette::readColors(const std::string& name) const {
-    if (const auto* owned = std::get_if<Colors>(&storage_)) return *owned;
+    if (const auto* owned = std::get_if<Owned>(&storage_)) return **owned;
     const auto& stored = std::get<Stored>(storage_);
     const Bytes bytes = stored.slice.data(name);
     if (!stored.counted) return colorsFromBytes(bytes);
@@ -114,7 +115,7 @@ Palette::Bytes Palette::readData(const std::string& name) const {
         if (stored->counted) bytes.erase(bytes.begin(), bytes.begin() + countSize);
         return bytes;
     }
-    return bytesFromColors(std::get<Colors>(storage_));
+    return bytesFromColors(*std::get<Owned>(storage_));
 }
 
 std::optional<Colors> Palette::colorsIfReadable() const {
@@ -130,7 +131,7 @@ Colors Palette::colors() const {
 }
 
 RGB8 Palette::operator[](std::uint8_t index) const {
-    if (const auto* owned = std::get_if<Colors>(&storage_)) return (*owned)[index];
+    if (const auto* owned = std::get_if<Owned>(&storage_)) return (**owned)[index];
     return colors()[index];
 }
 
@@ -153,14 +154,14 @@ RGBAImage Palette::rgba(const IndexedImage& image, const Alpha& alpha) const {
 bool Palette::operator==(const Palette& other) const {
     const auto* mine = std::get_if<Stored>(&storage_);
     const auto* theirs = std::get_if<Stored>(&other.storage_);
-    if (!mine && !theirs) return std::get<Colors>(storage_) == std::get<Colors>(other.storage_);
+    if (!mine && !theirs) return *std::get<Owned>(storage_) == *std::get<Owned>(other.storage_);
     // Same form: the raw stored bytes decide (provably equal without a read where possible).
     if (mine && theirs && mine->counted == theirs->counted) return mine->slice == theirs->slice;
     // Counted against not counted: by colours, two unreadable palettes being equal.
     if (mine && theirs) return colorsIfReadable() == other.colorsIfReadable();
     // Owned against stored: an unreadable stored palette equals nothing.
     const auto storedColors = mine ? colorsIfReadable() : other.colorsIfReadable();
-    const Colors& owned = mine ? std::get<Colors>(other.storage_) : std::get<Colors>(storage_);
+    const Colors& owned = mine ? *std::get<Owned>(other.storage_) : *std::get<Owned>(storage_);
     return storedColors && *storedColors == owned;
 }
 

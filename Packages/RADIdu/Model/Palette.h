@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -86,7 +87,9 @@ private:
         FileSlice slice;
         bool counted;
     };
-    using Storage = std::variant<Colors, Stored>;
+    // Owned colours are shared between copies, never changed: a texture's palette then costs its lumps a
+    // pointer instead of 768 bytes, and copying one copies no colours.
+    using Storage = std::variant<std::shared_ptr<const Colors>, Stored>;
 
     explicit Palette(Storage storage) : storage_(std::move(storage)) {}
     std::optional<Colors> colorsIfReadable() const;

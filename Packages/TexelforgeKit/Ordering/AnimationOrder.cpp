@@ -1,5 +1,6 @@
 #include "TexelforgeKit/Ordering/AnimationOrder.h"
 
+#include "RADIdu/Concurrency/ParallelLoop.h"
 #include "RADIdu/Games/NamedFrameAnimations.h"
 
 #include <algorithm>
@@ -85,10 +86,19 @@ std::vector<radidu::Lump> AnimationOrder::sorted(const std::vector<radidu::Lump>
 
 std::vector<std::string> AnimationOrder::groupNames(const std::vector<radidu::Lump>& lumps,
                                                     const radidu::GameProfile& profile) {
-    std::vector<std::string> result;
-    result.reserve(lumps.size());
-    for (const auto& lump : lumps)
-        result.push_back(key(lump, profile).group);
+    // Each lump's key stands alone: a large WAD's are made on all cores.
+    constexpr std::size_t lumpsPerTask = 512;
+    std::vector<std::string> result(lumps.size());
+    const auto makeGroups = [&](std::size_t task) {
+        const std::size_t end = std::min(lumps.size(), (task + 1) * lumpsPerTask);
+        for (std::size_t i = task * lumpsPerTask; i < end; ++i)
+            result[i] = key(lumps[i], profile).group;
+    };
+    const std::size_t tasks = (lumps.size() + lumpsPerTask - 1) / lumpsPerTask;
+    if (tasks > 1)
+        radidu::parallelFor(tasks, makeGroups);
+    else if (tasks == 1)
+        makeGroups(0);
     return result;
 }
 

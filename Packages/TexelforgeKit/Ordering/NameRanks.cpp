@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <unordered_set>
 
 namespace texelforgekit {
@@ -58,7 +59,9 @@ NameRanks::NameRanks(const std::vector<std::string>& names) {
     std::vector<std::string> distinct;
     distinct.reserve(names.size());
     {
-        std::unordered_set<std::string> seen;
+        // Views of the caller's names: only the distinct ones are copied.
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(names.size());
         for (const auto& name : names) {
             if (seen.insert(name).second) distinct.push_back(name);
         }
