@@ -14,6 +14,13 @@ namespace radidu {
 
 namespace {
 
+// A spin-wait's pause: lets the core's other thread and the memory system breathe.
+inline void pauseBriefly() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 // One running loop: threads take indices from `next` until none are left.
 struct Loop {
     std::size_t count;
@@ -95,9 +102,7 @@ private:
         constexpr auto patience = std::chrono::microseconds(100);
         const auto until = std::chrono::steady_clock::now() + patience;
         for (unsigned round = 1; queued_.load(std::memory_order_acquire) == 0; ++round) {
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
+            pauseBriefly();
             if (round % 64 == 0 && std::chrono::steady_clock::now() >= until) return;
         }
     }
@@ -131,6 +136,13 @@ void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body
     loop->body = &body;
     pool().submit(loop, std::min(count - 1, pool().width() - 1));
     loop->work();
+    // The last indices usually end within microseconds of the caller's: wait for them awake for a moment,
+    // since sleeping and being woken costs far more.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+    for (unsigned round = 1; loop->finished.load(std::memory_order_acquire) != count; ++round) {
+        pauseBriefly();
+        if (round % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+    }
     std::unique_lock lock(loop->mutex);
     loop->done.wait(lock, [&] { return loop->finished.load() == count; });
     if (loop->error) std::rethrow_exception(loop->error);
