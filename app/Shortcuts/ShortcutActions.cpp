@@ -59,7 +59,8 @@ countInRange(const std::uint8_t* pixels, std::size_t size, std::uint8_t low, std
         const std::size_t end = std::min(size, start + 255);
         std::uint8_t inRange = 0;
         for (std::size_t i = start; i < end; ++i)
-            inRange = static_cast<std::uint8_t>(inRange + (static_cast<std::uint8_t>(pixels[i] - low) <= span));
+            inRange =
+                static_cast<std::uint8_t>(inRange + (static_cast<std::uint8_t>(pixels[i] - low) <= span));
         total += inRange;
     }
     return total;
@@ -132,13 +133,8 @@ private:
     std::uint8_t hole_ = 0;
 };
 
-// body(begin, end) over [0, count) in runs of `run`, spread over the pool: what is done per lump is
-// independent, and a WAD of thousands of lumps is listed in a fraction of the time on all cores.
-void forRuns(std::size_t count, std::size_t run, const std::function<void(std::size_t, std::size_t)>& body) {
-    radidu::parallelFor((count + run - 1) / run,
-                        [&](std::size_t r) { body(r * run, std::min(count, (r + 1) * run)); });
-}
-
+// What is done per lump is independent: a WAD of thousands of lumps is gone through in runs of this many
+// on every core.
 constexpr std::size_t lumpsPerRun = 256;
 
 // The kind of each texture lump by its index; other lumps have none.
@@ -146,7 +142,7 @@ std::vector<std::optional<radidu::SurfaceKind>> kindsOf(const TextureContainer& 
                                                         const radidu::GameProfile& profile,
                                                         const std::vector<radidu::LumpFacts>& facts) {
     std::vector<std::optional<radidu::SurfaceKind>> kinds(container.lumps.size());
-    forRuns(container.lumps.size(), lumpsPerRun, [&](std::size_t begin, std::size_t end) {
+    radidu::parallelForRuns(container.lumps.size(), lumpsPerRun, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             if (container.lumps[i].mipTexture()) kinds[i] = profile.classify(facts[i]);
         }
@@ -277,7 +273,7 @@ std::vector<radidu::LumpFacts> factsOf(const TextureContainer& container,
     const std::size_t count = container.lumps.size();
     std::vector<std::vector<radidu::LumpFacts>> runs((count + lumpsPerRun - 1) / lumpsPerRun);
     if (kinds) kinds->assign(count, std::nullopt);
-    forRuns(count, lumpsPerRun, [&](std::size_t begin, std::size_t end) {
+    radidu::parallelForRuns(count, lumpsPerRun, [&](std::size_t begin, std::size_t end) {
         auto& run = runs[begin / lumpsPerRun];
         run.reserve(end - begin);
         for (std::size_t i = begin; i < end; ++i) {
@@ -380,7 +376,7 @@ void ShortcutActions::describeTextures(const Path& file, const std::function<voi
     };
     const std::size_t count = container.lumps.size();
     prepare((count + lumpsPerRun - 1) / lumpsPerRun);
-    forRuns(count, lumpsPerRun, [&](std::size_t begin, std::size_t end) {
+    radidu::parallelForRuns(count, lumpsPerRun, [&](std::size_t begin, std::size_t end) {
         // Thousands of textures share a few kinds and messages: each text is made (and translated) once
         // per run.
         std::unordered_map<radidu::Issue::Kind, QString, IssueHash> messages;
@@ -403,7 +399,8 @@ void ShortcutActions::describeTextures(const Path& file, const std::function<voi
             } else {
                 auto [known, made] = frameLessKinds.try_emplace({kind, translucent, decal});
                 if (made)
-                    known->second = texelforgekit::LumpDescription::kindTitle(kind, frame, translucent, decal);
+                    known->second =
+                        texelforgekit::LumpDescription::kindTitle(kind, frame, translucent, decal);
                 title = &known->second;
             }
             issues.clear();
@@ -425,7 +422,8 @@ std::vector<ShortcutActions::TextureFacts> ShortcutActions::textures(const Path&
     describeTextures(
         file, [&](std::size_t count) { runs.resize(count); },
         [&](std::size_t run, const TextureLine& line) {
-            runs[run].push_back({Text::toQString(line.name), line.width, line.height, line.kind, line.issues});
+            runs[run].push_back(
+                {Text::toQString(line.name), line.width, line.height, line.kind, line.issues});
         });
     std::vector<TextureFacts> result;
     for (auto& run : runs)

@@ -598,8 +598,10 @@ int Runner::list(QCommandLineParser& parser) {
         // Every texture's object starts with a comma; the first one's is left out.
         for (const auto& piece : pieces)
             out.append(piece.data(), static_cast<qsizetype>(piece.size()));
-        if (out.isEmpty()) out += '[';
-        else out[0] = '[';
+        if (out.isEmpty())
+            out += '[';
+        else
+            out[0] = '[';
         out += "]\n";
         write(out);
         return done;

@@ -14,11 +14,17 @@ namespace radidu {
 
 namespace {
 
-// A spin-wait's pause: lets the core's other thread and the memory system breathe.
-inline void pauseBriefly() {
+// Spins until `done()` holds or `patience` has passed; tells whether it holds. Waking a sleeping thread
+// costs tens of microseconds, so a wait expected to be short is waited awake.
+template <typename Done> bool awaitAwake(std::chrono::microseconds patience, Done done) {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    for (unsigned round = 1; !done(); ++round) {
 #if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
+        __builtin_ia32_pause();
 #endif
+        if (round % 64 == 0 && std::chrono::steady_clock::now() >= until) return done();
+    }
+    return true;
 }
 
 // One running loop: threads take indices from `next` until none are left.
@@ -96,15 +102,9 @@ private:
     }
 
     // Loops often come in quick succession (one pass over a WAD's lumps, then the next): a worker that just
-    // finished looks for the next loop for a moment before it sleeps, since waking a sleeping thread costs
-    // tens of microseconds each time.
+    // finished looks for the next loop for a moment before it sleeps.
     void awaitWork() const {
-        constexpr auto patience = std::chrono::microseconds(100);
-        const auto until = std::chrono::steady_clock::now() + patience;
-        for (unsigned round = 1; queued_.load(std::memory_order_acquire) == 0; ++round) {
-            pauseBriefly();
-            if (round % 64 == 0 && std::chrono::steady_clock::now() >= until) return;
-        }
+        awaitAwake(std::chrono::microseconds(100), [this] { return queued_.load(std::memory_order_acquire) != 0; });
     }
 
     std::vector<std::thread> threads_;
@@ -125,6 +125,12 @@ Pool& pool() {
 
 std::size_t parallelWidth() { return pool().width(); }
 
+void parallelForRuns(std::size_t count, std::size_t run,
+                     const std::function<void(std::size_t, std::size_t)>& body) {
+    run = std::max<std::size_t>(run, 1);
+    parallelFor((count + run - 1) / run, [&](std::size_t r) { body(r * run, std::min(count, (r + 1) * run)); });
+}
+
 void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body) {
     if (count == 0) return;
     if (count == 1) {
@@ -136,13 +142,9 @@ void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body
     loop->body = &body;
     pool().submit(loop, std::min(count - 1, pool().width() - 1));
     loop->work();
-    // The last indices usually end within microseconds of the caller's: wait for them awake for a moment,
-    // since sleeping and being woken costs far more.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-    for (unsigned round = 1; loop->finished.load(std::memory_order_acquire) != count; ++round) {
-        pauseBriefly();
-        if (round % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
-    }
+    // The last indices usually end within microseconds of the caller's.
+    awaitAwake(std::chrono::microseconds(200),
+               [&] { return loop->finished.load(std::memory_order_acquire) == count; });
     std::unique_lock lock(loop->mutex);
     loop->done.wait(lock, [&] { return loop->finished.load() == count; });
     if (loop->error) std::rethrow_exception(loop->error);

@@ -16,6 +16,11 @@ namespace radidu {
 // first exception is rethrown on the calling thread.
 void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body);
 
+// body(begin, end) over 0 … count - 1 in runs of `run` indices (the last may be shorter), spread as
+// parallelFor spreads indices: for work too small per index to be handed out one at a time.
+void parallelForRuns(std::size_t count, std::size_t run,
+                     const std::function<void(std::size_t, std::size_t)>& body);
+
 // The number of threads a parallel loop may use (workers plus the caller).
 std::size_t parallelWidth();
 

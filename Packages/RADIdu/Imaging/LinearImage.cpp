@@ -42,12 +42,10 @@ LinearImage::LinearImage(const RGBAImage& image) : width(image.width), height(im
         opaque = decode(source, count, out);
     } else {
         // A large picture is decoded in blocks over the pool: the first conversion of a process waits for it.
-        const std::size_t blocks = (count + parallelPixels / 4 - 1) / (parallelPixels / 4);
-        std::vector<std::uint8_t> blockOpaque(blocks);
-        parallelFor(blocks, [&](std::size_t block) {
-            const std::size_t first = block * (parallelPixels / 4);
-            blockOpaque[block] = decode(source + 4 * first,
-                                        std::min(count, first + parallelPixels / 4) - first, out + 3 * first);
+        constexpr std::size_t block = parallelPixels / 4;
+        std::vector<std::uint8_t> blockOpaque((count + block - 1) / block);
+        parallelForRuns(count, block, [&](std::size_t first, std::size_t end) {
+            blockOpaque[first / block] = decode(source + 4 * first, end - first, out + 3 * first);
         });
         opaque = std::all_of(blockOpaque.begin(), blockOpaque.end(), [](std::uint8_t b) { return b != 0; });
     }

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 using namespace radidu;
 
@@ -166,5 +168,25 @@ TEST(ConcurrentMap, AnExceptionOnAnyThreadReachesTheCaller) {
         if (n >= 9) {
             EXPECT_EQ(tried.load(), static_cast<int>(n));
         }
+    }
+}
+
+TEST(ParallelFor, RunsCoverEveryIndexOnceInWholeRuns) {
+    struct Case {
+        std::size_t count, run;
+    };
+    for (const auto& c : {Case{0, 4}, Case{1, 4}, Case{5, 1}, Case{1000, 3}, Case{4096, 128}, Case{7, 0}}) {
+        std::vector<std::atomic<int>> seen(c.count);
+        std::atomic<bool> misshapen{false};
+        parallelForRuns(c.count, c.run, [&](std::size_t begin, std::size_t end) {
+            const std::size_t run = std::max<std::size_t>(c.run, 1);
+            if (begin % run != 0 || end <= begin || end - begin > run || (end < c.count && end - begin != run))
+                misshapen = true;
+            for (std::size_t i = begin; i < end; ++i)
+                ++seen[i];
+        });
+        EXPECT_FALSE(misshapen) << c.count << " in runs of " << c.run;
+        for (std::size_t i = 0; i < c.count; ++i)
+            EXPECT_EQ(seen[i], 1) << "index " << i << " of " << c.count;
     }
 }

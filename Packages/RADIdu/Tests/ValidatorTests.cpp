@@ -205,8 +205,8 @@ TEST(Validator, ThousandsOfLumpsAreCheckedAsAFewAre) {
         {"Clash", issues({K::duplicateName("Clash")})},
         {"CLASH", issues({K::duplicateName("CLASH")})},
         {"+0lava", issues({missing})},
-        {"+2lava", issues({K::sizeNotMultiple(64, 40, 16), missing,
-                           K::animationFrameSize(64, 40, "+0lava", 64, 64)})},
+        {"+2lava",
+         issues({K::sizeNotMultiple(64, 40, 16), missing, K::animationFrameSize(64, 40, "+0lava", 64, 64)})},
         {"bad name", issues({K::name(NameProblem::invalidCharacters())})},
     };
     EXPECT_EQ(found, expected);

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <functional>
 #include <limits>
 #include <string>
 
@@ -112,20 +111,16 @@ Validator::IssueMap Validator::attentionIssues(const std::vector<LumpFacts>& fac
     // time, while the first index looks at the animations, which need every lump.
     constexpr std::size_t run = 128;
     const std::size_t runs = (facts.size() + run - 1) / run;
-    const auto eachRun = [&](const std::function<void(std::size_t)>& body) {
-        parallelFor(runs, [&](std::size_t r) {
-            for (std::size_t i = r * run; i < std::min(facts.size(), (r + 1) * run); ++i)
-                body(i);
-        });
-    };
 
     // Every lump counts for duplicates, opaque ones too. Names are told apart in a flat table of first
     // occurrences keyed by the lower-cased name's hash: thousands of names without an allocation each.
     std::vector<std::string> lowerNames(facts.size());
     std::vector<std::size_t> hashes(facts.size());
-    eachRun([&](std::size_t i) {
-        lowerNames[i] = UnicodeText::lowercased(facts[i].name);
-        hashes[i] = std::hash<std::string>{}(lowerNames[i]);
+    parallelForRuns(facts.size(), run, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            lowerNames[i] = UnicodeText::lowercased(facts[i].name);
+            hashes[i] = std::hash<std::string>{}(lowerNames[i]);
+        }
     });
     constexpr auto none = std::numeric_limits<std::size_t>::max();
     std::vector<std::size_t> table(std::bit_ceil(std::max<std::size_t>(16, 2 * facts.size())), none);
