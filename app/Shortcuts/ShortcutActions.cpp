@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -50,32 +51,53 @@ QString describe(const FileError& error) {
     return text;
 }
 
-// The bytes in low … low + span, and the bytes equal to a value: in blocks that a byte counter cannot
-// overflow, so that the compiler keeps them in vectors, as wide as the processor has.
+// The bytes in low … low + span, and the bytes equal to a value. Each lane of a 32-byte vector counts its
+// own bytes, up to 255 vectors at a time so that no lane overflows; built for AVX2 and for plain x86-64
+// (two 16-byte halves), the processor choosing at run time.
+using ByteVector = std::uint8_t __attribute__((vector_size(32)));
+constexpr std::size_t vectorWidth = sizeof(ByteVector);
+
+// Where the next block of at most 255 vectors ends.
+inline std::size_t blockEnd(std::size_t i, std::size_t size) {
+    return i + std::min((size - i) / vectorWidth, std::size_t{255}) * vectorWidth;
+}
+
 __attribute__((target_clones("avx2", "default"))) std::int64_t
 countInRange(const std::uint8_t* pixels, std::size_t size, std::uint8_t low, std::uint8_t span) {
     std::int64_t total = 0;
-    for (std::size_t start = 0; start < size; start += 255) {
-        const std::size_t end = std::min(size, start + 255);
-        std::uint8_t inRange = 0;
-        for (std::size_t i = start; i < end; ++i)
-            inRange =
-                static_cast<std::uint8_t>(inRange + (static_cast<std::uint8_t>(pixels[i] - low) <= span));
-        total += inRange;
+    std::size_t i = 0;
+    while (size - i >= vectorWidth) {
+        ByteVector lanes{};
+        for (const std::size_t end = blockEnd(i, size); i < end; i += vectorWidth) {
+            ByteVector block;
+            std::memcpy(&block, pixels + i, vectorWidth);
+            // A true comparison is all ones: subtracting it adds one.
+            lanes -= reinterpret_cast<ByteVector>(static_cast<ByteVector>(block - low) <= span);
+        }
+        for (std::size_t lane = 0; lane < vectorWidth; ++lane)
+            total += lanes[lane];
     }
+    for (; i < size; ++i)
+        total += static_cast<std::uint8_t>(pixels[i] - low) <= span;
     return total;
 }
 
 __attribute__((target_clones("avx2", "default"))) std::int64_t
 countEqual(const std::uint8_t* pixels, std::size_t size, std::uint8_t value) {
     std::int64_t total = 0;
-    for (std::size_t start = 0; start < size; start += 255) {
-        const std::size_t end = std::min(size, start + 255);
-        std::uint8_t equal = 0;
-        for (std::size_t i = start; i < end; ++i)
-            equal = static_cast<std::uint8_t>(equal + (pixels[i] == value));
-        total += equal;
+    std::size_t i = 0;
+    while (size - i >= vectorWidth) {
+        ByteVector lanes{};
+        for (const std::size_t end = blockEnd(i, size); i < end; i += vectorWidth) {
+            ByteVector block;
+            std::memcpy(&block, pixels + i, vectorWidth);
+            lanes -= reinterpret_cast<ByteVector>(block == value);
+        }
+        for (std::size_t lane = 0; lane < vectorWidth; ++lane)
+            total += lanes[lane];
     }
+    for (; i < size; ++i)
+        total += pixels[i] == value;
     return total;
 }
 
@@ -349,6 +371,7 @@ ShortcutActions::ProfilePointer ShortcutActions::chosenGame(const Path& file, co
 // Checking and listing
 
 QStringList ShortcutActions::check(const Path& file) {
+    const radidu::ParallelBurst burst;
     const auto [container, profile] = read(file);
     const auto found = issues(container, *profile, factsOf(container));
     QStringList lines;
@@ -366,6 +389,8 @@ QStringList ShortcutActions::check(const Path& file) {
 
 void ShortcutActions::describeTextures(const Path& file, const std::function<void(std::size_t)>& prepare,
                                        const std::function<void(std::size_t, const TextureLine&)>& describe) {
+    // Reading, the facts, the issues and the descriptions are passes over the pool one after the other.
+    const radidu::ParallelBurst burst;
     const auto [container, profile] = read(file);
     std::vector<std::optional<radidu::SurfaceKind>> kinds;
     const auto allFacts = factsOf(container, profile.get(), &kinds);

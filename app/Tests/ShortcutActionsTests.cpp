@@ -481,6 +481,9 @@ TEST_F(ShortcutActionsTests, TheIssuesAreTheValidatorsFullbrightCountsIncluded) 
         mipmapped("sky1", 32, {230}),
         mipmapped("BRICK", 20, {224, 1}),
         mipmapped("plain", 16, {1, 2, 3}),
+        // Large enough that the count goes in several blocks, with a tail, every byte glowing or the hole.
+        mipmapped("bigglow", 100, {240}),
+        mipmapped("{bigfence", 100, {255, 230, 255, 7}),
         opaque("palette", 768),
     };
     for (const char* game : {"quake", "hexen2"}) {

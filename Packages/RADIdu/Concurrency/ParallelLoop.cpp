@@ -74,6 +74,9 @@ public:
 
     std::size_t width() const { return threads_.size() + 1; }
 
+    void beginBurst() { bursts_.fetch_add(1, std::memory_order_acq_rel); }
+    void endBurst() { bursts_.fetch_sub(1, std::memory_order_acq_rel); }
+
     void submit(const std::shared_ptr<Loop>& loop, std::size_t helpers) {
         {
             std::lock_guard lock(mutex_);
@@ -101,10 +104,15 @@ private:
         }
     }
 
-    // Loops often come in quick succession (one pass over a WAD's lumps, then the next): a worker that just
-    // finished looks for the next loop for a moment before it sleeps.
+    // Loops often come in quick succession: a worker that just finished looks for the next loop for a
+    // moment before it sleeps, and while a burst is held for a few milliseconds more (a holder that stalls
+    // does not keep the workers spinning).
     void awaitWork() const {
-        awaitAwake(std::chrono::microseconds(100), [this] { return queued_.load(std::memory_order_acquire) != 0; });
+        const auto queued = [this] { return queued_.load(std::memory_order_acquire) != 0; };
+        if (awaitAwake(std::chrono::microseconds(100), queued)) return;
+        if (bursts_.load(std::memory_order_acquire) > 0)
+            awaitAwake(std::chrono::microseconds(3000),
+                       [&] { return queued() || bursts_.load(std::memory_order_acquire) == 0; });
     }
 
     std::vector<std::thread> threads_;
@@ -114,6 +122,8 @@ private:
     bool stopping_ = false;
     // queue_.size(), readable without the lock.
     std::atomic<std::size_t> queued_{0};
+    // ParallelBurst objects alive.
+    std::atomic<int> bursts_{0};
 };
 
 Pool& pool() {
@@ -124,6 +134,10 @@ Pool& pool() {
 } // namespace
 
 std::size_t parallelWidth() { return pool().width(); }
+
+ParallelBurst::ParallelBurst() { pool().beginBurst(); }
+
+ParallelBurst::~ParallelBurst() { pool().endBurst(); }
 
 void parallelForRuns(std::size_t count, std::size_t run,
                      const std::function<void(std::size_t, std::size_t)>& body) {

@@ -24,6 +24,18 @@ void parallelForRuns(std::size_t count, std::size_t run,
 // The number of threads a parallel loop may use (workers plus the caller).
 std::size_t parallelWidth();
 
+// Held while a thread runs several parallel loops in quick succession with short stretches of its own work
+// between them (a pass over a WAD's lumps, a few hundred microseconds on one thread, the next pass): the
+// pool's workers then stay awake between the loops instead of sleeping and being woken again, which costs
+// more than the gap. Outside such a stretch they sleep soon after a loop, leaving the processors to others.
+class ParallelBurst {
+public:
+    ParallelBurst();
+    ~ParallelBurst();
+    ParallelBurst(const ParallelBurst&) = delete;
+    ParallelBurst& operator=(const ParallelBurst&) = delete;
+};
+
 // Maps `input` through `transform`, serially below `minimumCount` elements, in parallel from it.
 // Result i belongs to element i. When `transform` throws, the first exception caught reaches the caller
 // once every element has been tried (an exception leaving a worker thread would end the process).

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <new>
 #include <set>
 #include <stdexcept>
@@ -137,6 +138,38 @@ TEST(ParallelFor, AThrowingBodyReachesTheCaller) {
     std::atomic<int> again{0};
     parallelFor(64, [&](std::size_t) { ++again; });
     EXPECT_EQ(again.load(), 64);
+}
+
+TEST(ParallelBurst, LoopsInAndAfterOverlappingBurstsAllRun) {
+    // Two threads hold bursts that overlap and nest, each running loops with gaps of its own work between
+    // them; once every burst is over, loops run as before.
+    const auto loops = [](int rounds) {
+        int total = 0;
+        for (int round = 0; round < rounds; ++round) {
+            std::atomic<int> ran{0};
+            parallelForRuns(1000, 16, [&](std::size_t begin, std::size_t end) { ran += int(end - begin); });
+            total += ran.load();
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return total;
+    };
+    std::atomic<int> other{0};
+    std::thread second;
+    {
+        const ParallelBurst outer;
+        second = std::thread([&] {
+            const ParallelBurst burst;
+            other = loops(5);
+        });
+        {
+            const ParallelBurst inner;
+            EXPECT_EQ(loops(5), 5000);
+        }
+        EXPECT_EQ(loops(2), 2000);
+        second.join();
+    }
+    EXPECT_EQ(other.load(), 5000);
+    EXPECT_EQ(loops(2), 2000);
 }
 
 TEST(ConcurrentMap, NestedLoopsFinish) {
