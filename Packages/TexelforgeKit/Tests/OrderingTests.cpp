@@ -138,6 +138,25 @@ TEST(NameRanks, EqualNamesShareARankWithoutGaps) {
     EXPECT_EQ(ranks.compare("c", "d"), std::weak_ordering::less);
 }
 
+TEST(NameRanks, ManyNamesRankAsOneByOneComparisonsDo) {
+    // Thousands of names (their keys made in parallel chunks), with case twins and repeats spread over the
+    // chunks.
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i) {
+        const int n = (i * 7919) % 2500;
+        names.push_back((n % 3 == 0 ? "Wall" : n % 3 == 1 ? "+0lava" : "{grate") + std::to_string(n % 1200));
+        if (i % 5 == 0) names.push_back("WALL" + std::to_string(n % 1200));
+    }
+    const NameRanks ranks(names);
+    for (std::size_t i = 1; i < names.size(); i += 37) {
+        for (std::size_t j = 0; j < names.size(); j += 101) {
+            ASSERT_EQ(*ranks.rank(names[i]) <=> *ranks.rank(names[j]),
+                      NameRanks::localizedStandardCompare(names[i], names[j]))
+                << names[i] << " " << names[j];
+        }
+    }
+}
+
 TEST(NameRanks, FileManagerOrder) {
     struct Case {
         const char* a;
