@@ -104,15 +104,15 @@ WADDocument::WADDocument(const ReadConfiguration& configuration)
       storage_(std::make_shared<const TextureContainer>()) {
     PerformanceLog::Interval interval("Open document");
     PerformanceLog::event("open_begin");
-    FileIO::Bytes bytes;
+    radidu::ByteBuffer bytes;
     try {
-        bytes = FileIO::readAll(configuration.file, checkWADFile);
+        bytes = FileIO::readAllUnfilled(configuration.file, checkWADFile);
     } catch (const radidu::WADError& error) {
         throw DocumentError(error);
     }
     PerformanceLog::event("open_read", {{"bytes", qint64(bytes.size())}});
 
-    const ContentKey key = contentKey(bytes);
+    const ContentKey key = contentKey(bytes.bytes());
     TextureContainer container;
     try {
         container = radidu::FormatRegistry::standard().read(std::move(bytes));

@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace texelforge::FileIO {
@@ -25,6 +26,11 @@ std::error_code lastError() {
 
 struct Descriptor {
     int fd;
+    explicit Descriptor(int descriptor) : fd(descriptor) {}
+    Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor& operator=(Descriptor&&) = delete;
     ~Descriptor() {
         if (fd >= 0) ::close(fd);
     }
@@ -91,8 +97,16 @@ std::int64_t readAtInPieces(int descriptor, std::int64_t offset, std::span<std::
     return size;
 }
 
-Bytes readAll(const std::filesystem::path& path, const std::function<void(const Preview&)>& inspect,
-              std::int64_t sizeLimit) {
+namespace {
+
+// A file opened for a whole read: checked, previewed, its size within the limit.
+struct Opened {
+    Descriptor file{-1};
+    std::int64_t size = 0;
+};
+
+Opened openWhole(const std::filesystem::path& path, const std::function<void(const Preview&)>& inspect,
+                 std::int64_t sizeLimit) {
     // Paths also come from other processes (a second launch): a device, pipe or socket is not even opened,
     // since opening some of them does something. The check after opening still decides.
     struct stat st {};
@@ -100,36 +114,69 @@ Bytes readAll(const std::filesystem::path& path, const std::function<void(const 
         throw FileError(FileError::Kind::readCorruptFile, path);
     // Non-blocking, so that a pipe put there meanwhile does not wait for a writer; never a controlling
     // terminal.
-    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
-    if (file.fd < 0) throw FileError(FileError::Kind::read, path, lastError());
-    if (::fstat(file.fd, &st) != 0) throw FileError(FileError::Kind::read, path, lastError());
+    Opened opened;
+    opened.file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (opened.file.fd < 0) throw FileError(FileError::Kind::read, path, lastError());
+    if (::fstat(opened.file.fd, &st) != 0) throw FileError(FileError::Kind::read, path, lastError());
     if (!S_ISREG(st.st_mode)) throw FileError(FileError::Kind::readCorruptFile, path);
-    const auto size = static_cast<std::int64_t>(st.st_size);
+    opened.size = static_cast<std::int64_t>(st.st_size);
 
     // Looked at through the same descriptor as the read, so that the file judged is the file read.
     if (inspect) {
         std::uint8_t head[previewLength];
-        const std::int64_t got = readAt(file.fd, 0, head);
+        const std::int64_t got = readAt(opened.file.fd, 0, head);
         if (got < 0) throw FileError(FileError::Kind::read, path, lastError());
-        inspect(Preview{size, std::span<const std::uint8_t>(head, static_cast<std::size_t>(got))});
+        inspect(Preview{opened.size, std::span<const std::uint8_t>(head, static_cast<std::size_t>(got))});
     }
-    if (size > sizeLimit)
+    if (opened.size > sizeLimit)
         throw FileError(FileError::Kind::read, path, std::make_error_code(std::errc::file_too_large));
+    return opened;
+}
 
-    const bool large = size >= piecewiseReadSize;
+[[noreturn]] void throwNoMemory(const std::filesystem::path& path) {
+    throw FileError(FileError::Kind::read, path, std::make_error_code(std::errc::not_enough_memory));
+}
+
+// The whole of an opened file into `out` (of its size): in pieces on every core for a large one.
+std::int64_t readOpened(const Opened& opened, std::span<std::uint8_t> out) {
+    return opened.size >= piecewiseReadSize ? readAtInPieces(opened.file.fd, 0, out, readPiece)
+                                            : readAt(opened.file.fd, 0, out);
+}
+
+} // namespace
+
+Bytes readAll(const std::filesystem::path& path, const std::function<void(const Preview&)>& inspect,
+              std::int64_t sizeLimit) {
+    const Opened opened = openWhole(path, inspect, sizeLimit);
     Bytes bytes;
     try {
-        bytes.reserve(static_cast<std::size_t>(size));
-        if (large) adviseHugePages(bytes.data(), bytes.capacity());
-        bytes.resize(static_cast<std::size_t>(size));
+        bytes.reserve(static_cast<std::size_t>(opened.size));
+        if (opened.size >= piecewiseReadSize) adviseHugePages(bytes.data(), bytes.capacity());
+        bytes.resize(static_cast<std::size_t>(opened.size));
     } catch (const std::bad_alloc&) {
-        throw FileError(FileError::Kind::read, path, std::make_error_code(std::errc::not_enough_memory));
+        throwNoMemory(path);
     } catch (const std::length_error&) {
-        throw FileError(FileError::Kind::read, path, std::make_error_code(std::errc::not_enough_memory));
+        throwNoMemory(path);
     }
-    const std::int64_t got = large ? readAtInPieces(file.fd, 0, bytes, readPiece) : readAt(file.fd, 0, bytes);
+    const std::int64_t got = readOpened(opened, bytes);
     if (got < 0) throw FileError(FileError::Kind::read, path, lastError());
     bytes.resize(static_cast<std::size_t>(got));
+    return bytes;
+}
+
+radidu::ByteBuffer readAllUnfilled(const std::filesystem::path& path,
+                                   const std::function<void(const Preview&)>& inspect, std::int64_t sizeLimit) {
+    const Opened opened = openWhole(path, inspect, sizeLimit);
+    radidu::ByteBuffer bytes;
+    try {
+        bytes = radidu::ByteBuffer::uninitialized(static_cast<std::size_t>(opened.size));
+    } catch (const std::bad_alloc&) {
+        throwNoMemory(path);
+    }
+    if (opened.size >= piecewiseReadSize) adviseHugePages(bytes.data(), bytes.size());
+    const std::int64_t got = readOpened(opened, bytes.bytes());
+    if (got < 0) throw FileError(FileError::Kind::read, path, lastError());
+    bytes.shrink(static_cast<std::size_t>(got));
     return bytes;
 }
 

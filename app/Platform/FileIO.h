@@ -2,6 +2,8 @@
 // Reading a user's file into memory the program owns, with pread: never mapped, since another program
 // truncating a mapped file kills the reader on Linux. Throws FileError.
 
+#include "RADIdu/Binary/ByteBuffer.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -32,6 +34,12 @@ constexpr std::int64_t defaultSizeLimit = std::int64_t{1} << 32;
 // that cannot be had, and any other failure FileError::Kind::read.
 Bytes readAll(const std::filesystem::path& path, const std::function<void(const Preview&)>& inspect = {},
               std::int64_t sizeLimit = defaultSizeLimit);
+
+// The same into memory that is not filled before the file is read into it (a file of 40 MB read on every
+// core takes less time than filling 40 MB on one).
+radidu::ByteBuffer readAllUnfilled(const std::filesystem::path& path,
+                                   const std::function<void(const Preview&)>& inspect = {},
+                                   std::int64_t sizeLimit = defaultSizeLimit);
 
 // Reads from `offset` until `out` is full or the file ends, repeating short and interrupted reads. Returns
 // the number of bytes read, or -1 with errno set.

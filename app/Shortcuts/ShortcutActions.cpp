@@ -219,7 +219,7 @@ FoundIssues findIssues(const TextureContainer& container, const radidu::GameProf
     // more than counting a small texture. Others are read as usual.
     struct HeldSource {
         const radidu::FileSource* source = nullptr;
-        std::shared_ptr<const radidu::FileSource::Bytes> bytes;
+        std::shared_ptr<const radidu::ByteBuffer> bytes;
     };
     std::vector<HeldSource> held;
     std::vector<std::optional<std::span<const std::uint8_t>>> inMemory(candidates.size());
@@ -330,7 +330,8 @@ std::pair<TextureContainer, ShortcutActions::ProfilePointer> ShortcutActions::re
     const QString name = lastComponent(file);
     TextureContainer container;
     try {
-        container = radidu::FormatRegistry::standard().read(FileIO::readAll(file, WADDocument::checkWADFile));
+        container =
+            radidu::FormatRegistry::standard().read(FileIO::readAllUnfilled(file, WADDocument::checkWADFile));
     } catch (const FileError& error) {
         throw ShortcutError::unreadable(name, describe(error));
     } catch (const radidu::WADError& error) {

@@ -23,14 +23,23 @@ TEST(FileIOTests, ReadsRegularFilesAndRefusesEverythingElse) {
     const auto bytes = test::patternBytes(1 << 20, 3);
     test::writeFile(folder / "a.wad", bytes);
     EXPECT_EQ(FileIO::readAll(folder / "a.wad"), bytes);
+    EXPECT_TRUE(std::ranges::equal(FileIO::readAllUnfilled(folder / "a.wad").bytes(), bytes));
 
+    // Both ways of reading refuse alike.
     const auto kindOf = [](const std::filesystem::path& path) {
+        std::optional<FileError::Kind> kinds[2];
         try {
             FileIO::readAll(path);
         } catch (const FileError& error) {
-            return std::optional(error.kind());
+            kinds[0] = error.kind();
         }
-        return std::optional<FileError::Kind>();
+        try {
+            FileIO::readAllUnfilled(path);
+        } catch (const FileError& error) {
+            kinds[1] = error.kind();
+        }
+        EXPECT_EQ(kinds[0], kinds[1]) << path;
+        return kinds[0];
     };
     EXPECT_EQ(kindOf(folder.path()), FileError::Kind::readCorruptFile);
     EXPECT_EQ(kindOf(folder / "missing.wad"), FileError::Kind::read);
@@ -87,6 +96,7 @@ TEST(FileIOTests, ReadingInPiecesGivesWhatOneReadGives) {
         test::patternBytes(static_cast<std::size_t>(FileIO::piecewiseReadSize) * 2 + 12'345, 9);
     test::writeFile(folder / "large.wad", large);
     EXPECT_EQ(FileIO::readAll(folder / "large.wad"), large);
+    EXPECT_TRUE(std::ranges::equal(FileIO::readAllUnfilled(folder / "large.wad").bytes(), large));
 }
 
 TEST(FileIOTests, SizeAndFirstBytesAreJudgedBeforeAnythingIsAllocated) {
@@ -106,6 +116,7 @@ TEST(FileIOTests, SizeAndFirstBytesAreJudgedBeforeAnythingIsAllocated) {
 
     // Past the limit: refused by its size alone.
     EXPECT_EQ(codeOf([&] { FileIO::readAll(huge); }), std::errc::file_too_large);
+    EXPECT_EQ(codeOf([&] { FileIO::readAllUnfilled(huge); }), std::errc::file_too_large);
     EXPECT_EQ(codeOf([&] { FileIO::readAll(folder / "missing.bin", {}, 10); }),
               std::errc::no_such_file_or_directory);
 
@@ -144,11 +155,16 @@ TEST(FileIOTests, MemoryThatCannotBeHadIsAReadError) {
     const auto huge = folder / "huge.bin";
     if (!test::writeSparseFile(huge, "WAD2", std::int64_t{1} << 40))
         GTEST_SKIP() << "the temporary folder's file system makes no sparse file of a terabyte";
-    try {
-        FileIO::readAll(huge, {}, std::numeric_limits<std::int64_t>::max());
-        ADD_FAILURE() << "read a terabyte";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.kind(), FileError::Kind::read);
-        EXPECT_EQ(error.code(), std::errc::not_enough_memory);
+    const std::function<void()> reads[] = {
+        [&] { FileIO::readAll(huge, {}, std::numeric_limits<std::int64_t>::max()); },
+        [&] { FileIO::readAllUnfilled(huge, {}, std::numeric_limits<std::int64_t>::max()); }};
+    for (const auto& read : reads) {
+        try {
+            read();
+            ADD_FAILURE() << "read a terabyte";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.kind(), FileError::Kind::read);
+            EXPECT_EQ(error.code(), std::errc::not_enough_memory);
+        }
     }
 }

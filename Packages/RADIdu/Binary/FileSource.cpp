@@ -46,7 +46,7 @@ bool preadFully(int fd, std::int64_t offset, std::span<std::uint8_t> out) {
 }
 
 // Ten windows of at most 4096 bytes spread over the data, the first at 0 and the last ending at its end.
-bool sameSamples(const FileSource::Bytes& data, int fd) {
+bool sameSamples(const ByteBuffer& data, int fd) {
     const auto n = static_cast<std::int64_t>(data.size());
     if (n == 0) return true;
     const std::int64_t len = std::min<std::int64_t>(n, 4096);
@@ -92,11 +92,11 @@ int reopenReadOnly(int fd) {
 
 } // namespace
 
-std::shared_ptr<FileSource> FileSource::pending(Bytes data) {
+std::shared_ptr<FileSource> FileSource::pending(ByteBuffer data) {
     return std::shared_ptr<FileSource>(new FileSource(std::move(data), true));
 }
 
-std::shared_ptr<FileSource> FileSource::inMemory(Bytes data) {
+std::shared_ptr<FileSource> FileSource::inMemory(ByteBuffer data) {
     return std::shared_ptr<FileSource>(new FileSource(std::move(data), false));
 }
 
@@ -125,9 +125,9 @@ std::shared_ptr<FileSource> FileSource::open(const std::filesystem::path& path) 
     return std::shared_ptr<FileSource>(new FileSource(File{fd, generationOf(st)}, path.filename().string()));
 }
 
-FileSource::FileSource(Bytes data, bool bindable)
+FileSource::FileSource(ByteBuffer data, bool bindable)
     : backing_(Data{nullptr, bindable}), count_(static_cast<std::int64_t>(data.size())) {
-    std::get<Data>(backing_).bytes = std::make_shared<const Bytes>(std::move(data));
+    std::get<Data>(backing_).bytes = std::make_shared<const ByteBuffer>(std::move(data));
 }
 
 FileSource::FileSource(File file, std::string fileName)
@@ -174,7 +174,7 @@ void FileSource::read(std::int64_t offset, std::span<std::uint8_t> out, const st
     if (!unchanged()) throw WADError::unreadable(name);
 }
 
-std::shared_ptr<const FileSource::Bytes> FileSource::bytesInMemory() const {
+std::shared_ptr<const ByteBuffer> FileSource::bytesInMemory() const {
     std::lock_guard lock(backingLock_);
     const auto* data = std::get_if<Data>(&backing_);
     return data ? data->bytes : nullptr;

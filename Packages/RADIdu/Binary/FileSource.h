@@ -9,6 +9,8 @@
 // opening throws std::filesystem::filesystem_error.
 // Any thread may read at any time; reads from a file happen outside every lock.
 
+#include "RADIdu/Binary/ByteBuffer.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -39,9 +41,9 @@ public:
     using CloneMaker = std::function<int(const std::filesystem::path&)>;
 
     // A pending source: may later be bound to the file its bytes were read from.
-    static std::shared_ptr<FileSource> pending(Bytes data);
+    static std::shared_ptr<FileSource> pending(ByteBuffer data);
     // A source that stays in memory and can never be bound.
-    static std::shared_ptr<FileSource> inMemory(Bytes data);
+    static std::shared_ptr<FileSource> inMemory(ByteBuffer data);
     // A source reading the file at `path` itself, opened read-only. Opening never blocks (no waiting for
     // the writer of a FIFO) and takes regular files only: a folder throws at once with the code EISDIR,
     // anything else that is no regular file (FIFO, device, socket) with std::errc::not_supported.
@@ -60,7 +62,7 @@ public:
     void read(std::int64_t offset, std::span<std::uint8_t> out, const std::string& name) const;
     // The bytes of a source still held in memory (pending or in memory), shared so that they outlive a later
     // bind; null for a source reading a file. Lets readers look at them without copying.
-    std::shared_ptr<const Bytes> bytesInMemory() const;
+    std::shared_ptr<const ByteBuffer> bytesInMemory() const;
 
     // Switches a pending source to reading from the file at `path`: from a clone when `cloning` (no
     // fallback to the file itself when no clone can be made), else from the file itself. Binding succeeds
@@ -89,7 +91,7 @@ public:
 
 private:
     struct Data {
-        std::shared_ptr<const Bytes> bytes;
+        std::shared_ptr<const ByteBuffer> bytes;
         bool bindable;
     };
     struct File {
@@ -98,7 +100,7 @@ private:
     };
     using Backing = std::variant<Data, File>;
 
-    FileSource(Bytes data, bool bindable);
+    FileSource(ByteBuffer data, bool bindable);
     FileSource(File file, std::string fileName);
     Backing backing() const;
 

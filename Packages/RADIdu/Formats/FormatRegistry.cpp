@@ -38,7 +38,11 @@ FormatRegistry::FormatPointer FormatRegistry::supportedFormat(std::span<const st
 }
 
 TextureContainer FormatRegistry::read(Bytes data) const {
-    const auto format = supportedFormat(data);
+    return read(ByteBuffer(std::move(data)));
+}
+
+TextureContainer FormatRegistry::read(ByteBuffer data) const {
+    const auto format = supportedFormat(data.bytes());
     const auto& games = GameProfileRegistry::standard();
     TextureContainer container = format->read(std::move(data), games.defaultProfile()->id(), games.readOptions(*format));
     container.gameProfileID = games.detectGame(container)->id();

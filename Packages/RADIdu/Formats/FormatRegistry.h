@@ -49,6 +49,7 @@ public:
 
     // Reads with every game's tolerated lump types, then replaces the game by the detected one.
     TextureContainer read(Bytes data) const;
+    TextureContainer read(ByteBuffer data) const;
     TextureDirectory readDirectory(Bytes data) const;
     // The same over a source that reads its file on demand (FileSource::open): the header, the directory
     // and the texture headers, no pixels, though the game detection may sample some. Equal facts, game and

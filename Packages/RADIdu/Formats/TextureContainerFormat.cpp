@@ -24,6 +24,11 @@ TextureDirectory TextureContainerFormat::readDirectory(const std::shared_ptr<Fil
     return readDirectory(source->read(0, source->count(), source->fileName()), gameProfileID, options);
 }
 
+TextureContainer TextureContainerFormat::read(ByteBuffer data, const std::string& gameProfileID,
+                                              const ReadOptions& options) const {
+    return read(Bytes(data.begin(), data.end()), gameProfileID, options);
+}
+
 TextureContainer TextureContainerFormat::read(Bytes data, const std::string& gameProfileID) const {
     const auto profile = GameProfileRegistry::standard().resolve(gameProfileID);
     return read(std::move(data), gameProfileID, profile->readOptions(*this));

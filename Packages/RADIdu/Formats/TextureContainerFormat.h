@@ -61,6 +61,10 @@ public:
 
     // Reads a whole file; the lumps keep their bytes in one pending byte source over `data`.
     virtual TextureContainer read(Bytes data, const std::string& gameProfileID, const ReadOptions& options) const = 0;
+    // The same from a buffer (a file read into memory that was never filled first). By default its bytes
+    // are copied into a vector.
+    virtual TextureContainer read(ByteBuffer data, const std::string& gameProfileID,
+                                  const ReadOptions& options) const;
     // Only what a listing needs: facts, byte counts, and decoders for the lumps.
     virtual TextureDirectory readDirectory(Bytes data, const std::string& gameProfileID,
                                            const ReadOptions& options) const;

@@ -130,7 +130,7 @@ private:
     // source's bytes in memory, which are looked at where they are.
     struct PixelBuffer {
         Bytes read;
-        std::shared_ptr<const Bytes> inMemory;
+        std::shared_ptr<const ByteBuffer> inMemory;
     };
     // A view of the owned bytes or of the stored ones, kept in `buffer`; empty when the read fails.
     std::optional<std::span<const std::uint8_t>> readablePixels(PixelBuffer& buffer) const;

@@ -1,3 +1,4 @@
+#include "RADIdu/Binary/ByteBuffer.h"
 #include "RADIdu/Binary/ByteReader.h"
 #include "RADIdu/Binary/ByteWriter.h"
 #include "RADIdu/Concurrency/ParallelLoop.h"
@@ -138,6 +139,36 @@ TEST(ParallelFor, AThrowingBodyReachesTheCaller) {
     std::atomic<int> again{0};
     parallelFor(64, [&](std::size_t) { ++again; });
     EXPECT_EQ(again.load(), 64);
+}
+
+TEST(ByteBuffer, TakesVectorsOverAndMovesWithoutCopying) {
+    std::vector<std::uint8_t> vector = {1, 2, 3, 4};
+    const std::uint8_t* where = vector.data();
+    ByteBuffer taken(std::move(vector));
+    EXPECT_EQ(taken.data(), where);
+    EXPECT_EQ(std::vector<std::uint8_t>(taken.begin(), taken.end()), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+
+    ByteBuffer unfilled = ByteBuffer::uninitialized(5);
+    ASSERT_EQ(unfilled.size(), 5u);
+    std::fill(unfilled.bytes().begin(), unfilled.bytes().end(), 9);
+    unfilled.shrink(3);
+    unfilled.shrink(10);
+    EXPECT_EQ(std::vector<std::uint8_t>(unfilled.begin(), unfilled.end()), (std::vector<std::uint8_t>{9, 9, 9}));
+
+    // Moved, either kind keeps its bytes where they are and leaves nothing behind.
+    for (ByteBuffer* buffer : {&taken, &unfilled}) {
+        const std::uint8_t* before = buffer->data();
+        const std::size_t size = buffer->size();
+        ByteBuffer moved(std::move(*buffer));
+        EXPECT_EQ(moved.data(), before);
+        EXPECT_EQ(moved.size(), size);
+        EXPECT_TRUE(buffer->empty());
+        ByteBuffer assigned;
+        assigned = std::move(moved);
+        EXPECT_EQ(assigned.data(), before);
+        EXPECT_TRUE(moved.empty());
+    }
+    EXPECT_TRUE(ByteBuffer::uninitialized(0).empty());
 }
 
 TEST(ParallelBurst, LoopsInAndAfterOverlappingBurstsAllRun) {

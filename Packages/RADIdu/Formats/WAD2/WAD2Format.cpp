@@ -59,6 +59,11 @@ TextureContainer WAD2Format::read(Bytes data, const std::string& gameProfileID, 
     return WADFile::read(std::move(data), magic, formatID, gameProfileID, classifier(options));
 }
 
+TextureContainer WAD2Format::read(ByteBuffer data, const std::string& gameProfileID,
+                                  const ReadOptions& options) const {
+    return WADFile::read(std::move(data), magic, formatID, gameProfileID, classifier(options));
+}
+
 TextureDirectory WAD2Format::readDirectory(Bytes data, const std::string& gameProfileID,
                                            const ReadOptions& options) const {
     return WADFile::readDirectory(std::move(data), magic, formatID, gameProfileID, classifier(options));

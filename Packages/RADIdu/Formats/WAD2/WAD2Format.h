@@ -31,6 +31,8 @@ public:
     using TextureContainerFormat::readDirectory;
 
     TextureContainer read(Bytes data, const std::string& gameProfileID, const ReadOptions& options) const override;
+    TextureContainer read(ByteBuffer data, const std::string& gameProfileID,
+                          const ReadOptions& options) const override;
     TextureDirectory readDirectory(Bytes data, const std::string& gameProfileID,
                                    const ReadOptions& options) const override;
     TextureDirectory readDirectory(const std::shared_ptr<FileSource>& source, const std::string& gameProfileID,

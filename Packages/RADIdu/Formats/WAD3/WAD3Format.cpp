@@ -69,6 +69,10 @@ TextureContainer WAD3Format::read(Bytes data, const std::string& gameProfileID, 
     return WADFile::read(std::move(data), magic, formatID, gameProfileID, classify);
 }
 
+TextureContainer WAD3Format::read(ByteBuffer data, const std::string& gameProfileID, const ReadOptions&) const {
+    return WADFile::read(std::move(data), magic, formatID, gameProfileID, classify);
+}
+
 TextureDirectory WAD3Format::readDirectory(Bytes data, const std::string& gameProfileID, const ReadOptions&) const {
     return WADFile::readDirectory(std::move(data), magic, formatID, gameProfileID, classify);
 }

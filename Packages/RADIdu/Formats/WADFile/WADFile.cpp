@@ -208,10 +208,10 @@ void write(const TextureContainer& container, const Layout& layout, const std::f
     if (closeError) throwFileError("cannot close file", path, closeError);
 }
 
-TextureContainer read(std::vector<std::uint8_t> data, const std::array<std::uint8_t, 4>& magic,
-                      const std::string& formatID, const std::string& gameProfileID, const Classifier& classify) {
+TextureContainer read(ByteBuffer data, const std::array<std::uint8_t, 4>& magic, const std::string& formatID,
+                      const std::string& gameProfileID, const Classifier& classify) {
     // The source owns the bytes; the directory's views point into its buffer.
-    const std::span<const std::uint8_t> view(data);
+    const std::span<const std::uint8_t> view = data.bytes();
     auto source = FileSource::pending(std::move(data));
     std::vector<DirectoryEntry> entries = directory(view, magic, formatID, source);
     source.reset();

@@ -58,8 +58,8 @@ void write(const TextureContainer& container, const Layout& layout, const std::f
 // The read pipeline both formats follow; `classify` turns one directory entry into a lump (new id given),
 // and may move the entry's name and original entry into it.
 using Classifier = std::function<Lump(const UUID& id, DirectoryEntry& entry)>;
-TextureContainer read(std::vector<std::uint8_t> data, const std::array<std::uint8_t, 4>& magic,
-                      const std::string& formatID, const std::string& gameProfileID, const Classifier& classify);
+TextureContainer read(ByteBuffer data, const std::array<std::uint8_t, 4>& magic, const std::string& formatID,
+                      const std::string& gameProfileID, const Classifier& classify);
 TextureDirectory readDirectory(std::vector<std::uint8_t> data, const std::array<std::uint8_t, 4>& magic,
                                const std::string& formatID, const std::string& gameProfileID,
                                const Classifier& classify);
