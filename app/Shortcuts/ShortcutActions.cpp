@@ -51,9 +51,9 @@ QString describe(const FileError& error) {
     return text;
 }
 
-// The bytes in low … low + span, and the bytes equal to a value. Each lane of a 32-byte vector counts its
-// own bytes, up to 255 vectors at a time so that no lane overflows; built for AVX2 and for plain x86-64
-// (two 16-byte halves), the processor choosing at run time.
+// The bytes in low … low + span (a span of 0 counts the bytes equal to low). Each lane of a 32-byte vector
+// counts its own bytes, up to 255 vectors at a time so that no lane overflows; built for AVX2 and for plain
+// x86-64 (two 16-byte halves), the processor choosing at run time.
 using ByteVector = std::uint8_t __attribute__((vector_size(32)));
 constexpr std::size_t vectorWidth = sizeof(ByteVector);
 
@@ -79,25 +79,6 @@ countInRange(const std::uint8_t* pixels, std::size_t size, std::uint8_t low, std
     }
     for (; i < size; ++i)
         total += static_cast<std::uint8_t>(pixels[i] - low) <= span;
-    return total;
-}
-
-__attribute__((target_clones("avx2", "default"))) std::int64_t
-countEqual(const std::uint8_t* pixels, std::size_t size, std::uint8_t value) {
-    std::int64_t total = 0;
-    std::size_t i = 0;
-    while (size - i >= vectorWidth) {
-        ByteVector lanes{};
-        for (const std::size_t end = blockEnd(i, size); i < end; i += vectorWidth) {
-            ByteVector block;
-            std::memcpy(&block, pixels + i, vectorWidth);
-            lanes -= reinterpret_cast<ByteVector>(block == value);
-        }
-        for (std::size_t lane = 0; lane < vectorWidth; ++lane)
-            total += lanes[lane];
-    }
-    for (; i < size; ++i)
-        total += pixels[i] == value;
     return total;
 }
 
@@ -142,7 +123,7 @@ public:
             break;
         }
         total = countInRange(pixels.data(), pixels.size(), low_, span_);
-        if (ranged_ == Shape::rangeWithHole) total -= countEqual(pixels.data(), pixels.size(), hole_);
+        if (ranged_ == Shape::rangeWithHole) total -= countInRange(pixels.data(), pixels.size(), hole_, 0);
         return total;
     }
 
