@@ -76,9 +76,11 @@ std::vector<IndexedImage> MipmapGenerator::mips(const RGBAImage& picture, std::i
             first.emplace(quantizer.quantize(picture, dither, strength));
             return;
         }
-        LinearImage level = decoded();
+        // Level 1 straight from the picture's bytes: the whole picture in linear light would be 12 bytes
+        // a pixel of fresh memory, slower to touch in a fresh process than all the rest of this side.
+        LinearImage level = Resampler::halveColors(picture);
         for (std::int64_t n = 1; n < levels; ++n) {
-            level = Resampler::halve(level);
+            if (n > 1) level = Resampler::halve(level);
             rest.push_back(quantizer.quantize(level, dither, strength, std::nullopt));
         }
     });

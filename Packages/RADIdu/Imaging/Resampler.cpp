@@ -125,34 +125,64 @@ LinearImage Resampler::resize(const LinearImage& image, std::int64_t width, std:
     return LinearImage(width, height, std::move(pixels), std::move(alpha));
 }
 
+namespace {
+
+// The 2 × 2 box averages of a plane `channels` values deep, its source rows fetched through `row` (each
+// pointer used only until the next call but one).
+template <typename Row>
+std::vector<float> halvePlane(std::int64_t sourceWidth, std::int64_t sourceHeight, std::int64_t width,
+                              std::int64_t height, std::size_t channels, Row&& row) {
+    std::vector<float> out(static_cast<std::size_t>(width * height) * channels);
+    for (std::int64_t y = 0; y < height; ++y) {
+        const float* top = row(std::min(2 * y, sourceHeight - 1));
+        const float* bottom = row(std::min(2 * y + 1, sourceHeight - 1));
+        for (std::int64_t x = 0; x < width; ++x) {
+            const auto at = [&](std::int64_t px) { return static_cast<std::size_t>(px) * channels; };
+            const std::size_t left = at(std::min(2 * x, sourceWidth - 1));
+            const std::size_t right = at(std::min(2 * x + 1, sourceWidth - 1));
+            const std::size_t o = static_cast<std::size_t>(y * width + x) * channels;
+            for (std::size_t k = 0; k < channels; ++k)
+                out[o + k] = 0.25f * (top[left + k] + top[right + k] + bottom[left + k] + bottom[right + k]);
+        }
+    }
+    return out;
+}
+
+std::int64_t halved(std::int64_t length) { return length < 2 ? 1 : length / 2; }
+
+} // namespace
+
 LinearImage Resampler::halve(const LinearImage& image) {
     // Without pixels there is nothing to average (an axis of length 1 would read a pixel that is not there).
     if (image.width == 0 || image.height == 0) return image;
-    const std::int64_t width = image.width < 2 ? 1 : image.width / 2;
-    const std::int64_t height = image.height < 2 ? 1 : image.height / 2;
-    auto halvePlane = [&](const std::vector<float>& source, std::size_t channels) {
-        std::vector<float> out(static_cast<std::size_t>(width * height) * channels);
-        for (std::int64_t y = 0; y < height; ++y) {
-            const std::int64_t y0 = std::min(2 * y, image.height - 1);
-            const std::int64_t y1 = std::min(2 * y + 1, image.height - 1);
-            for (std::int64_t x = 0; x < width; ++x) {
-                const std::int64_t x0 = std::min(2 * x, image.width - 1);
-                const std::int64_t x1 = std::min(2 * x + 1, image.width - 1);
-                const auto at = [&](std::int64_t px, std::int64_t py) {
-                    return static_cast<std::size_t>(py * image.width + px) * channels;
-                };
-                const std::size_t a = at(x0, y0), b = at(x1, y0), c = at(x0, y1), d = at(x1, y1);
-                const std::size_t o = static_cast<std::size_t>(y * width + x) * channels;
-                for (std::size_t k = 0; k < channels; ++k)
-                    out[o + k] = 0.25f * (source[a + k] + source[b + k] + source[c + k] + source[d + k]);
-            }
-        }
-        return out;
+    const std::int64_t width = halved(image.width), height = halved(image.height);
+    const auto plane = [&](const std::vector<float>& source, std::size_t channels) {
+        return halvePlane(image.width, image.height, width, height, channels, [&](std::int64_t y) {
+            return source.data() + static_cast<std::size_t>(y * image.width) * channels;
+        });
     };
-    auto pixels = halvePlane(image.pixels, 3);
+    auto pixels = plane(image.pixels, 3);
     std::optional<std::vector<float>> alpha;
-    if (image.alpha) alpha = halvePlane(*image.alpha, 1);
+    if (image.alpha) alpha = plane(*image.alpha, 1);
     return LinearImage(width, height, std::move(pixels), std::move(alpha));
+}
+
+LinearImage Resampler::halveColors(const RGBAImage& picture) {
+    precondition(picture.width >= 0 && picture.height >= 0 &&
+                     picture.pixels.size() == 4 * static_cast<std::size_t>(picture.width * picture.height),
+                 "RGBA pixels must be 4 * width * height bytes");
+    if (picture.width == 0 || picture.height == 0) return LinearImage(picture.width, picture.height, {});
+    const std::int64_t width = halved(picture.width), height = halved(picture.height);
+    const auto rowValues = static_cast<std::size_t>(3 * picture.width);
+    std::vector<float> rows(2 * rowValues);
+    std::size_t turn = 0;
+    auto pixels = halvePlane(picture.width, picture.height, width, height, 3, [&](std::int64_t y) {
+        float* into = rows.data() + (turn++ % 2) * rowValues;
+        LinearImage::decode(picture.pixels.data() + 4 * static_cast<std::size_t>(y * picture.width),
+                            static_cast<std::size_t>(picture.width), into);
+        return into;
+    });
+    return LinearImage(width, height, std::move(pixels));
 }
 
 } // namespace radidu

@@ -29,6 +29,9 @@ struct Resampler {
     // The next mip level: each pixel the average of a 2 × 2 block; an odd last row or column is dropped. An
     // image without pixels comes back as it is.
     static LinearImage halve(const LinearImage& image);
+    // The colours of halve(LinearImage(picture)), without an alpha plane, decoded two rows at a time: a
+    // large picture's next level without the whole picture in linear light (fresh memory is slow to touch).
+    static LinearImage halveColors(const RGBAImage& picture);
     // The Lanczos-3 taps for one axis.
     static std::vector<Contribution> contributions(std::int64_t source, std::int64_t target);
 };

@@ -126,3 +126,23 @@ TEST(Resampler, HalveAveragesBlocksAndDropsOddEdges) {
     const LinearImage block(2, 2, std::vector<float>(12, 0.5f), std::vector<float>{1, 0, 0, 1});
     EXPECT_EQ((*Resampler::halve(block).alpha)[0], 0.5f);
 }
+
+TEST(Resampler, HalvingAPictureEqualsHalvingItsDecodedColours) {
+    const std::vector<std::pair<std::int64_t, std::int64_t>> sizes = {{7, 6}, {5, 3}, {1, 4}, {4, 1},
+                                                                      {1, 1}, {0, 3}, {64, 33}};
+    std::uint32_t state = 12345;
+    for (const auto& [width, height] : sizes) {
+        RGBAImage::Bytes bytes(static_cast<std::size_t>(4 * width * height));
+        for (auto& b : bytes) {
+            state = state * 1664525u + 1013904223u;
+            b = static_cast<std::uint8_t>(state >> 24);
+        }
+        // Every other pixel opaque, so that premultiplied and plain values both occur.
+        for (std::size_t i = 3; i < bytes.size(); i += 8)
+            bytes[i] = 255;
+        const RGBAImage picture(width, height, bytes);
+        LinearImage expected = Resampler::halve(LinearImage(picture));
+        expected.alpha.reset();
+        EXPECT_EQ(Resampler::halveColors(picture), expected) << width << " × " << height;
+    }
+}
