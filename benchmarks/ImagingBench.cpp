@@ -79,6 +79,22 @@ void QuantizeQuakeOrderedHalved(benchmark::State& state) {
 void QuantizeQuakeNoDitherParallel(benchmark::State& state) {
     quantize(state, DitherMethod::none, ColorQuantizer::Threading::parallel);
 }
+// Long rows diffused in segments at once, against QuantizeQuakeFloydSteinberg's one walk.
+void QuantizeQuakeFloydSteinbergParallel(benchmark::State& state) {
+    quantize(state, DitherMethod::floydSteinberg, ColorQuantizer::Threading::parallel);
+}
+// One flat colour: its dither pattern can keep the segments' walks from meeting the walk from the left,
+// the case where segments gain least.
+const LinearImage& flatPicture() {
+    static const LinearImage image(1024, 1024, std::vector<float>(3 * 1024 * 1024, 0.2f));
+    return image;
+}
+void QuantizeFlatFloydSteinberg(benchmark::State& state) {
+    quantize(state, DitherMethod::floydSteinberg, ColorQuantizer::Threading::serial, flatPicture());
+}
+void QuantizeFlatFloydSteinbergParallel(benchmark::State& state) {
+    quantize(state, DitherMethod::floydSteinberg, ColorQuantizer::Threading::parallel, flatPicture());
+}
 
 // The lightness-ordered search alone, pixel by pixel: the reference the grid is measured against.
 void NearestByLightnessScan(benchmark::State& state) {
@@ -115,6 +131,9 @@ BENCHMARK(QuantizeQuakeOrdered)->Unit(benchmark::kMillisecond);
 BENCHMARK(QuantizeQuakeNoDitherHalved)->Unit(benchmark::kMillisecond);
 BENCHMARK(QuantizeQuakeOrderedHalved)->Unit(benchmark::kMillisecond);
 BENCHMARK(QuantizeQuakeNoDitherParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(QuantizeQuakeFloydSteinbergParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(QuantizeFlatFloydSteinberg)->Unit(benchmark::kMillisecond);
+BENCHMARK(QuantizeFlatFloydSteinbergParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(NearestByLightnessScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildHalfLifePalette)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LanczosResizeToHalf)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -7,7 +7,10 @@
 #include <array>
 #include <bit>
 #include <limits>
+#include <atomic>
 #include <mutex>
+#include <thread>
+#include <type_traits>
 
 namespace radidu {
 
@@ -23,6 +26,34 @@ constexpr std::array<std::array<int, 4>, 4> orderedMatrix = {{
 // Below this many pixels an image is quantised on the calling thread.
 constexpr std::int64_t parallelPixels = 16384;
 constexpr std::int64_t rowsPerTask = 4;
+
+// Rows of at least two segments this long are diffused in segments at once.
+constexpr std::int64_t segmentPixels = 160;
+// The pixels a segment's walk takes before its first pixel, to meet the walk coming from the left.
+constexpr std::int64_t warmUp = 48;
+
+using Error = std::array<float, 3>;
+
+// What a walk along a row carries from one pixel to the next: the share of the error for the next pixel,
+// and the next row's pixels behind and under the current one, with the shares they have so far.
+struct Carried {
+    Error carry{}, behind{}, under{};
+};
+
+// Waits, awake, until `ready()` holds: a turn is a few microseconds away, far less than a sleep and a wake.
+template <typename Ready> void awaitTurn(Ready ready) {
+    for (unsigned round = 1; !ready(); ++round) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+        // A thread that holds the turn may have lost its processor: let it have one.
+        if (round % 1024 == 0) std::this_thread::yield();
+    }
+}
+
+bool same(const Error& a, const Error& b) {
+    return std::bit_cast<std::array<std::uint32_t, 3>>(a) == std::bit_cast<std::array<std::uint32_t, 3>>(b);
+}
 
 float notNegative(float v) {
     return v > 0 ? v : 0.0f;
@@ -218,87 +249,211 @@ void ColorQuantizer::matchRow(std::span<const ColorSpace::Lab> labs, const std::
 }
 
 void ColorQuantizer::diffuse(std::int64_t width, std::int64_t height, const RowSource& rows, float s,
-                             const std::uint8_t* mask, std::uint8_t* out) const {
-    // Two rows instead of a copy of the picture: the row being matched, and the next one, which starts
-    // as the picture's row and takes the diffused error in the same order of additions as before.
+                             const std::uint8_t* mask, std::uint8_t* out, Threading threading) const {
+    if (width <= 0 || height <= 0) return;
+    // Three rows instead of a copy of the picture: the row being matched (with the error from the row
+    // above), the next row as the picture has it, and the next row taking this row's error, in the same
+    // order of additions as a picture-sized buffer would.
     const auto rowValues = static_cast<std::size_t>(3 * width);
-    std::vector<float> current(rowValues), next(rowValues);
-    if (height > 0) rows(0, current.data());
+    std::array<std::vector<float>, 3> buffers;
+    for (auto& buffer : buffers)
+        buffer.resize(rowValues);
+    float* current = buffers[0].data();
+    float* source = buffers[1].data();
+    float* next = buffers[2].data();
+    rows(0, current);
+    if (height > 1) rows(1, source);
     const LabSearchGrid& grid = *grid_;
     const ColorSpace::CubeRootPieces& pieces = ColorSpace::cubeRootPieces();
-    for (std::int64_t y = 0; y < height; ++y) {
-        const std::int64_t dir = y % 2 == 0 ? 1 : -1;
+
+    // Row y's place in the picture and its buffers.
+    struct Pass {
+        std::int64_t dir;
+        std::size_t row;
+        bool below;
+        const std::uint8_t* mask;
+        const float* work;
+        const float* ahead;
+        float* into;
+    };
+    const auto pass = [&](std::int64_t y) {
         const auto row = static_cast<std::size_t>(y * width);
-        const bool below = y + 1 < height;
-        if (below) rows(y + 1, next.data());
-        const std::uint8_t* rowMask = mask ? mask + row : nullptr;
-        float* work = current.data();
-        float* ahead = next.data();
-        const auto pixelAhead = [&](std::int64_t x) {
-            const float* p = ahead + 3 * static_cast<std::size_t>(x);
-            return std::array<float, 3>{p[0], p[1], p[2]};
-        };
-        const auto storeAhead = [&](std::int64_t x, const std::array<float, 3>& v) {
-            std::copy_n(v.data(), 3, ahead + 3 * static_cast<std::size_t>(x));
-        };
-        // The share the previous pixel of this row passes to the current one, kept in registers: adding
-        // it when the pixel is read is the same single addition as adding it to the pixel in memory.
-        std::array<float, 3> carry = {0, 0, 0};
-        // The same for the next row: the pixel behind this one and the one under it stay in registers
-        // until all their shares are in, which arrive in the same order as added in memory. Masked pixels
-        // of the next row take shares too; nothing reads them.
-        std::array<float, 3> behind = {0, 0, 0};
-        std::array<float, 3> under = below && width > 0 ? pixelAhead(dir > 0 ? 0 : width - 1) : behind;
-        for (std::int64_t step = 0; step < width; ++step) {
-            const std::int64_t x = dir > 0 ? step : width - 1 - step;
-            const auto at = static_cast<std::size_t>(x);
-            const bool last = step + 1 == width;
-            if (rowMask && rowMask[at]) {
-                carry = {0, 0, 0};
-                if (!below) continue;
-                if (step > 0) storeAhead(x - dir, behind);
-                behind = under;
-                if (last)
-                    storeAhead(x, behind);
-                else
-                    under = pixelAhead(x + dir);
-                continue;
+        return Pass{y % 2 == 0 ? 1 : -1, row, y + 1 < height, mask ? mask + row : nullptr, current, source, next};
+    };
+    const auto pixelAhead = [](const Pass& p, std::int64_t x) {
+        const float* v = p.ahead + 3 * static_cast<std::size_t>(x);
+        return Error{v[0], v[1], v[2]};
+    };
+    const auto storeAhead = [](const Pass& p, std::int64_t x, const Error& v) {
+        std::copy_n(v.data(), 3, p.into + 3 * static_cast<std::size_t>(x));
+    };
+    // The state of a walk that begins at `step`, as at the start of the row.
+    const auto begin = [&](const Pass& p, std::int64_t step) {
+        Carried state;
+        if (p.below) state.under = pixelAhead(p, p.dir > 0 ? step : width - 1 - step);
+        return state;
+    };
+    // One pixel of a walk; its index and its shares of the next row are written when `write` holds.
+    const auto walk = [&](const Pass& p, std::int64_t step, Carried& state, auto write) -> Error {
+        const std::int64_t x = p.dir > 0 ? step : width - 1 - step;
+        const auto at = static_cast<std::size_t>(x);
+        const bool last = step + 1 == width;
+        // The share the previous pixel passes on (carry) is added as the pixel is read: the same single
+        // addition as adding it to the pixel in memory. The pixel behind and the one under stay in
+        // registers until all their shares are in. Masked pixels of the next row take shares too; nothing
+        // reads them.
+        if (p.mask && p.mask[at]) {
+            state.carry = {0, 0, 0};
+            if (p.below) {
+                if (write && step > 0) storeAhead(p, x - p.dir, state.behind);
+                state.behind = state.under;
+                if (!last) state.under = pixelAhead(p, x + p.dir);
+                else if (write) storeAhead(p, x, state.behind);
             }
-            const float* value = work + 3 * at;
-            const std::array<float, 3> c = {unit(value[0] + carry[0]), unit(value[1] + carry[1]),
-                                            unit(value[2] + carry[2])};
-            // The exact colour only where the approximate one leaves the answer in doubt: the same
-            // answer, without the exact cube roots' long wait on most pixels.
-            // The cell straight from the roots, beside the colour itself: the cell's list is what the pixel
-            // waits for longest.
-            const auto roots = ColorSpace::approximateRoots(c[0], c[1], c[2], pieces);
-            const auto guess = grid.nearestWithin(ColorSpace::labOfRoots(roots), grid.cellOfRoots(roots),
-                                                  ColorSpace::approximateOklabError);
-            std::int64_t position = guess.position;
-            if (!guess.sure) [[unlikely]]
-                position = exactMatch(c);
-            const Entry& entry = entries_[static_cast<std::size_t>(position)];
-            out[row + at] = entry.index;
-            const std::array<float, 3> error = {s * (c[0] - entry.r), s * (c[1] - entry.g),
-                                                s * (c[2] - entry.b)};
-            for (std::size_t k = 0; k < 3; ++k)
-                carry[k] = error[k] * (7.0f / 16);
-            if (!below) continue;
-            if (step > 0)
-                storeAhead(x - dir, {behind[0] + error[0] * (3.0f / 16), behind[1] + error[1] * (3.0f / 16),
-                                     behind[2] + error[2] * (3.0f / 16)});
-            for (std::size_t k = 0; k < 3; ++k)
-                behind[k] = under[k] + error[k] * (5.0f / 16);
-            if (last) {
-                storeAhead(x, behind);
-                continue;
-            }
-            under = pixelAhead(x + dir);
-            for (std::size_t k = 0; k < 3; ++k)
-                under[k] += error[k] * (1.0f / 16);
+            return {0, 0, 0};
         }
+        const float* value = p.work + 3 * at;
+        const std::array<float, 3> c = {unit(value[0] + state.carry[0]), unit(value[1] + state.carry[1]),
+                                        unit(value[2] + state.carry[2])};
+        // The exact colour only where the approximate one leaves the answer in doubt: the same answer,
+        // without the exact cube roots' long wait on most pixels. The cell straight from the roots, beside
+        // the colour itself: the cell's list is what the pixel waits for longest.
+        const auto roots = ColorSpace::approximateRoots(c[0], c[1], c[2], pieces);
+        const auto guess = grid.nearestWithin(ColorSpace::labOfRoots(roots), grid.cellOfRoots(roots),
+                                              ColorSpace::approximateOklabError);
+        std::int64_t position = guess.position;
+        if (!guess.sure) [[unlikely]]
+            position = exactMatch(c);
+        const Entry& entry = entries_[static_cast<std::size_t>(position)];
+        if (write) out[p.row + at] = entry.index;
+        const Error error = {s * (c[0] - entry.r), s * (c[1] - entry.g), s * (c[2] - entry.b)};
+        for (std::size_t k = 0; k < 3; ++k)
+            state.carry[k] = error[k] * (7.0f / 16);
+        if (!p.below) return error;
+        if (write && step > 0)
+            storeAhead(p, x - p.dir,
+                       {state.behind[0] + error[0] * (3.0f / 16), state.behind[1] + error[1] * (3.0f / 16),
+                        state.behind[2] + error[2] * (3.0f / 16)});
+        for (std::size_t k = 0; k < 3; ++k)
+            state.behind[k] = state.under[k] + error[k] * (5.0f / 16);
+        if (last) {
+            if (write) storeAhead(p, x, state.behind);
+            return error;
+        }
+        state.under = pixelAhead(p, x + p.dir);
+        for (std::size_t k = 0; k < 3; ++k)
+            state.under[k] += error[k] * (1.0f / 16);
+        return error;
+    };
+    constexpr std::true_type writing;
+    constexpr std::false_type warming;
+    // The next row's buffers, once this row is done.
+    const auto advance = [&](std::int64_t y) {
         std::swap(current, next);
+        if (y + 2 < height) rows(y + 2, source);
+    };
+
+    const std::int64_t segments =
+        threading == Threading::serial
+            ? 1
+            : std::clamp<std::int64_t>(width / segmentPixels, 1, static_cast<std::int64_t>(parallelWidth()));
+    if (segments == 1) {
+        for (std::int64_t y = 0; y < height; ++y) {
+            const Pass p = pass(y);
+            Carried state = begin(p, 0);
+            for (std::int64_t step = 0; step < width; ++step)
+                walk(p, step, state, writing);
+            advance(y);
+        }
+        return;
     }
+
+    // A long row is diffused in segments at once. Each segment but the first starts a little before its
+    // first pixel from no error at all: the error carried along a row shrinks by 7/16 × strength at every
+    // pixel while two walks pick the same colours, so by its first pixel the walk has almost always become,
+    // to the bit, the one coming from the left. That is then checked: the walk from the left goes on past
+    // the seam until it has made the same error as the segment's walk at two pixels in a row, from where on
+    // the two are one. Where they never meet it simply goes on, so every index is the one a single walk
+    // gives.
+    std::vector<std::int64_t> starts(static_cast<std::size_t>(segments) + 1);
+    for (std::int64_t j = 0; j <= segments; ++j)
+        starts[static_cast<std::size_t>(j)] = width * j / segments;
+    std::vector<Carried> ends(static_cast<std::size_t>(segments));
+    std::vector<Error> lastErrors(static_cast<std::size_t>(segments)), warmErrors(lastErrors.size());
+    // The error of every pixel as its segment's walk made it.
+    std::vector<Error> trail(static_cast<std::size_t>(width));
+
+    // Rows left to walk whole, after a row whose walks did not meet (patterns of flat colour can keep two
+    // walks apart for good); then segments are tried again.
+    std::int64_t wholeRows = 0;
+    constexpr std::int64_t wholeAfterMiss = 16;
+    const auto segment = [&](const Pass& p, std::size_t j) {
+        if (wholeRows > 0) {
+            if (j > 0) return;
+            Carried state = begin(p, 0);
+            for (std::int64_t step = 0; step < width; ++step)
+                walk(p, step, state, writing);
+            return;
+        }
+        const std::int64_t first = starts[j], end = starts[j + 1];
+        const std::int64_t from = j == 0 ? 0 : std::max<std::int64_t>(0, first - warmUp);
+        Carried state = begin(p, from);
+        Error error{};
+        for (std::int64_t step = from; step < first; ++step)
+            error = walk(p, step, state, warming);
+        warmErrors[j] = error;
+        for (std::int64_t step = first; step < end; ++step) {
+            error = walk(p, step, state, writing);
+            trail[static_cast<std::size_t>(step)] = error;
+        }
+        ends[j] = state;
+        lastErrors[j] = error;
+    };
+    // The walk from the left over each seam, writing over what the segment's walk wrote, until the two
+    // have met; the number of pixels it took.
+    const auto seams = [&](const Pass& p) {
+        std::size_t owner = 1;
+        Carried state = ends[0];
+        bool matched = same(lastErrors[0], warmErrors[1]);
+        std::int64_t walked = 0;
+        for (std::int64_t step = starts[1]; step < width; ++walked) {
+            const Error error = walk(p, step, state, writing);
+            const bool match = same(error, trail[static_cast<std::size_t>(step)]);
+            if (matched && match) {
+                // One walk from here on: the owner's end is the right one.
+                if (owner + 1 == static_cast<std::size_t>(segments)) return walked + 1;
+                state = ends[owner];
+                matched = same(lastErrors[owner], warmErrors[owner + 1]);
+                step = starts[++owner];
+                continue;
+            }
+            matched = match;
+            if (++step < width && step == starts[owner + 1]) matched = same(error, warmErrors[++owner]);
+        }
+        return walked;
+    };
+
+    // Every thread that joins takes the next segment of the next row, and waits for the row above to be
+    // done; whoever ends a row's last segment checks its seams and hands the row on. A taken segment
+    // always belongs to a running thread, so the caller alone still gets through the picture.
+    const auto items = static_cast<std::uint64_t>(height * segments);
+    std::atomic<std::uint64_t> taken{0}, finished{0};
+    std::atomic<std::int64_t> rowsDone{0};
+    parallelFor(static_cast<std::size_t>(segments), [&](std::size_t) {
+        for (std::uint64_t item = taken.fetch_add(1); item < items; item = taken.fetch_add(1)) {
+            const auto y = static_cast<std::int64_t>(item / static_cast<std::uint64_t>(segments));
+            awaitTurn([&] { return rowsDone.load(std::memory_order_acquire) >= y; });
+            const Pass p = pass(y);
+            segment(p, static_cast<std::size_t>(item % static_cast<std::uint64_t>(segments)));
+            if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 !=
+                static_cast<std::uint64_t>((y + 1) * segments))
+                continue;
+            if (wholeRows > 0) --wholeRows;
+            else if (seams(p) > width / 2) wholeRows = wholeAfterMiss;
+            advance(y);
+            rowsDone.store(y + 1, std::memory_order_release);
+        }
+    });
 }
 
 IndexedImage ColorQuantizer::quantize(const LinearImage& image, DitherMethod dither, float strength,
@@ -366,7 +521,7 @@ IndexedImage ColorQuantizer::quantize(const LinearImage& image, DitherMethod dit
             [&](std::int64_t y, float* into) {
                 std::copy_n(pixels + 3 * static_cast<std::size_t>(y * width), 3 * width, into);
             },
-            s, masked.empty() ? nullptr : masked.data(), out.data());
+            s, masked.empty() ? nullptr : masked.data(), out.data(), threading);
         break;
     }
 
@@ -392,7 +547,7 @@ IndexedImage ColorQuantizer::quantize(const RGBAImage& picture, DitherMethod dit
             LinearImage::decode(picture.pixels.data() + 4 * static_cast<std::size_t>(y * picture.width),
                                 static_cast<std::size_t>(picture.width), into);
         },
-        unit(strength), nullptr, out.data());
+        unit(strength), nullptr, out.data(), Threading::parallel);
     return IndexedImage(picture.width, picture.height, std::move(out));
 }
 

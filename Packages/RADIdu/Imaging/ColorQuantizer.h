@@ -43,7 +43,8 @@ public:
         std::uint8_t index = 0;
     };
 
-    // Whether quantize may spread independent rows over the shared thread pool.
+    // Whether quantize may spread its work over the shared thread pool: independent rows, or for
+    // Floyd–Steinberg the segments of a long row (with the same indices as one walk along it).
     enum class Threading { parallel, serial };
 
     // Reads the palette's colours (256 black ones when it cannot be read) and keeps the allowed ones.
@@ -105,9 +106,9 @@ private:
     // Writes row y of a picture, 3 * width linear values, into the given place.
     using RowSource = std::function<void(std::int64_t y, float* into)>;
     // Floyd–Steinberg error diffusion over a picture given row by row, strength in 0 ... 1, masked pixels
-    // (mask may be null) skipped.
+    // (mask may be null) skipped; long rows in parallel segments unless serial.
     void diffuse(std::int64_t width, std::int64_t height, const RowSource& rows, float strength,
-                 const std::uint8_t* mask, std::uint8_t* out) const;
+                 const std::uint8_t* mask, std::uint8_t* out, Threading threading) const;
 
     // Matches a row of targets, skipping masked ones, and writes their palette indices.
     void matchRow(std::span<const ColorSpace::Lab> labs, const std::uint8_t* masked, std::uint8_t* out) const;

@@ -299,6 +299,56 @@ TEST(ColorQuantizer, FloydSteinbergGivesThePlainIndices) {
     }
 }
 
+TEST(ColorQuantizer, FloydSteinbergOverLongRowsInSegmentsGivesTheIndicesOfOneWalk) {
+    using Threading = ColorQuantizer::Threading;
+    const ColorQuantizer quake(radidu::testing::gamePalette("Quake"), indices(0, 223));
+    const auto bw = blackAndWhite();
+    const LinearImage photo = LinearImage(radidu::testing::photoLike(640, 3)).cropped(640, 20);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> anything(0.0f, 1.0f);
+    std::vector<float> noisy(3 * 480 * 9);
+    for (auto& v : noisy)
+        v = anything(random);
+    struct Case {
+        const char* name;
+        const ColorQuantizer& quantizer;
+        LinearImage image;
+        bool plain;
+    };
+    const std::vector<Case> cases = {
+        {"photo", quake, photo, true},
+        // One flat grey in black and white dithers to a fixed pattern, which walks begun apart may keep
+        // out of step for good.
+        {"flat grey", bw, greys(1000, 20, std::vector<float>(20000, 0.5f)), true},
+        {"noise", quake, LinearImage(480, 9, noisy), false},
+        {"one row", quake, photo.cropped(640, 1), true},
+        {"just two segments", quake, photo.cropped(320, 4), false},
+        {"just one segment", quake, photo.cropped(319, 4), false},
+    };
+    for (const auto& c : cases)
+        for (const float strength : {0.0f, 0.5f, 1.0f}) {
+            const auto serial = c.quantizer.quantize(c.image, DitherMethod::floydSteinberg, strength,
+                                                     std::nullopt, Threading::serial);
+            EXPECT_EQ(c.quantizer.quantize(c.image, DitherMethod::floydSteinberg, strength, std::nullopt,
+                                           Threading::parallel),
+                      serial)
+                << c.name << " at " << strength;
+            if (c.plain) {
+                EXPECT_EQ(pixelsOf(serial), plainFloydSteinberg(c.quantizer, c.image, strength))
+                    << c.name << " at " << strength;
+            }
+        }
+
+    // Clear pixels in runs across the seams and a clear row: they neither take nor pass error.
+    std::vector<bool> clear(static_cast<std::size_t>(photo.pixelCount()));
+    for (std::int64_t y = 0; y < photo.height; ++y)
+        for (std::int64_t x = 0; x < photo.width; ++x)
+            clear[static_cast<std::size_t>(y * photo.width + x)] = y == 7 || (x / 37 + y) % 3 == 0;
+    const ColorQuantizer::Transparency transparency{clear, 255};
+    EXPECT_EQ(quake.quantize(photo, DitherMethod::floydSteinberg, 0.5f, transparency, Threading::parallel),
+              quake.quantize(photo, DitherMethod::floydSteinberg, 0.5f, transparency, Threading::serial));
+}
+
 TEST(ColorQuantizer, MaskedPixelsNeitherTakeNorPassErrorAndGetTheTransparentIndex) {
     const auto quantizer = blackAndWhite();
     // 0.3 turns white and would pass its error on; 0.35 alone turns white.
