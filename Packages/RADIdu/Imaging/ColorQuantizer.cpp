@@ -439,18 +439,28 @@ void ColorQuantizer::diffuse(std::int64_t width, std::int64_t height, const RowS
     const auto items = static_cast<std::uint64_t>(height * segments);
     std::atomic<std::uint64_t> taken{0}, finished{0};
     std::atomic<std::int64_t> rowsDone{0};
+    // Set when a thread fails (out of memory), so that none waits for a row that will never be done.
+    std::atomic<bool> failed{false};
     parallelFor(static_cast<std::size_t>(segments), [&](std::size_t) {
         for (std::uint64_t item = taken.fetch_add(1); item < items; item = taken.fetch_add(1)) {
             const auto y = static_cast<std::int64_t>(item / static_cast<std::uint64_t>(segments));
-            awaitTurn([&] { return rowsDone.load(std::memory_order_acquire) >= y; });
-            const Pass p = pass(y);
-            segment(p, static_cast<std::size_t>(item % static_cast<std::uint64_t>(segments)));
-            if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 !=
-                static_cast<std::uint64_t>((y + 1) * segments))
-                continue;
-            if (wholeRows > 0) --wholeRows;
-            else if (seams(p) > width / 2) wholeRows = wholeAfterMiss;
-            advance(y);
+            awaitTurn([&] {
+                return rowsDone.load(std::memory_order_acquire) >= y || failed.load(std::memory_order_relaxed);
+            });
+            if (failed.load(std::memory_order_relaxed)) return;
+            try {
+                const Pass p = pass(y);
+                segment(p, static_cast<std::size_t>(item % static_cast<std::uint64_t>(segments)));
+                if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 !=
+                    static_cast<std::uint64_t>((y + 1) * segments))
+                    continue;
+                if (wholeRows > 0) --wholeRows;
+                else if (seams(p) > width / 2) wholeRows = wholeAfterMiss;
+                advance(y);
+            } catch (...) {
+                failed.store(true, std::memory_order_relaxed);
+                throw;
+            }
             rowsDone.store(y + 1, std::memory_order_release);
         }
     });
