@@ -347,6 +347,11 @@ void ColorQuantizer::diffuse(std::int64_t width, std::int64_t height, const RowS
     };
     constexpr std::true_type writing;
     constexpr std::false_type warming;
+    const auto wholeRow = [&](const Pass& p) {
+        Carried state = begin(p, 0);
+        for (std::int64_t step = 0; step < width; ++step)
+            walk(p, step, state, writing);
+    };
     // The next row's buffers, once this row is done.
     const auto advance = [&](std::int64_t y) {
         std::swap(current, next);
@@ -359,10 +364,7 @@ void ColorQuantizer::diffuse(std::int64_t width, std::int64_t height, const RowS
             : std::clamp<std::int64_t>(width / segmentPixels, 1, static_cast<std::int64_t>(parallelWidth()));
     if (segments == 1) {
         for (std::int64_t y = 0; y < height; ++y) {
-            const Pass p = pass(y);
-            Carried state = begin(p, 0);
-            for (std::int64_t step = 0; step < width; ++step)
-                walk(p, step, state, writing);
+            wholeRow(pass(y));
             advance(y);
         }
         return;
@@ -389,10 +391,7 @@ void ColorQuantizer::diffuse(std::int64_t width, std::int64_t height, const RowS
     constexpr std::int64_t wholeAfterMiss = 16;
     const auto segment = [&](const Pass& p, std::size_t j) {
         if (wholeRows > 0) {
-            if (j > 0) return;
-            Carried state = begin(p, 0);
-            for (std::int64_t step = 0; step < width; ++step)
-                walk(p, step, state, writing);
+            if (j == 0) wholeRow(p);
             return;
         }
         const std::int64_t first = starts[j], end = starts[j + 1];
