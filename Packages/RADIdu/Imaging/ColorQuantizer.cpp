@@ -77,12 +77,11 @@ public:
     }
 
     // The byte whose linear value is exactly v (in 0 ... 1), or -1.
-    static int byteOf(float v) {
-        const auto& finder = byteFinder();
-        const std::uint32_t key = (std::bit_cast<std::uint32_t>(v) >> keyShift) - finder.firstKey;
-        if (key >= finder.bytes.size()) return v == 0 ? 0 : -1;
-        const int byte = finder.bytes[key];
-        return byte >= 0 && ColorSpace::linearTable()[static_cast<std::size_t>(byte)] == v ? byte : -1;
+    int byteOf(float v) const {
+        const std::uint32_t key = (std::bit_cast<std::uint32_t>(v) >> keyShift) - finder_.firstKey;
+        if (key >= finder_.bytes.size()) return v == 0 ? 0 : -1;
+        const int byte = finder_.bytes[key];
+        return byte >= 0 && linear_[static_cast<std::size_t>(byte)] == v ? byte : -1;
     }
 
     float dithered(std::size_t matrixRow, std::size_t matrixColumn, int byte) const {
@@ -114,6 +113,9 @@ private:
     }
 
     std::array<std::array<float, 256>, 16> values_;
+    // Fetched once, not at every look-up.
+    const Finder& finder_ = byteFinder();
+    const std::array<float, 256>& linear_ = ColorSpace::linearTable();
 };
 
 void forRows(std::int64_t width, std::int64_t height, ColorQuantizer::Threading threading,
