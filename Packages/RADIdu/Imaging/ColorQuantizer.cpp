@@ -360,10 +360,11 @@ void ColorQuantizer::diffuse(std::int64_t width, std::int64_t height, const RowS
         if (y + 2 < height) rows(y + 2, source);
     };
 
+    // The pool only where it will be used: starting its threads costs a small picture more than it gains.
     const std::int64_t segments =
-        threading == Threading::serial
+        threading == Threading::serial || width < 2 * segmentPixels
             ? 1
-            : std::clamp<std::int64_t>(width / segmentPixels, 1, static_cast<std::int64_t>(parallelWidth()));
+            : std::min(width / segmentPixels, static_cast<std::int64_t>(parallelWidth()));
     if (segments == 1) {
         for (std::int64_t y = 0; y < height; ++y) {
             wholeRow(pass(y));
