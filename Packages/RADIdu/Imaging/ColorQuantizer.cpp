@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <limits>
-#include <atomic>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -280,7 +280,8 @@ void ColorQuantizer::diffuse(std::int64_t width, std::int64_t height, const RowS
     };
     const auto pass = [&](std::int64_t y) {
         const auto row = static_cast<std::size_t>(y * width);
-        return Pass{y % 2 == 0 ? 1 : -1, row, y + 1 < height, mask ? mask + row : nullptr, current, source, next};
+        return Pass{y % 2 == 0 ? 1 : -1, row, y + 1 < height, mask ? mask + row : nullptr,
+                    current, source, next};
     };
     const auto pixelAhead = [](const Pass& p, std::int64_t x) {
         const float* v = p.ahead + 3 * static_cast<std::size_t>(x);
@@ -295,8 +296,11 @@ void ColorQuantizer::diffuse(std::int64_t width, std::int64_t height, const RowS
         if (p.below) state.under = pixelAhead(p, p.dir > 0 ? step : width - 1 - step);
         return state;
     };
-    // One pixel of a walk; its index and its shares of the next row are written when `write` holds.
-    const auto walk = [&](const Pass& p, std::int64_t step, Carried& state, auto write) -> Error {
+    // One pixel of a walk; its index and its shares of the next row are written when `write` holds. Always
+    // inlined: called from several places, it would otherwise be a call whose state goes through memory,
+    // on the chain from one pixel to the next.
+    const auto walk = [&](const Pass& p, std::int64_t step, Carried& state,
+                          auto write) __attribute__((always_inline)) -> Error {
         const std::int64_t x = p.dir > 0 ? step : width - 1 - step;
         const auto at = static_cast<std::size_t>(x);
         const bool last = step + 1 == width;
