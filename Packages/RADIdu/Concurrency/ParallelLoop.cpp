@@ -19,9 +19,7 @@ namespace {
 template <typename Done> bool awaitAwake(std::chrono::microseconds patience, Done done) {
     const auto until = std::chrono::steady_clock::now() + patience;
     for (unsigned round = 1; !done(); ++round) {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
+        spinPause();
         if (round % 64 == 0 && std::chrono::steady_clock::now() >= until) return done();
     }
     return true;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace radidu {
@@ -23,6 +24,22 @@ void parallelForRuns(std::size_t count, std::size_t run,
 
 // The number of threads a parallel loop may use (workers plus the caller).
 std::size_t parallelWidth();
+
+// One short pause of a thread that waits awake, easing the core for its sibling.
+inline void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Waits, awake, until `ready()` holds: for a turn a few microseconds away, far less than a sleep and a wake.
+// Yields now and then, in case the thread that holds the turn has lost its processor.
+template <typename Ready> void awaitTurn(Ready ready) {
+    for (unsigned round = 1; !ready(); ++round) {
+        spinPause();
+        if (round % 1024 == 0) std::this_thread::yield();
+    }
+}
 
 // Held while a thread runs several parallel loops in quick succession with short stretches of its own work
 // between them (a pass over a WAD's lumps, a few hundred microseconds on one thread, the next pass): the

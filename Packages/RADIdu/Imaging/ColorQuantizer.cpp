@@ -9,7 +9,6 @@
 #include <bit>
 #include <limits>
 #include <mutex>
-#include <thread>
 #include <type_traits>
 
 namespace radidu {
@@ -39,17 +38,6 @@ using Error = std::array<float, 3>;
 struct Carried {
     Error carry{}, behind{}, under{};
 };
-
-// Waits, awake, until `ready()` holds: a turn is a few microseconds away, far less than a sleep and a wake.
-template <typename Ready> void awaitTurn(Ready ready) {
-    for (unsigned round = 1; !ready(); ++round) {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-        // A thread that holds the turn may have lost its processor: let it have one.
-        if (round % 1024 == 0) std::this_thread::yield();
-    }
-}
 
 bool same(const Error& a, const Error& b) {
     return std::bit_cast<std::array<std::uint32_t, 3>>(a) == std::bit_cast<std::array<std::uint32_t, 3>>(b);
