@@ -1,8 +1,8 @@
 // texelforge-actions: the actions on texture WADs without a window. A thin main over
 // ShortcutCommandLine::run(), on a QCoreApplication: no display needed.
 
-#include "App/AppSettings.h"
 #include "Shortcuts/ShortcutCommandLine.h"
+#include "Support/AppSettings.h"
 
 #include <QCoreApplication>
 #include <QFile>

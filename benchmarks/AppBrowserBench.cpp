@@ -6,13 +6,13 @@
 // search that hid them all cleared) applied, and one screen of rows painted with their thumbnails; the budget
 // is 50 ms.
 
-#include "App/WorkQueues.h"
 #include "Document/DocumentController.h"
 #include "Document/DocumentModel.h"
 #include "Document/OpenDocuments.h"
 #include "Document/WADDocument.h"
 #include "Grid/TextureGridView.h"
 #include "List/TextureListView.h"
+#include "Support/WorkQueues.h"
 #include "Views/MainWindow.h"
 
 #include "RADIdu/Formats/FormatRegistry.h"

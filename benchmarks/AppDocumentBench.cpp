@@ -2,9 +2,9 @@
 // write, then put in place with a flushed copy and a rename), against a plain read and a plain copy of the
 // same file. Both reads use warm memory (see PlainFileIO.h).
 
-#include "App/WorkQueues.h"
 #include "Document/DocumentController.h"
 #include "Document/WADDocument.h"
+#include "Support/WorkQueues.h"
 
 #include "RADIdu/Formats/FormatRegistry.h"
 

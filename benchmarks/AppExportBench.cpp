@@ -2,7 +2,7 @@
 // without their mip levels into an empty folder: encoding ahead on the user-initiated pool against one
 // texture after another. The pool should be at least 3 × as fast, and under 2 s.
 
-#include "App/WorkQueues.h"
+#include "Support/WorkQueues.h"
 #include "Transfer/ExportController.h"
 
 #include "RADIdu/Games/GameProfileRegistry.h"

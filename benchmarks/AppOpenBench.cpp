@@ -4,10 +4,10 @@
 // background are done. Against a plain read of the same bytes (both into warm memory, see
 // PlainFileIO.h).
 
-#include "App/WorkQueues.h"
 #include "Document/DocumentController.h"
 #include "Document/DocumentModel.h"
 #include "Document/WADDocument.h"
+#include "Support/WorkQueues.h"
 
 #include "RADIdu/Formats/FormatRegistry.h"
 

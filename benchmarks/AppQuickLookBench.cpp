@@ -5,8 +5,6 @@
 // must stay under 16.7 ms, and no tick may start a render. The counters "worst_ms" and "p99_ms" are the
 // slowest and the 99th percentile tick; "renders" counts renders started by ticks.
 
-#include "App/SettingsStore.h"
-#include "App/WorkQueues.h"
 #include "Document/DocumentModel.h"
 #include "Document/WADDocument.h"
 #include "Preview/CanvasContent.h"
@@ -15,6 +13,8 @@
 #include "Preview/QuickLookController.h"
 #include "Preview/QuickLookRenderer.h"
 #include "Preview/QuickLookView.h"
+#include "Support/SettingsStore.h"
+#include "Support/WorkQueues.h"
 
 #include "RADIdu/Games/GameProfileRegistry.h"
 

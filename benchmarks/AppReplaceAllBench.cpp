@@ -2,9 +2,9 @@
 // replacing the texture of its name (the insertion, its conflicts, the answer for all, and the edit applied
 // with its derived state). The budget is 50 ms.
 
-#include "App/WorkQueues.h"
 #include "Document/DocumentModel.h"
 #include "Document/WADDocument.h"
+#include "Support/WorkQueues.h"
 
 #include "RADIdu/Games/GameProfileRegistry.h"
 

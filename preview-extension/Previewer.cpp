@@ -6,7 +6,7 @@
 #include "SheetView.h"
 #include "ViewAppearance.h"
 
-#include "App/AppIcon.h"
+#include "Style/AppIcon.h"
 
 #include <QApplication>
 #include <QFile>

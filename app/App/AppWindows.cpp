@@ -1,8 +1,8 @@
 #include "App/AppWindows.h"
 
-#include "App/SettingsView.h"
 #include "Manual/ManualBrowser.h"
 #include "Manual/ManualWindow.h"
+#include "Settings/SettingsView.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

@@ -1,8 +1,8 @@
 #include "App/DesktopPanels.h"
 
-#include "App/ContentType.h"
 #include "Import/MapImport.h"
 #include "Platform/Text.h"
+#include "Support/ContentType.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>

@@ -2,13 +2,13 @@
 
 #include "App/FocusedDocument.h"
 #include "App/Panels.h"
-#include "App/WorkQueues.h"
 #include "Document/BackgroundWork.h"
 #include "Document/DocumentError.h"
 #include "Document/DocumentModel.h"
 #include "Document/RecentDocuments.h"
 #include "Platform/FileError.h"
 #include "Platform/Text.h"
+#include "Support/WorkQueues.h"
 #include "Views/MainWindow.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,6 @@
 #include "App/TexelforgeApp.h"
 
-#include "App/AppIcon.h"
 #include "App/DesktopPanels.h"
-#include "App/PerformanceLog.h"
 #include "App/TextureMenuItems.h"
 #include "Browser/BrowserActions.h"
 #include "ContactSheet/ContactSheetController.h"
@@ -16,6 +14,8 @@
 #include "Platform/Text.h"
 #include "Preview/QuickLookController.h"
 #include "Shortcuts/SocketDocumentStates.h"
+#include "Style/AppIcon.h"
+#include "Support/PerformanceLog.h"
 #include "Transfer/ExportController.h"
 #include "Transfer/LumpPromiseWriter.h"
 

@@ -8,11 +8,11 @@
 #include "App/AppCommands.h"
 #include "App/AppWindows.h"
 #include "App/DocumentWindows.h"
-#include "App/Lazy.h"
-#include "App/UpdateController.h"
 #include "Document/OpenDocuments.h"
 #include "Document/SaveFiles.h"
 #include "Manual/ManualBrowser.h"
+#include "Support/Lazy.h"
+#include "Updates/UpdateController.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #include "App/ViewMenuItems.h"
 
-#include "App/AppSettings.h"
 #include "Browser/BrowserLayout.h"
 #include "Browser/TextureBrowserFactory.h"
 #include "Document/DocumentModel.h"
 #include "Document/GridSortOrder.h"
+#include "Support/AppSettings.h"
 #include "Views/GamePicker.h"
 
 #include <QAction>

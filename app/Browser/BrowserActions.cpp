@@ -1,10 +1,10 @@
 #include "Browser/BrowserActions.h"
 
-#include "App/Beep.h"
 #include "Browser/PreviewConnection.h"
 #include "ContactSheet/ContactSheetRequest.h"
 #include "Document/DocumentModel.h"
 #include "Platform/Text.h"
+#include "Style/Beep.h"
 #include "Transfer/LumpPromiseProvider.h"
 #include "Transfer/LumpPromiseWriter.h"
 #include "Views/MainWindow.h"

@@ -7,9 +7,9 @@
 // keeps its own buffer, cleared after a second without typing on a steady clock; it belongs to this
 // object, so switching browsers starts afresh. Main thread; throws nothing.
 
-#include "App/StandardEdit.h"
 #include "Browser/TextureBrowser.h"
 #include "Document/GridCommand.h"
+#include "Style/StandardEdit.h"
 
 #include "TexelforgeKit/Sheets/ContactSheetOptions.h"
 

@@ -5,11 +5,11 @@
 // edit actions and drags to the browser actions, which it makes. Which tiles or rows are shown, their
 // thumbnails and where a texture is placed stay each view's own. Main thread; throws nothing.
 
-#include "App/StandardEdit.h"
 #include "Browser/BrowserActions.h"
 #include "Browser/TextureBrowser.h"
 #include "Browser/VisibleLumpsModel.h"
 #include "Document/DocumentModel.h"
+#include "Style/StandardEdit.h"
 
 #include "RADIdu/Model/Lump.h"
 

@@ -1,8 +1,8 @@
 #include "Browser/TextureBrowserFactory.h"
 
-#include "App/AppSettings.h"
 #include "Grid/TextureGridView.h"
 #include "List/TextureListView.h"
+#include "Support/AppSettings.h"
 #include "Transfer/DropScrollView.h"
 
 namespace texelforge::TextureBrowserFactory {

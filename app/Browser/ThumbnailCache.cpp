@@ -1,6 +1,6 @@
 #include "Browser/ThumbnailCache.h"
 
-#include "App/PerformanceLog.h"
+#include "Support/PerformanceLog.h"
 
 #include <QFutureWatcher>
 #include <QObject>

@@ -8,7 +8,7 @@
 // Callers get a future (waiting for it never runs the work elsewhere), or their answer on their own
 // thread. Callable from any thread; throws nothing.
 
-#include "App/CancelToken.h"
+#include "Support/CancelToken.h"
 
 #include "TexelforgeKit/Rendering/TextureRendering.h"
 

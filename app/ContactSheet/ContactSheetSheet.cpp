@@ -1,11 +1,11 @@
 #include "ContactSheet/ContactSheetSheet.h"
 
-#include "App/Theme.h"
-#include "App/WorkQueues.h"
 #include "ContactSheet/ContactSheetPager.h"
 #include "ContactSheet/ContactSheetPreviewBox.h"
 #include "Document/BackgroundWork.h"
 #include "Document/DocumentModel.h"
+#include "Style/Theme.h"
+#include "Support/WorkQueues.h"
 #include "Views/GammaSlider.h"
 #include "Views/SegmentedPicker.h"
 #include "Views/TextStyle.h"

@@ -1,11 +1,11 @@
 #include "Document/DocumentModel.h"
 
-#include "App/AppSettings.h"
-#include "App/PerformanceLog.h"
-#include "App/WorkQueues.h"
 #include "Document/BackgroundWork.h"
 #include "Document/ContainerReplacement.h"
 #include "Platform/Text.h"
+#include "Support/AppSettings.h"
+#include "Support/PerformanceLog.h"
+#include "Support/WorkQueues.h"
 
 #include "TexelforgeKit/Ordering/AnimationOrder.h"
 #include "TexelforgeKit/Ordering/TextureCategory.h"

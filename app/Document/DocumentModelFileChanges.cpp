@@ -2,11 +2,11 @@
 
 #include "Document/DocumentModel.h"
 
-#include "App/WorkQueues.h"
 #include "Document/BackgroundWork.h"
 #include "Platform/FileError.h"
 #include "Platform/FileIO.h"
 #include "Platform/Text.h"
+#include "Support/WorkQueues.h"
 
 #include "RADIdu/Formats/FormatRegistry.h"
 #include "RADIdu/Formats/WADError.h"

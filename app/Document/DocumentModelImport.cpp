@@ -3,14 +3,14 @@
 
 #include "Document/DocumentModel.h"
 
-#include "App/ContentType.h"
-#include "App/Continuation.h"
-#include "App/WorkQueues.h"
 #include "Import/ImportFileCollector.h"
 #include "Import/ImportPreferences.h"
 #include "Import/ImportSession.h"
 #include "Platform/Text.h"
 #include "Platform/TreeRemoval.h"
+#include "Support/ContentType.h"
+#include "Support/Continuation.h"
+#include "Support/WorkQueues.h"
 
 #include <QFileInfo>
 #include <QMimeData>

@@ -4,11 +4,11 @@
 #include "Document/DocumentController.h"
 #include "Document/DocumentModel.h"
 
-#include "App/WorkQueues.h"
 #include "Document/BackgroundWork.h"
 #include "Maps/ListedWADs.h"
 #include "Maps/MapWatcher.h"
 #include "Platform/Text.h"
+#include "Support/WorkQueues.h"
 
 #include <QMetaObject>
 #include <QPromise>

@@ -4,8 +4,8 @@
 // as settings keys. At most `limit` files are remembered; the oldest entries go first. A stored value counts
 // only when its type is exactly `Value`. Main thread only; throws nothing.
 
-#include "App/SettingsStore.h"
 #include "Platform/Text.h"
+#include "Support/SettingsStore.h"
 
 #include <QDateTime>
 #include <QVariant>

@@ -1,8 +1,8 @@
 #include "Document/RecentDocuments.h"
 
-#include "App/AppSettings.h"
-#include "App/SettingsStore.h"
 #include "Platform/Text.h"
+#include "Support/AppSettings.h"
+#include "Support/SettingsStore.h"
 
 #include <QStringList>
 

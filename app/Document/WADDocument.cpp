@@ -1,11 +1,11 @@
 #include "Document/WADDocument.h"
 
-#include "App/AppSettings.h"
-#include "App/PerformanceLog.h"
-#include "App/WorkQueues.h"
 #include "Document/DocumentError.h"
 #include "Platform/FileError.h"
 #include "Platform/FileIO.h"
+#include "Support/AppSettings.h"
+#include "Support/PerformanceLog.h"
+#include "Support/WorkQueues.h"
 
 #include "RADIdu/Binary/Hasher.h"
 #include "RADIdu/Formats/FormatRegistry.h"

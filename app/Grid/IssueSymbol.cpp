@@ -1,6 +1,6 @@
 #include "Grid/IssueSymbol.h"
 
-#include "App/Theme.h"
+#include "Style/Theme.h"
 
 #include "TexelforgeKit/Text/LumpDescription.h"
 

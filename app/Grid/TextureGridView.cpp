@@ -1,8 +1,8 @@
 #include "Grid/TextureGridView.h"
 
-#include "App/AppSettings.h"
-#include "App/PerformanceLog.h"
 #include "Browser/BrowserSelection.h"
+#include "Support/AppSettings.h"
+#include "Support/PerformanceLog.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

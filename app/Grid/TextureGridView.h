@@ -7,7 +7,6 @@
 // context menu, the edit actions, drags and the commands go through the browser actions it shares with the
 // list, what both do alike through its BrowserViewSupport. Main thread; throws nothing.
 
-#include "App/StandardEdit.h"
 #include "Browser/BrowserActions.h"
 #include "Browser/BrowserViewSupport.h"
 #include "Browser/TextureBrowser.h"
@@ -15,6 +14,7 @@
 #include "Document/DocumentModel.h"
 #include "Grid/TextureItem.h"
 #include "Grid/TextureItemDelegate.h"
+#include "Style/StandardEdit.h"
 #include "Transfer/LumpDragSource.h"
 
 #include <QListView>

@@ -1,6 +1,6 @@
 #include "Grid/TextureItem.h"
 
-#include "App/PerformanceLog.h"
+#include "Support/PerformanceLog.h"
 
 namespace texelforge {
 

@@ -4,7 +4,7 @@
 // still the tile's and was not cancelled; reusing the tile or scrolling it away cancels it. Main thread;
 // throws nothing.
 
-#include "App/CancelToken.h"
+#include "Support/CancelToken.h"
 
 #include "RADIdu/Model/UUID.h"
 

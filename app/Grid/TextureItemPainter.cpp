@@ -1,6 +1,6 @@
 #include "Grid/TextureItemPainter.h"
 
-#include "App/SystemSymbol.h"
+#include "Style/SystemSymbol.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #include "Import/ImportFileCollector.h"
 
-#include "App/ContentType.h"
 #include "Platform/Text.h"
+#include "Support/ContentType.h"
 
 #include "TexelforgeKit/Ordering/NameRanks.h"
 

@@ -1,7 +1,7 @@
 #include "Import/ImportItemDelegate.h"
 
-#include "App/Theme.h"
 #include "Import/ImportItemListModel.h"
+#include "Style/Theme.h"
 #include "Views/FittedImage.h"
 #include "Views/TextStyle.h"
 

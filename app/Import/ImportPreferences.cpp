@@ -1,6 +1,6 @@
 #include "Import/ImportPreferences.h"
 
-#include "App/AppSettings.h"
+#include "Support/AppSettings.h"
 
 #include <nlohmann/json.hpp>
 

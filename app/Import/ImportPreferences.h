@@ -4,7 +4,7 @@
 // not decode, reads as the defaults (absent keys of an older version take theirs); nothing is written back.
 // Any thread. Throws nothing.
 
-#include "App/SettingsStore.h"
+#include "Support/SettingsStore.h"
 
 #include "RADIdu/Imaging/ImportOptions.h"
 

@@ -1,6 +1,6 @@
 #include "Import/ImportPreviewBox.h"
 
-#include "App/Theme.h"
+#include "Style/Theme.h"
 #include "Views/Checkerboard.h"
 #include "Views/FittedImage.h"
 #include "Views/PixelImage.h"

@@ -1,10 +1,10 @@
 #include "Import/ImportSession.h"
 
-#include "App/Continuation.h"
-#include "App/WorkQueues.h"
 #include "Import/ParallelRunner.h"
 #include "Platform/Text.h"
 #include "Platform/TreeRemoval.h"
+#include "Support/Continuation.h"
+#include "Support/WorkQueues.h"
 
 #include "TexelforgeKit/Imaging/ImageBridge.h"
 #include "TexelforgeKit/Text/LumpDescription.h"

@@ -1,10 +1,10 @@
 #include "Import/ImportSheet.h"
 
-#include "App/Theme.h"
 #include "Document/DocumentModel.h"
 #include "Import/ImportItemList.h"
 #include "Import/ItemDetail.h"
 #include "Platform/Text.h"
+#include "Style/Theme.h"
 #include "Views/ContentUnavailableView.h"
 #include "Views/TextStyle.h"
 

@@ -1,10 +1,10 @@
 #include "Import/ItemDetail.h"
 
-#include "App/Continuation.h"
-#include "App/Theme.h"
 #include "Import/ImportOptionTexts.h"
 #include "Import/ImportPreviewBox.h"
 #include "Platform/Text.h"
+#include "Style/Theme.h"
+#include "Support/Continuation.h"
 #include "Views/TextStyle.h"
 
 #include "RADIdu/Games/UnicodeText.h"

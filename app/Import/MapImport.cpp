@@ -1,9 +1,9 @@
 #include "Import/MapImport.h"
 
-#include "App/ContentType.h"
 #include "Document/GameNames.h"
 #include "Platform/FileIO.h"
 #include "Platform/Text.h"
+#include "Support/ContentType.h"
 
 #include "TexelforgeKit/Text/ListText.h"
 

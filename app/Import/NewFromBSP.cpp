@@ -1,8 +1,8 @@
 #include "Import/NewFromBSP.h"
 
-#include "App/Continuation.h"
-#include "App/WorkQueues.h"
 #include "Import/MapImport.h"
+#include "Support/Continuation.h"
+#include "Support/WorkQueues.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>

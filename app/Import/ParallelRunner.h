@@ -7,8 +7,8 @@
 // copies it owns; everything else runs on the main thread, and nothing runs any more once the context is
 // gone. Call on the main thread. Throws nothing: a piece that throws gives a default result.
 
-#include "App/Continuation.h"
-#include "App/WorkQueues.h"
+#include "Support/Continuation.h"
+#include "Support/WorkQueues.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "List/ListCellView.h"
 
-#include "App/SystemSymbol.h"
 #include "Grid/TextureItemContent.h"
 #include "Grid/TextureItemPainter.h"
+#include "Style/SystemSymbol.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

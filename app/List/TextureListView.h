@@ -6,13 +6,13 @@
 // Keys, double-clicks, the context menu, the edit actions, drags and the commands go through the browser
 // actions the grid has too, what both do alike through its BrowserViewSupport. Main thread; throws nothing.
 
-#include "App/StandardEdit.h"
 #include "Browser/BrowserActions.h"
 #include "Browser/BrowserViewSupport.h"
 #include "Browser/TextureBrowser.h"
 #include "Document/DocumentModel.h"
 #include "List/ListCellView.h"
 #include "List/ListTableModel.h"
+#include "Style/StandardEdit.h"
 #include "Transfer/LumpDragSource.h"
 
 #include <QTableView>

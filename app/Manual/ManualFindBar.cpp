@@ -1,6 +1,6 @@
 #include "Manual/ManualFindBar.h"
 
-#include "App/SymbolIcon.h"
+#include "Style/SymbolIcon.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

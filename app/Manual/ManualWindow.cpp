@@ -1,9 +1,9 @@
 #include "Manual/ManualWindow.h"
 
-#include "App/SymbolIcon.h"
 #include "Manual/ManualBrowser.h"
 #include "Manual/ManualFindBar.h"
 #include "Manual/ManualPageView.h"
+#include "Style/SymbolIcon.h"
 
 #include <QAction>
 #include <QToolBar>

@@ -1,11 +1,11 @@
 #include "Maps/ListedWADList.h"
 
-#include "App/SystemSymbol.h"
-#include "App/WorkQueues.h"
 #include "Document/BackgroundWork.h"
 #include "Document/DocumentModel.h"
 #include "Document/OpenDocuments.h"
 #include "Platform/Text.h"
+#include "Style/SystemSymbol.h"
+#include "Support/WorkQueues.h"
 #include "Views/TextStyle.h"
 
 #include <QBoxLayout>

@@ -1,11 +1,11 @@
 #include "Maps/ListedWADs.h"
 
-#include "App/AppSettings.h"
 #include "Document/DocumentController.h"
 #include "Document/DocumentModel.h"
 #include "Document/OpenDocuments.h"
 #include "Maps/FilePanel.h"
 #include "Platform/Text.h"
+#include "Support/AppSettings.h"
 
 #include "RADIdu/Games/UnicodeText.h"
 

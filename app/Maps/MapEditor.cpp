@@ -1,10 +1,10 @@
 #include "Maps/MapEditor.h"
 
-#include "App/AppSettings.h"
-#include "App/ContentType.h"
 #include "Maps/FilePanel.h"
 #include "Platform/DesktopApps.h"
 #include "Platform/Text.h"
+#include "Support/AppSettings.h"
+#include "Support/ContentType.h"
 
 #include <QApplication>
 #include <QCoreApplication>

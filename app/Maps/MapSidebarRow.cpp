@@ -1,12 +1,12 @@
 #include "Maps/MapSidebarRow.h"
 
-#include "App/SystemSymbol.h"
-#include "App/Theme.h"
 #include "Document/DocumentModel.h"
 #include "Maps/MapEditor.h"
 #include "Maps/WADLocator.h"
 #include "Platform/FileManager.h"
 #include "Platform/Text.h"
+#include "Style/SystemSymbol.h"
+#include "Style/Theme.h"
 #include "Views/SidebarRowDelegate.h"
 #include "Views/SymbolIcon.h"
 

@@ -1,7 +1,7 @@
 #include "Maps/MissingTextureTile.h"
 
-#include "App/Theme.h"
 #include "Platform/Text.h"
+#include "Style/Theme.h"
 #include "Views/Checkerboard.h"
 #include "Views/PixelImage.h"
 

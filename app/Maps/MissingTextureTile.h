@@ -8,8 +8,8 @@
 // cache, and kept only while the tile's key (the lump, its game and the window's display key) is still
 // the one it was asked for. Main thread only; throws nothing.
 
-#include "App/CancelToken.h"
 #include "Document/DocumentModel.h"
+#include "Support/CancelToken.h"
 
 #include "RADIdu/Formats/MapUsage.h"
 

@@ -1,8 +1,5 @@
 #include "Maps/MissingTexturesView.h"
 
-#include "App/AppSettings.h"
-#include "App/SystemSymbol.h"
-#include "App/Theme.h"
 #include "Document/OpenDocuments.h"
 #include "Maps/ListedWADList.h"
 #include "Maps/ListedWADs.h"
@@ -12,6 +9,9 @@
 #include "Maps/TileFlowLayout.h"
 #include "Maps/WADLocator.h"
 #include "Platform/Text.h"
+#include "Style/SystemSymbol.h"
+#include "Style/Theme.h"
+#include "Support/AppSettings.h"
 #include "Views/TextStyle.h"
 #include "Views/ViewFonts.h"
 

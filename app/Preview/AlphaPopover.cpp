@@ -1,12 +1,12 @@
 #include "Preview/AlphaPopover.h"
 
-#include "App/Theme.h"
 #include "Platform/Text.h"
 #include "Preview/AlphaSlider.h"
 #include "Preview/BackgroundListModel.h"
 #include "Preview/BackgroundThumbnail.h"
 #include "Preview/LightSlider.h"
 #include "Preview/QuickLookController.h"
+#include "Style/Theme.h"
 #include "Views/MakesWindowKey.h"
 #include "Views/SliderColumn.h"
 #include "Views/SymbolIcon.h"

@@ -1,7 +1,7 @@
 #include "Preview/BackgroundListModel.h"
 
-#include "App/Theme.h"
 #include "Preview/BackgroundThumbnail.h"
+#include "Style/Theme.h"
 
 #include "TexelforgeKit/Text/LumpDescription.h"
 

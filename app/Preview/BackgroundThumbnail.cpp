@@ -1,7 +1,7 @@
 #include "Preview/BackgroundThumbnail.h"
 
-#include "App/WorkQueues.h"
 #include "Document/DocumentModel.h"
+#include "Support/WorkQueues.h"
 
 #include "TexelforgeKit/Ordering/TextureCategory.h"
 

@@ -1,9 +1,9 @@
 #include "Preview/CanvasContent.h"
 
-#include "App/Theme.h"
 #include "Document/DocumentModel.h"
 #include "Preview/QuickLookController.h"
 #include "Preview/QuickLookRenderer.h"
+#include "Style/Theme.h"
 
 #include <QNativeGestureEvent>
 #include <QPaintEvent>

@@ -1,7 +1,7 @@
 #include "Preview/FrameTile.h"
 
-#include "App/SystemSymbol.h"
-#include "App/Theme.h"
+#include "Style/SystemSymbol.h"
+#include "Style/Theme.h"
 #include "Views/PixelImage.h"
 
 #include <QPainter>

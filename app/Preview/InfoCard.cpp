@@ -1,8 +1,8 @@
 #include "Preview/InfoCard.h"
 
-#include "App/Theme.h"
 #include "Document/DocumentModel.h"
 #include "Platform/Text.h"
+#include "Style/Theme.h"
 #include "Views/SymbolView.h"
 
 #include "TexelforgeKit/Text/LumpDescription.h"

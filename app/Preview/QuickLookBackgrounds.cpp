@@ -4,13 +4,13 @@
 
 #include "Preview/QuickLookController.h"
 
-#include "App/Beep.h"
-#include "App/WorkQueues.h"
 #include "Document/BackgroundWork.h"
 #include "Document/DocumentModel.h"
 #include "Platform/FileBookmark.h"
 #include "Platform/Text.h"
 #include "Preview/BackgroundFinder.h"
+#include "Style/Beep.h"
+#include "Support/WorkQueues.h"
 
 #include "TexelforgeKit/Ordering/NameRanks.h"
 

@@ -1,10 +1,10 @@
 #include "Preview/QuickLookCanvas.h"
 
-#include "App/Theme.h"
 #include "Preview/CanvasContent.h"
 #include "Preview/InfoCard.h"
 #include "Preview/QuickLookController.h"
 #include "Preview/QuickLookRenderer.h"
+#include "Style/Theme.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>

@@ -1,11 +1,11 @@
 #include "Preview/QuickLookController.h"
 
-#include "App/AppSettings.h"
-#include "App/Beep.h"
-#include "App/SettingsStore.h"
 #include "Document/DocumentModel.h"
 #include "Document/OpenDocuments.h"
 #include "Preview/QuickLookPanel.h"
+#include "Style/Beep.h"
+#include "Support/AppSettings.h"
+#include "Support/SettingsStore.h"
 
 #include "TexelforgeKit/Ordering/TextureCategory.h"
 

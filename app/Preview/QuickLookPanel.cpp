@@ -1,8 +1,8 @@
 #include "Preview/QuickLookPanel.h"
 
-#include "App/SettingsStore.h"
 #include "Preview/QuickLookController.h"
 #include "Preview/QuickLookView.h"
+#include "Support/SettingsStore.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -3,8 +3,8 @@
 
 #include "Preview/QuickLookController.h"
 
-#include "App/Beep.h"
 #include "Document/DocumentModel.h"
+#include "Style/Beep.h"
 
 #include <QTimer>
 

@@ -1,9 +1,9 @@
 #include "Preview/QuickLookRenderer.h"
 
-#include "App/WorkQueues.h"
 #include "Document/BackgroundWork.h"
 #include "Document/DocumentModel.h"
 #include "Preview/QuickLookController.h"
+#include "Support/WorkQueues.h"
 
 #include <QTimer>
 

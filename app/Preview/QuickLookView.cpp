@@ -1,6 +1,5 @@
 #include "Preview/QuickLookView.h"
 
-#include "App/Theme.h"
 #include "Preview/AlphaPopover.h"
 #include "Preview/AnimationBar.h"
 #include "Preview/BackgroundSplitButton.h"
@@ -13,6 +12,7 @@
 #include "Preview/ViewToggleRow.h"
 #include "Preview/ViewToggles.h"
 #include "Preview/ZoomComboBox.h"
+#include "Style/Theme.h"
 #include "Views/SymbolIcon.h"
 
 #include "TexelforgeKit/Ordering/TextureCategory.h"

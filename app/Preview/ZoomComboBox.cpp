@@ -1,7 +1,7 @@
 #include "Preview/ZoomComboBox.h"
 
-#include "App/Beep.h"
 #include "Preview/QuickLookController.h"
+#include "Style/Beep.h"
 
 #include <QAbstractItemView>
 #include <QFocusEvent>

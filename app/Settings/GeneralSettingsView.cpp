@@ -1,7 +1,7 @@
-#include "App/GeneralSettingsView.h"
+#include "Settings/GeneralSettingsView.h"
 
-#include "App/AppSettings.h"
 #include "Platform/Text.h"
+#include "Support/AppSettings.h"
 #include "Views/SettingsForm.h"
 
 #include <QComboBox>

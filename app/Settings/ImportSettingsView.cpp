@@ -1,4 +1,4 @@
-#include "App/ImportSettingsView.h"
+#include "Settings/ImportSettingsView.h"
 
 #include "Import/ImportOptionTexts.h"
 #include "Import/ImportPreferences.h"

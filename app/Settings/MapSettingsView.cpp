@@ -1,10 +1,10 @@
-#include "App/MapSettingsView.h"
+#include "Settings/MapSettingsView.h"
 
-#include "App/AppSettings.h"
 #include "Maps/FilePanel.h"
 #include "Maps/ListedWADs.h"
 #include "Maps/MapEditor.h"
 #include "Platform/Text.h"
+#include "Support/AppSettings.h"
 #include "Views/SettingsForm.h"
 
 #include <QBoxLayout>

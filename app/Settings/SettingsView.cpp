@@ -1,10 +1,10 @@
-#include "App/SettingsView.h"
+#include "Settings/SettingsView.h"
 
-#include "App/GeneralSettingsView.h"
-#include "App/ImportSettingsView.h"
-#include "App/MapSettingsView.h"
-#include "App/SymbolIcon.h"
-#include "App/UpdateSettingsView.h"
+#include "Settings/GeneralSettingsView.h"
+#include "Settings/ImportSettingsView.h"
+#include "Settings/MapSettingsView.h"
+#include "Settings/UpdateSettingsView.h"
+#include "Style/SymbolIcon.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>

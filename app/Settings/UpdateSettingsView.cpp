@@ -1,6 +1,6 @@
-#include "App/UpdateSettingsView.h"
+#include "Settings/UpdateSettingsView.h"
 
-#include "App/UpdateController.h"
+#include "Updates/UpdateController.h"
 #include "Views/SettingToggle.h"
 #include "Views/SettingsForm.h"
 

@@ -1,10 +1,10 @@
 #include "Shortcuts/MakeWADIntent.h"
 
-#include "App/AppSettings.h"
 #include "Document/DocumentError.h"
 #include "Import/ImportFileCollector.h"
 #include "Platform/Text.h"
 #include "Platform/TreeRemoval.h"
+#include "Support/AppSettings.h"
 
 #include "RADIdu/Formats/FormatRegistry.h"
 

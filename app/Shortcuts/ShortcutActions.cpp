@@ -1,6 +1,5 @@
 #include "Shortcuts/ShortcutActions.h"
 
-#include "App/AppSettings.h"
 #include "Document/DocumentError.h"
 #include "Document/DocumentModel.h"
 #include "Document/WADDocument.h"
@@ -8,6 +7,7 @@
 #include "Platform/FileError.h"
 #include "Platform/FileIO.h"
 #include "Platform/Text.h"
+#include "Support/AppSettings.h"
 #include "Transfer/ExportNaming.h"
 
 #include "TexelforgeKit/Games/GameTag.h"

@@ -4,9 +4,9 @@
 // temporary folder, which the caller removes when its work is done. Also the WAD content type and the
 // conversion settings of the actions' parameters. Main thread; urls() throws FileError.
 
-#include "App/ContentType.h"
 #include "Shortcuts/DitherOption.h"
 #include "Shortcuts/SizeModeOption.h"
+#include "Support/ContentType.h"
 
 #include "Platform/UserTemporaryFolder.h"
 

@@ -1,4 +1,4 @@
-#include "App/Beep.h"
+#include "Style/Beep.h"
 
 #include <QApplication>
 

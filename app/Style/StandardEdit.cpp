@@ -1,4 +1,4 @@
-#include "App/StandardEdit.h"
+#include "Style/StandardEdit.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "App/SymbolIcon.h"
+#include "Style/SymbolIcon.h"
 
 #include <QGuiApplication>
 #include <QIconEngine>

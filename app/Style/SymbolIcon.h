@@ -3,7 +3,7 @@
 // for the icon's mode at the moment it is drawn: it follows light and dark and greys out when disabled. Main
 // thread (it reads the application's palette); throws nothing.
 
-#include "App/SystemSymbol.h"
+#include "Style/SystemSymbol.h"
 
 #include <QIcon>
 #include <QString>

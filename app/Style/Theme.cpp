@@ -1,4 +1,4 @@
-#include "App/Theme.h"
+#include "Style/Theme.h"
 
 #include "TexelforgeKit/Desktop/Appearance.h"
 

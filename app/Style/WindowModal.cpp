@@ -1,4 +1,4 @@
-#include "App/WindowModal.h"
+#include "Style/WindowModal.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>

@@ -1,6 +1,4 @@
-#include "App/AppSettings.h"
-
-#include "Platform/Text.h"
+#include "Support/AppSettings.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -53,7 +51,7 @@ radidu::GameProfileRegistry::ProfilePointer defaultGame() {
     const auto& registry = radidu::GameProfileRegistry::standard();
     const QVariant stored = store().value(Keys::defaultGame);
     if (stored.typeId() == QMetaType::QString) {
-        if (auto profile = registry.profile(Text::toUTF8(stored.toString()))) return profile;
+        if (auto profile = registry.profile(stored.toString().toStdString())) return profile;
     }
     return registry.defaultProfile();
 }

@@ -3,7 +3,7 @@
 // organisation "texelforge", application "Texelforge"), the keys it knows, and their defaults, applied in
 // code while a key is absent. Throws nothing.
 
-#include "App/SettingsStore.h"
+#include "Support/SettingsStore.h"
 
 #include "RADIdu/Games/GameProfileRegistry.h"
 

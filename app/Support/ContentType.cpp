@@ -1,4 +1,4 @@
-#include "App/ContentType.h"
+#include "Support/ContentType.h"
 
 #include "TexelforgeKit/Desktop/WADMimeType.h"
 

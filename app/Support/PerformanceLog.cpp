@@ -1,4 +1,4 @@
-#include "App/PerformanceLog.h"
+#include "Support/PerformanceLog.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "App/SettingsStore.h"
+#include "Support/SettingsStore.h"
 
 #include <QEvent>
 

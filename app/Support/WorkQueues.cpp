@@ -1,4 +1,4 @@
-#include "App/WorkQueues.h"
+#include "Support/WorkQueues.h"
 
 #include <QThread>
 

@@ -2,13 +2,13 @@
 // The application started on the offscreen platform, with a document controller, staging folder and
 // panels of the test's own: the panels answer from scripts and record what they were asked and shown.
 
-#include "App/AppSettings.h"
 #include "App/Panels.h"
 #include "App/TexelforgeApp.h"
-#include "App/WorkQueues.h"
 #include "Document/DocumentController.h"
 #include "Document/DocumentModel.h"
 #include "Platform/FilePlacement.h"
+#include "Support/AppSettings.h"
+#include "Support/WorkQueues.h"
 #include "TestSupport.h"
 #include "Views/MainWindow.h"
 

@@ -1,4 +1,4 @@
-#include "App/AppIcon.h"
+#include "Style/AppIcon.h"
 
 #include <QImage>
 

@@ -1,5 +1,5 @@
-#include "App/WorkQueues.h"
 #include "Document/BackgroundWork.h"
+#include "Support/WorkQueues.h"
 
 #include <QTest>
 

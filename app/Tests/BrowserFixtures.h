@@ -2,10 +2,10 @@
 // A document model shown in a grid browser on the offscreen platform, with the system beep and the
 // preview panel replaced by recorders.
 
-#include "App/Beep.h"
 #include "Browser/PreviewConnection.h"
 #include "Grid/TextureGridView.h"
 #include "ModelFixtures.h"
+#include "Style/Beep.h"
 
 #include <QKeyEvent>
 #include <QTest>

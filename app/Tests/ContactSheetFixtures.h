@@ -2,10 +2,10 @@
 // Windows' models of walls for the contact-sheet tests, and a script of answers for the panels and alerts
 // the contact-sheet flows open.
 
-#include "App/Beep.h"
 #include "ContactSheet/ContactSheetController.h"
 #include "Document/DocumentModel.h"
 #include "ModelFixtures.h"
+#include "Style/Beep.h"
 
 #include <QApplication>
 #include <QCheckBox>

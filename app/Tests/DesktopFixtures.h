@@ -3,9 +3,9 @@
 // applications folders and MIME lists (restored afterwards), the map panels answered from a script and the
 // editor's alerts recorded.
 
-#include "App/AppSettings.h"
 #include "Maps/FilePanel.h"
 #include "Maps/MapEditor.h"
+#include "Support/AppSettings.h"
 #include "TestSupport.h"
 
 #include <QByteArray>

@@ -1,9 +1,9 @@
 #include "ModelFixtures.h"
 
-#include "App/AppSettings.h"
 #include "Document/OpenDocuments.h"
 #include "Grid/TextureGridView.h"
 #include "List/TextureListView.h"
+#include "Support/AppSettings.h"
 #include "Views/ContentUnavailableView.h"
 #include "Views/DetailColumn.h"
 #include "Views/EmptyStateView.h"

@@ -1,7 +1,7 @@
-#include "App/PerformanceLog.h"
 #include "Document/DocumentModel.h"
 #include "LogCapture.h"
 #include "ModelFixtures.h"
+#include "Support/PerformanceLog.h"
 #include "WADFixtures.h"
 
 #include "RADIdu/Formats/FormatRegistry.h"

@@ -1,9 +1,9 @@
 #include "ModelFixtures.h"
 
-#include "App/AppSettings.h"
 #include "Browser/BrowserActions.h"
 #include "Grid/TextureGridView.h"
 #include "List/TextureListView.h"
+#include "Support/AppSettings.h"
 #include "Transfer/DropBehavior.h"
 #include "Transfer/DropScrollView.h"
 #include "Transfer/DropTargetView.h"

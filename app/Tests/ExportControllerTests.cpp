@@ -1,10 +1,10 @@
 #include "Transfer/ExportController.h"
 
-#include "App/AppSettings.h"
-#include "App/Beep.h"
 #include "AppFixtures.h"
 #include "Document/DocumentModel.h"
 #include "ModelFixtures.h"
+#include "Style/Beep.h"
+#include "Support/AppSettings.h"
 #include "Transfer/ExportProgress.h"
 #include "Views/ExportProgressView.h"
 #include "Views/WindowPresenter.h"

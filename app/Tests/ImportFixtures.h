@@ -1,9 +1,9 @@
 #pragma once
 // Pictures written in code and waiting for the import's asynchronous work, for the import tests.
 
-#include "App/WorkQueues.h"
 #include "Import/ImportSession.h"
 #include "Import/ImportSource.h"
+#include "Support/WorkQueues.h"
 #include "TestSupport.h"
 
 #include "RADIdu/Games/GameProfileRegistry.h"

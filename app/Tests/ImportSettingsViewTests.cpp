@@ -1,6 +1,6 @@
-#include "App/AppSettings.h"
-#include "App/ImportSettingsView.h"
 #include "Import/ImportPreferences.h"
+#include "Settings/ImportSettingsView.h"
+#include "Support/AppSettings.h"
 #include "TestSupport.h"
 #include "Views/SettingToggle.h"
 

@@ -1,4 +1,3 @@
-#include "App/Theme.h"
 #include "Document/DocumentModel.h"
 #include "Import/ImportItemDelegate.h"
 #include "Import/ImportItemList.h"
@@ -9,6 +8,7 @@
 #include "Import/ItemDetail.h"
 #include "ImportFixtures.h"
 #include "ModelFixtures.h"
+#include "Style/Theme.h"
 #include "TestSupport.h"
 #include "Views/ContentUnavailableView.h"
 #include "Views/SymbolView.h"

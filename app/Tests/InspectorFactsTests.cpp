@@ -1,6 +1,6 @@
 #include "InspectorFixtures.h"
 
-#include "App/Theme.h"
+#include "Style/Theme.h"
 #include "Views/InspectorFacts.h"
 #include "Views/IssueList.h"
 #include "Views/MipStrip.h"

@@ -2,7 +2,7 @@
 #include "SharedData.h"
 #include "Transfer/ExportProgress.h"
 
-#include "App/Theme.h"
+#include "Style/Theme.h"
 #include "Views/ContentUnavailableView.h"
 #include "Views/InspectorFacts.h"
 #include "Views/InspectorPreviewBox.h"

@@ -1,4 +1,4 @@
-#include "App/Lazy.h"
+#include "Support/Lazy.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "ModelFixtures.h"
 #include "TestSupport.h"
 
-#include "App/AppSettings.h"
 #include "Document/OpenDocuments.h"
+#include "Support/AppSettings.h"
 #include "Views/MainWindow.h"
 
 #include <QLineEdit>

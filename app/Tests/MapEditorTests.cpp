@@ -1,10 +1,10 @@
 // The desktop's applications read from a fake XDG tree, the Exec line's splitting, and the level editor's
 // choice, panel, launch and failures.
 
-#include "App/AppSettings.h"
 #include "DesktopFixtures.h"
 #include "Maps/MapEditor.h"
 #include "Platform/DesktopApps.h"
+#include "Support/AppSettings.h"
 #include "TestSupport.h"
 
 #include <QTest>

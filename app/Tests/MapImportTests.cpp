@@ -2,8 +2,8 @@
 #include "MapFixtures.h"
 #include "TestSupport.h"
 
-#include "App/ContentType.h"
 #include "Document/DocumentModel.h"
+#include "Support/ContentType.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The Maps tab of the settings window with the panels replaced: the game folder, the level-editor picker
 // and forgetting the WADs found by asking.
 
-#include "App/MapSettingsView.h"
 #include "DesktopFixtures.h"
 #include "Maps/ListedWADs.h"
+#include "Settings/MapSettingsView.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #pragma once
 // Document models over small containers made in code, for the model's tests.
 
-#include "App/AppSettings.h"
-#include "App/WorkQueues.h"
 #include "Document/DocumentModel.h"
 #include "Document/WADDocument.h"
+#include "Support/AppSettings.h"
+#include "Support/WorkQueues.h"
 #include "TestSupport.h"
 
 #include "RADIdu/Games/GameProfileRegistry.h"

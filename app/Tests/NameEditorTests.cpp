@@ -1,7 +1,7 @@
 #include "InspectorFixtures.h"
 
-#include "App/Beep.h"
-#include "App/Theme.h"
+#include "Style/Beep.h"
+#include "Style/Theme.h"
 #include "Views/MainWindow.h"
 #include "Views/NameEditor.h"
 

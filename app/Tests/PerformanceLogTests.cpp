@@ -1,5 +1,5 @@
-#include "App/PerformanceLog.h"
 #include "LogCapture.h"
+#include "Support/PerformanceLog.h"
 
 #include <gtest/gtest.h>
 

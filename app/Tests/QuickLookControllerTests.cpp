@@ -1,6 +1,6 @@
 #include "QuickLookFixtures.h"
 
-#include "App/SettingsStore.h"
+#include "Support/SettingsStore.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -2,12 +2,12 @@
 // A preview controller of its own over a settings store of its own, with document models made in code
 // and the system beep counted.
 
-#include "App/Beep.h"
 #include "Document/DocumentModel.h"
 #include "Document/OpenDocuments.h"
 #include "ModelFixtures.h"
 #include "Preview/QuickLookController.h"
 #include "Preview/QuickLookPanel.h"
+#include "Style/Beep.h"
 
 #include <QApplication>
 #include <QTest>

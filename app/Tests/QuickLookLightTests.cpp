@@ -1,9 +1,9 @@
 #include "QuickLookFixtures.h"
 
-#include "App/SettingsStore.h"
 #include "Preview/LightPreviewBar.h"
 #include "Preview/LightSlider.h"
 #include "Preview/SegmentedControl.h"
+#include "Support/SettingsStore.h"
 #include "Views/GammaSlider.h"
 #include "Views/SliderColumn.h"
 #include "Views/SliderWithSuns.h"

@@ -1,15 +1,15 @@
 #include "QuickLookFixtures.h"
 
-#include "App/Theme.h"
 #include "Preview/CanvasContent.h"
 #include "Preview/InfoCard.h"
 #include "Preview/PreviewImages.h"
 #include "Preview/QuickLookCanvas.h"
 #include "Preview/QuickLookRenderer.h"
+#include "Style/Theme.h"
 
 #include <QBoxLayout>
-#include <QScrollArea>
 #include <QLabel>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 

@@ -1,4 +1,4 @@
-#include "App/AppSettings.h"
+#include "Support/AppSettings.h"
 #include "TestSupport.h"
 
 #include <QApplication>

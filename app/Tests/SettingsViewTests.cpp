@@ -2,14 +2,14 @@
 
 #include "App/AppCommands.h"
 #include "App/AppWindows.h"
-#include "App/GeneralSettingsView.h"
-#include "App/ImportSettingsView.h"
-#include "App/MapSettingsView.h"
-#include "App/SettingsView.h"
-#include "App/UpdateController.h"
-#include "App/UpdateSettingsView.h"
 #include "Manual/ManualBrowser.h"
 #include "Manual/ManualWindow.h"
+#include "Settings/GeneralSettingsView.h"
+#include "Settings/ImportSettingsView.h"
+#include "Settings/MapSettingsView.h"
+#include "Settings/SettingsView.h"
+#include "Settings/UpdateSettingsView.h"
+#include "Updates/UpdateController.h"
 
 #include <QAction>
 #include <QComboBox>

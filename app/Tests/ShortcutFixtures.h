@@ -1,11 +1,11 @@
 #pragma once
 // WADs, pictures and a scripted answer about open windows for the tests of the window-less actions.
 
-#include "App/AppSettings.h"
 #include "ImportFixtures.h"
 #include "ModelFixtures.h"
 #include "Shortcuts/DocumentStates.h"
 #include "Shortcuts/ShortcutActions.h"
+#include "Support/AppSettings.h"
 #include "TestSupport.h"
 #include "WADFixtures.h"
 

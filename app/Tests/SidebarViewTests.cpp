@@ -1,6 +1,6 @@
 #include "ModelFixtures.h"
 
-#include "App/Theme.h"
+#include "Style/Theme.h"
 #include "Views/GameMenuButton.h"
 #include "Views/GamePicker.h"
 #include "Views/SidebarView.h"

@@ -1,4 +1,4 @@
-#include "App/SystemSymbol.h"
+#include "Style/SystemSymbol.h"
 
 #include <QPainter>
 

@@ -2,12 +2,12 @@
 // Shared helpers of the application's tests: temporary folders, files, settings stores of their own, and
 // pictures of what windows show, in the build folder's screenshots.
 
-#include "App/SettingsStore.h"
+#include "Support/SettingsStore.h"
 #include "TempFolder.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
-#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QPalette>

@@ -1,8 +1,8 @@
 #include "BrowserFixtures.h"
 #include "LogCapture.h"
 
-#include "App/AppSettings.h"
 #include "Browser/VisibleLumpsModel.h"
+#include "Support/AppSettings.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -1,5 +1,3 @@
-#include "App/SystemSymbol.h"
-#include "App/Theme.h"
 #include "Browser/ThumbnailCache.h"
 #include "Grid/IssueSymbol.h"
 #include "Grid/TextureItem.h"
@@ -9,6 +7,8 @@
 #include "Grid/TextureItemPainter.h"
 #include "LogCapture.h"
 #include "ModelFixtures.h"
+#include "Style/SystemSymbol.h"
+#include "Style/Theme.h"
 #include "TestSupport.h"
 
 #include "TexelforgeKit/Text/LumpDescription.h"

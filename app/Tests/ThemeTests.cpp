@@ -1,4 +1,4 @@
-#include "App/Theme.h"
+#include "Style/Theme.h"
 
 #include <QFontInfo>
 #include <QPalette>

@@ -1,7 +1,7 @@
-#include "App/PerformanceLog.h"
 #include "Browser/ThumbnailCache.h"
 #include "LogCapture.h"
 #include "ModelFixtures.h"
+#include "Support/PerformanceLog.h"
 
 #include "RADIdu/Formats/FormatRegistry.h"
 #include "RADIdu/Games/GameProfileRegistry.h"

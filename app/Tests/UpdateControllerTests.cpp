@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "App/AppSettings.h"
-#include "App/UpdateController.h"
-#include "App/UpdateSettingsView.h"
+#include "Settings/UpdateSettingsView.h"
+#include "Support/AppSettings.h"
+#include "Updates/UpdateController.h"
 #include "Views/SettingToggle.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
-#include "App/AppSettings.h"
 #include "Document/DocumentError.h"
 #include "Document/WADDocument.h"
 #include "LogCapture.h"
 #include "Platform/FileError.h"
+#include "Support/AppSettings.h"
 #include "TestSupport.h"
 #include "WADFixtures.h"
 

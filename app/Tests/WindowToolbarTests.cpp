@@ -1,8 +1,8 @@
 #include "ModelFixtures.h"
 #include "Transfer/ExportProgress.h"
 
-#include "App/AppSettings.h"
 #include "Document/OpenDocuments.h"
+#include "Support/AppSettings.h"
 #include "Views/MainWindow.h"
 #include "Views/WADGammaButton.h"
 #include "Views/WADGammaPopover.h"

@@ -1,12 +1,12 @@
 #include "Transfer/ExportController.h"
 
-#include "App/AppSettings.h"
-#include "App/Beep.h"
-#include "App/HookSlot.h"
-#include "App/WindowModal.h"
-#include "App/WorkQueues.h"
 #include "Document/DocumentModel.h"
 #include "Platform/Text.h"
+#include "Style/Beep.h"
+#include "Style/WindowModal.h"
+#include "Support/AppSettings.h"
+#include "Support/HookSlot.h"
+#include "Support/WorkQueues.h"
 #include "Transfer/ExportNaming.h"
 #include "Transfer/ExportProgress.h"
 

@@ -7,8 +7,8 @@
 // thread and is held by shared pointers, never by a QObject parent; a running export keeps it alive until
 // its continuation has run. Throws nothing; what the work throws reaches the continuation.
 
-#include "App/Continuation.h"
-#include "App/WorkQueues.h"
+#include "Support/Continuation.h"
+#include "Support/WorkQueues.h"
 
 #include <QElapsedTimer>
 #include <QObject>

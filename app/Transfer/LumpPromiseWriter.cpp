@@ -1,9 +1,9 @@
 #include "Transfer/LumpPromiseWriter.h"
 
-#include "App/WorkQueues.h"
 #include "Platform/FileError.h"
 #include "Platform/ProcessFolders.h"
 #include "Platform/UserTemporaryFolder.h"
+#include "Support/WorkQueues.h"
 #include "Transfer/ExportNaming.h"
 
 #include <QList>

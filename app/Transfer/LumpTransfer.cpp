@@ -1,7 +1,7 @@
 #include "Transfer/LumpTransfer.h"
 
-#include "App/ContentType.h"
 #include "Platform/Text.h"
+#include "Support/ContentType.h"
 
 #include "RADIdu/Formats/FormatRegistry.h"
 #include "RADIdu/Games/GameProfileRegistry.h"

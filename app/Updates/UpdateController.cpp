@@ -1,6 +1,6 @@
-#include "App/UpdateController.h"
+#include "Updates/UpdateController.h"
 
-#include "App/AppSettings.h"
+#include "Support/AppSettings.h"
 
 #include <QCoreApplication>
 

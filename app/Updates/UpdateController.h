@@ -4,7 +4,7 @@
 // This build carries no key, so for the whole run there is no updater, no check can start, and the
 // Updates tab and the menu say so by being disabled. Main thread only; throws nothing.
 
-#include "App/Updater.h"
+#include "Updates/Updater.h"
 
 #include <QObject>
 #include <QSet>

@@ -1,9 +1,9 @@
 #include "Views/ConflictSheet.h"
 
-#include "App/SystemSymbol.h"
-#include "App/Theme.h"
 #include "Document/DocumentModel.h"
 #include "Platform/Text.h"
+#include "Style/SystemSymbol.h"
+#include "Style/Theme.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

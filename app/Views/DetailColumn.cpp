@@ -1,10 +1,10 @@
 #include "Views/DetailColumn.h"
 
-#include "App/AppSettings.h"
 #include "Browser/TextureBrowserFactory.h"
 #include "Document/DocumentModel.h"
 #include "Maps/MapFilterSummary.h"
 #include "Maps/MissingTexturesPane.h"
+#include "Support/AppSettings.h"
 #include "Transfer/DocumentDropTarget.h"
 #include "Transfer/DropTargetView.h"
 #include "Views/ContentUnavailableView.h"

@@ -1,8 +1,8 @@
 #include "Views/EmptyStateView.h"
 
-#include "App/SystemSymbol.h"
 #include "Document/DocumentModel.h"
 #include "Platform/Text.h"
+#include "Style/SystemSymbol.h"
 
 #include <QEvent>
 #include <QLabel>

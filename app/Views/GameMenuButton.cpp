@@ -1,6 +1,6 @@
 #include "Views/GameMenuButton.h"
 
-#include "App/SystemSymbol.h"
+#include "Style/SystemSymbol.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "Views/ImportPanel.h"
 
-#include "App/ContentType.h"
 #include "Document/DocumentModel.h"
 #include "Import/MapImport.h"
 #include "Platform/Text.h"
+#include "Support/ContentType.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>

@@ -1,7 +1,7 @@
 #include "Views/InspectorPreviewBox.h"
 
-#include "App/SystemSymbol.h"
-#include "App/Theme.h"
+#include "Style/SystemSymbol.h"
+#include "Style/Theme.h"
 #include "Views/Checkerboard.h"
 #include "Views/PixelImage.h"
 

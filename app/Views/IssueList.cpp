@@ -1,6 +1,6 @@
 #include "Views/IssueList.h"
 
-#include "App/Theme.h"
+#include "Style/Theme.h"
 #include "Views/SymbolView.h"
 #include "Views/TextStyle.h"
 

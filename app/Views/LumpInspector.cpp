@@ -1,8 +1,8 @@
 #include "Views/LumpInspector.h"
 
-#include "App/WorkQueues.h"
 #include "Document/BackgroundWork.h"
 #include "Platform/Text.h"
+#include "Support/WorkQueues.h"
 #include "Views/InspectorFacts.h"
 #include "Views/InspectorPreviewBox.h"
 #include "Views/IssueList.h"

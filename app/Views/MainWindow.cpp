@@ -1,11 +1,11 @@
 #include "Views/MainWindow.h"
 
-#include "App/AppSettings.h"
-#include "App/PerformanceLog.h"
 #include "Document/DocumentModel.h"
 #include "Document/OpenDocuments.h"
 #include "Document/UndoHistory.h"
 #include "Platform/Text.h"
+#include "Support/AppSettings.h"
+#include "Support/PerformanceLog.h"
 #include "Views/DetailColumn.h"
 #include "Views/InspectorView.h"
 #include "Views/SidebarView.h"

@@ -1,9 +1,9 @@
 #include "Views/NameEditor.h"
 
-#include "App/Beep.h"
-#include "App/Theme.h"
 #include "Document/DocumentModel.h"
 #include "Platform/Text.h"
+#include "Style/Beep.h"
+#include "Style/Theme.h"
 #include "Views/TextStyle.h"
 
 #include "TexelforgeKit/Text/LumpDescription.h"

@@ -1,6 +1,6 @@
 #include "Views/SettingsForm.h"
 
-#include "App/Theme.h"
+#include "Style/Theme.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

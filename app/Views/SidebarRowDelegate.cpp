@@ -1,8 +1,8 @@
 #include "Views/SidebarRowDelegate.h"
 
-#include "App/SystemSymbol.h"
-#include "App/Theme.h"
 #include "Document/SidebarCategory.h"
+#include "Style/SystemSymbol.h"
+#include "Style/Theme.h"
 #include "Views/SidebarView.h"
 #include "Views/ViewFonts.h"
 

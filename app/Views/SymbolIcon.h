@@ -3,7 +3,7 @@
 // device resolution so that it stays sharp on high-density screens; Qt greys it itself where the button
 // is disabled. A null icon for an unknown name. Main thread; throws nothing.
 
-#include "App/SystemSymbol.h"
+#include "Style/SystemSymbol.h"
 
 #include <QColor>
 #include <QIcon>

@@ -3,7 +3,7 @@
 // widget's foreground colour (so a secondary role or a palette change repaints it) or in a fixed tint.
 // Main thread only; throws nothing.
 
-#include "App/SystemSymbol.h"
+#include "Style/SystemSymbol.h"
 
 #include <QColor>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "Views/WindowToolbar.h"
 
-#include "App/AppSettings.h"
 #include "Document/DocumentModel.h"
+#include "Support/AppSettings.h"
 #include "Views/SymbolIcon.h"
 #include "Views/WADGammaButton.h"
 #include "Views/ZoomSlider.h"
