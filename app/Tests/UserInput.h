@@ -1,0 +1,143 @@
+#pragma once
+// Drives windows the way a person does: a window shown and made the active one, the focus given by a click,
+// keys sent to whatever holds the focus, menus opened from the keyboard, and dialogs answered by typing into
+// them and pressing their own buttons. Never an inner widget the program itself would not route to.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace texelforge::test {
+
+// Shows the window, raises it and makes it the active one; false when it never becomes active.
+inline bool showActive(QWidget& window) {
+    window.show();
+    window.raise();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    return QTest::qWaitForWindowActive(&window);
+}
+
+// Clicks the widget at `at` (its middle by default), giving it the focus as a person's click does.
+inline void click(QWidget& widget, QPoint at = {}, Qt::KeyboardModifiers modifiers = {}) {
+    if (at.isNull()) at = widget.rect().center();
+    QWidget* window = widget.window();
+    if (window && !window->isActiveWindow()) showActive(*window);
+    // The press goes through the application, which gives the focus by the widgets' focus policies.
+    QTest::mouseClick(&widget, Qt::LeftButton, modifiers, at);
+}
+
+// What receives a key now: the focus widget, else the active popup or window.
+inline QWidget* keyTarget() {
+    if (QWidget* popup = QApplication::activePopupWidget()) return popup;
+    if (QWidget* focus = QApplication::focusWidget()) return focus;
+    return QApplication::activeWindow();
+}
+
+// Presses and releases a key, as a person does, on whatever holds the focus.
+inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    if (QWidget* target = keyTarget()) QTest::keyClick(target, key, modifiers);
+}
+
+// Presses a shortcut such as Ctrl+S or Alt+E on whatever holds the focus.
+inline void press(const QKeySequence& keys) {
+    for (int i = 0; i < keys.count(); ++i) {
+        const QKeyCombination combination = keys[i];
+        press(combination.key(), combination.keyboardModifiers());
+    }
+}
+
+// Types text, a key at a time, into whatever holds the focus.
+inline void type(const QString& text) {
+    for (const QChar character : text) {
+        if (QWidget* target = keyTarget()) QTest::keyClicks(target, QString(character));
+    }
+}
+
+// Opens a menu of the window's menu bar with Alt and its mnemonic, as from the keyboard; the menu shown, or
+// null.
+inline QMenu* openMenu(QChar mnemonic) {
+    press(QKeySequence(QStringLiteral("Alt+%1").arg(mnemonic)));
+    QMenu* shown = nullptr;
+    QTest::qWaitFor([&] {
+        shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return shown != nullptr;
+    });
+    return shown;
+}
+
+// Closes every open menu with Escape, as a person backs out of them.
+inline void closeMenus() {
+    for (int i = 0; i < 8 && QApplication::activePopupWidget(); ++i)
+        press(Qt::Key_Escape);
+    QTest::qWait(0);
+}
+
+// The visible item of a shown menu with this text (the mnemonic's "&" left out), or null.
+inline QAction* menuItem(const QMenu& menu, const QString& text) {
+    for (QAction* action : menu.actions()) {
+        if (!action->isVisible() || action->isSeparator()) continue;
+        QString plain = action->text();
+        plain.remove(QLatin1Char('&'));
+        if (plain == text || action->text() == text) return action;
+    }
+    return nullptr;
+}
+
+// Runs `answer` on the next dialog that shows, once it is visible and holds the focus, while the caller goes
+// on (a modal dialog's own loop, or an `open()` one). Checks every few milliseconds, for up to `timeoutMs`.
+inline void whenDialogShows(std::function<void(QDialog&)> answer, int timeoutMs = 5000) {
+    auto* timer = new QTimer(qApp);
+    auto waited = std::make_shared<int>(0);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, waited, timeoutMs, answer = std::move(answer)] {
+        *waited += 10;
+        QDialog* dialog = nullptr;
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog = modal;
+        if (!dialog) dialog = qobject_cast<QDialog*>(QApplication::activeWindow());
+        if (dialog && dialog->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(*dialog);
+        } else if (*waited > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+// In a file dialog: types `name` into its file-name field (where the focus is when it opens) and presses
+// Return, which reaches the dialog's own accept(): a folder's path opens the folder, a file's name is taken.
+inline void typeIntoFileDialog(QFileDialog& dialog, const QString& name) {
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (field && !field->hasFocus()) click(*field);
+    if (field) field->selectAll();
+    type(name);
+    press(Qt::Key_Return);
+}
+
+// The dialog's button with this text (the mnemonic's "&" left out), or null.
+inline QAbstractButton* dialogButton(QDialog& dialog, const QString& text) {
+    for (auto* button : dialog.findChildren<QAbstractButton*>()) {
+        QString plain = button->text();
+        plain.remove(QLatin1Char('&'));
+        if (button->isVisible() && plain == text) return button;
+    }
+    return nullptr;
+}
+
+} // namespace texelforge::test
