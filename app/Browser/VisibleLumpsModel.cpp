@@ -65,9 +65,9 @@ VisibleLumpsModel::Change VisibleLumpsModel::setLumps(std::vector<Lump> lumps, b
         return Change::reset;
     }
 
-    removeRows(lumps);
+    removeLumpRows(lumps);
     reorder(lumps);
-    insertRows(lumps);
+    insertLumpRows(lumps);
     // The same ids in the same order now; their values may be new.
     lumps_ = std::move(lumps);
     rebuildRows();
@@ -84,7 +84,7 @@ void VisibleLumpsModel::rebuildRows() {
         rows_[lumps_[static_cast<std::size_t>(row)].id()] = row;
 }
 
-void VisibleLumpsModel::removeRows(const std::vector<Lump>& lumps) {
+void VisibleLumpsModel::removeLumpRows(const std::vector<Lump>& lumps) {
     std::unordered_set<UUID> kept;
     for (const auto& lump : lumps)
         kept.insert(lump.id());
@@ -173,7 +173,7 @@ void VisibleLumpsModel::moveByLayout(const std::vector<UUID>& order) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void VisibleLumpsModel::insertRows(const std::vector<Lump>& lumps) {
+void VisibleLumpsModel::insertLumpRows(const std::vector<Lump>& lumps) {
     std::unordered_set<UUID> present;
     for (const auto& lump : lumps_)
         present.insert(lump.id());

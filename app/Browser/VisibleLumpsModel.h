@@ -63,11 +63,11 @@ public:
 
 private:
     void rebuildRows();
-    void removeRows(const std::vector<radidu::Lump>& lumps);
+    void removeLumpRows(const std::vector<radidu::Lump>& lumps);
     void reorder(const std::vector<radidu::Lump>& lumps);
     void moveOneByOne(const std::vector<radidu::UUID>& order, const std::vector<bool>& staying);
     void moveByLayout(const std::vector<radidu::UUID>& order);
-    void insertRows(const std::vector<radidu::Lump>& lumps);
+    void insertLumpRows(const std::vector<radidu::Lump>& lumps);
     void emitAllDataChanged();
 
     QPointer<DocumentModel> model_;

@@ -62,7 +62,7 @@ void ListCellView::paint(QPainter* painter, const QStyleOptionViewItem& option,
         const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
         painter->setFont(option.font);
         painter->setPen(textColour);
-        painter->drawText(label, alignment,
+        painter->drawText(label, static_cast<int>(alignment.toInt()),
                           QFontMetricsF(option.font).elidedText(text, Qt::ElideMiddle, label.width()));
         break;
     }

@@ -373,7 +373,10 @@ void ShortcutActions::describeTextures(const Path& file, const std::function<voi
                                        const std::function<void(std::size_t, const TextureLine&)>& describe) {
     // Reading, the facts, the issues and the descriptions are passes over the pool one after the other.
     const radidu::ParallelBurst burst;
-    const auto [container, profile] = read(file);
+    // Named, not bound: the loop's lambda below captures them.
+    const auto read_ = read(file);
+    const radidu::TextureContainer& container = read_.first;
+    const ProfilePointer& profile = read_.second;
     std::vector<std::optional<radidu::SurfaceKind>> kinds;
     const auto allFacts = factsOf(container, profile.get(), &kinds);
     const auto found = findIssues(container, *profile, allFacts, kinds);

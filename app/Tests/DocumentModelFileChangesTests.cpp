@@ -156,7 +156,7 @@ TEST_P(BindingTest, AnOwnSaveMovesTheUnchangedLumpsOntoTheNewFileKeepingTheirIde
     const auto& lumps = model->container().lumps;
     EXPECT_EQ(test::ids(lumps), test::ids(opened.lumps));
     EXPECT_EQ(test::names(lumps), (std::vector<std::string>{"EDITED", "TEX1", "LATER"}));
-    for (const std::size_t moved : {0, 1}) {
+    for (const std::size_t moved : std::initializer_list<std::size_t>{0, 1}) {
         // Read from the new file, with an entry to be written back byte for byte.
         const auto source = sourceOf(lumps[moved]);
         ASSERT_NE(source, nullptr) << moved;

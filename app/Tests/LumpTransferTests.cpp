@@ -24,7 +24,9 @@ const radidu::TextureContainerFormat& format(const std::string& id) {
 radidu::Lump texture(const std::string& name, bool ownPalette, int seed = 1) {
     std::vector<radidu::IndexedImage> mips;
     for (std::int64_t side = 16; side >= 2; side /= 2)
-        mips.emplace_back(side, side, test::patternBytes(static_cast<std::size_t>(side * side), seed));
+        mips.emplace_back(
+            side, side,
+            test::patternBytes(static_cast<std::size_t>(side * side), static_cast<std::uint32_t>(seed)));
     std::optional<radidu::Palette> palette;
     if (ownPalette) palette = radidu::Palette::fromData(test::patternBytes(768, 7));
     return radidu::Lump(name, radidu::MipTexture(std::move(mips), palette));

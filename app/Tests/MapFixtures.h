@@ -27,7 +27,8 @@ inline std::vector<std::uint8_t> bsp29(const std::vector<MapTexture>& textures) 
     std::vector<std::vector<std::uint8_t>> records;
     for (const auto& texture : textures) {
         std::vector<std::uint8_t> record(16, 0);
-        std::copy(texture.name.begin(), texture.name.begin() + std::min<std::size_t>(texture.name.size(), 15),
+        std::copy(texture.name.begin(),
+                  texture.name.begin() + std::min<std::ptrdiff_t>(std::ssize(texture.name), 15),
                   record.begin());
         putU32(record, texture.side);
         putU32(record, texture.side);

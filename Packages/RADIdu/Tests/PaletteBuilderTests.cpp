@@ -114,8 +114,9 @@ Groups plainKMeans(const std::vector<Sample>& samples, const Groups& seeds) {
     for (int pass = 0; pass < 12; ++pass) {
         std::vector<std::int64_t> order(centres.size());
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](auto x, auto y) { return centres[x].l < centres[y].l; });
+        std::stable_sort(order.begin(), order.end(), [&](auto x, auto y) {
+            return centres[static_cast<std::size_t>(x)].l < centres[static_cast<std::size_t>(y)].l;
+        });
         std::vector<float> lightness;
         for (const auto o : order)
             lightness.push_back(centres[static_cast<std::size_t>(o)].l);

@@ -108,7 +108,7 @@ TEST(Palette, CountedPaletteWithAnotherCountShowsTheGreyRampButWritesItsBytes) {
 }
 
 TEST(Palette, FromDataTakesExactly768Bytes) {
-    for (const std::size_t count : {0, 767, 769}) {
+    for (const std::size_t count : std::initializer_list<std::size_t>{0, 767, 769}) {
         EXPECT_EQ(thrown([&] { Palette::fromData(Bytes(count, 1)); }),
                   WADError::invalidPalette(static_cast<std::int64_t>(count)));
     }

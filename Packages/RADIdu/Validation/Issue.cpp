@@ -9,7 +9,7 @@ namespace radidu {
 
 namespace {
 
-template <typename> inline constexpr bool alwaysFalse = false;
+template <typename> inline constexpr bool alwaysFalse [[maybe_unused]] = false;
 
 void combine(Hasher& hasher, std::int64_t value) {
     hasher.combine(value);

@@ -81,8 +81,8 @@ QSizeF ContactSheetOptions::paperSize(Paper paper) {
 }
 
 ContactSheetOptions::Paper ContactSheetOptions::paperClosestTo(const QSizeF& size) {
-    const auto distance = [&](Paper paper) {
-        const QSizeF paperSize_ = paperSize(paper);
+    const auto distance = [&](Paper candidate) {
+        const QSizeF paperSize_ = paperSize(candidate);
         return std::abs(paperSize_.width() - size.width()) + std::abs(paperSize_.height() - size.height());
     };
     return distance(Paper::usLetter) < distance(Paper::a4) ? Paper::usLetter : Paper::a4;
