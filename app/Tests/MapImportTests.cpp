@@ -76,10 +76,10 @@ TEST(MapImportTests, RealMapsGiveTheirTexturesAndGames) {
     EXPECT_EQ(
         notex.notes,
         (QStringList{
-            "“compiled_ericw_hl_basic_bsp30_notex.bsp” uses 1 textures it doesn't contain; they stay in "
+            "“compiled_ericw_hl_basic_bsp30_notex.bsp” uses 1 texture it doesn't contain; it stays in "
             "the WAD the map was built with: hltest.",
-            "“compiled_ericw_hl_basic_bsp30_notex.bsp” lists 1 textures that were missing when it was "
-            "built; their names weren't kept.",
+            "“compiled_ericw_hl_basic_bsp30_notex.bsp” lists 1 texture that was missing when it was "
+            "built; its name wasn't kept.",
             "“sledge_aaa.bsp” contains no textures."}));
     EXPECT_TRUE(notex.textures.empty());
 }

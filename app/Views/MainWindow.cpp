@@ -289,14 +289,17 @@ QString MainWindow::subtitle(std::int64_t textures, std::int64_t otherLumps) {
     if (textures > 0 && otherLumps == 0)
         //: Window subtitle
         return tr("%n textures", nullptr, t);
+    // Each count gets its own plural form.
+    //: Window subtitle after the texture count: the count of the other lumps
+    const QString others = tr("%n other lumps", nullptr, static_cast<int>(otherLumps));
     if (textures > 0)
-        //: Window subtitle
-        return tr("%n textures, %1 other lumps", nullptr, t).arg(otherLumps);
+        //: Window subtitle: the texture count, then the count of the other lumps
+        return tr("%n textures, %1", nullptr, t).arg(others);
     if (otherLumps == 0)
         //: Window subtitle
         return tr("No textures");
-    //: Window subtitle
-    return tr("No textures, %1 other lumps").arg(otherLumps);
+    //: Window subtitle: the count of the other lumps
+    return tr("No textures, %1").arg(others);
 }
 
 QString MainWindow::subtitle() const {
