@@ -44,7 +44,7 @@ int textHeight(const QFont& body, bool hasFolder) {
 } // namespace
 
 QColor ImportItemDelegate::sizeLineColor(const QPalette& palette, bool hasAlpha) {
-    return hasAlpha ? Theme::warning() : palette.color(QPalette::PlaceholderText);
+    return hasAlpha ? Theme::warningText(palette) : palette.color(QPalette::PlaceholderText);
 }
 
 QSize ImportItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
