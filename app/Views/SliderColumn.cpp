@@ -4,12 +4,14 @@
 #include "Views/WidgetOpacity.h"
 
 #include <QBoxLayout>
+#include <QEvent>
+
+#include <algorithm>
 
 namespace texelforge {
 
 SliderColumn::SliderColumn(bool dimmed, QWidget* name, QWidget* value, QWidget* slider, QWidget* parent)
     : QWidget(parent), name_(name), value_(value), slider_(slider) {
-    setMaximumWidth(maximumColumnWidth);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto* header = new QHBoxLayout;
@@ -30,6 +32,18 @@ SliderColumn::SliderColumn(bool dimmed, QWidget* name, QWidget* value, QWidget* 
     layout->addWidget(slider_);
     dimmed_ = !dimmed;
     setDimmed(dimmed);
+    fitMaximumWidth();
+}
+
+void SliderColumn::fitMaximumWidth() {
+    const int needed = layout() ? layout()->minimumSize().width() : 0;
+    setMaximumWidth(std::max(maximumColumnWidth, needed));
+}
+
+bool SliderColumn::event(QEvent* event) {
+    // A new value text or font may need more room than the column's usual width.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::FontChange) fitMaximumWidth();
+    return QWidget::event(event);
 }
 
 void SliderColumn::setDimmed(bool dimmed) {
