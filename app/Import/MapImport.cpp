@@ -29,8 +29,7 @@ QString translated(const char* text, const char* comment = nullptr) {
     return QCoreApplication::translate("MapImport", text, comment);
 }
 
-template <typename Count>
-int countArgument(Count count) {
+template <typename Count> int countArgument(Count count) {
     return static_cast<int>(count);
 }
 
@@ -65,14 +64,13 @@ QStringList notesOn(const QString& name, const radidu::MapTextures::Contents& co
             QCoreApplication::translate(
                 "MapImport",
                 "“%1” lists %n textures that were missing when it was built; their names weren't kept.",
-                "Map import note: entries the map compiler left empty",
-                countArgument(contents.emptyEntries))
+                "Map import note: entries the map compiler left empty", countArgument(contents.emptyEntries))
                 .arg(name));
     if (!contents.unreadableNames.empty())
-        notes.push_back(
-            QCoreApplication::translate("MapImport", "In “%1”, %n textures are damaged and were left out.",
-                                        nullptr, countArgument(contents.unreadableNames.size()))
-                .arg(name));
+        notes.push_back(QCoreApplication::translate("MapImport",
+                                                    "In “%1”, %n textures are damaged and were left out.",
+                                                    nullptr, countArgument(contents.unreadableNames.size()))
+                            .arg(name));
     if (notes.isEmpty() && contents.textures.empty())
         notes.push_back(translated("“%1” contains no textures.").arg(name));
     return notes;

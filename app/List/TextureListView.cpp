@@ -111,7 +111,7 @@ int TextureListView::fittedWidth(ListColumn column) const {
     const QFontMetricsF metrics(font());
     for (const QString& sample : samples)
         width = std::max(width, static_cast<int>(std::ceil(metrics.horizontalAdvance(sample) +
-                                                          2 * ListCellView::textInset(font()))));
+                                                           2 * ListCellView::textInset(font()))));
     return width;
 }
 

@@ -150,7 +150,8 @@ double luminance(const QColor& colour) {
     const auto linear = [](double channel) {
         return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
 }
 
 QColor over(const QColor& colour, const QColor& background) {
@@ -188,8 +189,8 @@ QColor readable(const QColor& colour, const std::vector<QColor>& backgrounds, do
     double lightness = 0;
     for (const QColor& background : backgrounds)
         lightness += luminance(background);
-    const QColor end = lightness / static_cast<double>(backgrounds.size()) < 0.18 ? QColor(Qt::white)
-                                                                                  : QColor(Qt::black);
+    const QColor end =
+        lightness / static_cast<double>(backgrounds.size()) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
     for (int step = 1; step <= 50; ++step) {
         const QColor candidate = mixed(start, end, step / 50.0);
         if (worstContrast(candidate, backgrounds) >= minimum) return candidate;

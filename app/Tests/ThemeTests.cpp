@@ -5,8 +5,8 @@
 
 #include <QApplication>
 #include <QGlyphRun>
-#include <QStyleFactory>
 #include <QPalette>
+#include <QStyleFactory>
 #include <QTextLayout>
 
 #include <gtest/gtest.h>
