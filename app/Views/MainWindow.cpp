@@ -21,6 +21,8 @@
 #include <QToolBar>
 #include <QUndoStack>
 
+#include <algorithm>
+
 namespace texelforge {
 
 namespace {
@@ -131,8 +133,13 @@ void MainWindow::layOutColumns() {
     splitter_->setStretchFactor(detailColumn, 1);
     splitter_->setStretchFactor(inspectorColumn, 0);
     splitter_->setCollapsible(detailColumn, false);
-    const int detailWidth = defaultSize.width() - sidebarWidths.ideal - inspectorWidths.ideal;
-    splitter_->setSizes({sidebarWidths.ideal, detailWidth, inspectorWidths.ideal});
+    // Wider than its ideal when a larger font needs it for the footer's game text.
+    const QWidget* footer = sidebar->findChild<QWidget*>(QStringLiteral("sidebarFooter"));
+    const int sidebarWidth =
+        std::clamp(std::max(sidebarWidths.ideal, footer ? footer->sizeHint().width() : 0),
+                   sidebarWidths.minimum, sidebarWidths.maximum);
+    const int detailWidth = defaultSize.width() - sidebarWidth - inspectorWidths.ideal;
+    splitter_->setSizes({sidebarWidth, detailWidth, inspectorWidths.ideal});
     inspector->setVisible(model_->isInspectorPresented());
     connect(splitter_, &QSplitter::splitterMoved, this, &MainWindow::inspectorMoved);
     setCentralWidget(splitter_);
