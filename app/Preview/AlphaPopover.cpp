@@ -127,12 +127,13 @@ AlphaPopover::AlphaPopover(QuickLookController& controller, bool alpha, QWidget*
         alphaValue_->setObjectName(QStringLiteral("alphaValue"));
         //: Quick Look: the liquid's see-through slider's label
         alphaColumn_ = new SliderColumn(false, new QLabel(tr("Alpha")), alphaValue_, alphaSlider_);
-        alphaColumn_->setMinimumWidth(columnWidth);
         (new ToolTipArea(*alphaColumn_, this))->setText(AlphaSlider::help(profile));
         column->addWidget(alphaColumn_);
     }
 
     popUp_ = new BackgroundPopUp;
+    // The columns are 178 wide, or as wide as a larger font needs (SliderColumn's size hint); the pop-up
+    // and the note take the same width.
     popUp_->setMinimumWidth(columnWidth);
     //: Quick Look Alpha: what the liquid is seen over
     popUp_->setAccessibleName(tr("Background"));
@@ -149,7 +150,6 @@ AlphaPopover::AlphaPopover(QuickLookController& controller, bool alpha, QWidget*
     pickerColumn->addWidget(popUp_);
     pickerColumn->addWidget(note_);
     auto* backgroundColumn = new SliderColumn(false, new QLabel(tr("Background")), new QWidget, pickers);
-    backgroundColumn->setMinimumWidth(columnWidth);
     column->addWidget(backgroundColumn);
 
     lightSlider_ = new LightSlider(controller.lighting());
@@ -160,7 +160,6 @@ AlphaPopover::AlphaPopover(QuickLookController& controller, bool alpha, QWidget*
     lightValue_->setObjectName(QStringLiteral("backgroundLightValue"));
     //: Quick Look Alpha: the light on the texture behind the liquid
     lightColumn_ = new SliderColumn(false, new QLabel(tr("Background light")), lightValue_, lightSlider_);
-    lightColumn_->setMinimumWidth(columnWidth);
     (new ToolTipArea(*lightColumn_, this))
         ->setText(alpha_
                       //: Quick Look Alpha: the background light's tooltip

@@ -17,6 +17,7 @@
 #include "Preview/QuickLookView.h"
 #include "Views/GameMenuButton.h"
 #include "Views/MainWindow.h"
+#include "Views/SliderColumn.h"
 #include "Views/WindowPresenter.h"
 
 #include <QAbstractButton>

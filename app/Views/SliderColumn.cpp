@@ -4,7 +4,6 @@
 #include "Views/WidgetOpacity.h"
 
 #include <QBoxLayout>
-#include <QEvent>
 
 #include <algorithm>
 
@@ -12,7 +11,8 @@ namespace texelforge {
 
 SliderColumn::SliderColumn(bool dimmed, QWidget* name, QWidget* value, QWidget* slider, QWidget* parent)
     : QWidget(parent), name_(name), value_(value), slider_(slider) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // No wider than its size hint: 178, or more when a larger font needs it.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
@@ -32,18 +32,12 @@ SliderColumn::SliderColumn(bool dimmed, QWidget* name, QWidget* value, QWidget* 
     layout->addWidget(slider_);
     dimmed_ = !dimmed;
     setDimmed(dimmed);
-    fitMaximumWidth();
 }
 
-void SliderColumn::fitMaximumWidth() {
-    const int needed = layout() ? layout()->minimumSize().width() : 0;
-    setMaximumWidth(std::max(maximumColumnWidth, needed));
-}
-
-bool SliderColumn::event(QEvent* event) {
-    // A new value text or font may need more room than the column's usual width.
-    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::FontChange) fitMaximumWidth();
-    return QWidget::event(event);
+QSize SliderColumn::sizeHint() const {
+    QSize hint = QWidget::sizeHint();
+    hint.setWidth(std::max(hint.width(), maximumColumnWidth));
+    return hint;
 }
 
 void SliderColumn::setDimmed(bool dimmed) {

@@ -29,13 +29,10 @@ public:
     // The opacity the value and the slider are drawn at.
     double opacity() const { return dimmed_ ? dimming : 1.0; }
 
-protected:
-    bool event(QEvent* event) override;
+    // 178 wide, or what the name and the value need; never wider than that.
+    QSize sizeHint() const override;
 
 private:
-    // At most 178, or what the name and the value need.
-    void fitMaximumWidth();
-
     bool dimmed_ = false;
     QWidget* name_;
     QWidget* value_;
