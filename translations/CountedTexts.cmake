@@ -1,11 +1,13 @@
 # Keeps texelforge_en.ts from the code with Qt's lupdate, or checks it.
-#   cmake -DMODE=update|check -DSOURCE_DIR=… -DFOLDERS="app;…" -DINCLUDES="app;Packages;…" -DTS_FILE=….ts
+#   cmake -DMODE=update|check -DSOURCE_DIR=… -DFOLDERS=app,… -DINCLUDES=app,Packages,… -DTS_FILE=….ts
 #         -DLUPDATE=… -DWORK_DIR=… -P this
 # update: the file gets the counted texts of the code (new ones without forms, gone ones dropped).
 # check:  fails when a counted text has no English forms (lupdate's or one lupdate cannot see, behind a
 #         helper of our own), or when the file is not what update would make of it.
 cmake_minimum_required(VERSION 3.25)
 
+string(REPLACE "," ";" FOLDERS "${FOLDERS}")
+string(REPLACE "," ";" INCLUDES "${INCLUDES}")
 set(sources)
 foreach(folder IN LISTS FOLDERS)
   file(GLOB_RECURSE found ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h)
