@@ -1,6 +1,7 @@
 // texelforge-actions: the actions on texture WADs without a window. A thin main over
 // ShortcutCommandLine::run(), on a QCoreApplication: no display needed.
 
+#include "CountedTexts.h"
 #include "Shortcuts/ShortcutCommandLine.h"
 #include "Support/AppSettings.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     // The same settings as the application: the import defaults and the games remembered per file.
     QCoreApplication::setOrganizationName(QStringLiteral("texelforge"));
     QCoreApplication::setApplicationName(QStringLiteral("Texelforge"));
+    texelforge::CountedTexts::install();
     // The error stream carries the actions' own texts only, not the document log.
     QLoggingCategory::setFilterRules(QStringLiteral("org.texelforge.*=false"));
 

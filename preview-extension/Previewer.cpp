@@ -1,5 +1,6 @@
 #include "Previewer.h"
 
+#include "CountedTexts.h"
 #include "Messages.h"
 #include "PNGOutput.h"
 #include "PreviewViewController.h"
@@ -148,6 +149,7 @@ std::unique_ptr<QApplication> makeApplication(bool offscreen, bool& usable) {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Texelforge Preview"));
     QGuiApplication::setDesktopFileName(QStringLiteral("texelforge.preview"));
     QGuiApplication::setWindowIcon(AppIcon::icon());
+    CountedTexts::install();
     usable = true;
     return application;
 }

@@ -15,9 +15,12 @@
 #include "Preview/QuickLookController.h"
 #include "Shortcuts/SocketDocumentStates.h"
 #include "Style/AppIcon.h"
+#include "Style/ReadableStyle.h"
 #include "Support/PerformanceLog.h"
 #include "Transfer/ExportController.h"
 #include "Transfer/LumpPromiseWriter.h"
+
+#include "CountedTexts.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -108,6 +111,8 @@ void TexelforgeApp::describeApplication() {
     // The windows' icon, and the desktop entry the desktop matches them with (Wayland's application id).
     QGuiApplication::setDesktopFileName(QStringLiteral("texelforge"));
     QGuiApplication::setWindowIcon(AppIcon::icon());
+    CountedTexts::install();
+    ReadableStyle::install();
 }
 
 int TexelforgeApp::run(const QStringList& arguments, QTextStream& out, QTextStream& err) {

@@ -44,8 +44,9 @@ using texelforgekit::SheetPageRenderer;
 
 namespace {
 
+// The context lupdate gives the texts of this namespace.
 QString tr(const char* text, const char* comment = nullptr, int n = -1) {
-    return QCoreApplication::translate("ContactSheetController", text, comment, n);
+    return QCoreApplication::translate("texelforge::ContactSheetController", text, comment, n);
 }
 
 HookSlot<Hooks>& hookSlot() {

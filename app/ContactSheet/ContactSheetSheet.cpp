@@ -139,6 +139,18 @@ ContactSheetSheet::ContactSheetSheet(DocumentModel& model, const ContactSheetReq
 
 ContactSheetSheet::~ContactSheetSheet() = default;
 
+void ContactSheetSheet::fitToContents() {
+    // The width is fixed: the sheet's own, or what the form needs at a larger font. The height follows
+    // the rows shown, wrapping texts taking the lines they need at that width.
+    QLayout* rows = layout();
+    rows->activate();
+    const int width = std::max(sheetWidth, rows->totalSizeHint().width());
+    setFixedWidth(width);
+    const int height =
+        rows->hasHeightForWidth() ? rows->totalHeightForWidth(width) : rows->totalSizeHint().height();
+    resize(width, std::max(height, rows->totalMinimumSize().height()));
+}
+
 void ContactSheetSheet::buildForm(QGridLayout& form) {
     const auto addRow = [&](const QString& text, QWidget* control, bool multiLine,
                             Qt::Alignment oneLine = Qt::AlignLeft | Qt::AlignVCenter) {
@@ -391,8 +403,7 @@ void ContactSheetSheet::updateForm() {
     headerAndFooter_->setVisible(!webPage);
     updateGammaControls();
     updatePager();
-    // The width is fixed; the height follows the rows shown.
-    adjustSize();
+    fitToContents();
 }
 
 void ContactSheetSheet::updateTextureCounts() {

@@ -121,6 +121,7 @@ private:
     void buildForm(QGridLayout& form);
     // Shows the state in the controls, telling nobody.
     void updateForm();
+    void fitToContents();
     void updateTextureCounts();
     void updateGammaControls();
     void updateConfirm();

@@ -1,6 +1,7 @@
 #include "Grid/TextureItemPainter.h"
 
 #include "Style/SystemSymbol.h"
+#include "Style/Theme.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -108,7 +109,7 @@ QImage makeBadge(const IssueSymbol& issue, qreal scale) {
 } // namespace
 
 QFont TextureItemPainter::nameFont() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font = Theme::nameFont();
     font.setPixelSize(12);
     return font;
 }

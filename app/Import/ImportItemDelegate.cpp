@@ -44,7 +44,7 @@ int textHeight(const QFont& body, bool hasFolder) {
 } // namespace
 
 QColor ImportItemDelegate::sizeLineColor(const QPalette& palette, bool hasAlpha) {
-    return hasAlpha ? Theme::warning() : palette.color(QPalette::PlaceholderText);
+    return hasAlpha ? Theme::warningText(palette) : palette.color(QPalette::PlaceholderText);
 }
 
 QSize ImportItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -99,8 +99,9 @@ void ImportItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         y += captionMetrics.height() + lineSpacing;
     }
     painter->setPen(selected ? secondary : sizeLineColor(palette, shown.hasAlpha));
+    // Cut from the start: the size the texture will have, at the end, is what the line is for.
     painter->drawText(QRect(left, y, width, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      captionMetrics.elidedText(shown.sizeLine, Qt::ElideRight, width));
+                      captionMetrics.elidedText(shown.sizeLine, Qt::ElideLeft, width));
     painter->restore();
 }
 

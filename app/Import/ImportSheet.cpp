@@ -121,7 +121,7 @@ QWidget* ImportSheet::makeHeader() {
     skipped_ = secondaryLine(header);
     failed_ = textLine(header);
     QPalette warning = failed_->palette();
-    warning.setColor(QPalette::WindowText, Theme::warning());
+    warning.setColor(QPalette::WindowText, Theme::warningText(warning));
     failed_->setPalette(warning);
     for (QLabel* line : {title_, description_, skipped_, failed_})
         column->addWidget(line);

@@ -203,7 +203,7 @@ void ItemDetail::addRow(int at, Row row, const QString& label, QWidget* control)
     made.problem->setWordWrap(true);
     made.problem->setFont(TextStyle::caption());
     QPalette palette = made.problem->palette();
-    palette.setColor(QPalette::WindowText, Theme::error());
+    palette.setColor(QPalette::WindowText, Theme::errorText(palette));
     made.problem->setPalette(palette);
     made.problem->hide();
     column->addWidget(made.problem);

@@ -23,8 +23,14 @@ bool sameGame(const MapImport::ProfilePointer& a, const MapImport::ProfilePointe
     return a == b || (a && b && a->id() == b->id());
 }
 
-QString translated(const char* text, const char* comment = nullptr, int count = -1) {
-    return QCoreApplication::translate("MapImport", text, comment, count);
+// Counted texts call QCoreApplication::translate themselves, where lupdate finds them, with the count as
+// a plain call: lupdate skips a translate() whose count holds a template argument.
+QString translated(const char* text, const char* comment = nullptr) {
+    return QCoreApplication::translate("MapImport", text, comment);
+}
+
+template <typename Count> int countArgument(Count count) {
+    return static_cast<int>(count);
 }
 
 // Ours first, then the system's for each extension, each MIME type once.
@@ -46,22 +52,24 @@ QStringList notesOn(const QString& name, const radidu::MapTextures::Contents& co
         for (const auto& referenced : contents.referencedNames)
             names.push_back(Text::toQString(referenced));
         notes.push_back(
-            translated(
+            QCoreApplication::translate(
+                "MapImport",
                 "“%1” uses %n textures it doesn't contain; they stay in the WAD the map was built with: %2.",
-                nullptr, static_cast<int>(names.size()))
+                nullptr, countArgument(names.size()))
                 .arg(name,
                      texelforgekit::ListText::joined(names, texelforgekit::ListText::Type::conjunction)));
     }
     if (contents.emptyEntries > 0)
         notes.push_back(
-            translated(
+            QCoreApplication::translate(
+                "MapImport",
                 "“%1” lists %n textures that were missing when it was built; their names weren't kept.",
-                "Map import note: entries the map compiler left empty",
-                static_cast<int>(contents.emptyEntries))
+                "Map import note: entries the map compiler left empty", countArgument(contents.emptyEntries))
                 .arg(name));
     if (!contents.unreadableNames.empty())
-        notes.push_back(translated("In “%1”, %n textures are damaged and were left out.", nullptr,
-                                   static_cast<int>(contents.unreadableNames.size()))
+        notes.push_back(QCoreApplication::translate("MapImport",
+                                                    "In “%1”, %n textures are damaged and were left out.",
+                                                    nullptr, countArgument(contents.unreadableNames.size()))
                             .arg(name));
     if (notes.isEmpty() && contents.textures.empty())
         notes.push_back(translated("“%1” contains no textures.").arg(name));
@@ -143,10 +151,11 @@ std::optional<MapNote> MapImport::note(std::int64_t added) const {
     const QStringList lines = failures + notes;
     if (lines.isEmpty()) return std::nullopt;
     MapNote made;
-    made.title =
-        added > 0 ? translated("%n textures were added",
-                               "Title of the note after adding the textures of maps", static_cast<int>(added))
-                  : translated("No textures were added");
+    made.title = added > 0
+                     ? QCoreApplication::translate("MapImport", "%n textures were added",
+                                                   "Title of the note after adding the textures of maps",
+                                                   countArgument(added))
+                     : translated("No textures were added");
     made.message = lines.join(QStringLiteral("\n\n"));
     return made;
 }

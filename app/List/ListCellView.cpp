@@ -27,6 +27,10 @@ QRectF ListCellView::nameRect(const QRectF& cell) {
     return QRectF(left, cell.top(), std::max<qreal>(cell.right() - inset - left, 0), cell.height());
 }
 
+qreal ListCellView::textInset(const QFont& font) {
+    return inset + QFontMetricsF(font).horizontalAdvance(QLatin1Char(' '));
+}
+
 QFont ListCellView::nameFont() {
     return TextureItemPainter::nameFont();
 }
@@ -58,7 +62,8 @@ void ListCellView::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->save();
     switch (ListCellView::style(index)) {
     case ListColumn::CellStyle::text: {
-        const QRectF label = cell.adjusted(inset, 0, -inset, 0);
+        const qreal margin = textInset(option.font);
+        const QRectF label = cell.adjusted(margin, 0, -margin, 0);
         const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
         painter->setFont(option.font);
         painter->setPen(textColour);

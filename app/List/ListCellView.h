@@ -23,6 +23,9 @@ public:
 
     static constexpr qreal thumbnailSide = 24;
     static constexpr qreal inset = 2;
+    // A text cell's margin on each side: the inset and a space of the font, so that a right-aligned number
+    // and the text of the next column never touch.
+    static qreal textInset(const QFont& font);
     static constexpr qreal labelGap = 8;
     static constexpr qreal documentSymbolPoints = 14;
     static constexpr qreal issueSymbolPoints = 12;

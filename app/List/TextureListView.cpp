@@ -2,7 +2,10 @@
 
 #include "Browser/BrowserSelection.h"
 
+#include "TexelforgeKit/Text/LumpDescription.h"
+
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -70,17 +73,58 @@ void TextureListView::setUpColumns() {
     header->setHighlightSections(false);
     // One minimum for every section here; each column's own is kept in sectionResized().
     header->setMinimumSectionSize(ListColumn(ListColumn::issues).minimumWidth());
-    for (const ListColumn column : ListColumn::allCases) {
-        header->resizeSection(column.index(), column.width());
+    for (const ListColumn column : ListColumn::allCases)
         header->setSectionResizeMode(column.index(),
                                      column.isResizable() ? QHeaderView::Interactive : QHeaderView::Fixed);
-    }
     // The model sorts; the header only shows its order and reports clicks.
     setSortingEnabled(false);
     header->setSortIndicatorShown(true);
     header->setSectionsClickable(true);
     connect(header, &QHeaderView::sortIndicatorChanged, this, &TextureListView::sortIndicatorChangedByUser);
     connect(header, &QHeaderView::sectionResized, this, &TextureListView::sectionResized);
+    fitColumnsToFont();
+}
+
+int TextureListView::fittedWidth(ListColumn column) const {
+    int width = column.width();
+    if (column == ListColumn::issues || column == ListColumn::name) return width;
+    // The header's text beside the sort indicator, as the style lays them out.
+    width = std::max(width, horizontalHeader()->sectionSizeHint(column.index()));
+    QStringList samples;
+    switch (column.value()) {
+    case ListColumn::position:
+        samples = {QStringLiteral("9999")};
+        break;
+    case ListColumn::dimensions:
+        samples = {QStringLiteral("1024 × 1024")};
+        break;
+    case ListColumn::colors:
+        samples = {QStringLiteral("256")};
+        break;
+    case ListColumn::size:
+        for (const std::int64_t bytes : {999, 999'000, 99'900'000})
+            samples.push_back(texelforgekit::LumpDescription::byteCount(bytes));
+        break;
+    default:
+        break;
+    }
+    const QFontMetricsF metrics(font());
+    for (const QString& sample : samples)
+        width = std::max(width, static_cast<int>(std::ceil(metrics.horizontalAdvance(sample) +
+                                                           2 * ListCellView::textInset(font()))));
+    return width;
+}
+
+void TextureListView::fitColumnsToFont() {
+    QHeaderView* header = horizontalHeader();
+    for (const ListColumn column : ListColumn::allCases)
+        if (column != ListColumn::name) header->resizeSection(column.index(), fittedWidth(column));
+    fitNameColumn();
+}
+
+void TextureListView::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fitColumnsToFont();
 }
 
 // Following the model

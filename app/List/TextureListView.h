@@ -69,6 +69,10 @@ public:
     // Type-select is the browser actions' own.
     void keyboardSearch(const QString&) override {}
 
+    // A column's width for the present font: its own width at the least, and room for its header with the
+    // sort indicator and for the widest value it commonly shows.
+    int fittedWidth(ListColumn column) const;
+
 protected:
     // Device pixels per point of the list's window; 2 without a window.
     virtual qreal devicePixelScale() const;
@@ -83,6 +87,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // What a shown row's name cell keeps: the texture it shows or waits for, its request and its picture.
@@ -93,6 +98,7 @@ private:
     };
 
     void setUpColumns();
+    void fitColumnsToFont();
     // Rows that came into view or show another texture fill their name cell; with `reload`, every shown
     // row does. Rows that left drop theirs.
     void refreshShownRows(bool reload);

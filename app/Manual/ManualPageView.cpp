@@ -1,5 +1,7 @@
 #include "Manual/ManualPageView.h"
 
+#include "Style/Theme.h"
+
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -45,7 +47,10 @@ QUrl ManualPageView::resolved(const QUrl& url) const {
 }
 
 QString ManualPageView::accentColor() const {
-    return palette().color(QPalette::Highlight).name(QColor::HexRgb).toUpper();
+    // The link colour, as dark or as light as reading it on the page needs: a dark palette's selection
+    // colour, or even its link colour, can be nearly as dark as the page.
+    const QColor link = Theme::readable(palette().color(QPalette::Link), {palette().color(QPalette::Base)});
+    return link.name(QColor::HexRgb).toUpper();
 }
 
 QVariant ManualPageView::loadResource(int type, const QUrl& name) {

@@ -25,7 +25,7 @@ public:
     // A relative URL taken against the page on screen.
     QUrl resolved(const QUrl& url) const;
 
-    // The highlight colour as "#RRGGBB", which the pages get for var(--accent).
+    // The link colour, at 4.5:1 or more on the page, as "#RRGGBB": what the pages get for var(--accent).
     QString accentColor() const;
 
     QVariant loadResource(int type, const QUrl& name) override;

@@ -67,7 +67,7 @@ constexpr int textHeight = 40;
 
 QFont nameFont() {
     // Points as the grid's tiles count them: one a pixel.
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font = Theme::nameFont();
     font.setPixelSize(12);
     return font;
 }

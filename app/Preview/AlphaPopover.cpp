@@ -127,13 +127,14 @@ AlphaPopover::AlphaPopover(QuickLookController& controller, bool alpha, QWidget*
         alphaValue_->setObjectName(QStringLiteral("alphaValue"));
         //: Quick Look: the liquid's see-through slider's label
         alphaColumn_ = new SliderColumn(false, new QLabel(tr("Alpha")), alphaValue_, alphaSlider_);
-        alphaColumn_->setFixedWidth(columnWidth);
         (new ToolTipArea(*alphaColumn_, this))->setText(AlphaSlider::help(profile));
         column->addWidget(alphaColumn_);
     }
 
     popUp_ = new BackgroundPopUp;
-    popUp_->setFixedWidth(columnWidth);
+    // The columns are 178 wide, or as wide as a larger font needs (SliderColumn's size hint); the pop-up
+    // and the note take the same width.
+    popUp_->setMinimumWidth(columnWidth);
     //: Quick Look Alpha: what the liquid is seen over
     popUp_->setAccessibleName(tr("Background"));
     connect(popUp_, &BackgroundPopUp::chosen, this, &AlphaPopover::choose);
@@ -141,7 +142,7 @@ AlphaPopover::AlphaPopover(QuickLookController& controller, bool alpha, QWidget*
     note_->setObjectName(QStringLiteral("missingNote"));
     note_->setFont(Theme::QuickLook::caption());
     note_->setWordWrap(true);
-    note_->setFixedWidth(columnWidth);
+    note_->setMinimumWidth(columnWidth);
     auto* pickers = new QWidget;
     auto* pickerColumn = new QVBoxLayout(pickers);
     pickerColumn->setContentsMargins(0, 0, 0, 0);
@@ -149,7 +150,6 @@ AlphaPopover::AlphaPopover(QuickLookController& controller, bool alpha, QWidget*
     pickerColumn->addWidget(popUp_);
     pickerColumn->addWidget(note_);
     auto* backgroundColumn = new SliderColumn(false, new QLabel(tr("Background")), new QWidget, pickers);
-    backgroundColumn->setFixedWidth(columnWidth);
     column->addWidget(backgroundColumn);
 
     lightSlider_ = new LightSlider(controller.lighting());
@@ -160,7 +160,6 @@ AlphaPopover::AlphaPopover(QuickLookController& controller, bool alpha, QWidget*
     lightValue_->setObjectName(QStringLiteral("backgroundLightValue"));
     //: Quick Look Alpha: the light on the texture behind the liquid
     lightColumn_ = new SliderColumn(false, new QLabel(tr("Background light")), lightValue_, lightSlider_);
-    lightColumn_->setFixedWidth(columnWidth);
     (new ToolTipArea(*lightColumn_, this))
         ->setText(alpha_
                       //: Quick Look Alpha: the background light's tooltip

@@ -28,6 +28,7 @@ class AlphaPopover : public QFrame {
     Q_OBJECT
 
 public:
+    // The columns' width, wider only when the font needs it.
     static constexpr int columnWidth = 178;
 
     AlphaPopover(QuickLookController& controller, bool alpha, QWidget* parent = nullptr);

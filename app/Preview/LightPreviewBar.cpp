@@ -86,8 +86,9 @@ LightPreviewBar::LightPreviewBar(QuickLookController& controller, QWidget* paren
     layout->setContentsMargins(14, 10, 14, 10);
     layout->setSpacing(20);
     layout->addWidget(lookPicker_, 0, Qt::AlignVCenter);
-    layout->addWidget(lightColumn_, 1, Qt::AlignVCenter);
-    layout->addWidget(gammaColumn_, 1, Qt::AlignVCenter);
+    // Tops aligned: the sliders differ in height, and the names must stand on one line.
+    layout->addWidget(lightColumn_, 1, Qt::AlignTop);
+    layout->addWidget(gammaColumn_, 1, Qt::AlignTop);
     layout->addWidget(reset_, 0, Qt::AlignVCenter);
     setMinimumHeight(rowHeight + 20);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

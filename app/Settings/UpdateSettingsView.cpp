@@ -45,9 +45,10 @@ UpdateSettingsView::UpdateSettingsView(UpdateController& updates, QWidget* paren
     includeBetaVersions_->setObjectName(QStringLiteral("includeBetaVersions"));
     includeBetaVersions_->setChecked(updates_.includeBetaVersions());
     beta->addRow(includeBetaVersions_);
-    beta->addRow(SettingsForm::makeCaption(
+    betaCaption_ = SettingsForm::makeCaption(
         tr("Get pre-release versions to test new features early. You'll also get all official releases."),
-        this));
+        this);
+    beta->addRow(betaCaption_);
     betaNote_ = SettingsForm::makeWarningCaption(
         tr("Texelforge is still in beta, so all new versions are beta versions. Turn this on to get them."),
         this);
@@ -123,12 +124,16 @@ void UpdateSettingsView::updateEnabling() {
     // Without an updater the switches would change nothing: they say so by being disabled.
     const bool hasUpdater = updates_.updater() != nullptr;
     checksAutomatically_->setEnabled(hasUpdater);
+    includeBetaVersions_->setEnabled(hasUpdater);
+    // Nor does the tab invite a change that would do nothing.
+    betaCaption_->setVisible(hasUpdater);
     downloadsAutomatically_->setEnabled(hasUpdater && checksAutomatically_->isChecked());
     checkNow_->setEnabled(updates_.canCheckForUpdates());
 }
 
 void UpdateSettingsView::updateBetaNote() {
-    betaNote_->setVisible(UpdateController::isBetaPhase() && !updates_.includeBetaVersions());
+    betaNote_->setVisible(updates_.updater() && UpdateController::isBetaPhase() &&
+                          !updates_.includeBetaVersions());
 }
 
 } // namespace texelforge

@@ -25,6 +25,7 @@ public:
     SettingToggle& includeBetaVersions() const { return *includeBetaVersions_; }
     // Shown only while the version is a pre-release one and beta versions are not included.
     QLabel& betaNote() const { return *betaNote_; }
+    QLabel& betaCaption() const { return *betaCaption_; }
     // Shown only without an updater: this copy does not update itself.
     QLabel& notUpdating() const { return *notUpdating_; }
     QLabel& lastChecked() const { return *lastChecked_; }
@@ -47,6 +48,7 @@ private:
     SettingToggle* downloadsAutomatically_;
     SettingToggle* includeBetaVersions_;
     QLabel* betaNote_;
+    QLabel* betaCaption_;
     QLabel* notUpdating_;
     QLabel* lastChecked_;
     QPushButton* checkNow_;

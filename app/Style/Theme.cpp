@@ -3,7 +3,11 @@
 #include "TexelforgeKit/Desktop/Appearance.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPalette>
+
+#include <algorithm>
+#include <cmath>
 
 namespace texelforge::Theme {
 
@@ -71,8 +75,7 @@ QColor QuickLook::checkerDark() {
 
 namespace {
 QFont pixelFont(int pixels, QFont::Weight weight, bool monospaced) {
-    QFont font = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
-                            : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font = monospaced ? nameFont() : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPixelSize(pixels);
     font.setWeight(weight);
     return font;
@@ -95,8 +98,40 @@ QFont QuickLook::caption() {
     return pixelFont(10, QFont::Normal, false);
 }
 
+namespace {
+
+// Whether every glyph of a sample that varies most in proportional fonts takes the same advance: what a
+// fixed-pitch font does, whatever the font's own flag says (some monospaced families don't set it).
+bool drawsFixedPitch(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const qreal advance = metrics.horizontalAdvance(QLatin1Char('M'));
+    if (advance <= 0) return false;
+    for (const QChar glyph : QStringLiteral("il1.W_m0 |"))
+        if (!qFuzzyCompare(metrics.horizontalAdvance(glyph), advance)) return false;
+    return true;
+}
+
+QFont chooseFixedPitchFont() {
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (drawsFixedPitch(system)) return system;
+    QFont hinted = system;
+    hinted.setFamilies({QStringLiteral("monospace")});
+    hinted.setStyleHint(QFont::Monospace, QFont::PreferDefault);
+    hinted.setFixedPitch(true);
+    if (drawsFixedPitch(hinted)) return hinted;
+    for (const QString& family : QFontDatabase::families()) {
+        if (!QFontDatabase::isFixedPitch(family)) continue;
+        QFont candidate = system;
+        candidate.setFamilies({family});
+        if (drawsFixedPitch(candidate)) return candidate;
+    }
+    return system;
+}
+
+} // namespace
+
 const QFont& nameFont() {
-    static const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    static const QFont font = chooseFixedPitchFont();
     return font;
 }
 
@@ -107,6 +142,71 @@ QColor warning() {
 
 QColor error() {
     return QColor(230, 50, 45);
+}
+
+namespace {
+
+double luminance(const QColor& colour) {
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+QColor over(const QColor& colour, const QColor& background) {
+    if (colour.alpha() == 255) return colour;
+    return mixed(background, QColor(colour.red(), colour.green(), colour.blue()), colour.alphaF());
+}
+
+double worstContrast(const QColor& colour, const std::vector<QColor>& backgrounds) {
+    double worst = 21;
+    for (const QColor& background : backgrounds)
+        worst = std::min(worst, contrast(colour, background));
+    return worst;
+}
+
+} // namespace
+
+QColor warningText(const QPalette& palette) {
+    return readable(warning(), {palette.color(QPalette::Window), palette.color(QPalette::Base)});
+}
+
+QColor errorText(const QPalette& palette) {
+    return readable(error(), {palette.color(QPalette::Window), palette.color(QPalette::Base)});
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+QColor readable(const QColor& colour, const std::vector<QColor>& backgrounds, double minimum) {
+    if (backgrounds.empty()) return colour;
+    const QColor start = over(colour, backgrounds.front());
+    if (worstContrast(start, backgrounds) >= minimum) return start;
+    // Away from the backgrounds' lightness: towards white over dark ones, towards black over light ones.
+    double lightness = 0;
+    for (const QColor& background : backgrounds)
+        lightness += luminance(background);
+    const QColor end =
+        lightness / static_cast<double>(backgrounds.size()) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
+    for (int step = 1; step <= 50; ++step) {
+        const QColor candidate = mixed(start, end, step / 50.0);
+        if (worstContrast(candidate, backgrounds) >= minimum) return candidate;
+    }
+    return end;
+}
+
+QPalette readablePalette(QPalette palette) {
+    // Disabled texts may stay faint; the others are read.
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        const std::vector<QColor> backgrounds{palette.color(group, QPalette::Base),
+                                              palette.color(group, QPalette::Window)};
+        for (const auto role : {QPalette::PlaceholderText, QPalette::Link})
+            palette.setColor(group, role, readable(palette.color(group, role), backgrounds));
+    }
+    return palette;
 }
 
 } // namespace texelforge::Theme

@@ -7,8 +7,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 
-class QPalette;
+#include <vector>
 
 namespace texelforge::Theme {
 
@@ -49,10 +50,23 @@ QFont callout();
 QFont caption();
 } // namespace QuickLook
 
-// The desktop's fixed-pitch font at its own size: texture names being edited.
+// A fixed-pitch font at the desktop's fixed font size: texture names. The desktop's fixed font when it
+// draws every glyph at one advance, else the first installed family that does.
 const QFont& nameFont();
-// Readable on light and dark backgrounds alike.
+// Symbols' colours, at least 3:1 on light and dark backgrounds alike.
 QColor warning();
 QColor error();
+// The same hues as text on the palette's window and base: at least 4.5:1, darker or lighter as needed.
+QColor warningText(const QPalette& palette);
+QColor errorText(const QPalette& palette);
+
+// The contrast ratio of two opaque colours, 1 to 21, as readability guidelines count it.
+double contrast(const QColor& a, const QColor& b);
+// The colour, or the nearest of its hue towards black or white, that keeps `minimum` against each
+// background; a translucent colour is first laid over the first background.
+QColor readable(const QColor& colour, const std::vector<QColor>& backgrounds, double minimum = 4.5);
+// The palette with secondary text (placeholder text) and links readable, at 4.5:1 on its window and base
+// colours in each colour group; the other roles as they were.
+QPalette readablePalette(QPalette palette);
 
 } // namespace texelforge::Theme

@@ -216,7 +216,7 @@ TEST_F(ContactSheetControllerTests, NumberedPagesThatAreThereAreReplacedOnlyWhen
         QString names;
     };
     const Case cases[] = {
-        {threePages, "1 files with these names already exist. Do you want to replace them?",
+        {threePages, "1 file with this name already exists. Do you want to replace it?",
          "walls contact sheet 2.png"},
         {fivePages, "3 files with these names already exist. Do you want to replace them?",
          "walls contact sheet 2.png, walls contact sheet 4.png, walls contact sheet 5.png"},

@@ -208,7 +208,7 @@ TEST_F(DocumentModelClipboardTests, PasteTakesRecordsThenFilesThenPictureData) {
     model->paste(clipboard().mimeData());
     EXPECT_EQ(imports.sources.size(), 2u);
     EXPECT_EQ(names(model->container().lumps), (std::vector<std::string>{"wall", "brick"}));
-    EXPECT_EQ(undo.undoText(), "Paste 1 Textures");
+    EXPECT_EQ(undo.undoText(), "Paste 1 Texture");
 
     // Nothing usable.
     QMimeData text;

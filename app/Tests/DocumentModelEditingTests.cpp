@@ -327,7 +327,7 @@ TEST_F(DocumentModelEditingTests, ConvertsFromOtherGamesAndMarksOnlyWhatWasConve
     // The marks move to the inserted copies, which the edit then reports.
     model->insert(result, "Paste 3 Textures");
     ASSERT_EQ(model->container().lumps.size(), 3u);
-    EXPECT_EQ(model->conversionNote(), "1 textures converted to this WAD's colors");
+    EXPECT_EQ(model->conversionNote(), "1 texture converted to this WAD's colors");
     EXPECT_TRUE(model->pendingConversion().empty());
 }
 
@@ -345,7 +345,7 @@ TEST_F(DocumentModelEditingTests, UndoNamesCarryTheirCounts) {
              model->duplicate({lumps[1].id(), lumps[2].id()});
          },
          "Duplicate 2 Textures"},
-        {[&] { model->deleteLumps({lumps[1].id()}); }, "Delete 1 Textures"},
+        {[&] { model->deleteLumps({lumps[1].id()}); }, "Delete 1 Texture"},
         {[&] { model->insert({texture("d", 16, 16)}, "Paste 1 Textures"); }, "Paste 1 Textures"},
     };
     for (const auto& step : steps) {

@@ -189,7 +189,7 @@ TEST_F(DocumentModelGameTests, ConvertedTexturesAreNotedUntilTheNextEditOrItsUnd
     paste(0);
     EXPECT_EQ(model->conversionNote(), std::nullopt);
     paste(1);
-    EXPECT_EQ(model->conversionNote(), QString("1 textures converted to this WAD's colors"));
+    EXPECT_EQ(model->conversionNote(), QString("1 texture converted to this WAD's colors"));
     stack.undo();
     EXPECT_EQ(model->conversionNote(), std::nullopt);
     EXPECT_EQ(note.count(), 4);

@@ -167,5 +167,5 @@ TEST_F(DocumentModelImportCompletionTests, AReplacementThatCannotHappenLeavesThe
     EXPECT_FALSE(model->importSession());
     EXPECT_EQ(model->container(), after);
     EXPECT_FALSE(model->importAlert());
-    EXPECT_EQ(undo.undoText(), "Delete 1 Textures");
+    EXPECT_EQ(undo.undoText(), "Delete 1 Texture");
 }

@@ -54,7 +54,7 @@ TEST_F(DocumentModelRepairsTests, RemovesFullbrightsFromTheSelectedTexturesThatA
     model->removeFullbrightsFromSelection();
 
     const auto& after = model->container().lumps;
-    EXPECT_EQ(undo.undoText(), "Remove Fullbright Pixels from 1 Textures");
+    EXPECT_EQ(undo.undoText(), "Remove Fullbright Pixels from 1 Texture");
     const auto& wall = after[0].mipTexture()->mips.front().drawablePixels();
     EXPECT_TRUE(std::none_of(wall.begin(), wall.end(), [](std::uint8_t p) { return p >= 224; }));
     // The rewritten texture is encoded anew; the others are written back as they were.
@@ -94,7 +94,7 @@ TEST_F(DocumentModelRepairsTests, RepairsTheTypesOfTheSelectedOrOfAllMistypedTex
     model->setSelection({lumps[1].id(), lumps[2].id()});
     EXPECT_EQ(model->selectedMistypedTextureCount(), 1);
     model->repairSelectedTextureTypes();
-    EXPECT_EQ(undo.undoText(), "Repair 1 Texture Types");
+    EXPECT_EQ(undo.undoText(), "Repair 1 Texture Type");
     EXPECT_FALSE(model->container().lumps[2].storedTextureType());
     EXPECT_EQ(model->mistypedTextureCount(), 2);
 

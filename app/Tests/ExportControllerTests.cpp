@@ -335,7 +335,7 @@ TEST_F(ExportControllerTests, TheExportRunsUnderTheModelsProgressAndCountsFailur
     ASSERT_TRUE(box);
     EXPECT_EQ(box->parentWidget(), &window);
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(box->text(), "1 textures could not be exported.");
+    EXPECT_EQ(box->text(), "1 texture could not be exported.");
     EXPECT_EQ(box->informativeText(),
               "“+0door”: " + DocumentError(radidu::WADError::unreadable("+0door")).errorDescription());
     test::saveScreenshot(*box, "export-failures");

@@ -139,7 +139,9 @@ TEST(GammaSliderTests, AMarkDrawsItsTickAlongTheTrackWithATooltipAreaAndNoMarkDr
 TEST(GammaSliderTests, ADimmedColumnFadesTheValueAndTheSliderButNotTheNameAndTheSliderStillResponds) {
     auto* slider = new GammaSlider(1.0, false, true);
     SliderColumn column(true, new QLabel("Gamma"), new QLabel("1.00"), slider);
-    EXPECT_EQ(column.maximumWidth(), SliderColumn::maximumColumnWidth);
+    // 178 wide for a short name and value, and never wider than that in a layout.
+    EXPECT_EQ(column.sizeHint().width(), SliderColumn::maximumColumnWidth);
+    EXPECT_EQ(column.sizePolicy().horizontalPolicy(), QSizePolicy::Maximum);
     EXPECT_DOUBLE_EQ(opacity(column.value()), SliderColumn::dimming);
     EXPECT_DOUBLE_EQ(opacity(column.slider()), SliderColumn::dimming);
     EXPECT_DOUBLE_EQ(opacity(column.name()), 1.0);

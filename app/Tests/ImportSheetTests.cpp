@@ -143,7 +143,8 @@ TEST_F(ImportSheetTests, ReadingOneSourceIsBusyAndFiveCountTheOnesDone) {
     EXPECT_EQ(sheet->titleLabel().text(), QStringLiteral("Import 4 Images"));
     EXPECT_FALSE(sheet->failedLabel().isHidden());
     EXPECT_EQ(sheet->failedLabel().text(), QStringLiteral("Could not read: c.png"));
-    EXPECT_EQ(sheet->failedLabel().palette().color(QPalette::WindowText), Theme::warning());
+    EXPECT_EQ(sheet->failedLabel().palette().color(QPalette::WindowText),
+              Theme::warningText(sheet->failedLabel().palette()));
 }
 
 TEST_F(ImportSheetTests, ThreePicturesAreReviewedAndImportedAsOneStep) {
@@ -301,7 +302,7 @@ TEST_F(ImportSheetTests, OnlyAnImportOfSeveralPicturesCanLoseOne) {
     EXPECT_EQ(test::itemNames(*sheet->session()), (std::vector<std::string>{"c"}));
     QTest::keyClick(&three, Qt::Key_Backspace);
     EXPECT_EQ(test::itemNames(*sheet->session()), (std::vector<std::string>{"c"}));
-    EXPECT_EQ(sheet->titleLabel().text(), QStringLiteral("Import 1 Images"));
+    EXPECT_EQ(sheet->titleLabel().text(), QStringLiteral("Import 1 Image"));
     EXPECT_TRUE(sheet->sameSettingsToggle().isHidden());
 }
 
@@ -398,7 +399,7 @@ TEST_F(ImportSheetTests, TheSizeLineNamesBothSizesAndWarnsOfAlpha) {
         EXPECT_EQ(row.data(ImportItemListModel::hasAlphaRole).toBool(), alpha) << c.line;
         const QPalette palette;
         EXPECT_EQ(ImportItemDelegate::sizeLineColor(palette, alpha),
-                  alpha ? Theme::warning() : palette.color(QPalette::PlaceholderText))
+                  alpha ? Theme::warningText(palette) : palette.color(QPalette::PlaceholderText))
             << c.line;
     }
 }

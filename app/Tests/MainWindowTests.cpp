@@ -59,7 +59,7 @@ TEST_F(MainWindowTest, TheSubtitleCountsTexturesAndOtherLumps) {
         EXPECT_EQ(MainWindow::subtitle(c.textures, c.others), QString::fromUtf8(c.expected));
 
     auto shown = window({mipmapped("wall", 16), opaque("palette", 768)}, temp / "walls.wad");
-    EXPECT_EQ(shown->windowTitle(), QStringLiteral("walls.wad[*] — 1 textures, 1 other lumps"));
+    EXPECT_EQ(shown->windowTitle(), QStringLiteral("walls.wad[*] — 1 texture, 1 other lump"));
     shown->model().replaceContainer(radidu::TextureContainer({}, "wad2", "quake"), shown->model().container(),
                                     QStringLiteral("Delete"));
     EXPECT_EQ(shown->windowTitle(), QStringLiteral("walls.wad[*] — No textures"));

@@ -5,6 +5,7 @@
 #include "Manual/ManualPage.h"
 #include "Manual/ManualPageView.h"
 #include "Manual/ManualWindow.h"
+#include "Style/Theme.h"
 
 #include <QAction>
 #include <QDir>
@@ -20,6 +21,7 @@
 
 #include <map>
 #include <set>
+#include <utility>
 
 using namespace texelforge;
 namespace fs = std::filesystem;
@@ -309,24 +311,33 @@ TEST_F(ManualBrowserTest, CtrlFAloneOpensTheFindBar) {
     EXPECT_FALSE(shown.findBar().isVisible());
 }
 
-TEST_F(ManualBrowserTest, TheAccentIsThePalettesHighlightAndFollowsItsChanges) {
+TEST_F(ManualBrowserTest, TheAccentIsThePalettesLinkColourAndFollowsItsChanges) {
     shownWindow();
     const auto headingColor = [this] {
         QTextCursor cursor(view().document()->begin());
         cursor.movePosition(QTextCursor::NextCharacter);
         return cursor.charFormat().foreground().color();
     };
-    EXPECT_EQ(headingColor(), view().palette().color(QPalette::Highlight));
+    QPalette palette = test::lightPalette();
+    palette.setColor(QPalette::Link, QColor(0x12, 0x6b, 0x34));
+    palette.setColor(QPalette::Highlight, QColor(0xaa, 0xcc, 0xff));
+    view().setPalette(palette);
+    EXPECT_EQ(headingColor(), QColor(0x12, 0x6b, 0x34));
 
     view().verticalScrollBar()->setValue(200);
-    QPalette palette = view().palette();
-    palette.setColor(QPalette::Highlight, QColor(0x12, 0xab, 0x34));
+    palette.setColor(QPalette::Link, QColor(0x34, 0x12, 0x9b));
     view().setPalette(palette);
-    EXPECT_EQ(view().accentColor(), QStringLiteral("#12AB34"));
-    EXPECT_EQ(headingColor(), QColor(0x12, 0xab, 0x34));
+    EXPECT_EQ(view().accentColor(), QStringLiteral("#34129B"));
+    EXPECT_EQ(headingColor(), QColor(0x34, 0x12, 0x9b));
     // Where it was, and no new history.
     EXPECT_EQ(scrolled(), 200);
     EXPECT_FALSE(browser->canGoBack());
+
+    // A link colour too faint on the page is made darker, keeping its hue.
+    palette.setColor(QPalette::Link, QColor(0x99, 0xcc, 0xff));
+    view().setPalette(palette);
+    EXPECT_GE(Theme::contrast(headingColor(), palette.color(QPalette::Base)), 4.5);
+    EXPECT_GT(headingColor().blue(), headingColor().red());
 }
 
 // The shipped pages
@@ -381,6 +392,40 @@ TEST(ManualPagesTests, TheShippedPagesLoadAndTheirLinksLeadToPagesAnchorsAndTheW
             EXPECT_TRUE(anchors[target].count(url.fragment()))
                 << "no anchor " << url.fragment().toStdString();
         }
+    }
+}
+
+TEST(ManualPagesTests, HeadingsLinksAndTextReadInLightAndDarkPalettes) {
+    const std::pair<const char*, QPalette> palettes[] = {{"light", test::lightPalette()},
+                                                         {"Fusion dark", test::fusionDarkPalette()},
+                                                         {"darker scheme", test::darkerSchemePalette()}};
+    for (const auto& [name, palette] : palettes) {
+        SCOPED_TRACE(name);
+        ManualBrowser browser;
+        browser.view().setPalette(palette);
+        browser.show(ManualPage::manual);
+        const QColor page = palette.color(QPalette::Base);
+        int headings = 0, links = 0, text = 0;
+        for (QTextBlock block = browser.view().document()->begin(); block.isValid(); block = block.next()) {
+            for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+                const QTextCharFormat format = fragment.fragment().charFormat();
+                if (fragment.fragment().text().trimmed().isEmpty()) continue;
+                // Text without a colour of its own is drawn in the palette's.
+                const QColor drawn = format.hasProperty(QTextFormat::ForegroundBrush)
+                                         ? format.foreground().color()
+                                         : palette.color(QPalette::Text);
+                EXPECT_GE(Theme::contrast(drawn, page), 4.5) << fragment.fragment().text().toStdString();
+                if (block.blockFormat().headingLevel() > 0)
+                    ++headings;
+                else if (format.isAnchor())
+                    ++links;
+                else
+                    ++text;
+            }
+        }
+        EXPECT_GT(headings, 3);
+        EXPECT_GT(links, 3);
+        EXPECT_GT(text, 10);
     }
 }
 

@@ -73,14 +73,13 @@ TEST(MapImportTests, RealMapsGiveTheirTexturesAndGames) {
     // What a map lacks, in the notes' order; a map without textures says so.
     const auto notex =
         MapImport::read({maps / "compiled_ericw_hl_basic_bsp30_notex.bsp", maps / "sledge_aaa.bsp"});
-    EXPECT_EQ(
-        notex.notes,
-        (QStringList{
-            "“compiled_ericw_hl_basic_bsp30_notex.bsp” uses 1 textures it doesn't contain; they stay in "
-            "the WAD the map was built with: hltest.",
-            "“compiled_ericw_hl_basic_bsp30_notex.bsp” lists 1 textures that were missing when it was "
-            "built; their names weren't kept.",
-            "“sledge_aaa.bsp” contains no textures."}));
+    EXPECT_EQ(notex.notes,
+              (QStringList{
+                  "“compiled_ericw_hl_basic_bsp30_notex.bsp” uses 1 texture it doesn't contain; it stays in "
+                  "the WAD the map was built with: hltest.",
+                  "“compiled_ericw_hl_basic_bsp30_notex.bsp” lists 1 texture that was missing when it was "
+                  "built; its name wasn't kept.",
+                  "“sledge_aaa.bsp” contains no textures."}));
     EXPECT_TRUE(notex.textures.empty());
 }
 

@@ -170,7 +170,7 @@ TEST_F(MissingTest, DoubleClicksAndGroupButtonsAddWhatTheyShould) {
     // On an unselected tile: only that texture.
     click(*view.tile("a1"), Qt::ControlModifier);
     QTest::mouseDClick(view.tile("a2"), Qt::LeftButton);
-    EXPECT_EQ(undo.undoText(), "Add 1 Missing Textures");
+    EXPECT_EQ(undo.undoText(), "Add 1 Missing Texture");
     EXPECT_EQ(test::names(self.container().lumps).back(), "a2");
     settle(view);
 
@@ -351,7 +351,7 @@ TEST_F(MissingTest, TheTileShowsItsTextureInThisGameAndDrawsAgainOnlyForTheDispl
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&tile);
     EXPECT_TRUE(accessible->state().selected);
     accessible->actionInterface()->doAction("Add to This WAD");
-    EXPECT_EQ(undo.undoText(), "Add 1 Missing Textures");
+    EXPECT_EQ(undo.undoText(), "Add 1 Missing Texture");
 }
 
 TEST_F(MissingTest, TheListedWADsShowTheirThreeStates) {

@@ -72,11 +72,13 @@ TEST_F(NameEditorTests, TypingReturnEscapeAndLeavingTheFieldRenameOrRestoreAsThe
     const QColor secondary;
     const std::vector<Case> cases = {
         {"one character too long", "abcdefghijklmnop", Then::nothing, "wall", "abcdefghijklmnop", 0,
-         NameEditor::Status::problem, Theme::warning(), nullptr, true, 0, 0},
+         NameEditor::Status::problem, Theme::warningText(QApplication::palette()), nullptr, true, 0, 0},
         {"a duplicate in other case, typed", "BRICK", Then::nothing, "wall", "BRICK", 0,
-         NameEditor::Status::problem, Theme::warning(), "Another lump already has this name.", true, 0, 0},
+         NameEditor::Status::problem, Theme::warningText(QApplication::palette()),
+         "Another lump already has this name.", true, 0, 0},
         {"a duplicate in other case, returned", "BRICK", Then::returnKey, "wall", "BRICK", 0,
-         NameEditor::Status::refusal, Theme::error(), "Another lump already has this name.", true, 1, 0},
+         NameEditor::Status::refusal, Theme::errorText(QApplication::palette()),
+         "Another lump already has this name.", true, 1, 0},
         {"return unchanged", "wall", Then::returnKey, "wall", "wall", 0, NameEditor::Status::counter,
          secondary, "4 of 15 characters", true, 0, 1},
         {"return with a new name", "stone", Then::returnKey, "stone", "stone", 1, NameEditor::Status::counter,
@@ -181,7 +183,7 @@ TEST_F(NameEditorTests, ARefusedNameKeepsTheFocusAndLeavingThenRestoresTheNameQu
     QTest::keyClick(&editor().field(), Qt::Key_Return);
     EXPECT_EQ(beeps, 1);
     EXPECT_TRUE(editor().field().hasFocus());
-    EXPECT_EQ(editor().statusColor(), Theme::error());
+    EXPECT_EQ(editor().statusColor(), Theme::errorText(QApplication::palette()));
     elsewhere->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(editor().field().text(), "wall");
     EXPECT_FALSE(editor().refusal());

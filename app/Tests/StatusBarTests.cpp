@@ -4,7 +4,10 @@
 
 #include "TexelforgeKit/Text/LumpDescription.h"
 
+#include <QBoxLayout>
+#include <QLabel>
 #include <QLocale>
+#include <QTest>
 
 using namespace texelforge;
 using test::mipmapped;
@@ -74,4 +77,27 @@ TEST_F(StatusBarTest, TheStatusBarFollowsTheModelAndSizesTheWholeWAD) {
     shown->setConversionNote(std::nullopt);
     shown->setSelection({});
     EXPECT_EQ(bar.text(), QStringLiteral("3 items · ") + size);
+}
+
+TEST_F(StatusBarTest, InANarrowWindowTheLineWrapsRatherThanLosingItsEnds) {
+    auto shown = model({mipmapped("wall", 64)});
+    shown->setViewGamma(0.8);
+    shown->setConversionNote(QStringLiteral("1 texture converted to this WAD's colors"));
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new StatusBar(*shown);
+    layout->addWidget(bar);
+    layout->addStretch(1);
+    window.resize(160, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    auto* line = bar->findChild<QLabel*>(QStringLiteral("statusText"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), bar->text());
+    // Narrower than the text: more lines, each shown whole.
+    EXPECT_GT(QFontMetrics(line->font()).horizontalAdvance(line->text()), line->width());
+    EXPECT_LE(line->heightForWidth(line->width()), line->height());
+    EXPECT_GT(line->height(), 2 * QFontMetrics(line->font()).height());
 }

@@ -105,6 +105,37 @@ inline QPalette darkPalette() {
     return palette;
 }
 
+// Fusion's dark colours, as Qt programs commonly set them for a dark appearance.
+inline QPalette fusionDarkPalette() {
+    QPalette palette;
+    const QColor window(53, 53, 53), base(42, 42, 42), text(Qt::white);
+    for (const auto role : {QPalette::Window, QPalette::Button, QPalette::AlternateBase})
+        palette.setColor(role, window);
+    palette.setColor(QPalette::Base, base);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
+        palette.setColor(role, text);
+    palette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 128));
+    palette.setColor(QPalette::Link, QColor(42, 130, 218));
+    palette.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    return palette;
+}
+
+// qt6ct's "darker" colour scheme: its selection colour is a dark blue, its link a middle one.
+inline QPalette darkerSchemePalette() {
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0x22, 0x20, 0x20));
+    palette.setColor(QPalette::Button, QColor(0x42, 0x42, 0x45));
+    palette.setColor(QPalette::Base, QColor(0x3d, 0x3d, 0x3d));
+    palette.setColor(QPalette::AlternateBase, QColor(0x5c, 0x5b, 0x5a));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 128));
+    palette.setColor(QPalette::Highlight, QColor(0x12, 0x60, 0x8a));
+    palette.setColor(QPalette::Link, QColor(0x09, 0x86, 0xd3));
+    return palette;
+}
+
 inline std::filesystem::path screenshotsFolder() {
     const auto folder = std::filesystem::path(TEXELFORGE_BUILD_FOLDER) / "screenshots";
     std::error_code ignored;

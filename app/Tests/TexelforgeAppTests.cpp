@@ -174,7 +174,7 @@ TEST_F(AppTest, SaveAsGivesAnUntitledWindowItsFile) {
     EXPECT_EQ(panels.suggestedSaveFiles[0].filename(), "Untitled.wad");
     EXPECT_EQ(window.model().fileURL(), file);
     EXPECT_EQ(controller.fileURL(window.document()), file);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("named.wad[*] — 1 textures"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("named.wad[*] — 1 texture"));
     EXPECT_EQ(test::names(onDisk(file).lumps), std::vector<std::string>{"added"});
 }
 

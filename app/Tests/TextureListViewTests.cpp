@@ -132,7 +132,9 @@ TEST_F(TextureListViewTest, TheColumnsAreTheTablesColumns) {
         EXPECT_EQ(header().sectionResizeMode(section),
                   c.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
         if (c.column != ListColumn::name) {
-            EXPECT_EQ(header().sectionSize(section), c.width);
+            // The width for the font, never below the column's own.
+            EXPECT_EQ(header().sectionSize(section), list->fittedWidth(c.column));
+            EXPECT_GE(header().sectionSize(section), c.width);
         }
         // Narrower than its minimum, or wider than the issues column's fixed width, is put back.
         header().resizeSection(section, 10);
@@ -261,7 +263,9 @@ TEST_F(TextureListViewTest, PositionsAreInTheFileWhateverTheOrderShown) {
 
 TEST_F(TextureListViewTest, TheNameColumnFillsTheRoomLeftButNotBelow120) {
     showList(textures(3), {900, 300});
-    const int others = 44 + 24 + 84 + 184 + 64 + 64;
+    int others = 0;
+    for (const ListColumn column : ListColumn::allCases)
+        if (column != ListColumn::name) others += list->fittedWidth(column);
     const int name = ListColumn(ListColumn::name).index();
     EXPECT_EQ(header().sectionSize(name), list->viewport()->width() - others);
     list->resize(700, 300);

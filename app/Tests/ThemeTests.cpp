@@ -1,11 +1,20 @@
+#include "Grid/TextureItemPainter.h"
+#include "Style/ReadableStyle.h"
 #include "Style/Theme.h"
+#include "TestSupport.h"
 
-#include <QFontInfo>
+#include <QApplication>
+#include <QGlyphRun>
 #include <QPalette>
+#include <QStyleFactory>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using namespace texelforge;
 
@@ -70,6 +79,70 @@ TEST(ThemeTests, WarningAndErrorColoursReadOnBothAppearances) {
     EXPECT_NE(Theme::warning(), Theme::error());
 }
 
+TEST(ThemeTests, SecondaryTextLinksWarningsAndErrorsReadInLightAndDarkPalettes) {
+    const std::pair<const char*, QPalette> palettes[] = {{"light", test::lightPalette()},
+                                                         {"dark", test::darkPalette()},
+                                                         {"Fusion dark", test::fusionDarkPalette()},
+                                                         {"darker scheme", test::darkerSchemePalette()}};
+    for (const auto& [name, given] : palettes) {
+        SCOPED_TRACE(name);
+        const QPalette readable = Theme::readablePalette(given);
+        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+            for (const auto background : {QPalette::Window, QPalette::Base}) {
+                const QColor under = readable.color(group, background);
+                EXPECT_GE(Theme::contrast(readable.color(group, QPalette::PlaceholderText), under), 4.5);
+                EXPECT_GE(Theme::contrast(readable.color(group, QPalette::Link), under), 4.5);
+                EXPECT_GE(Theme::contrast(readable.color(group, QPalette::WindowText), under), 4.5);
+                EXPECT_GE(Theme::contrast(Theme::warningText(readable), under), 4.5);
+                EXPECT_GE(Theme::contrast(Theme::errorText(readable), under), 4.5);
+            }
+        }
+        // Symbols need less than text.
+        EXPECT_GE(Theme::contrast(Theme::warning(), readable.color(QPalette::Window)), 2.5);
+        EXPECT_GE(Theme::contrast(Theme::error(), readable.color(QPalette::Window)), 2.5);
+        // Secondary text stays apart from the primary text, and the other roles stay as given.
+        EXPECT_NE(readable.color(QPalette::PlaceholderText).rgb(), readable.color(QPalette::Text).rgb());
+        EXPECT_EQ(readable.color(QPalette::Highlight), given.color(QPalette::Highlight));
+        EXPECT_EQ(readable.color(QPalette::Base), given.color(QPalette::Base));
+    }
+}
+
+TEST(ThemeTests, TheApplicationsStyleMakesTheDesktopsPaletteReadable) {
+    const QString before = QApplication::style()->name();
+    const QPalette given = QApplication::palette();
+    QApplication::setPalette(QPalette());
+    ReadableStyle::install();
+    ReadableStyle::install();
+    EXPECT_TRUE(qobject_cast<ReadableStyle*>(QApplication::style()));
+    const QPalette shown = QApplication::palette();
+    EXPECT_GE(Theme::contrast(shown.color(QPalette::PlaceholderText), shown.color(QPalette::Base)), 4.5);
+    EXPECT_GE(Theme::contrast(shown.color(QPalette::Link), shown.color(QPalette::Window)), 4.5);
+    QApplication::setStyle(QStyleFactory::create(before));
+    QApplication::setPalette(given);
+}
+
 TEST(ThemeTests, NamesAreSetInAFixedPitchFont) {
-    EXPECT_TRUE(QFontInfo(Theme::nameFont()).fixedPitch());
+    // What is drawn, not the font's flag: every glyph of a line moves the pen on by the same amount.
+    const QString sample = QStringLiteral("il1.WM_m0{*+ !|");
+    const std::pair<const char*, QFont> fonts[] = {{"name", Theme::nameFont()},
+                                                   {"tile name", TextureItemPainter::nameFont()},
+                                                   {"preview title", Theme::QuickLook::title3(true)}};
+    for (const auto& [what, font] : fonts) {
+        SCOPED_TRACE(what);
+        QTextLayout layout(sample, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        std::vector<qreal> lefts;
+        for (const QGlyphRun& run : layout.glyphRuns())
+            for (const QPointF& position : run.positions())
+                lefts.push_back(position.x());
+        ASSERT_EQ(lefts.size(), static_cast<std::size_t>(sample.size()));
+        std::sort(lefts.begin(), lefts.end());
+        const qreal advance = lefts[1] - lefts[0];
+        EXPECT_GT(advance, 0);
+        for (std::size_t i = 2; i < lefts.size(); ++i)
+            EXPECT_NEAR(lefts[i] - lefts[i - 1], advance, 0.01)
+                << "glyph " << i << " of " << sample.toStdString();
+    }
 }

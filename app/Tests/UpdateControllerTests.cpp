@@ -88,6 +88,12 @@ TEST_F(UpdateTest, WithoutASigningKeyNoUpdaterStartsAndNoCheckCan) {
     EXPECT_EQ(view.lastChecked().text(), QStringLiteral("Never"));
     EXPECT_FALSE(view.checkNow().isEnabled());
     EXPECT_TRUE(view.notUpdating().isVisible());
+    // One thing said: no switch that does nothing is offered, no text asks for one.
+    EXPECT_FALSE(view.includeBetaVersions().isEnabled());
+    EXPECT_FALSE(view.betaNote().isVisible());
+    EXPECT_FALSE(view.betaCaption().isVisible());
+    view.includeBetaVersions().click();
+    EXPECT_FALSE(keyless.includeBetaVersions());
     test::saveScreenshot(view, QStringLiteral("settings-updates-keyless"));
 }
 
@@ -102,15 +108,18 @@ TEST_F(UpdateTest, TheBetaSwitchWritesTheSettingOnEveryAssignmentAndChoosesTheCh
     EXPECT_EQ(storedBeta().toBool(), false);
     EXPECT_TRUE(storedBeta().isValid());
 
-    UpdateSettingsView view(updates);
+    // The switch is offered where an updater would use it.
+    FakeUpdater* updater = nullptr;
+    auto signedUpdates = signedController(updater);
+    UpdateSettingsView view(*signedUpdates);
     view.includeBetaVersions().click();
-    EXPECT_TRUE(updates.includeBetaVersions());
+    EXPECT_TRUE(signedUpdates->includeBetaVersions());
     EXPECT_EQ(storedBeta().toBool(), true);
-    EXPECT_EQ(updates.allowedChannels(), QSet<QString>{QStringLiteral("beta")});
+    EXPECT_EQ(signedUpdates->allowedChannels(), QSet<QString>{QStringLiteral("beta")});
 
     // A new controller starts from the setting; the view follows the controller.
     EXPECT_TRUE(UpdateController().includeBetaVersions());
-    updates.setIncludeBetaVersions(false);
+    signedUpdates->setIncludeBetaVersions(false);
     EXPECT_FALSE(view.includeBetaVersions().isChecked());
 }
 
@@ -124,9 +133,10 @@ TEST_F(UpdateTest, TheBetaNoteShowsForAPreReleaseWhileBetaVersionsAreOff) {
         SCOPED_TRACE(c.version);
         QCoreApplication::setApplicationVersion(QString::fromLatin1(c.version));
         EXPECT_EQ(UpdateController::isBetaPhase(), c.beta);
-        UpdateController updates;
-        updates.setIncludeBetaVersions(false);
-        UpdateSettingsView view(updates);
+        FakeUpdater* updater = nullptr;
+        auto updates = signedController(updater);
+        updates->setIncludeBetaVersions(false);
+        UpdateSettingsView view(*updates);
         EXPECT_EQ(view.betaNote().isVisibleTo(&view), c.beta);
         view.includeBetaVersions().click();
         EXPECT_FALSE(view.betaNote().isVisibleTo(&view));

@@ -1,5 +1,8 @@
 // Runs the application's tests inside a QApplication on the offscreen platform, with the settings in a
-// temporary folder so that no test ever reads or writes the user's own.
+// temporary folder so that no test ever reads or writes the user's own. A counted text that a test shows
+// without English forms fails the run.
+
+#include "CountedTexts.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -8,7 +11,40 @@
 
 #include <gtest/gtest.h>
 
+#include <QTranslator>
+
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace {
+
+// Asked last: it sees only the counted texts that no translator had forms for.
+class MissedCounts : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char* context, const char* source, const char*, int n) const override {
+        if (n >= 0) {
+            const std::lock_guard lock(mutex_);
+            missed_.insert(std::string(context ? context : "") + " / " + (source ? source : ""));
+        }
+        return {};
+    }
+
+    std::set<std::string> missed() const {
+        const std::lock_guard lock(mutex_);
+        return missed_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::set<std::string> missed_;
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     // Without a display the xcb platform aborts, and test discovery runs this binary at build time.
@@ -27,6 +63,16 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName("texelforge");
     QCoreApplication::setApplicationName("Texelforge");
+    MissedCounts missedCounts;
+    QCoreApplication::installTranslator(&missedCounts);
+    // Counted texts read as the program shows them.
+    if (!texelforge::CountedTexts::install()) return EXIT_FAILURE;
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+    for (const std::string& text : missedCounts.missed()) {
+        std::fprintf(stderr, "A counted text has no English forms (build update_translations): %s\n",
+                     text.c_str());
+        result = EXIT_FAILURE;
+    }
+    return result;
 }

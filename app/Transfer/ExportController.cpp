@@ -43,8 +43,9 @@ using radidu::Lump;
 
 namespace {
 
+// The context lupdate gives the texts of this namespace.
 QString tr(const char* text, const char* comment = nullptr, int n = -1) {
-    return QCoreApplication::translate("ExportController", text, comment, n);
+    return QCoreApplication::translate("texelforge::ExportController", text, comment, n);
 }
 
 HookSlot<Hooks>& hookSlot() {

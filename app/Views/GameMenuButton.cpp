@@ -21,7 +21,8 @@ GameMenuButton::GameMenuButton(QWidget* parent) : QToolButton(parent) {
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     setCursor(Qt::ArrowCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Its whole text when the column has room; narrower only when the column is.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 void GameMenuButton::setShowsChevron(bool shows) {
@@ -44,7 +45,11 @@ QSize GameMenuButton::sizeHint() const {
 }
 
 QSize GameMenuButton::minimumSizeHint() const {
-    return sizeHint();
+    // Narrower than its text only when the column is: then the text is shortened, the chevron stays.
+    const QFontMetricsF metrics(font());
+    qreal width = metrics.horizontalAdvance(QStringLiteral("…"));
+    if (showsChevron_) width += chevronSpacing + chevronSize().width();
+    return QSize(static_cast<int>(std::ceil(width)) + 2, sizeHint().height());
 }
 
 void GameMenuButton::paintEvent(QPaintEvent*) {
@@ -57,8 +62,11 @@ void GameMenuButton::paintEvent(QPaintEvent*) {
     const QRectF content = QRectF(rect()).adjusted(1, 1, -1, -1);
     painter.setFont(font());
     painter.setPen(colour);
+    // The chevron keeps its place inside the button; the text gives way before it.
+    const qreal chevronRoom = showsChevron_ ? chevronSpacing + chevronSize().width() : 0;
     const qreal textWidth = metrics.horizontalAdvance(text());
-    const QRectF textRect(content.left(), content.top(), std::min(textWidth, content.width()),
+    const QRectF textRect(content.left(), content.top(),
+                          std::max<qreal>(0, std::min(textWidth, content.width() - chevronRoom)),
                           content.height());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                      metrics.elidedText(text(), Qt::ElideRight, textRect.width()));

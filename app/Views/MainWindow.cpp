@@ -21,6 +21,8 @@
 #include <QToolBar>
 #include <QUndoStack>
 
+#include <algorithm>
+
 namespace texelforge {
 
 namespace {
@@ -131,8 +133,13 @@ void MainWindow::layOutColumns() {
     splitter_->setStretchFactor(detailColumn, 1);
     splitter_->setStretchFactor(inspectorColumn, 0);
     splitter_->setCollapsible(detailColumn, false);
-    const int detailWidth = defaultSize.width() - sidebarWidths.ideal - inspectorWidths.ideal;
-    splitter_->setSizes({sidebarWidths.ideal, detailWidth, inspectorWidths.ideal});
+    // Wider than its ideal when a larger font needs it for the footer's game text.
+    const QWidget* footer = sidebar->findChild<QWidget*>(QStringLiteral("sidebarFooter"));
+    const int sidebarWidth =
+        std::clamp(std::max(sidebarWidths.ideal, footer ? footer->sizeHint().width() : 0),
+                   sidebarWidths.minimum, sidebarWidths.maximum);
+    const int detailWidth = defaultSize.width() - sidebarWidth - inspectorWidths.ideal;
+    splitter_->setSizes({sidebarWidth, detailWidth, inspectorWidths.ideal});
     inspector->setVisible(model_->isInspectorPresented());
     connect(splitter_, &QSplitter::splitterMoved, this, &MainWindow::inspectorMoved);
     setCentralWidget(splitter_);
@@ -289,14 +296,17 @@ QString MainWindow::subtitle(std::int64_t textures, std::int64_t otherLumps) {
     if (textures > 0 && otherLumps == 0)
         //: Window subtitle
         return tr("%n textures", nullptr, t);
+    // Each count gets its own plural form.
+    //: Window subtitle after the texture count: the count of the other lumps
+    const QString others = tr("%n other lumps", nullptr, static_cast<int>(otherLumps));
     if (textures > 0)
-        //: Window subtitle
-        return tr("%n textures, %1 other lumps", nullptr, t).arg(otherLumps);
+        //: Window subtitle: the texture count, then the count of the other lumps
+        return tr("%n textures, %1", nullptr, t).arg(others);
     if (otherLumps == 0)
         //: Window subtitle
         return tr("No textures");
-    //: Window subtitle
-    return tr("No textures, %1 other lumps").arg(otherLumps);
+    //: Window subtitle: the count of the other lumps
+    return tr("No textures, %1").arg(others);
 }
 
 QString MainWindow::subtitle() const {

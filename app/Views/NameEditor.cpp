@@ -110,11 +110,11 @@ void NameEditor::updateStatus() {
     if (refusal_) {
         statusKind_ = Status::refusal;
         text = *refusal_;
-        color = Theme::error();
+        color = Theme::errorText(palette());
     } else if (auto problem = liveProblem()) {
         statusKind_ = Status::problem;
         text = *problem;
-        color = Theme::warning();
+        color = Theme::warningText(palette());
     } else {
         statusKind_ = Status::counter;
         const auto count = radidu::UnicodeText::characterCount(Text::toUTF8(field_->text()));

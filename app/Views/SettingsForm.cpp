@@ -60,7 +60,7 @@ QLabel* SettingsForm::makeCaption(const QString& text, QWidget* parent) {
 QLabel* SettingsForm::makeWarningCaption(const QString& text, QWidget* parent) {
     QLabel* label = caption(text, parent);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::warning());
+    palette.setColor(QPalette::WindowText, Theme::warningText(palette));
     label->setPalette(palette);
     return label;
 }

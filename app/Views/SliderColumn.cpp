@@ -5,12 +5,14 @@
 
 #include <QBoxLayout>
 
+#include <algorithm>
+
 namespace texelforge {
 
 SliderColumn::SliderColumn(bool dimmed, QWidget* name, QWidget* value, QWidget* slider, QWidget* parent)
     : QWidget(parent), name_(name), value_(value), slider_(slider) {
-    setMaximumWidth(maximumColumnWidth);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // No wider than its size hint: 178, or more when a larger font needs it.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
@@ -30,6 +32,12 @@ SliderColumn::SliderColumn(bool dimmed, QWidget* name, QWidget* value, QWidget* 
     layout->addWidget(slider_);
     dimmed_ = !dimmed;
     setDimmed(dimmed);
+}
+
+QSize SliderColumn::sizeHint() const {
+    QSize hint = QWidget::sizeHint();
+    hint.setWidth(std::max(hint.width(), maximumColumnWidth));
+    return hint;
 }
 
 void SliderColumn::setDimmed(bool dimmed) {

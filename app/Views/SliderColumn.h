@@ -1,6 +1,7 @@
 #pragma once
 // A labelled slider: a header row with the name (secondary colour) and, after at least 8 points, the
-// value as text, over the slider, 2 apart, at most 178 wide and of its natural height. Dimmed, the value
+// value as text, over the slider, 2 apart, at most 178 wide (wider only when the font needs it for the
+// name and the value) and of its natural height. Dimmed, the value
 // and the slider are drawn at 0.4 opacity; the name never is, and the slider still responds. The window's
 // gamma popover, the preview's opacity popover and the contact-sheet options use it. Main thread only;
 // throws nothing.
@@ -27,6 +28,9 @@ public:
     QWidget& slider() const { return *slider_; }
     // The opacity the value and the slider are drawn at.
     double opacity() const { return dimmed_ ? dimming : 1.0; }
+
+    // 178 wide, or what the name and the value need; never wider than that.
+    QSize sizeHint() const override;
 
 private:
     bool dimmed_ = false;

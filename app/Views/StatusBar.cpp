@@ -44,7 +44,9 @@ StatusBar::StatusBar(DocumentModel& model, QWidget* parent) : QWidget(parent), m
     label_->setForegroundRole(QPalette::PlaceholderText);
     label_->setContentsMargins(0, 5, 0, 5);
     label_->setTextFormat(Qt::PlainText);
-    // A long note must not make the detail column wider.
+    // A long note must not make the detail column wider: in a narrow window the line wraps, taller,
+    // rather than losing its ends.
+    label_->setWordWrap(true);
     label_->setMinimumWidth(0);
     label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(label_);

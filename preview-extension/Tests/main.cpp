@@ -1,5 +1,7 @@
 // Runs the previewer's tests inside a QApplication on the offscreen platform, as the program runs for a PNG.
 
+#include "CountedTexts.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -9,5 +11,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
+    // Counted texts read as the program shows them.
+    if (!texelforge::CountedTexts::install()) return 1;
     return RUN_ALL_TESTS();
 }

@@ -123,9 +123,10 @@ QString SheetContent::categoryCounts() const {
 
 std::optional<QString> SheetContent::attention() const {
     if (flagged_.empty()) return std::nullopt;
+    // Counted apart: Qt's lupdate loops on a template call inside the count argument.
+    const auto flagged = static_cast<std::int64_t>(flagged_.size());
     //: file manager preview header: textures with problems
-    return QCoreApplication::translate("SheetContent", "%n need attention", nullptr,
-                                       plural(static_cast<std::int64_t>(flagged_.size())));
+    return QCoreApplication::translate("SheetContent", "%n need attention", nullptr, plural(flagged));
 }
 
 QString SheetContent::countAndSize() const {

@@ -174,11 +174,13 @@ QString message(const Issue::Kind& kind) {
                            "Not an animation frame: names starting with “%1” need a frame number.")
                     .arg(text(value.marker));
             } else if constexpr (std::is_same_v<Case, K::AnimationFramesMissing>) {
+                // Counted apart: Qt's lupdate loops on a template call inside the count argument.
+                const auto missing = static_cast<std::int64_t>(value.names.size());
                 //: Validation issue; the count's plural form is in the catalog, then the missing frames'
                 //: names
-                return QCoreApplication::translate(
-                           "LumpDescription", "Incomplete animation: %n frames missing: %1.", nullptr,
-                           countArgument(static_cast<std::int64_t>(value.names.size())))
+                return QCoreApplication::translate("LumpDescription",
+                                                   "Incomplete animation: %n frames missing: %1.", nullptr,
+                                                   countArgument(missing))
                     .arg(ListText::quotedNames(value.names));
             } else if constexpr (std::is_same_v<Case, K::AnimationNameCase>) {
                 return QCoreApplication::translate("LumpDescription",

@@ -1,0 +1,241 @@
+// The windows at application fonts of 9, 11 and 13 points: what they show whole stays whole, widths grow
+// with the font. The 13-point run leaves screenshots.
+
+#include "ImportFixtures.h"
+#include "ModelFixtures.h"
+#include "QuickLookFixtures.h"
+#include "TestSupport.h"
+
+#include "ContactSheet/ContactSheetSheet.h"
+#include "Document/OpenDocuments.h"
+#include "Import/ImportSheet.h"
+#include "List/ListCellView.h"
+#include "List/ListColumn.h"
+#include "List/TextureListView.h"
+#include "Preview/AlphaPopover.h"
+#include "Preview/LightPreviewBar.h"
+#include "Preview/QuickLookView.h"
+#include "Views/GameMenuButton.h"
+#include "Views/MainWindow.h"
+#include "Views/SliderColumn.h"
+#include "Views/WindowPresenter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace texelforge;
+using test::mipmapped;
+using test::opaque;
+
+namespace {
+
+constexpr int pointSizes[] = {9, 11, 13};
+
+// The application's font at a size, back to what it was at the end.
+class ApplicationFont {
+public:
+    explicit ApplicationFont(int points) : before_(QApplication::font()) {
+        QFont font = before_;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+    }
+    ~ApplicationFont() { QApplication::setFont(before_); }
+
+private:
+    QFont before_;
+};
+
+QString named(const QWidget& widget) {
+    return QString::fromLatin1(widget.metaObject()->className()) + QLatin1Char(' ') + widget.objectName();
+}
+
+// Every label and titled button shown inside `top` is shown whole: as wide as its size hint asks, a
+// wrapping label as tall as its width needs.
+void expectShownWhole(QWidget& top, int points) {
+    for (QWidget* widget : top.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&top)) continue;
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            if (label->text().isEmpty()) continue;
+            SCOPED_TRACE(label->text().toStdString());
+            if (label->wordWrap())
+                EXPECT_LE(label->heightForWidth(label->width()), label->height() + 1)
+                    << named(*label).toStdString() << " at " << points << " pt";
+            else
+                EXPECT_LE(label->sizeHint().width(), label->width() + 1)
+                    << named(*label).toStdString() << " at " << points << " pt";
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            if (button->text().isEmpty()) continue;
+            SCOPED_TRACE(button->text().toStdString());
+            EXPECT_LE(button->sizeHint().width(), button->width() + 1)
+                << named(*button).toStdString() << " at " << points << " pt";
+        }
+    }
+}
+
+void settle() {
+    QTest::qWait(50);
+    QApplication::processEvents();
+}
+
+struct FontSizeLayoutTest : test::ModelTest {
+    OpenDocuments openDocuments;
+
+    static std::vector<radidu::Lump> lumps() {
+        return {mipmapped("+0basebtn", 128), mipmapped("*04water1", 64), mipmapped("sky4", 256),
+                mipmapped("{grate", 64),     mipmapped("tech01_5", 128), opaque("palette", 3380)};
+    }
+};
+
+} // namespace
+
+TEST_F(FontSizeLayoutTest, TheWindowAndItsSidebarFooterShowTheirTextsWhole) {
+    for (const int points : pointSizes) {
+        SCOPED_TRACE(points);
+        ApplicationFont font(points);
+        MainWindow window(document(lumps()), temp / "fonts.wad", openDocuments);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.resize(1100, 720);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.isStarted(); }, 10000));
+        settle();
+        auto* game = window.findChild<GameMenuButton*>(QStringLiteral("gameMenu"));
+        ASSERT_NE(game, nullptr);
+        EXPECT_TRUE(game->showsChevron());
+        // The whole game text and its chevron, inside the button.
+        EXPECT_GE(game->width(), game->sizeHint().width());
+        expectShownWhole(window, points);
+        if (points == 13) test::saveScreenshot(window, QStringLiteral("font-13pt-window"));
+    }
+}
+
+TEST_F(FontSizeLayoutTest, TheListsColumnsFitTheirHeadersAndValues) {
+    for (const int points : pointSizes) {
+        SCOPED_TRACE(points);
+        ApplicationFont font(points);
+        auto shown = model(lumps());
+        TextureListView list(*shown);
+        list.resize(1000, 300);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        settle();
+        QHeaderView& header = *list.horizontalHeader();
+        const QFontMetricsF metrics(list.font());
+        const qreal margins = 2 * ListCellView::textInset(list.font());
+        for (const ListColumn column : ListColumn::allCases) {
+            SCOPED_TRACE(column.rawValue().toStdString());
+            const int width = header.sectionSize(column.index());
+            // The Parts' widths stay the least.
+            EXPECT_GE(width, column.width());
+            if (column == ListColumn::issues || column == ListColumn::name) continue;
+            // Sorted by it, its header still shows whole beside the indicator.
+            EXPECT_GE(width, header.sectionSizeHint(column.index()));
+            for (int row = 0; row < list.model()->rowCount(); ++row) {
+                const QString text = list.model()->index(row, column.index()).data().toString();
+                EXPECT_LE(metrics.horizontalAdvance(text) + margins, width) << text.toStdString();
+            }
+        }
+        if (points == 13) test::saveScreenshot(list, QStringLiteral("font-13pt-list"));
+    }
+}
+
+TEST_F(FontSizeLayoutTest, TheContactSheetDialogGrowsForItsHints) {
+    for (const int points : pointSizes) {
+        SCOPED_TRACE(points);
+        ApplicationFont font(points);
+        auto shown = model(lumps());
+        QWidget host;
+        host.resize(1000, 800);
+        host.show();
+        QPointer<ContactSheetSheet> sheet =
+            new ContactSheetSheet(*shown, ContactSheetRequest{radidu::UUID(), std::nullopt, false}, &host);
+        sheet->open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !sheet->isRendering() && !sheet->isComputingGamma(); }, 20000));
+        settle();
+        expectShownWhole(*sheet, points);
+        if (points == 13) test::saveScreenshot(*sheet, QStringLiteral("font-13pt-contact-sheet"));
+        sheet->reject();
+        delete sheet;
+    }
+}
+
+TEST_F(FontSizeLayoutTest, TheImportSheetShowsTheTargetSizeOfEachPicture) {
+    for (const int points : pointSizes) {
+        SCOPED_TRACE(points);
+        ApplicationFont font(points);
+        QUndoStack undo;
+        auto shown = model({}, "quake");
+        shown->setUndoManager(&undo);
+        QWidget window;
+        window.resize(900, 700);
+        window.show();
+        auto* presenter = new WindowPresenter(*shown, window);
+        std::vector<ImportSource> sources;
+        for (const char* name : {"a very long picture name that goes on and on.png", "short.png"})
+            sources.push_back(ImportSource::file(
+                test::writePicture(temp / name, test::picture(256, 128, QColor(120, 80, 40), 128))));
+        shown->beginImport(std::move(sources));
+        QPointer<ImportSheet> sheet;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                sheet = qobject_cast<ImportSheet*>(presenter->dialog());
+                return sheet && !sheet->session()->isLoading();
+            },
+            20000));
+        settle();
+        expectShownWhole(*sheet, points);
+        if (points == 13) test::saveScreenshot(*sheet, QStringLiteral("font-13pt-import-sheet"));
+        sheet->reject();
+        test::settle();
+    }
+}
+
+namespace {
+struct FontSizePreviewTest : test::QuickLookTest {};
+} // namespace
+
+TEST_F(FontSizePreviewTest, ThePreviewAndItsBackgroundPopoverShowTheirNamesWhole) {
+    DocumentModel& quake = add({mipmapped("*water", 64), mipmapped("floor", 64)});
+    select(quake, "*water");
+    controller->setModel(&quake);
+    controller->setShowsLiquidAlpha(true);
+    controller->setShowsLight(true);
+    for (const int points : pointSizes) {
+        SCOPED_TRACE(points);
+        ApplicationFont font(points);
+        QuickLookView view(*controller);
+        view.resize(900, 680);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        settle();
+        expectShownWhole(view, points);
+        auto* lightBar = view.findChild<LightPreviewBar*>();
+        ASSERT_NE(lightBar, nullptr);
+        // The two sliders' names stand on one line.
+        EXPECT_NEAR(lightBar->lightName().mapTo(lightBar, QPoint()).y(),
+                    lightBar->gammaName().mapTo(lightBar, QPoint()).y(), 1);
+        AlphaPopover popover(*controller, true);
+        popover.popUp(view);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover));
+        settle();
+        expectShownWhole(popover, points);
+        EXPECT_GE(popover.lightColumn().width(), AlphaPopover::columnWidth);
+        if (points == 13) {
+            test::saveScreenshot(view, QStringLiteral("font-13pt-preview"));
+            test::saveScreenshot(popover, QStringLiteral("font-13pt-background-popover"));
+        }
+        popover.hide();
+    }
+}
