@@ -192,6 +192,10 @@ void DocumentModel::setInspectorPresented(bool presented) {
     assign(isInspectorPresented_, presented, &DocumentModel::inspectorPresentedChanged);
 }
 
+void DocumentModel::setSidebarPresented(bool presented) {
+    assign(isSidebarPresented_, presented, &DocumentModel::sidebarPresentedChanged);
+}
+
 void DocumentModel::setPendingInsertion(std::optional<PendingInsertion> insertion) {
     pendingInsertion_ = std::move(insertion);
     emit pendingInsertionChanged();

@@ -179,6 +179,9 @@ public:
 
     bool isInspectorPresented() const { return isInspectorPresented_; }
     void setInspectorPresented(bool presented);
+    // Whether the window shows its sidebar; a window state like the inspector's, never saved.
+    bool isSidebarPresented() const { return isSidebarPresented_; }
+    void setSidebarPresented(bool presented);
 
     const std::optional<PendingInsertion>& pendingInsertion() const { return pendingInsertion_; }
     // Notifies on every assignment: an insertion has no equality.
@@ -477,6 +480,7 @@ signals:
     void sortAscendingChanged();
     void groupsAnimationsChanged();
     void inspectorPresentedChanged();
+    void sidebarPresentedChanged();
     void pendingInsertionChanged();
     void importSessionChanged();
     void importAlertChanged();
@@ -617,6 +621,7 @@ private:
     bool sortAscending_ = true;
     bool groupsAnimations_ = false;
     bool isInspectorPresented_ = true;
+    bool isSidebarPresented_ = true;
     std::optional<PendingInsertion> pendingInsertion_;
     std::unique_ptr<CommandChannel<GridCommand>> gridCommands_;
     std::unique_ptr<CommandChannel<InspectorCommand>> inspectorCommands_;

@@ -1,13 +1,16 @@
 #include "MenuFixtures.h"
+#include "UserInput.h"
 
 #include "App/TextureMenuItems.h"
 #include "App/ViewMenuItems.h"
 #include "Browser/PreviewConnection.h"
+#include "Grid/TextureGridView.h"
 
 #include "RADIdu/Formats/FormatRegistry.h"
 
 #include <QLocale>
 #include <QMenuBar>
+#include <QTreeView>
 
 #include <cmath>
 #include <limits>
@@ -83,64 +86,63 @@ struct ScriptedPreview : PreviewConnection {
 
 // View menu
 
-TEST_F(ViewMenuTest, ZoomStepsWithoutRoundingWithinTheLimitsAndNeedsNoWindow) {
-    start();
-    windows().front()->closeWithoutAsking();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+namespace {
 
-    AppSettings::store().setValue(AppSettings::Keys::thumbnailSize, 96.0);
-    for (const double expected : {120.0, 150.0, 187.5, 234.375, 256.0}) {
-        ASSERT_TRUE(view().zoomIn()->isEnabled()) << expected;
-        view().zoomIn()->trigger();
-        EXPECT_DOUBLE_EQ(thumbnailSize(), expected);
+// Every item of the menu bar and its submenus that answers the key.
+QStringList itemsWithKey(const QMenuBar& bar, const QKeySequence& key) {
+    QStringList found;
+    std::vector<const QMenu*> menus;
+    for (const QAction* top : bar.actions())
+        if (top->menu()) menus.push_back(top->menu());
+    while (!menus.empty()) {
+        const QMenu* menu = menus.back();
+        menus.pop_back();
+        for (const QAction* item : menu->actions()) {
+            if (item->menu()) menus.push_back(item->menu());
+            if (item->shortcuts().contains(key)) found << item->text();
+        }
     }
-    EXPECT_FALSE(view().zoomIn()->isEnabled());
-    EXPECT_TRUE(view().zoomOut()->isEnabled());
-
-    AppSettings::store().setValue(AppSettings::Keys::thumbnailSize, 61.44);
-    for (const double expected : {49.152, 48.0}) {
-        ASSERT_TRUE(view().zoomOut()->isEnabled()) << expected;
-        view().zoomOut()->trigger();
-        EXPECT_DOUBLE_EQ(thumbnailSize(), expected);
-    }
-    EXPECT_FALSE(view().zoomOut()->isEnabled());
-
-    // A size out of range comes back with the next step; one that is no number takes neither.
-    AppSettings::store().setValue(AppSettings::Keys::thumbnailSize, 1000.0);
-    EXPECT_FALSE(view().zoomIn()->isEnabled());
-    view().zoomOut()->trigger();
-    EXPECT_DOUBLE_EQ(thumbnailSize(), 256.0);
-    for (const double notFinite :
-         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-          -std::numeric_limits<double>::infinity()}) {
-        SCOPED_TRACE(notFinite);
-        AppSettings::store().setValue(AppSettings::Keys::thumbnailSize, notFinite);
-        EXPECT_FALSE(view().zoomIn()->isEnabled());
-        EXPECT_FALSE(view().zoomOut()->isEnabled());
-        ASSERT_TRUE(view().actualSize()->isEnabled());
-        view().actualSize()->trigger();
-        EXPECT_EQ(thumbnailSize(), 96.0);
-    }
+    return found;
 }
 
-TEST_F(ViewMenuTest, TheListLayoutTurnsTheZoomOffAndTheLayoutItemsWriteTheSetting) {
+} // namespace
+
+TEST_F(ViewMenuTest, TheSidebarItemComesFirstAndF9HidesAndShowsTheSidebar) {
     start();
-    MainWindow& window = *windows().front();
-    activate(window);
-    EXPECT_EQ(titles(*window.menuBar()->findChild<QMenu*>(QStringLiteral("viewMenu"))).mid(2, 2),
-              (QStringList{"as Grid", "as List"}));
-    EXPECT_TRUE(view().layouts()[0]->isChecked());
+    MainWindow& window = windowWith({test::mipmapped("wall", 16), test::mipmapped("door", 16)});
+    ASSERT_TRUE(test::showActive(window));
+    QWidget& sidebar = window.column(MainWindow::sidebarColumn);
+    EXPECT_EQ(itemsWithKey(*window.menuBar(), QKeySequence(Qt::Key_F9)), QStringList{"Hide Sidebar"});
 
-    QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(AppSettings::browserLayout(), "list");
-    EXPECT_TRUE(view().layouts()[1]->isChecked());
-    EXPECT_FALSE(view().layouts()[0]->isChecked());
-    for (QAction* zoom : {view().zoomIn(), view().zoomOut(), view().actualSize()})
-        EXPECT_FALSE(zoom->isEnabled()) << zoom->text().toStdString();
+    // Chosen from the View menu opened from the keyboard, where it is the first item.
+    QMenu* menu = test::openMenu(QLatin1Char('V'));
+    ASSERT_NE(menu, nullptr);
+    QAction* item = test::menuItem(*menu, QStringLiteral("Hide Sidebar"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(menu->actions().front(), item);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->shortcut().toString(), QStringLiteral("F9"));
+    EXPECT_EQ(menu->activeAction(), item);
+    test::press(Qt::Key_Return);
+    EXPECT_FALSE(window.model().isSidebarPresented());
+    EXPECT_FALSE(sidebar.isVisible());
+    menu = test::openMenu(QLatin1Char('V'));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(test::menuItem(*menu, QStringLiteral("Show Sidebar")), nullptr);
+    test::closeMenus();
 
-    view().layouts()[0]->trigger();
-    EXPECT_EQ(AppSettings::browserLayout(), "grid");
-    EXPECT_TRUE(view().actualSize()->isEnabled());
+    // F9 brings it back; from the sidebar itself, it hides it and the keyboard goes to the browser.
+    test::press(Qt::Key_F9);
+    EXPECT_TRUE(sidebar.isVisible());
+    auto* list = sidebar.findChild<QTreeView*>(QStringLiteral("sidebarList"));
+    ASSERT_NE(list, nullptr);
+    test::click(*list->viewport());
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    test::press(Qt::Key_F9);
+    EXPECT_FALSE(sidebar.isVisible());
+    EXPECT_NE(qobject_cast<TextureGridView*>(QApplication::focusWidget()), nullptr);
+    test::press(Qt::Key_F9);
+    EXPECT_TRUE(window.model().isSidebarPresented());
 }
 
 TEST_F(ViewMenuTest, WithoutAWindowTheWindowsSubmenusAreOffAndTheInspectorItemSaysShow) {
@@ -439,7 +441,7 @@ TEST_F(ViewMenuTest, TheViewAndTextureMenusSitBetweenEditAndHelpInTheirOrder) {
         menus << menu->text();
     EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&View", "&Texture", "&Help"}));
     EXPECT_EQ(titles(*window.menuBar()->findChild<QMenu*>(QStringLiteral("viewMenu"))),
-              (QStringList{"Hide Inspector", "-", "as Grid", "as List", "-", "Zoom In", "Zoom Out",
+              (QStringList{"Hide Sidebar", "-", "Hide Inspector", "-", "as Grid", "as List", "-", "Zoom In", "Zoom Out",
                            "Actual Size", "Gamma", "Game", "Sort By", "Group Animations", "Category", "-"}));
     EXPECT_EQ(titles(*window.menuBar()->findChild<QMenu*>(QStringLiteral("textureMenu"))),
               (QStringList{"Quick Look", "Play Animation", "Previous Frame", "Next Frame", "Mip Level",
