@@ -35,14 +35,16 @@ inline bool showActive(QWidget& window) {
 inline void click(QWidget& widget, QPoint at = {}, Qt::KeyboardModifiers modifiers = {}) {
     if (at.isNull()) at = widget.rect().center();
     QWidget* window = widget.window();
-    if (window && !window->isActiveWindow()) showActive(*window);
+    // A popup is never the active window: it is clicked where it is.
+    if (window && window->windowType() != Qt::Popup && !window->isActiveWindow()) showActive(*window);
     // The press goes through the application, which gives the focus by the widgets' focus policies.
     QTest::mouseClick(&widget, Qt::LeftButton, modifiers, at);
 }
 
-// What receives a key now: the focus widget, else the active popup or window.
+// What receives a key now, as the application routes it: an open popup's focus widget, else the popup
+// itself; the focus widget; else the active window.
 inline QWidget* keyTarget() {
-    if (QWidget* popup = QApplication::activePopupWidget()) return popup;
+    if (QWidget* popup = QApplication::activePopupWidget()) return popup->focusWidget() ? popup->focusWidget() : popup;
     if (QWidget* focus = QApplication::focusWidget()) return focus;
     return QApplication::activeWindow();
 }
