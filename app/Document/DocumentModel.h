@@ -262,9 +262,13 @@ public:
     void newWADWithUsedTextures();
 
     double viewGamma() const { return viewGamma_; }
-    // A different gamma goes to the document object, for the next save, and to the file's memory (1.0
-    // forgets the file).
+    // The gamma is held to 0.5…1 first (a value that is not a number counts as 1), whoever gives it: a
+    // file's memory or a carried gamma may hold anything. A different gamma goes to the document object,
+    // for the next save, and to the file's memory (1.0 forgets the file).
     void setViewGamma(double gamma);
+    static constexpr double lowestViewGamma = 0.5;
+    static constexpr double highestViewGamma = 1.0;
+    static double heldViewGamma(double gamma);
 
     std::set<radidu::UUID>& pendingConversion() { return pendingConversion_; }
     PerWADMemory<QString>& gameMemory() { return gameMemory_; }
