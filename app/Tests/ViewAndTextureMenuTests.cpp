@@ -145,6 +145,95 @@ TEST_F(ViewMenuTest, TheSidebarItemComesFirstAndF9HidesAndShowsTheSidebar) {
     EXPECT_TRUE(window.model().isSidebarPresented());
 }
 
+TEST_F(ViewMenuTest, F2RenamesTheSelectedTextureAsReturnDoes) {
+    start();
+    MainWindow& window = windowWith({test::mipmapped("wall", 16), test::mipmapped("door", 16)});
+    ASSERT_TRUE(test::showActive(window));
+    EXPECT_EQ(itemsWithKey(*window.menuBar(), QKeySequence(Qt::Key_F2)), QStringList{"Rename"});
+    auto* grid = window.findChild<TextureGridView*>();
+    ASSERT_NE(grid, nullptr);
+    QCoreApplication::processEvents();
+    const QModelIndex first = grid->model()->index(0, 0);
+    test::click(*grid->viewport(), grid->visualRect(first).center());
+    ASSERT_EQ(window.model().selection().size(), 1u);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+
+    QMenu* menu = test::openMenu(QLatin1Char('T'));
+    ASSERT_NE(menu, nullptr);
+    QAction* rename = test::menuItem(*menu, QStringLiteral("Rename"));
+    ASSERT_NE(rename, nullptr);
+    EXPECT_TRUE(rename->isEnabled());
+    EXPECT_EQ(rename->shortcut().toString(QKeySequence::NativeText), QStringLiteral("F2"));
+    test::closeMenus();
+
+    window.model().setInspectorPresented(false);
+    test::press(Qt::Key_F2);
+    EXPECT_TRUE(window.model().isInspectorPresented());
+    EXPECT_TRUE(QTest::qWaitFor([] {
+        return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == "nameField";
+    }));
+}
+
+TEST_F(ViewMenuTest, ZoomStepsWithoutRoundingWithinTheLimitsAndNeedsNoWindow) {
+    start();
+    windows().front()->closeWithoutAsking();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    AppSettings::store().setValue(AppSettings::Keys::thumbnailSize, 96.0);
+    for (const double expected : {120.0, 150.0, 187.5, 234.375, 256.0}) {
+        ASSERT_TRUE(view().zoomIn()->isEnabled()) << expected;
+        view().zoomIn()->trigger();
+        EXPECT_DOUBLE_EQ(thumbnailSize(), expected);
+    }
+    EXPECT_FALSE(view().zoomIn()->isEnabled());
+    EXPECT_TRUE(view().zoomOut()->isEnabled());
+
+    AppSettings::store().setValue(AppSettings::Keys::thumbnailSize, 61.44);
+    for (const double expected : {49.152, 48.0}) {
+        ASSERT_TRUE(view().zoomOut()->isEnabled()) << expected;
+        view().zoomOut()->trigger();
+        EXPECT_DOUBLE_EQ(thumbnailSize(), expected);
+    }
+    EXPECT_FALSE(view().zoomOut()->isEnabled());
+
+    // A size out of range comes back with the next step; one that is no number takes neither.
+    AppSettings::store().setValue(AppSettings::Keys::thumbnailSize, 1000.0);
+    EXPECT_FALSE(view().zoomIn()->isEnabled());
+    view().zoomOut()->trigger();
+    EXPECT_DOUBLE_EQ(thumbnailSize(), 256.0);
+    for (const double notFinite :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(notFinite);
+        AppSettings::store().setValue(AppSettings::Keys::thumbnailSize, notFinite);
+        EXPECT_FALSE(view().zoomIn()->isEnabled());
+        EXPECT_FALSE(view().zoomOut()->isEnabled());
+        ASSERT_TRUE(view().actualSize()->isEnabled());
+        view().actualSize()->trigger();
+        EXPECT_EQ(thumbnailSize(), 96.0);
+    }
+}
+
+TEST_F(ViewMenuTest, TheListLayoutTurnsTheZoomOffAndTheLayoutItemsWriteTheSetting) {
+    start();
+    MainWindow& window = *windows().front();
+    activate(window);
+    EXPECT_EQ(titles(*window.menuBar()->findChild<QMenu*>(QStringLiteral("viewMenu"))).mid(2, 2),
+              (QStringList{"as Grid", "as List"}));
+    EXPECT_TRUE(view().layouts()[0]->isChecked());
+
+    QTest::keyClick(&window, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(AppSettings::browserLayout(), "list");
+    EXPECT_TRUE(view().layouts()[1]->isChecked());
+    EXPECT_FALSE(view().layouts()[0]->isChecked());
+    for (QAction* zoom : {view().zoomIn(), view().zoomOut(), view().actualSize()})
+        EXPECT_FALSE(zoom->isEnabled()) << zoom->text().toStdString();
+
+    view().layouts()[0]->trigger();
+    EXPECT_EQ(AppSettings::browserLayout(), "grid");
+    EXPECT_TRUE(view().actualSize()->isEnabled());
+}
+
 TEST_F(ViewMenuTest, WithoutAWindowTheWindowsSubmenusAreOffAndTheInspectorItemSaysShow) {
     start();
     MainWindow& window = *windows().front();
