@@ -45,6 +45,10 @@ inline void click(QWidget& widget, QPoint at = {}, Qt::KeyboardModifiers modifie
 // itself; the focus widget; else the active window.
 inline QWidget* keyTarget() {
     if (QWidget* popup = QApplication::activePopupWidget()) return popup->focusWidget() ? popup->focusWidget() : popup;
+    // Without a window manager a closed popup can stay the active window: the window it belongs to takes
+    // the keys again, as on a desktop.
+    if (QWidget* active = QApplication::activeWindow(); active && !active->isVisible() && active->parentWidget())
+        showActive(*active->parentWidget()->window());
     if (QWidget* focus = QApplication::focusWidget()) return focus;
     return QApplication::activeWindow();
 }
@@ -74,17 +78,19 @@ inline void type(const QString& text) {
 inline QMenu* openMenu(QChar mnemonic) {
     press(QKeySequence(QStringLiteral("Alt+%1").arg(mnemonic)));
     QMenu* shown = nullptr;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         return shown != nullptr;
     });
     return shown;
 }
 
-// Closes every open menu with Escape, as a person backs out of them.
+// Closes every open menu with Escape, as a person backs out of them, and leaves the menu bar, which keeps
+// the keyboard after its last menu closed.
 inline void closeMenus() {
     for (int i = 0; i < 8 && QApplication::activePopupWidget(); ++i)
         press(Qt::Key_Escape);
+    if (qobject_cast<QMenuBar*>(QApplication::focusWidget())) press(Qt::Key_Escape);
     QTest::qWait(0);
 }
 
