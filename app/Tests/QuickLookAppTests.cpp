@@ -92,6 +92,8 @@ TEST_F(QuickLookAppTest, ThePanelGivesWayToTheDialogsOfTheWindowsAndFloatsAgainA
         floatedUnderIt = floats();
         answered = true;
         test::saveScreenshot(dialog, QStringLiteral("replace-image-over-preview"));
+        // The desktop gives the new panel the keyboard.
+        EXPECT_TRUE(test::showActive(dialog));
         test::press(Qt::Key_Escape);
     });
     test::press(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));

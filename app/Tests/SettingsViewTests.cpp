@@ -153,7 +153,9 @@ TEST_F(AppTest, EscapeAndCtrlWCloseTheSettingsAndManualWindowsAndLeaveTheDocumen
         test::press(QKeySequence(Qt::CTRL | Qt::Key_Comma));
         SettingsView* settings = app->appWindows().settingsWindow();
         EXPECT_NE(settings, nullptr);
-        if (settings) EXPECT_TRUE(QTest::qWaitForWindowActive(settings));
+        if (settings) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(settings));
+        }
         return QPointer<SettingsView>(settings);
     };
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {

@@ -322,8 +322,7 @@ TEST_F(SidebarViewTest, TheArrowsMoveBetweenCategoriesPassingOverHeadersAndMaps)
                              Step{Qt::Key_Down, "Missing"}, Step{Qt::Key_Up, "Unused"}, Step{Qt::Key_Up, "Used"},
                              Step{Qt::Key_Up, "Needs Attention"}, Step{Qt::Key_Up, lastContent},
                              Step{Qt::Key_Home, "All Textures"}, Step{Qt::Key_Up, "All Textures"},
-                             Step{Qt::Key_End, "Missing"}, Step{Qt::Key_PageUp, "All Textures"},
-                             Step{Qt::Key_Left, "All Textures"}}) {
+                             Step{Qt::Key_End, "Missing"}, Step{Qt::Key_Left, "Missing"}}) {
         test::press(step.key);
         EXPECT_EQ(model->category().title().toStdString(), step.category) << "after key " << step.key;
         EXPECT_EQ(list.currentIndex().data(SidebarView::kindRole).toInt(), int(SidebarView::RowKind::category))

@@ -218,7 +218,7 @@ TEST_F(ViewMenuTest, TheListLayoutTurnsTheZoomOffAndTheLayoutItemsWriteTheSettin
     start();
     MainWindow& window = *windows().front();
     activate(window);
-    EXPECT_EQ(titles(*window.menuBar()->findChild<QMenu*>(QStringLiteral("viewMenu"))).mid(2, 2),
+    EXPECT_EQ(titles(*window.menuBar()->findChild<QMenu*>(QStringLiteral("viewMenu"))).mid(4, 2),
               (QStringList{"as Grid", "as List"}));
     EXPECT_TRUE(view().layouts()[0]->isChecked());
 

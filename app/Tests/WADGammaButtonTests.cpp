@@ -146,10 +146,11 @@ TEST_F(WADGammaButtonTest, ARememberedGammaIsHeldToItsRangeAndTheStatusLineAndPo
 
         const QString line = StatusBar::text(*model);
         EXPECT_FALSE(line.contains("nan")) << line.toStdString();
-        if (c.held == 1.0)
-            EXPECT_FALSE(line.contains("Gamma")) << line.toStdString();
-        else
+        const bool named = line.contains(QStringLiteral("Gamma"));
+        EXPECT_EQ(named, c.held != 1.0) << line.toStdString();
+        if (named) {
             EXPECT_TRUE(line.endsWith(QStringLiteral("Gamma %1").arg(c.shown))) << line.toStdString();
+        }
         WADGammaButton button(*model);
         button.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
