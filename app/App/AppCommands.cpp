@@ -335,6 +335,7 @@ void AppCommands::watch(MainWindow* window) {
                                &DocumentModel::containerChanged, &DocumentModel::profileChanged,
                                &DocumentModel::exportProgressChanged, &DocumentModel::connectedMapsChanged,
                                &DocumentModel::mapUsageChanged, &DocumentModel::inspectorPresentedChanged,
+                               &DocumentModel::sidebarPresentedChanged,
                                &DocumentModel::viewGammaChanged, &DocumentModel::sortOrderChanged,
                                &DocumentModel::sortAscendingChanged, &DocumentModel::fullbrightIssuesChanged,
                                &DocumentModel::issuesChanged})

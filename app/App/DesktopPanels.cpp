@@ -110,8 +110,8 @@ void DesktopPanels::askToSaveChanges(QWidget& window, const QString& documentNam
                   tr("Your changes will be lost if you don’t save them."));
     QPushButton* save = box->addButton(QMessageBox::Save);
     QPushButton* dontSave = box->addButton(QMessageBox::Discard);
-    //: Button of the unsaved-changes alert
-    dontSave->setText(tr("Don’t Save"));
+    //: Button of the unsaved-changes alert; Alt+D, as the desktops give it
+    dontSave->setText(tr("&Don’t Save"));
     QPushButton* cancel = box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(save);
     box->setEscapeButton(cancel);

@@ -83,6 +83,8 @@ void TextureMenuItems::makeItems() {
 
     //: Texture menu item
     rename_ = new QAction(tr("Rename"), this);
+    // F2 renames on the desktop; the browser's Return does the same where the browser has the keyboard.
+    rename_->setShortcut(QKeySequence(Qt::Key_F2));
     connect(rename_, &QAction::triggered, this, [this] {
         DocumentModel* model = focused_();
         if (!model) return;

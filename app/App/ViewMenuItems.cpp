@@ -86,6 +86,13 @@ void ViewMenuItems::storeThumbnailSize(double size) {
 }
 
 void ViewMenuItems::makeItems() {
+    sidebar_ = new QAction(this);
+    // F9, as the desktop's file managers show and hide theirs.
+    sidebar_->setShortcut(QKeySequence(Qt::Key_F9));
+    connect(sidebar_, &QAction::triggered, this, [this] {
+        if (DocumentModel* model = focused_()) model->setSidebarPresented(!model->isSidebarPresented());
+    });
+
     inspector_ = new QAction(this);
     inspector_->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
     connect(inspector_, &QAction::triggered, this, [this] {
@@ -197,6 +204,8 @@ void ViewMenuItems::makeSubmenus() {
 }
 
 void ViewMenuItems::fill(QMenu& menu) const {
+    menu.addAction(sidebar_);
+    menu.addSeparator();
     menu.addAction(inspector_);
     menu.addSeparator();
     for (QAction* item : layouts_)
@@ -215,6 +224,12 @@ void ViewMenuItems::fill(QMenu& menu) const {
 
 void ViewMenuItems::refresh(DocumentModel* model) {
     const bool hasWindow = model != nullptr;
+    sidebar_->setText(hasWindow && model->isSidebarPresented()
+                          //: View menu item
+                          ? tr("Hide Sidebar")
+                          //: View menu item
+                          : tr("Show Sidebar"));
+    sidebar_->setEnabled(hasWindow);
     inspector_->setText(hasWindow && model->isInspectorPresented()
                             //: View menu item
                             ? tr("Hide Inspector")

@@ -1,5 +1,5 @@
 #pragma once
-// The View menu's items: the inspector, the browser's layout and thumbnail size (settings every window
+// The View menu's items: the sidebar, the inspector, the browser's layout and thumbnail size (settings every window
 // shares), and the focused window's gamma, game, sort order and direction, the grouping of animations and
 // the sidebar category. The layout and zoom items need no window; the others are disabled without one and
 // read the focused model again when chosen. Part of AppCommands, which places them in every window's View
@@ -44,6 +44,8 @@ public:
     explicit ViewMenuItems(FocusedModel focused, QObject* parent = nullptr);
     ~ViewMenuItems() override;
 
+    // "Hide Sidebar" or "Show Sidebar", the platform's sidebar item that comes first.
+    QAction* sidebar() const { return sidebar_; }
     QAction* inspector() const { return inspector_; }
     // "as Grid", "as List".
     const std::vector<QAction*>& layouts() const { return layouts_; }
@@ -84,6 +86,7 @@ private:
     static void storeThumbnailSize(double size);
 
     FocusedModel focused_;
+    QAction* sidebar_ = nullptr;
     QAction* inspector_ = nullptr;
     std::vector<QAction*> layouts_;
     QAction* zoomIn_ = nullptr;

@@ -21,6 +21,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 #include <tuple>
@@ -116,7 +117,7 @@ DocumentModel::DocumentModel(std::shared_ptr<WADDocument> document, QObject* par
     // A gamma carried over from the save that wrote these bytes comes back with them.
     if (const auto carried = document_->carriedGamma()) {
         setViewGamma(*carried);
-        document_->setWindowGamma(*carried);
+        document_->setWindowGamma(viewGamma_);
     }
     // Nothing is validated before the window asks for it.
     refreshDerived(false);
@@ -192,6 +193,10 @@ void DocumentModel::setInspectorPresented(bool presented) {
     assign(isInspectorPresented_, presented, &DocumentModel::inspectorPresentedChanged);
 }
 
+void DocumentModel::setSidebarPresented(bool presented) {
+    assign(isSidebarPresented_, presented, &DocumentModel::sidebarPresentedChanged);
+}
+
 void DocumentModel::setPendingInsertion(std::optional<PendingInsertion> insertion) {
     pendingInsertion_ = std::move(insertion);
     emit pendingInsertionChanged();
@@ -250,7 +255,13 @@ void DocumentModel::setConnectedMaps(std::vector<ConnectedMap> maps) {
     refreshVisible();
 }
 
-void DocumentModel::setViewGamma(double gamma) {
+double DocumentModel::heldViewGamma(double gamma) {
+    if (std::isnan(gamma)) return highestViewGamma;
+    return std::clamp(gamma, lowestViewGamma, highestViewGamma);
+}
+
+void DocumentModel::setViewGamma(double given) {
+    const double gamma = heldViewGamma(given);
     if (!assign(viewGamma_, gamma, &DocumentModel::viewGammaChanged)) return;
     // The next save records it, so that the saved file opens in this gamma again.
     document_->setWindowGamma(gamma);

@@ -179,6 +179,9 @@ public:
 
     bool isInspectorPresented() const { return isInspectorPresented_; }
     void setInspectorPresented(bool presented);
+    // Whether the window shows its sidebar; a window state like the inspector's, never saved.
+    bool isSidebarPresented() const { return isSidebarPresented_; }
+    void setSidebarPresented(bool presented);
 
     const std::optional<PendingInsertion>& pendingInsertion() const { return pendingInsertion_; }
     // Notifies on every assignment: an insertion has no equality.
@@ -259,9 +262,13 @@ public:
     void newWADWithUsedTextures();
 
     double viewGamma() const { return viewGamma_; }
-    // A different gamma goes to the document object, for the next save, and to the file's memory (1.0
-    // forgets the file).
+    // The gamma is held to 0.5…1 first (a value that is not a number counts as 1), whoever gives it: a
+    // file's memory or a carried gamma may hold anything. A different gamma goes to the document object,
+    // for the next save, and to the file's memory (1.0 forgets the file).
     void setViewGamma(double gamma);
+    static constexpr double lowestViewGamma = 0.5;
+    static constexpr double highestViewGamma = 1.0;
+    static double heldViewGamma(double gamma);
 
     std::set<radidu::UUID>& pendingConversion() { return pendingConversion_; }
     PerWADMemory<QString>& gameMemory() { return gameMemory_; }
@@ -477,6 +484,7 @@ signals:
     void sortAscendingChanged();
     void groupsAnimationsChanged();
     void inspectorPresentedChanged();
+    void sidebarPresentedChanged();
     void pendingInsertionChanged();
     void importSessionChanged();
     void importAlertChanged();
@@ -617,6 +625,7 @@ private:
     bool sortAscending_ = true;
     bool groupsAnimations_ = false;
     bool isInspectorPresented_ = true;
+    bool isSidebarPresented_ = true;
     std::optional<PendingInsertion> pendingInsertion_;
     std::unique_ptr<CommandChannel<GridCommand>> gridCommands_;
     std::unique_ptr<CommandChannel<InspectorCommand>> inspectorCommands_;

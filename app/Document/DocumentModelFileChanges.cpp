@@ -71,9 +71,12 @@ std::optional<TextureContainer> readBound(const std::filesystem::path& url, WADD
 
 void DocumentModel::fileURLDidChange(const std::optional<std::filesystem::path>& old) {
     // The gamma remembered for the file wins; else the window's gamma becomes the file's.
-    if (const auto remembered = viewGammaMemory().value(fileURL_))
+    if (const auto remembered = viewGammaMemory().value(fileURL_)) {
         setViewGamma(*remembered);
-    else if (viewGamma_ != 1.0)
+        // A value out of range is put right in the memory too, even when the gamma shown stays.
+        if (!(*remembered == viewGamma_))
+            viewGammaMemory().set(viewGamma_ == 1.0 ? std::nullopt : std::optional(viewGamma_), fileURL_);
+    } else if (viewGamma_ != 1.0)
         viewGammaMemory().set(viewGamma_, fileURL_);
 
     // Before the decal flag, which depends on the game.

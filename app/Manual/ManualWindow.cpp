@@ -3,6 +3,7 @@
 #include "Manual/ManualBrowser.h"
 #include "Manual/ManualFindBar.h"
 #include "Manual/ManualPageView.h"
+#include "Style/CloseKeys.h"
 #include "Style/SymbolIcon.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@ namespace texelforge {
 
 ManualWindow::ManualWindow(ManualBrowser& browser, QWidget* parent) : QMainWindow(parent), browser_(browser) {
     setObjectName(QStringLiteral("manual"));
+    CloseKeys::install(*this);
 
     //: Name of the manual window's toolbar, as the toolbar menu lists it
     auto* toolbar = new QToolBar(tr("Navigation"), this);

@@ -148,11 +148,12 @@ MissingTexturesView::MissingTexturesView(DocumentModel& model, OpenDocuments& op
     layout->addWidget(scroll_, 1);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &MissingTexturesView::updateVisibleTiles);
 
-    // The default button's key, while "Add … Selected" shows.
+    // The default button's key, while "Add … Selected" shows and the keyboard is in the pane: Return
+    // typed into any other part of the window (the search field, the inspector) is that part's own.
     returnShortcut_ = new QShortcut(QKeySequence(Qt::Key_Return), this);
     enterShortcut_ = new QShortcut(QKeySequence(Qt::Key_Enter), this);
     for (QShortcut* shortcut : {returnShortcut_, enterShortcut_}) {
-        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         shortcut->setEnabled(false);
         connect(shortcut, &QShortcut::activated, this, [this] {
             std::vector<Lump> selected;

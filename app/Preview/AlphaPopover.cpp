@@ -152,10 +152,7 @@ AlphaPopover::AlphaPopover(QuickLookController& controller, bool alpha, QWidget*
     auto* backgroundColumn = new SliderColumn(false, new QLabel(tr("Background")), new QWidget, pickers);
     column->addWidget(backgroundColumn);
 
-    lightSlider_ = new LightSlider(controller.lighting());
-    connect(lightSlider_, &LightSlider::lightingEdited, this, [this](const texelforgekit::Lighting& lighting) {
-        if (controller_) controller_->setLighting(lighting);
-    });
+    lightSlider_ = makeLightSlider();
     lightValue_ = new QLabel;
     lightValue_->setObjectName(QStringLiteral("backgroundLightValue"));
     //: Quick Look Alpha: the light on the texture behind the liquid
@@ -227,12 +224,38 @@ AlphaPopover::AlphaPopover(QuickLookController& controller, bool alpha, QWidget*
     });
 
     setChoosing(false);
-    new MakesWindowKey([this] { isKey_ = true; }, this);
+    new MakesWindowKey(
+        [this] {
+            isKey_ = true;
+            rebuildSliders();
+        },
+        this);
     connect(&controller, &QuickLookController::changed, this, &AlphaPopover::refresh);
     connect(&controller, &QuickLookController::modelContentChanged, this, [this] {
         refresh();
         if (choosing_) refreshList();
     });
+    refresh();
+}
+
+LightSlider* AlphaPopover::makeLightSlider() {
+    auto* slider = new LightSlider(controller_ ? controller_->lighting() : texelforgekit::Lighting());
+    connect(slider, &LightSlider::lightingEdited, this, [this](const texelforgekit::Lighting& lighting) {
+        if (controller_) controller_->setLighting(lighting);
+    });
+    return slider;
+}
+
+void AlphaPopover::rebuildSliders() {
+    // Made again in the window that now has the keyboard, so that they take it and the first click at once.
+    if (!controller_) return;
+    if (alphaColumn_) {
+        alphaSlider_ = new AlphaSlider(*controller_);
+        alphaColumn_->setSlider(alphaSlider_);
+    }
+    lightSlider_ = makeLightSlider();
+    lightColumn_->setSlider(lightSlider_);
+    ++sliderBuilds_;
     refresh();
 }
 
@@ -345,6 +368,8 @@ void AlphaPopover::choose(const BackgroundPopUp::Choice& choice) {
 
 void AlphaPopover::hideEvent(QHideEvent* event) {
     QFrame::hideEvent(event);
+    // No thumbnail is drawn for a list nobody sees any more.
+    model_->cancelThumbnails();
     emit closed();
 }
 

@@ -3,7 +3,9 @@
 // face holds the liquid's Alpha slider (liquids only), the Background pop-up with a note when the chosen
 // wall cannot be shown, and the Background light slider; "Choose Texture…" turns it to the chooser face, a
 // searchable list of the walls of this WAD and the other open ones. Everything reads and writes the
-// controller. When it closes the keyboard goes back to the panel. Main thread only; throws nothing.
+// controller. Once its window has the keyboard the two sliders are made anew; when it closes the
+// thumbnails still being drawn are called off and the keyboard goes back to the panel. Main thread only;
+// throws nothing.
 
 #include "Preview/BackgroundPopUp.h"
 
@@ -53,6 +55,9 @@ public:
     BackgroundListModel& listModel() const { return *model_; }
     QLabel& noTextures() const { return *noTextures_; }
     QToolButton& backButton() const { return *back_; }
+    // Whether its window has been made the key one, and how often the sliders were made anew since.
+    bool isKey() const { return isKey_; }
+    int sliderBuilds() const { return sliderBuilds_; }
 
     void refresh();
 
@@ -64,12 +69,15 @@ protected:
 
 private:
     void choose(const BackgroundPopUp::Choice& choice);
+    LightSlider* makeLightSlider();
+    void rebuildSliders();
     void refreshList();
 
     QPointer<QuickLookController> controller_;
     bool alpha_;
     bool choosing_ = false;
     bool isKey_ = false;
+    int sliderBuilds_ = 0;
     QStackedLayout* faces_;
     SliderColumn* alphaColumn_ = nullptr;
     AlphaSlider* alphaSlider_ = nullptr;

@@ -11,6 +11,16 @@ namespace texelforge {
 
 BackgroundListModel::BackgroundListModel(QObject* parent) : QAbstractListModel(parent) {}
 
+BackgroundListModel::~BackgroundListModel() {
+    work_.cancel();
+}
+
+void BackgroundListModel::cancelThumbnails() {
+    work_.cancel();
+    work_ = CancelToken();
+    std::erase_if(thumbnails_, [](const auto& entry) { return !entry.second; });
+}
+
 void BackgroundListModel::setGroups(std::vector<QuickLookController::BackgroundGroup> groups) {
     groups_ = std::move(groups);
     rebuild();
@@ -70,7 +80,7 @@ void BackgroundListModel::requestThumbnail(const QuickLookController::Background
     thumbnails_.emplace(id, std::nullopt);
     ++requested_;
     auto* self = const_cast<BackgroundListModel*>(this);
-    BackgroundThumbnail::render(*entry.model, entry.lump, self, [self, id](std::optional<QImage> image) {
+    BackgroundThumbnail::render(*entry.model, entry.lump, work_, self, [self, id](std::optional<QImage> image) {
         if (!image) return;
         self->thumbnails_[id] = std::move(image);
         for (int row = 0; row < self->rowCount(); ++row)

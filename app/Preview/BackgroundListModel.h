@@ -2,9 +2,11 @@
 // The flat list of the Background popover's texture chooser: a header row per WAD (only when two or more
 // WADs have entries) followed by its textures, filtered by a search text (names containing it, ignoring
 // case). Header rows cannot be selected. A texture's thumbnail is drawn the first time the view asks for
-// it, that is, when its row comes into view. Main thread only; throws nothing.
+// it, that is, when its row comes into view; the drawing not yet done is called off when the list goes.
+// Main thread only; throws nothing.
 
 #include "Preview/QuickLookController.h"
+#include "Support/CancelToken.h"
 
 #include <QAbstractListModel>
 #include <QImage>
@@ -21,6 +23,7 @@ public:
     enum Role { isHeaderRole = Qt::UserRole + 1, sizeTextRole, thumbnailRole };
 
     explicit BackgroundListModel(QObject* parent = nullptr);
+    ~BackgroundListModel() override;
 
     void setGroups(std::vector<QuickLookController::BackgroundGroup> groups);
     void setSearch(const QString& search);
@@ -35,6 +38,10 @@ public:
     const QuickLookController::BackgroundEntry* entry(int row) const;
     // How many thumbnails were asked to be drawn.
     int thumbnailsRequested() const { return requested_; }
+    // Calls off the thumbnails being drawn; those not drawn are asked for again when shown again.
+    void cancelThumbnails();
+    // What the thumbnails being drawn now look at.
+    const CancelToken& thumbnailWork() const { return work_; }
 
 private:
     struct Row {
@@ -50,6 +57,7 @@ private:
     std::vector<Row> rows_;
     mutable std::unordered_map<radidu::UUID, std::optional<QImage>> thumbnails_;
     mutable int requested_ = 0;
+    CancelToken work_;
 };
 
 } // namespace texelforge

@@ -18,7 +18,7 @@ int level(const radidu::MipTexture& texture) {
     return found;
 }
 
-void render(const DocumentModel& model, const radidu::Lump& lump, QObject* receiver,
+void render(const DocumentModel& model, const radidu::Lump& lump, const CancelToken& token, QObject* receiver,
             std::function<void(std::optional<QImage>)> done) {
     const auto* texture = lump.mipTexture();
     if (!texture) return;
@@ -27,7 +27,8 @@ void render(const DocumentModel& model, const radidu::Lump& lump, QObject* recei
     const int drawn = level(*texture);
     QPointer<QObject> guard(receiver);
     (void)QtConcurrent::run(&WorkQueues::utility(), [rendering = std::move(rendering), kind, drawn, lump, guard,
-                                                     done = std::move(done)]() mutable {
+                                                     token, done = std::move(done)]() mutable {
+        if (token.isCancelled()) return;
         std::optional<QImage> image;
         try {
             image = rendering.image(*lump.mipTexture(), kind, drawn);
@@ -38,8 +39,8 @@ void render(const DocumentModel& model, const radidu::Lump& lump, QObject* recei
         if (!application) return;
         QMetaObject::invokeMethod(
             application,
-            [guard, done = std::move(done), image = std::move(image)]() mutable {
-                if (guard) done(std::move(image));
+            [guard, token, done = std::move(done), image = std::move(image)]() mutable {
+                if (guard && !token.isCancelled()) done(std::move(image));
             },
             Qt::QueuedConnection);
     });

@@ -1,5 +1,6 @@
 #include "Preview/QuickLookPanel.h"
 
+#include "Preview/DialogsOverPanel.h"
 #include "Preview/QuickLookController.h"
 #include "Preview/QuickLookView.h"
 #include "Support/SettingsStore.h"
@@ -44,6 +45,7 @@ QuickLookPanel::QuickLookPanel(QuickLookController& controller)
     setContent(new QuickLookView(controller));
 
     restoreFrame();
+    new DialogsOverPanel(*this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &QuickLookPanel::applicationStateChanged);
 }
 

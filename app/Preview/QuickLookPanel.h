@@ -1,11 +1,11 @@
 #pragma once
 // The floating preview panel: one parentless tool window titled "Quick Look" that stays above the
-// application's windows, is hidden while the application is inactive and comes back when it is active
-// again, keeps its place and size in the settings ("QuickLookPanel"), and turns its keys into the
-// controller's commands: Space and Escape close, the arrows browse (with Alt they step frames), Up and
-// Down go to the document window's browser, letters toggle views, digits pick a mip level, and Ctrl with
-// +, =, - or 0 zooms. Closing it only hides it. Held by its controller weakly in both directions. Main
-// thread only; throws nothing.
+// application's windows but under the dialogs they open, is hidden while the application is inactive and
+// comes back when it is active again, keeps its place and size in the settings ("QuickLookPanel"), and
+// turns its keys into the controller's commands: Space and Escape close, the arrows browse (with Alt they
+// step frames), Up and Down go to the document window's browser, letters toggle views, digits pick a mip
+// level, and Ctrl with +, =, - or 0 zooms. Closing it only hides it. Held by its controller weakly in both
+// directions. Main thread only; throws nothing.
 
 #include <QPointer>
 #include <QWidget>

@@ -4,6 +4,7 @@
 #include "Settings/ImportSettingsView.h"
 #include "Settings/MapSettingsView.h"
 #include "Settings/UpdateSettingsView.h"
+#include "Style/CloseKeys.h"
 #include "Style/SymbolIcon.h"
 
 #include <QTabWidget>
@@ -17,6 +18,7 @@ SettingsView::SettingsView(UpdateController& updates, QWidget* parent) : QWidget
     setObjectName(QStringLiteral("settings"));
     //: Title of the settings window
     setWindowTitle(tr("Settings"));
+    CloseKeys::install(*this);
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("settingsTabs"));
     setFixedWidth(tabWidth);

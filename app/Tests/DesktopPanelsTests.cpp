@@ -1,4 +1,5 @@
 #include "ModelFixtures.h"
+#include "UserInput.h"
 
 #include "App/DesktopPanels.h"
 #include "Document/OpenDocuments.h"
@@ -57,13 +58,23 @@ TEST_F(DesktopPanelsTest, TheUnsavedChangesAlertIsWindowModalWithItsThreeAnswers
     EXPECT_EQ(box->text(),
               QStringLiteral("Do you want to save the changes made to the document “Untitled”?"));
     EXPECT_EQ(buttonTexts(*box),
-              (QStringList{QStringLiteral("Cancel"), QStringLiteral("Don’t Save"), QStringLiteral("Save")}));
+              (QStringList{QStringLiteral("&Don’t Save"), QStringLiteral("Cancel"), QStringLiteral("Save")}));
     EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Save"));
     test::saveScreenshot(*box, QStringLiteral("unsaved-changes-alert"));
 
     for (QAbstractButton* button : box->buttons()) {
-        if (button->text() == QStringLiteral("Don’t Save")) button->click();
+        if (button->text() == QStringLiteral("&Don’t Save")) button->click();
     }
+    EXPECT_EQ(answer, Panels::UnsavedChangesAnswer::dontSave);
+
+    // Alt+D, wherever the focus is in the alert.
+    answer.reset();
+    panels.askToSaveChanges(*window, window->displayName(), [&](auto given) { answer = given; });
+    box = shown<QMessageBox>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+    test::press(QKeySequence(Qt::ALT | Qt::Key_D));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }));
     EXPECT_EQ(answer, Panels::UnsavedChangesAnswer::dontSave);
 
     panels.askToSaveChanges(*window, window->displayName(), [&](auto given) { answer = given; });

@@ -197,15 +197,15 @@ TEST_F(InspectorViewTests, ARenderStartedBeforeTheGammaChangedIsDropped) {
     auto& shown = inspector();
     QSignalSpy rendered(&shown, &LumpInspector::rendered);
     // The first run is on its way (its result waits for the event loop) when the gamma changes.
-    model.setViewGamma(2.0);
+    model.setViewGamma(0.5);
     finishRendering();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isRendering(); }, 10000));
     EXPECT_EQ(rendered.count(), 1);
     ASSERT_TRUE(shown.preview());
-    const QImage atGamma2 = expectedPreview(wall);
-    EXPECT_EQ(*shown.preview(), atGamma2);
+    const QImage brighter = expectedPreview(wall);
+    EXPECT_EQ(*shown.preview(), brighter);
     model.setViewGamma(1.0);
-    EXPECT_NE(expectedPreview(wall), atGamma2);
+    EXPECT_NE(expectedPreview(wall), brighter);
     ASSERT_TRUE(rendered.wait(10000));
     for (int level = 0; level < 4; ++level) {
         const auto kind = texelforgekit::TextureCategory::kind(wall, model.profile());

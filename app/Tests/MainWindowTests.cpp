@@ -119,6 +119,27 @@ TEST_F(MainWindowTest, TheInspectorFollowsItsFlagAndClosingItByDragWritesFalse) 
     EXPECT_FALSE(inspector.isVisible());
 }
 
+TEST_F(MainWindowTest, TheSidebarFollowsItsFlagAndNoDragShutsIt) {
+    auto shown = window({mipmapped("wall", 16)});
+    showAndStart(*shown);
+    QWidget& sidebar = shown->column(MainWindow::sidebarColumn);
+    EXPECT_TRUE(shown->model().isSidebarPresented());
+    EXPECT_TRUE(sidebar.isVisible());
+
+    // Dragged far past its minimum width, it stops there.
+    dragHandle(shown->splitter(), MainWindow::detailColumn, -400);
+    EXPECT_TRUE(sidebar.isVisible());
+    EXPECT_EQ(shown->splitter().sizes()[MainWindow::sidebarColumn], MainWindow::sidebarWidths.minimum);
+    EXPECT_TRUE(shown->model().isSidebarPresented());
+
+    shown->model().setSidebarPresented(false);
+    EXPECT_FALSE(sidebar.isVisible());
+    test::saveScreenshot(*shown, QStringLiteral("main-window-without-sidebar"));
+    shown->model().setSidebarPresented(true);
+    EXPECT_TRUE(sidebar.isVisible());
+    EXPECT_EQ(shown->splitter().sizes()[MainWindow::sidebarColumn], MainWindow::sidebarWidths.ideal);
+}
+
 TEST_F(MainWindowTest, TheSearchFieldIsBoundBothWaysAndFindFocusesIt) {
     auto shown = window({mipmapped("wall", 16), mipmapped("floor", 16)});
     showAndStart(*shown);

@@ -9,9 +9,12 @@
 #include "Maps/MissingTexturesView.h"
 #include "Maps/MissingTextureTile.h"
 #include "ModelFixtures.h"
+#include "UserInput.h"
+#include "Views/MainWindow.h"
 
 #include <QAccessible>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -157,6 +160,42 @@ TEST_F(MissingTest, SelectedTexturesOfTwoGroupsAreAddedAsOneStepWithReturn) {
     EXPECT_EQ(test::names(self.container().lumps), (std::vector<std::string>{"present", "a1", "b1"}));
     EXPECT_TRUE(view.selection().empty());
     EXPECT_FALSE(view.returnShortcut().isEnabled());
+}
+
+TEST_F(MissingTest, ReturnAddsTheSelectionOnlyWhileTheKeyboardIsInThePane) {
+    window({test::texture("a1", 16, 16), test::texture("a2", 16, 16)}, "a.wad");
+    MainWindow shown(document({test::texture("present", 16, 16)}), temp / "this.wad", open);
+    shown.setAttribute(Qt::WA_DeleteOnClose, false);
+    ASSERT_TRUE(test::showActive(shown));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.isStarted(); }, 10000));
+    DocumentModel& self = shown.model();
+    const fs::path map = "/maps/e1m1.map";
+    self.setConnectedMaps(
+        {{map, radidu::MapUsage::Map{map.filename().string(), {"a1", "a2"}, {}}, std::nullopt, std::nullopt}});
+    self.setCategory(SidebarCategory::missingFromWAD);
+    QCoreApplication::processEvents();
+    auto* view = shown.findChild<MissingTexturesView*>();
+    ASSERT_NE(view, nullptr);
+    settle(*view);
+    ASSERT_NE(view->tile("a1"), nullptr);
+    test::click(*view->tile("a1"), QPoint(view->tile("a1")->width() / 2, 20));
+    ASSERT_EQ(view->selection(), (std::set<QString>{"a1"}));
+
+    // Return typed into the search field, and into the inspector's fields, is theirs alone.
+    test::click(shown.searchField());
+    ASSERT_EQ(QApplication::focusWidget(), &shown.searchField());
+    test::type(QStringLiteral("a"));
+    test::press(Qt::Key_Return);
+    test::press(Qt::Key_Enter);
+    EXPECT_EQ(test::names(self.container().lumps), (std::vector<std::string>{"present"}));
+    EXPECT_EQ(view->selection(), (std::set<QString>{"a1"}));
+    test::saveScreenshot(shown, QStringLiteral("missing-textures-window"));
+
+    // With the keyboard in the pane, Return is the default button's.
+    test::click(*view->tile("a1"), QPoint(view->tile("a1")->width() / 2, 20));
+    ASSERT_TRUE(view->isAncestorOf(QApplication::focusWidget()));
+    test::press(Qt::Key_Return);
+    EXPECT_EQ(test::names(self.container().lumps), (std::vector<std::string>{"present", "a1"}));
 }
 
 TEST_F(MissingTest, DoubleClicksAndGroupButtonsAddWhatTheyShould) {

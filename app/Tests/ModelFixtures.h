@@ -84,13 +84,14 @@ inline void finishBackgroundWork() {
     QCoreApplication::sendPostedEvents();
 }
 
-// Keeps every thread of the user-initiated pool busy until released, so that work started meanwhile waits
-// in the queue: a test can then look at the state between starting work and its end without racing it.
+// Keeps every thread of a pool (the user-initiated one unless told) busy until released, so that work started
+// meanwhile waits in the queue: a test can then look at the state between starting work and its end without
+// racing it.
 class HeldPool {
 public:
-    HeldPool() : threads_(WorkQueues::userInitiated().maxThreadCount()) {
+    explicit HeldPool(QThreadPool& pool = WorkQueues::userInitiated()) : threads_(pool.maxThreadCount()) {
         for (int i = 0; i < threads_; ++i)
-            WorkQueues::userInitiated().start([this] {
+            pool.start([this] {
                 started_.release();
                 release_.acquire();
             });

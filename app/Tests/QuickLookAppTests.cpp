@@ -1,10 +1,14 @@
 #include "MenuFixtures.h"
+#include "UserInput.h"
 
 #include "App/TextureMenuItems.h"
 #include "Browser/PreviewConnection.h"
 #include "Grid/TextureGridView.h"
 #include "Preview/QuickLookController.h"
 #include "Preview/QuickLookPanel.h"
+#include "Views/ImportPanel.h"
+
+#include <QWindow>
 
 using namespace texelforge;
 using test::mipmapped;
@@ -60,6 +64,45 @@ TEST_F(QuickLookAppTest, TheApplicationsPanelFollowsItsWindowsAndTheTextureMenuD
     EXPECT_FALSE(preview().isShown());
     EXPECT_FALSE(preview().isPanelVisible());
     EXPECT_EQ(preview().model(), nullptr);
+}
+
+TEST_F(QuickLookAppTest, ThePanelGivesWayToTheDialogsOfTheWindowsAndFloatsAgainAfter) {
+    start();
+    MainWindow& window = windowWith({mipmapped("wall", 16), mipmapped("door", 16)});
+    ASSERT_TRUE(test::showActive(window));
+    auto* grid = window.findChild<TextureGridView*>();
+    ASSERT_NE(grid, nullptr);
+    QCoreApplication::processEvents();
+    test::click(*grid->viewport(), grid->visualRect(grid->model()->index(0, 0)).center());
+    ASSERT_EQ(window.model().selection().size(), 1u);
+    test::press(Qt::Key_Space);
+    ASSERT_TRUE(preview().isPanelVisible());
+    QuickLookPanel& panel = *preview().panel();
+    const auto floats = [&panel] {
+        return panel.windowHandle() && panel.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+    };
+    EXPECT_TRUE(floats());
+
+    // Replace Image… from the window: its file panel comes above the preview.
+    ASSERT_TRUE(test::showActive(window));
+    bool answered = false;
+    bool floatedUnderIt = true;
+    test::whenDialogShows([&](QDialog& dialog) {
+        EXPECT_NE(qobject_cast<ImportPanel*>(&dialog), nullptr);
+        floatedUnderIt = floats();
+        answered = true;
+        test::saveScreenshot(dialog, QStringLiteral("replace-image-over-preview"));
+        // The desktop gives the new panel the keyboard.
+        EXPECT_TRUE(test::showActive(dialog));
+        test::press(Qt::Key_Escape);
+    });
+    test::press(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }));
+    EXPECT_FALSE(floatedUnderIt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.findChild<ImportPanel*>() ||
+                                             !window.findChild<ImportPanel*>()->isVisible(); }));
+    EXPECT_TRUE(preview().isPanelVisible());
+    EXPECT_TRUE(floats());
 }
 
 TEST_F(QuickLookAppTest, TheApplicationsEndUninstallsItsPanel) {

@@ -1,5 +1,6 @@
 #include "QuickLookFixtures.h"
 #include "TestSupport.h"
+#include "UserInput.h"
 
 #include "Platform/Text.h"
 #include "Preview/AlphaPopover.h"
@@ -11,6 +12,7 @@
 #include "Preview/ElidedLabel.h"
 #include "Preview/FrameStrip.h"
 #include "Preview/FrameTile.h"
+#include "Preview/LightSlider.h"
 #include "Preview/LightPreviewBar.h"
 #include "Preview/QuickLookView.h"
 #include "Preview/SegmentedControl.h"
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSlider>
 #include <QToolButton>
 
 using namespace texelforge;
@@ -493,6 +496,71 @@ TEST_F(QuickLookViewTest, TheChooserSearchesAndDrawsThumbnailsFromTheRightLevel)
     EXPECT_FALSE(popover.isChoosing());
     ASSERT_TRUE(controller->background());
     EXPECT_EQ(controller->background()->name, "brick");
+}
+
+TEST_F(QuickLookViewTest, ThePopoverMakesItsSlidersAnewOnceKeyAndCallsOffItsThumbnailsWhenItCloses) {
+    auto& model = add({mipmapped("*water", 16), mipmapped("floor", 16), mipmapped("wall", 64),
+                       mipmapped("brick", 32)});
+    select(model, "*water");
+    controller->setModel(&model);
+    showView();
+    ASSERT_TRUE(test::showActive(*view));
+    test::click(toggles().background().settingsButton());
+    ASSERT_NE(view->popover(), nullptr);
+    QPointer<AlphaPopover> popover = view->popover();
+    QPointer<AlphaSlider> madeFirst = popover->alphaSlider();
+    QPointer<QWidget> lightFirst = &popover->lightColumn().slider();
+
+    // Once the popover's window is the key one, both sliders are new and still drive the controller.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popover && popover->isKey(); }));
+    EXPECT_EQ(popover->sliderBuilds(), 1);
+    EXPECT_NE(popover->alphaSlider(), madeFirst.data());
+    EXPECT_NE(&popover->lightColumn().slider(), lightFirst.data());
+    EXPECT_NE(qobject_cast<LightSlider*>(&popover->lightColumn().slider()), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(madeFirst.isNull());
+    EXPECT_TRUE(lightFirst.isNull());
+    QSlider& alpha = popover->alphaSlider()->row().slider();
+    test::click(alpha);
+    test::press(Qt::Key_End);
+    EXPECT_EQ(controller->liquidAlpha(), 1.0);
+    test::press(Qt::Key_Home);
+    EXPECT_EQ(controller->liquidAlpha(), 0.0);
+
+    // "Choose Texture…" from the pop-up, by keys; the thumbnails wait behind a busy pool.
+    test::HeldPool held(WorkQueues::utility());
+    test::click(popover->popUp());
+    test::press(Qt::Key_End);
+    test::press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popover && popover->isChoosing(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popover->listModel().thumbnailsRequested() > 0; }));
+    const CancelToken work = popover->listModel().thumbnailWork();
+    EXPECT_FALSE(work.isCancelled());
+    test::press(Qt::Key_Escape);
+    EXPECT_TRUE(work.isCancelled());
+    held.release();
+    settle();
+    EXPECT_EQ(view->popover(), nullptr);
+}
+
+TEST_F(QuickLookViewTest, AThumbnailCalledOffBeforeItStartsIsNeverHandedBack) {
+    auto& model = add({mipmapped("wall", 64)});
+    QObject receiver;
+    int answers = 0;
+    {
+        test::HeldPool held(WorkQueues::utility());
+        const CancelToken token;
+        BackgroundThumbnail::render(model, named(model, "wall"), token, &receiver, [&](auto) { ++answers; });
+        token.cancel();
+    }
+    settle();
+    EXPECT_EQ(answers, 0);
+    BackgroundThumbnail::render(model, named(model, "wall"), CancelToken(), &receiver, [&](auto image) {
+        ++answers;
+        EXPECT_TRUE(image);
+    });
+    settle();
+    EXPECT_EQ(answers, 1);
 }
 
 TEST_F(QuickLookViewTest, TheBackgroundArrowOpensThePopoverUnderTheButton) {

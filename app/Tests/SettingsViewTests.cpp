@@ -1,8 +1,11 @@
 #include "AppFixtures.h"
+#include "UserInput.h"
 
 #include "App/AppCommands.h"
 #include "App/AppWindows.h"
 #include "Manual/ManualBrowser.h"
+#include "Manual/ManualFindBar.h"
+#include "Manual/ManualPageView.h"
 #include "Manual/ManualWindow.h"
 #include "Settings/GeneralSettingsView.h"
 #include "Settings/ImportSettingsView.h"
@@ -138,6 +141,49 @@ TEST_F(AppTest, TheHelpItemsShowTheirPageInTheOneManualWindow) {
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(app->manual().page(), c.page);
         EXPECT_EQ(window->windowTitle(), c.page.title());
+    }
+}
+
+TEST_F(AppTest, EscapeAndCtrlWCloseTheSettingsAndManualWindowsAndLeaveTheDocumentWindow) {
+    start();
+    MainWindow& document = *windows().front();
+    ASSERT_TRUE(test::showActive(document));
+    const auto openSettings = [&] {
+        EXPECT_TRUE(test::showActive(document));
+        test::press(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+        SettingsView* settings = app->appWindows().settingsWindow();
+        EXPECT_NE(settings, nullptr);
+        if (settings) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(settings));
+        }
+        return QPointer<SettingsView>(settings);
+    };
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        SCOPED_TRACE(keys.toString().toStdString());
+        QPointer<SettingsView> settings = openSettings();
+        ASSERT_TRUE(settings);
+        test::press(keys);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !settings || !settings->isVisible(); }));
+        EXPECT_TRUE(document.isVisible());
+    }
+
+    // In the manual, Escape closes the find bar first, then the window.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        SCOPED_TRACE(keys.toString().toStdString());
+        ASSERT_TRUE(test::showActive(document));
+        test::press(QKeySequence(Qt::CTRL | Qt::Key_Question));
+        ManualWindow* manual = app->appWindows().manualWindow();
+        ASSERT_NE(manual, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(manual));
+        test::click(*app->manual().view().viewport());
+        test::press(QKeySequence(Qt::CTRL | Qt::Key_F));
+        ASSERT_TRUE(manual->findBar().isVisible());
+        test::press(Qt::Key_Escape);
+        EXPECT_FALSE(manual->findBar().isVisible());
+        EXPECT_TRUE(manual->isVisible());
+        test::press(keys);
+        EXPECT_FALSE(manual->isVisible());
+        EXPECT_TRUE(document.isVisible());
     }
 }
 

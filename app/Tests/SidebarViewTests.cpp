@@ -1,4 +1,5 @@
 #include "ModelFixtures.h"
+#include "UserInput.h"
 
 #include "Style/Theme.h"
 #include "Views/GameMenuButton.h"
@@ -297,4 +298,34 @@ TEST_F(SidebarViewTest, TheSidebarOfAWAD2WithItsGameMenuOpen) {
         menu.close();
     });
     QTest::mouseClick(&sidebar.gameMenuButton(), Qt::LeftButton);
+}
+
+TEST_F(SidebarViewTest, TheArrowsMoveBetweenCategoriesPassingOverHeadersAndMaps) {
+    auto model = makeModel(quakeLumps());
+    model->setConnectedMaps({map("/maps/e1m1.bsp", {"wall", "sky4"})});
+    SidebarView sidebar(*model);
+    sidebar.resize(220, 640);
+    ASSERT_TRUE(test::showActive(sidebar));
+    const std::string lastContent = sidebar.categories().back().title().toStdString();
+    QTreeView& list = sidebar.list();
+    test::click(*list.viewport(), list.visualRect(*sidebar.indexOf(sidebar.categories().back())).center());
+    ASSERT_EQ(QApplication::focusWidget(), &list);
+    ASSERT_EQ(model->category().title().toStdString(), lastContent);
+
+    struct Step {
+        Qt::Key key;
+        std::string category;
+    };
+    // Each press lands on a category: never on "Checks", "Maps" or the map's own row.
+    for (const Step& step : {Step{Qt::Key_Down, "Needs Attention"}, Step{Qt::Key_Down, "Used"},
+                             Step{Qt::Key_Down, "Unused"}, Step{Qt::Key_Down, "Missing"},
+                             Step{Qt::Key_Down, "Missing"}, Step{Qt::Key_Up, "Unused"}, Step{Qt::Key_Up, "Used"},
+                             Step{Qt::Key_Up, "Needs Attention"}, Step{Qt::Key_Up, lastContent},
+                             Step{Qt::Key_Home, "All Textures"}, Step{Qt::Key_Up, "All Textures"},
+                             Step{Qt::Key_End, "Missing"}, Step{Qt::Key_Left, "Missing"}}) {
+        test::press(step.key);
+        EXPECT_EQ(model->category().title().toStdString(), step.category) << "after key " << step.key;
+        EXPECT_EQ(list.currentIndex().data(SidebarView::kindRole).toInt(), int(SidebarView::RowKind::category))
+            << "after key " << step.key;
+    }
 }

@@ -35,14 +35,20 @@ inline bool showActive(QWidget& window) {
 inline void click(QWidget& widget, QPoint at = {}, Qt::KeyboardModifiers modifiers = {}) {
     if (at.isNull()) at = widget.rect().center();
     QWidget* window = widget.window();
-    if (window && !window->isActiveWindow()) showActive(*window);
+    // A popup is never the active window: it is clicked where it is.
+    if (window && window->windowType() != Qt::Popup && !window->isActiveWindow()) showActive(*window);
     // The press goes through the application, which gives the focus by the widgets' focus policies.
     QTest::mouseClick(&widget, Qt::LeftButton, modifiers, at);
 }
 
-// What receives a key now: the focus widget, else the active popup or window.
+// What receives a key now, as the application routes it: an open popup's focus widget, else the popup
+// itself; the focus widget; else the active window.
 inline QWidget* keyTarget() {
-    if (QWidget* popup = QApplication::activePopupWidget()) return popup;
+    if (QWidget* popup = QApplication::activePopupWidget()) return popup->focusWidget() ? popup->focusWidget() : popup;
+    // Without a window manager a closed popup can stay the active window: the window it belongs to takes
+    // the keys again, as on a desktop.
+    if (QWidget* active = QApplication::activeWindow(); active && !active->isVisible() && active->parentWidget())
+        showActive(*active->parentWidget()->window());
     if (QWidget* focus = QApplication::focusWidget()) return focus;
     return QApplication::activeWindow();
 }
@@ -72,17 +78,19 @@ inline void type(const QString& text) {
 inline QMenu* openMenu(QChar mnemonic) {
     press(QKeySequence(QStringLiteral("Alt+%1").arg(mnemonic)));
     QMenu* shown = nullptr;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         return shown != nullptr;
     });
     return shown;
 }
 
-// Closes every open menu with Escape, as a person backs out of them.
+// Closes every open menu with Escape, as a person backs out of them, and leaves the menu bar, which keeps
+// the keyboard after its last menu closed.
 inline void closeMenus() {
     for (int i = 0; i < 8 && QApplication::activePopupWidget(); ++i)
         press(Qt::Key_Escape);
+    if (qobject_cast<QMenuBar*>(QApplication::focusWidget())) press(Qt::Key_Escape);
     QTest::qWait(0);
 }
 

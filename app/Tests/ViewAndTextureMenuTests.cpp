@@ -1,13 +1,16 @@
 #include "MenuFixtures.h"
+#include "UserInput.h"
 
 #include "App/TextureMenuItems.h"
 #include "App/ViewMenuItems.h"
 #include "Browser/PreviewConnection.h"
+#include "Grid/TextureGridView.h"
 
 #include "RADIdu/Formats/FormatRegistry.h"
 
 #include <QLocale>
 #include <QMenuBar>
+#include <QTreeView>
 
 #include <cmath>
 #include <limits>
@@ -83,6 +86,94 @@ struct ScriptedPreview : PreviewConnection {
 
 // View menu
 
+namespace {
+
+// Every item of the menu bar and its submenus that answers the key.
+QStringList itemsWithKey(const QMenuBar& bar, const QKeySequence& key) {
+    QStringList found;
+    std::vector<const QMenu*> menus;
+    for (const QAction* top : bar.actions())
+        if (top->menu()) menus.push_back(top->menu());
+    while (!menus.empty()) {
+        const QMenu* menu = menus.back();
+        menus.pop_back();
+        for (const QAction* item : menu->actions()) {
+            if (item->menu()) menus.push_back(item->menu());
+            if (item->shortcuts().contains(key)) found << item->text();
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+TEST_F(ViewMenuTest, TheSidebarItemComesFirstAndF9HidesAndShowsTheSidebar) {
+    start();
+    MainWindow& window = windowWith({test::mipmapped("wall", 16), test::mipmapped("door", 16)});
+    ASSERT_TRUE(test::showActive(window));
+    QWidget& sidebar = window.column(MainWindow::sidebarColumn);
+    EXPECT_EQ(itemsWithKey(*window.menuBar(), QKeySequence(Qt::Key_F9)), QStringList{"Hide Sidebar"});
+
+    // Chosen from the View menu opened from the keyboard, where it is the first item.
+    QMenu* menu = test::openMenu(QLatin1Char('V'));
+    ASSERT_NE(menu, nullptr);
+    QAction* item = test::menuItem(*menu, QStringLiteral("Hide Sidebar"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(menu->actions().front(), item);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->shortcut().toString(), QStringLiteral("F9"));
+    EXPECT_EQ(menu->activeAction(), item);
+    test::press(Qt::Key_Return);
+    EXPECT_FALSE(window.model().isSidebarPresented());
+    EXPECT_FALSE(sidebar.isVisible());
+    menu = test::openMenu(QLatin1Char('V'));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(test::menuItem(*menu, QStringLiteral("Show Sidebar")), nullptr);
+    test::closeMenus();
+
+    // F9 brings it back; from the sidebar itself, it hides it and the keyboard goes to the browser.
+    test::press(Qt::Key_F9);
+    EXPECT_TRUE(sidebar.isVisible());
+    auto* list = sidebar.findChild<QTreeView*>(QStringLiteral("sidebarList"));
+    ASSERT_NE(list, nullptr);
+    test::click(*list->viewport());
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    test::press(Qt::Key_F9);
+    EXPECT_FALSE(sidebar.isVisible());
+    EXPECT_NE(qobject_cast<TextureGridView*>(QApplication::focusWidget()), nullptr);
+    test::press(Qt::Key_F9);
+    EXPECT_TRUE(window.model().isSidebarPresented());
+}
+
+TEST_F(ViewMenuTest, F2RenamesTheSelectedTextureAsReturnDoes) {
+    start();
+    MainWindow& window = windowWith({test::mipmapped("wall", 16), test::mipmapped("door", 16)});
+    ASSERT_TRUE(test::showActive(window));
+    EXPECT_EQ(itemsWithKey(*window.menuBar(), QKeySequence(Qt::Key_F2)), QStringList{"Rename"});
+    auto* grid = window.findChild<TextureGridView*>();
+    ASSERT_NE(grid, nullptr);
+    QCoreApplication::processEvents();
+    const QModelIndex first = grid->model()->index(0, 0);
+    test::click(*grid->viewport(), grid->visualRect(first).center());
+    ASSERT_EQ(window.model().selection().size(), 1u);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+
+    QMenu* menu = test::openMenu(QLatin1Char('T'));
+    ASSERT_NE(menu, nullptr);
+    QAction* rename = test::menuItem(*menu, QStringLiteral("Rename"));
+    ASSERT_NE(rename, nullptr);
+    EXPECT_TRUE(rename->isEnabled());
+    EXPECT_EQ(rename->shortcut().toString(QKeySequence::NativeText), QStringLiteral("F2"));
+    test::closeMenus();
+
+    window.model().setInspectorPresented(false);
+    test::press(Qt::Key_F2);
+    EXPECT_TRUE(window.model().isInspectorPresented());
+    EXPECT_TRUE(QTest::qWaitFor([] {
+        return QApplication::focusWidget() && QApplication::focusWidget()->objectName() == "nameField";
+    }));
+}
+
 TEST_F(ViewMenuTest, ZoomStepsWithoutRoundingWithinTheLimitsAndNeedsNoWindow) {
     start();
     windows().front()->closeWithoutAsking();
@@ -127,7 +218,7 @@ TEST_F(ViewMenuTest, TheListLayoutTurnsTheZoomOffAndTheLayoutItemsWriteTheSettin
     start();
     MainWindow& window = *windows().front();
     activate(window);
-    EXPECT_EQ(titles(*window.menuBar()->findChild<QMenu*>(QStringLiteral("viewMenu"))).mid(2, 2),
+    EXPECT_EQ(titles(*window.menuBar()->findChild<QMenu*>(QStringLiteral("viewMenu"))).mid(4, 2),
               (QStringList{"as Grid", "as List"}));
     EXPECT_TRUE(view().layouts()[0]->isChecked());
 
@@ -439,7 +530,7 @@ TEST_F(ViewMenuTest, TheViewAndTextureMenusSitBetweenEditAndHelpInTheirOrder) {
         menus << menu->text();
     EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&View", "&Texture", "&Help"}));
     EXPECT_EQ(titles(*window.menuBar()->findChild<QMenu*>(QStringLiteral("viewMenu"))),
-              (QStringList{"Hide Inspector", "-", "as Grid", "as List", "-", "Zoom In", "Zoom Out",
+              (QStringList{"Hide Sidebar", "-", "Hide Inspector", "-", "as Grid", "as List", "-", "Zoom In", "Zoom Out",
                            "Actual Size", "Gamma", "Game", "Sort By", "Group Animations", "Category", "-"}));
     EXPECT_EQ(titles(*window.menuBar()->findChild<QMenu*>(QStringLiteral("textureMenu"))),
               (QStringList{"Quick Look", "Play Animation", "Previous Frame", "Next Frame", "Mip Level",

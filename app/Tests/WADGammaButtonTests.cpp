@@ -2,6 +2,7 @@
 
 #include "Views/GammaSlider.h"
 #include "Views/SliderWithSuns.h"
+#include "Views/StatusBar.h"
 #include "Views/WADGammaButton.h"
 #include "Views/WADGammaPopover.h"
 
@@ -9,6 +10,8 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+
+#include <limits>
 
 using namespace texelforge;
 using test::texture;
@@ -119,4 +122,46 @@ TEST_F(WADGammaButtonTest, EachOpeningBuildsThePopoverAfreshFromTheModel) {
     EXPECT_EQ(second.slider().row().slider().value(), second.slider().row().stepFor(0.2));
     EXPECT_TRUE(second.resetButton().isEnabled());
     close(button);
+}
+
+TEST_F(WADGammaButtonTest, ARememberedGammaIsHeldToItsRangeAndTheStatusLineAndPopoverAgree) {
+    struct Case {
+        double remembered;
+        double held;
+        const char* shown;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const Case& c : {Case{nan, 1.0, "1.00"}, Case{3.0, 1.0, "1.00"}, Case{0.2, 0.5, "0.50"},
+                          Case{-1.0, 0.5, "0.50"}, Case{0.7, 0.7, "0.70"}}) {
+        SCOPED_TRACE(c.remembered);
+        const auto file = temp / "remembered.wad";
+        DocumentModel::viewGammaMemory().set(c.remembered, file);
+        auto model = this->model({texture("wall", 16, 16)});
+        model->setFileURL(file);
+        EXPECT_EQ(model->viewGamma(), c.held);
+        EXPECT_EQ(model->document()->windowGamma(), c.held);
+        // What is remembered now is what shows; 1 is remembered as nothing.
+        const auto stored = DocumentModel::viewGammaMemory().value(file);
+        EXPECT_EQ(stored, c.held == 1.0 ? std::nullopt : std::optional(c.held));
+
+        const QString line = StatusBar::text(*model);
+        EXPECT_FALSE(line.contains("nan")) << line.toStdString();
+        const bool named = line.contains(QStringLiteral("Gamma"));
+        EXPECT_EQ(named, c.held != 1.0) << line.toStdString();
+        if (named) {
+            EXPECT_TRUE(line.endsWith(QStringLiteral("Gamma %1").arg(c.shown))) << line.toStdString();
+        }
+        WADGammaButton button(*model);
+        button.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+        WADGammaPopover& popover = open(button);
+        EXPECT_EQ(popover.valueLabel().text(), c.shown);
+        close(button);
+    }
+    // Given directly, too.
+    auto model = this->model({texture("wall", 16, 16)});
+    model->setViewGamma(nan);
+    EXPECT_EQ(model->viewGamma(), 1.0);
+    model->setViewGamma(0.1);
+    EXPECT_EQ(model->viewGamma(), 0.5);
 }

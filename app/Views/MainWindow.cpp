@@ -17,6 +17,7 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
@@ -133,6 +134,8 @@ void MainWindow::layOutColumns() {
     splitter_->setStretchFactor(detailColumn, 1);
     splitter_->setStretchFactor(inspectorColumn, 0);
     splitter_->setCollapsible(detailColumn, false);
+    // Dragging never shuts the sidebar: it keeps its widths, and View ▸ Hide Sidebar hides it.
+    splitter_->setCollapsible(sidebarColumn, false);
     // Wider than its ideal when a larger font needs it for the footer's game text.
     const QWidget* footer = sidebar->findChild<QWidget*>(QStringLiteral("sidebarFooter"));
     const int sidebarWidth =
@@ -141,6 +144,7 @@ void MainWindow::layOutColumns() {
     const int detailWidth = defaultSize.width() - sidebarWidth - inspectorWidths.ideal;
     splitter_->setSizes({sidebarWidth, detailWidth, inspectorWidths.ideal});
     inspector->setVisible(model_->isInspectorPresented());
+    sidebar->setVisible(model_->isSidebarPresented());
     connect(splitter_, &QSplitter::splitterMoved, this, &MainWindow::inspectorMoved);
     setCentralWidget(splitter_);
 }
@@ -159,6 +163,8 @@ void MainWindow::connectModel() {
     connect(model_, &DocumentModel::fileURLChanged, this, &MainWindow::refreshEditedState);
     connect(model_, &DocumentModel::inspectorPresentedChanged, this,
             [this] { showInspector(model_->isInspectorPresented()); });
+    connect(model_, &DocumentModel::sidebarPresentedChanged, this,
+            [this] { showSidebar(model_->isSidebarPresented()); });
 
     connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text != model_->searchText()) model_->setSearchText(text);
@@ -202,6 +208,29 @@ void MainWindow::showInspector(bool shown) {
     const int taken = inspectorWidths.ideal - sizes[inspectorColumn];
     sizes[detailColumn] = std::max(0, sizes[detailColumn] - taken);
     sizes[inspectorColumn] = inspectorWidths.ideal;
+    splitter_->setSizes(sizes);
+}
+
+void MainWindow::showSidebar(bool shown) {
+    QWidget& sidebar = column(sidebarColumn);
+    if (!shown) {
+        // The keyboard stays in the window: the content takes it from a sidebar going away.
+        const bool hadFocus = sidebar.isAncestorOf(QApplication::focusWidget());
+        sidebar.hide();
+        if (hadFocus) {
+            QWidget& content = detail_->pane() == DetailColumn::browserPane ? detail_->browser()
+                                                                             : *detail_->content().currentWidget();
+            content.setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
+    if (!sidebar.isHidden()) return;
+    sidebar.show();
+    // Back at its ideal width, taken from the detail column.
+    QList<int> sizes = splitter_->sizes();
+    const int taken = sidebarWidths.ideal - sizes[sidebarColumn];
+    sizes[detailColumn] = std::max(0, sizes[detailColumn] - taken);
+    sizes[sidebarColumn] = sidebarWidths.ideal;
     splitter_->setSizes(sizes);
 }
 

@@ -131,6 +131,7 @@ private:
     void reloadChangedMaps();
     void takeWindowCommands();
     void showInspector(bool shown);
+    void showSidebar(bool shown);
     void inspectorMoved();
     void updateTitle();
 

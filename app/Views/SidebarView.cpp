@@ -5,6 +5,7 @@
 #include "Platform/Text.h"
 #include "Views/GameMenuButton.h"
 #include "Views/GamePicker.h"
+#include "Views/SidebarList.h"
 #include "Views/SidebarRowDelegate.h"
 #include "Views/SymbolIcon.h"
 #include "Views/ViewFonts.h"
@@ -60,7 +61,9 @@ SidebarView::~SidebarView() = default;
 
 void SidebarView::makeList() {
     rows_ = new QStandardItemModel(this);
-    list_ = new QTreeView(this);
+    list_ = new SidebarList(
+        [](const QModelIndex& index) { return index.data(kindRole).toInt() == static_cast<int>(RowKind::category); },
+        this);
     list_->setObjectName(QStringLiteral("sidebarList"));
     list_->setModel(rows_);
     list_->setHeaderHidden(true);

@@ -3,6 +3,7 @@
 #include "Views/ViewFonts.h"
 #include "Views/WidgetOpacity.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 
 #include <algorithm>
@@ -25,7 +26,8 @@ SliderColumn::SliderColumn(bool dimmed, QWidget* name, QWidget* value, QWidget* 
     header->addStretch(1);
     header->addWidget(value_, 0, Qt::AlignVCenter);
 
-    auto* layout = new QVBoxLayout(this);
+    layout_ = new QVBoxLayout(this);
+    QVBoxLayout* layout = layout_;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     layout->addLayout(header);
@@ -38,6 +40,16 @@ QSize SliderColumn::sizeHint() const {
     QSize hint = QWidget::sizeHint();
     hint.setWidth(std::max(hint.width(), maximumColumnWidth));
     return hint;
+}
+
+void SliderColumn::setSlider(QWidget* slider) {
+    const bool focused = slider_->isAncestorOf(QApplication::focusWidget()) || slider_->hasFocus();
+    delete layout_->replaceWidget(slider_, slider);
+    slider_->hide();
+    slider_->deleteLater();
+    slider_ = slider;
+    setWidgetOpacity(*slider_, opacity());
+    if (focused) slider_->setFocus(Qt::OtherFocusReason);
 }
 
 void SliderColumn::setDimmed(bool dimmed) {

@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+class QVBoxLayout;
+
 namespace texelforge {
 
 class SliderColumn : public QWidget {
@@ -26,6 +28,8 @@ public:
     QWidget& name() const { return *name_; }
     QWidget& value() const { return *value_; }
     QWidget& slider() const { return *slider_; }
+    // Puts a new slider in the old one's place, with the keyboard when the old one had it; the old one goes.
+    void setSlider(QWidget* slider);
     // The opacity the value and the slider are drawn at.
     double opacity() const { return dimmed_ ? dimming : 1.0; }
 
@@ -37,6 +41,7 @@ private:
     QWidget* name_;
     QWidget* value_;
     QWidget* slider_;
+    QVBoxLayout* layout_;
 };
 
 } // namespace texelforge
