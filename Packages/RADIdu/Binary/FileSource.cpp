@@ -23,6 +23,16 @@ FileSource::CloneMaker& cloneMakerSlot() {
     return maker;
 }
 
+// A clone of the file by the clone step in force, or -1.
+int cloneOf(const std::filesystem::path& path) {
+    FileSource::CloneMaker maker;
+    {
+        std::lock_guard lock(cloneMakerLock);
+        maker = cloneMakerSlot();
+    }
+    return maker(path);
+}
+
 FileSource::Generation generationOf(const struct stat& st) {
     return {static_cast<std::int64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
             static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
@@ -243,17 +253,7 @@ std::shared_ptr<const ByteBuffer> FileSource::bytesInMemory() const {
 }
 
 bool FileSource::bind(const std::filesystem::path& path, bool cloning) {
-    int fd = -1;
-    if (cloning) {
-        CloneMaker maker;
-        {
-            std::lock_guard lock(cloneMakerLock);
-            maker = cloneMakerSlot();
-        }
-        fd = maker(path);
-    } else {
-        fd = openReadOnly(path);
-    }
+    const int fd = cloning ? cloneOf(path) : openReadOnly(path);
     if (fd < 0) return false;
 
     {
@@ -297,12 +297,7 @@ bool FileSource::bind(const std::filesystem::path& path, bool cloning, const Ori
     if (!isPending() || !origin || origin.generation.size != count_ || !origin.isCurrent(path)) return false;
     int fd = -1;
     if (cloning) {
-        CloneMaker maker;
-        {
-            std::lock_guard lock(cloneMakerLock);
-            maker = cloneMakerSlot();
-        }
-        fd = maker(path);
+        fd = cloneOf(path);
         // A write while the clone was made has moved the file's times.
         if (fd >= 0 && !origin.isCurrent(path)) {
             ::close(fd);

@@ -263,6 +263,19 @@ TextureContainer read(ByteBuffer data, const std::array<std::uint8_t, 4>& magic,
     return TextureContainer(std::move(lumps), formatID, gameProfileID);
 }
 
+namespace {
+
+// The entry's lump classified, its facts taken, and the lump moved into the decoder that hands it out: a
+// directory may have a million entries, and a copy of each lump would only cost time.
+void addEntry(TextureDirectory& directory, DirectoryEntry& entry, const Classifier& classify) {
+    const std::int64_t byteCount = entry.original.byteCount();
+    Lump lump = classify(UUID(), entry);
+    LumpFacts facts = lump.facts();
+    directory.entries.emplace_back(std::move(facts), byteCount, [lump = std::move(lump)] { return lump; });
+}
+
+} // namespace
+
 TextureDirectory readDirectory(std::vector<std::uint8_t> data, const std::array<std::uint8_t, 4>& magic,
                                const std::string& formatID, const std::string& gameProfileID,
                                const Classifier& classify) {
@@ -272,10 +285,8 @@ TextureDirectory readDirectory(std::vector<std::uint8_t> data, const std::array<
     TextureDirectory result{{}, formatID, gameProfileID};
     result.entries.reserve(entries.size());
     // The bytes stay in memory, so the lump classified now is the very lump a decoder would build.
-    for (auto& entry : entries) {
-        const std::int64_t byteCount = entry.original.byteCount();
-        result.entries.emplace_back(classify(UUID(), entry), byteCount);
-    }
+    for (auto& entry : entries)
+        addEntry(result, entry, classify);
     return result;
 }
 
@@ -309,10 +320,8 @@ TextureDirectory readDirectory(const std::shared_ptr<FileSource>& source, const 
     TextureDirectory result{{}, formatID, gameProfileID};
     result.entries.reserve(entries.size());
     // The lumps' slices read from the file on demand; a decoder hands out the lump classified now.
-    for (auto& entry : entries) {
-        const std::int64_t byteCount = entry.original.byteCount();
-        result.entries.emplace_back(classify(UUID(), entry), byteCount);
-    }
+    for (auto& entry : entries)
+        addEntry(result, entry, classify);
     return result;
 }
 
