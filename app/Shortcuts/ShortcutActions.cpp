@@ -310,9 +310,10 @@ ShortcutActions::Path ShortcutActions::standardized(const Path& file) {
 std::pair<TextureContainer, ShortcutActions::ProfilePointer> ShortcutActions::read(const Path& file) {
     const QString name = lastComponent(file);
     TextureContainer container;
+    FileIO::Parts parts;
     try {
-        container =
-            radidu::FormatRegistry::standard().read(FileIO::readAllUnfilled(file, WADDocument::checkWADFile));
+        parts = WADDocument::readWAD(file, false);
+        container = radidu::FormatRegistry::standard().read(std::move(parts.bytes));
     } catch (const FileError& error) {
         throw ShortcutError::unreadable(name, describe(error));
     } catch (const radidu::WADError& error) {
@@ -324,7 +325,7 @@ std::pair<TextureContainer, ShortcutActions::ProfilePointer> ShortcutActions::re
     // bytes read above, which are the program's own: copying them (keepInMemory) would only cost time.
     for (const auto& lump : container.lumps) {
         if (!lump.originalEntry()) continue;
-        (void)lump.originalEntry()->slice.source()->bind(file, true);
+        (void)lump.originalEntry()->slice.source()->bind(file, true, parts.origin);
         break;
     }
 
