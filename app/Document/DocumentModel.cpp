@@ -237,16 +237,22 @@ void DocumentModel::setFileURL(std::optional<std::filesystem::path> url) {
     fileURLDidChange(old);
 }
 
+const std::vector<ListedWADs::Listed>& DocumentModel::listedWADs() const {
+    if (!listedWADs_) listedWADs_ = ListedWADs::listed(connectedMaps_);
+    return *listedWADs_;
+}
+
 void DocumentModel::setConnectedMaps(std::vector<ConnectedMap> maps) {
-    if (connectedMaps_ == maps) return;
+    if (*connectedMaps_ == maps) return;
     // A map re-read in place changes neither what is remembered for the file nor what is watched.
     const bool sameFiles =
-        std::ranges::equal(connectedMaps_, maps, {}, &ConnectedMap::url, &ConnectedMap::url);
-    connectedMaps_ = std::move(maps);
+        std::ranges::equal(*connectedMaps_, maps, {}, &ConnectedMap::url, &ConnectedMap::url);
+    connectedMaps_ = std::make_shared<const std::vector<ConnectedMap>>(std::move(maps));
+    listedWADs_.reset();
     emit connectedMapsChanged();
     if (!sameFiles) {
         QStringList paths;
-        for (const auto& map : connectedMaps_)
+        for (const auto& map : *connectedMaps_)
             paths.push_back(Text::fromPath(map.url));
         mapsMemory().set(paths.isEmpty() ? std::nullopt : std::optional(paths), fileURL_);
         watchMaps();
@@ -395,7 +401,7 @@ void DocumentModel::refreshDerived(bool validate) {
 
 void DocumentModel::refreshMapUsage() {
     Counts counts = counts_;
-    if (connectedMaps_.empty()) {
+    if (connectedMaps_->empty()) {
         assign(mapUsage_, std::optional<radidu::MapUsage>(), &DocumentModel::mapUsageChanged);
         for (const SidebarCategory category :
              {SidebarCategory::usedByMaps, SidebarCategory::unusedByMaps, SidebarCategory::missingFromWAD})
@@ -411,7 +417,7 @@ void DocumentModel::refreshMapUsage() {
     }
     // Maps not read yet, or that could not be read, use nothing.
     std::vector<radidu::MapUsage::Map> maps;
-    for (const auto& connected : connectedMaps_) {
+    for (const auto& connected : *connectedMaps_) {
         if (connected.map) maps.push_back(*connected.map);
     }
     radidu::MapUsage usage(names, std::move(maps), *profile_);

@@ -26,6 +26,7 @@
 #include "Import/MapImport.h"
 #include "Import/MapNote.h"
 #include "Maps/ConnectedMap.h"
+#include "Maps/ListedWADs.h"
 #include "Transfer/LumpPromiseProvider.h"
 
 #include "TexelforgeKit/Ordering/NameRanks.h"
@@ -230,7 +231,10 @@ public:
     // the watching of the file.
     void setFileURL(std::optional<std::filesystem::path> url);
 
-    const std::vector<ConnectedMap>& connectedMaps() const { return connectedMaps_; }
+    const std::vector<ConnectedMap>& connectedMaps() const { return *connectedMaps_; }
+    // The WADs the connected maps list (see ListedWADs::listed), made once for each list of maps: the
+    // menus and the sidebar ask on every refresh.
+    const std::vector<ListedWADs::Listed>& listedWADs() const;
     // A different list recomputes the map usage and refilters; when maps were added, removed or reordered
     // (not only read again) it also remembers their files for the WAD's file and watches them again.
     void setConnectedMaps(std::vector<ConnectedMap> maps);
@@ -641,7 +645,10 @@ private:
     std::optional<ContactSheetController::GammaChoice> contactSheetScreenGamma_;
     std::shared_ptr<ExportProgress> exportProgress_;
     std::optional<std::filesystem::path> fileURL_;
-    std::vector<ConnectedMap> connectedMaps_;
+    // Shared, so that what is made from the maps can point into them instead of copying them.
+    std::shared_ptr<const std::vector<ConnectedMap>> connectedMaps_ =
+        std::make_shared<const std::vector<ConnectedMap>>();
+    mutable std::optional<std::vector<ListedWADs::Listed>> listedWADs_;
     std::shared_ptr<MapWatcher> mapWatcher_;
     std::optional<radidu::MapUsage> mapUsage_;
     // Only the latest reconnection of remembered maps is applied.

@@ -39,9 +39,9 @@ void inBackground(const QPointer<DocumentModel>& guard, Work work, Then then, Fa
 // the content `key` was taken from (it changed again, and that change brings a check of its own), or does
 // not read as a WAD. Any thread but the main one.
 std::optional<TextureContainer> readBound(const std::filesystem::path& url, WADDocument::ContentKey key) {
-    FileIO::Bytes bytes;
+    FileIO::Parts parts;
     try {
-        bytes = FileIO::readAll(url, WADDocument::checkWADFile);
+        parts = WADDocument::readWAD(url);
     } catch (const FileError&) {
         return std::nullopt;
     } catch (const radidu::WADError&) {
@@ -49,17 +49,17 @@ std::optional<TextureContainer> readBound(const std::filesystem::path& url, WADD
     }
     // Lumps taken for the content of another key could claim, through carried lineages, bytes they do not
     // have.
-    if (WADDocument::contentKey(bytes) != key) return std::nullopt;
+    if (WADDocument::contentKey(parts.bytes.bytes()) != key) return std::nullopt;
     TextureContainer container;
     try {
-        container = radidu::FormatRegistry::standard().read(std::move(bytes));
+        container = radidu::FormatRegistry::standard().read(std::move(parts.bytes));
     } catch (const radidu::WADError&) {
         return std::nullopt;
     }
     for (const auto& lump : container.lumps) {
         if (!lump.originalEntry()) continue;
         const auto& source = lump.originalEntry()->slice.source();
-        if (!source->bind(url, true)) source->keepInMemory();
+        if (!source->bind(url, true, parts.origin)) source->keepInMemory();
         break;
     }
     return container;

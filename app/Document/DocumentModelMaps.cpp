@@ -54,7 +54,7 @@ QFuture<void> DocumentModel::compareWithMaps(std::vector<fs::path> urls) {
         [urls = std::move(urls)] { return ConnectedMap::read(urls); },
         [this, promise](std::vector<ConnectedMap> read) {
             // Into the list as it is now: a map chosen again keeps its place.
-            std::vector<ConnectedMap> maps = connectedMaps_;
+            std::vector<ConnectedMap> maps = *connectedMaps_;
             for (auto& record : read) {
                 const auto found = std::ranges::find(maps, record.url, &ConnectedMap::url);
                 if (found != maps.end())
@@ -75,14 +75,14 @@ void DocumentModel::chooseMapsToCompare() {
 }
 
 void DocumentModel::disconnectMap(const fs::path& url) {
-    std::vector<ConnectedMap> maps = connectedMaps_;
+    std::vector<ConnectedMap> maps = *connectedMaps_;
     std::erase_if(maps, [&url](const ConnectedMap& map) { return map.url == url; });
     setConnectedMaps(std::move(maps));
 }
 
 QFuture<void> DocumentModel::reloadChangedMaps() {
     const Promise promise = startedPromise();
-    if (connectedMaps_.empty()) {
+    if (connectedMaps_->empty()) {
         promise->finish();
         return promise->future();
     }
@@ -91,7 +91,7 @@ QFuture<void> DocumentModel::reloadChangedMaps() {
         [maps = connectedMaps_] {
             // Only a changed date is read again; two absent dates are equal.
             std::vector<ConnectedMap> reread;
-            for (const auto& map : maps) {
+            for (const auto& map : *maps) {
                 if (ConnectedMap::modificationDate(map.url) != map.modified)
                     reread.push_back(ConnectedMap::read(map.url));
             }
@@ -100,7 +100,7 @@ QFuture<void> DocumentModel::reloadChangedMaps() {
         [this, promise](std::vector<ConnectedMap> reread) {
             if (!reread.empty()) {
                 // The maps connected now, in their order: one disconnected meanwhile does not come back.
-                std::vector<ConnectedMap> maps = connectedMaps_;
+                std::vector<ConnectedMap> maps = *connectedMaps_;
                 for (auto& map : maps) {
                     const auto found = std::ranges::find(reread, map.url, &ConnectedMap::url);
                     if (found != reread.end()) map = *found;
@@ -114,13 +114,13 @@ QFuture<void> DocumentModel::reloadChangedMaps() {
 }
 
 void DocumentModel::watchMaps() {
-    if (connectedMaps_.empty()) {
+    if (connectedMaps_->empty()) {
         mapWatcher_.reset();
         return;
     }
     const QPointer<DocumentModel> guard(this);
     // Made before the old watcher goes, so that no change between the two is missed.
-    auto watcher = std::make_shared<MapWatcher>(urlsOf(connectedMaps_), mapWatchDelay, [guard] {
+    auto watcher = std::make_shared<MapWatcher>(urlsOf(*connectedMaps_), mapWatchDelay, [guard] {
         // Not from inside the watcher's own event: re-reading may end up replacing it.
         QMetaObject::invokeMethod(
             guard, [guard] {
@@ -136,9 +136,9 @@ void DocumentModel::fileURLChangedForMaps() {
     const auto remembered = mapsMemory().value(fileURL_);
     if (!remembered || remembered->isEmpty()) {
         // A WAD saved under a new name keeps its maps.
-        if (connectedMaps_.empty()) return;
+        if (connectedMaps_->empty()) return;
         QStringList paths;
-        for (const auto& map : connectedMaps_)
+        for (const auto& map : *connectedMaps_)
             paths.push_back(Text::fromPath(map.url));
         mapsMemory().set(paths, fileURL_);
         return;

@@ -104,18 +104,18 @@ WADDocument::WADDocument(const ReadConfiguration& configuration)
       storage_(std::make_shared<const TextureContainer>()) {
     PerformanceLog::Interval interval("Open document");
     PerformanceLog::event("open_begin");
-    radidu::ByteBuffer bytes;
+    FileIO::Parts parts;
     try {
-        bytes = FileIO::readAllUnfilled(configuration.file, checkWADFile);
+        parts = readWAD(configuration.file);
     } catch (const radidu::WADError& error) {
         throw DocumentError(error);
     }
-    PerformanceLog::event("open_read", {{"bytes", qint64(bytes.size())}});
+    PerformanceLog::event("open_read", {{"bytes", qint64(parts.bytes.size())}});
 
-    const ContentKey key = contentKey(bytes.bytes());
+    const ContentKey key = contentKey(parts.bytes.bytes());
     TextureContainer container;
     try {
-        container = radidu::FormatRegistry::standard().read(std::move(bytes));
+        container = radidu::FormatRegistry::standard().read(std::move(parts.bytes));
     } catch (const radidu::WADError& error) {
         throw DocumentError(error);
     }
@@ -129,6 +129,7 @@ WADDocument::WADDocument(const ReadConfiguration& configuration)
         }
     }
     pendingSource_.set(std::move(source));
+    pendingOrigin_.set(std::move(parts.origin));
     openedKey_ = key;
     // What is saved and what was read are one value until the window changes it.
     auto read = std::make_shared<const TextureContainer>(std::move(container));
@@ -155,6 +156,34 @@ void WADDocument::checkWADFile(const FileIO::Preview& preview) {
         throw radidu::WADError::unknownFormat();
     // Nothing past 4 GiB can be a WAD's content, and reading it would only fill the memory.
     if (preview.size > maximumFileSize) throw radidu::WADError::tooLarge();
+}
+
+FileIO::Parts WADDocument::readWAD(const std::filesystem::path& file, bool keyed) {
+    int round = 0;
+    const auto directoryOf = [](const radidu::ByteBuffer& bytes) {
+        return radidu::WADFile::directoryExtent(bytes.bytes().first(std::min<std::size_t>(bytes.size(), 12)),
+                                                static_cast<std::int64_t>(bytes.size()));
+    };
+    return FileIO::readParts(file, checkWADFile, [&](const radidu::ByteBuffer& bytes) {
+        const auto size = static_cast<std::int64_t>(bytes.size());
+        std::vector<radidu::WADFile::Extent> parts;
+        ++round;
+        if (round == 1) {
+            // The key's windows whatever the header says (so that the key never looks at bytes not read);
+            // a header naming no directory fails the read on its own.
+            for (std::int64_t i = 0; keyed && i < 10; ++i) {
+                const std::int64_t start = keyWindowStart(size, i);
+                parts.push_back({start, std::min(size, start + keyWindow) - start});
+            }
+            if (const auto directory = directoryOf(bytes)) parts.push_back(*directory);
+        } else if (const auto directory = directoryOf(bytes); round == 2 && directory) {
+            parts = radidu::WADFile::lumpExtents(
+                bytes.bytes().subspan(static_cast<std::size_t>(directory->offset),
+                                      static_cast<std::size_t>(directory->count)),
+                size);
+        }
+        return parts;
+    });
 }
 
 // Saving
@@ -211,20 +240,18 @@ void WADDocument::savePlaced(const TextureContainer& container) {
 
 void WADDocument::bindFile(const std::optional<std::filesystem::path>& url) {
     std::shared_ptr<radidu::FileSource> source = pendingSource_.take();
-    if (!source) return;
-    if (url && source->bind(*url, true)) {
+    const radidu::FileSource::Origin origin = pendingOrigin_.take();
+    if (!source && !origin) return;
+    // Neither binding nor the check after it reads the file again: both go by the file's identity.
+    if (url && source && source->bind(*url, true, origin)) {
         boundAtOpen_.set(true);
         return;
     }
     // Where the file system cannot clone, the bytes stay in memory; the document still holds exactly what
-    // the file holds when the file's key is the one taken at open, so it needs no check for a change.
-    if (url && openedKey_) {
-        try {
-            if (contentKey(*url) == *openedKey_) boundAtOpen_.set(true);
-        } catch (const FileError&) {
-        }
-    }
-    (void)QtConcurrent::run(&WorkQueues::utility(), [source] { source->keepInMemory(); });
+    // the file holds while it is the file read at open, unchanged (also when nothing of it is held: a WAD
+    // without lumps), so it needs no check for a change.
+    if (url && origin.isCurrent(*url)) boundAtOpen_.set(true);
+    if (source) (void)QtConcurrent::run(&WorkQueues::utility(), [source] { source->keepInMemory(); });
 }
 
 // Own saves

@@ -154,6 +154,10 @@ public:
     // What opening a WAD looks at before reading it whole: a signature no format reads, or a file larger
     // than 32-bit offsets address. Throws WADError (unsupportedFormat, unknownFormat, tooLarge).
     static void checkWADFile(const FileIO::Preview& preview);
+    // A WAD file as opening reads it: checked as above, then only its header, its directory, the lumps the
+    // directory names and, when `keyed`, the content key's windows (FileIO::readParts). Throws WADError and
+    // FileError.
+    static FileIO::Parts readWAD(const std::filesystem::path& file, bool keyed = true);
     static constexpr std::int64_t maximumFileSize = std::int64_t{1} << 32;
 
     // A 64-bit keyed hash of the length and ten 64 KiB windows spread evenly over the bytes; the key is drawn
@@ -184,6 +188,8 @@ private:
     Guarded<double> windowGamma_{1.0};
     Guarded<std::optional<double>> carriedGamma_;
     Guarded<std::shared_ptr<radidu::FileSource>> pendingSource_;
+    // The file read at open, until bindFile.
+    Guarded<radidu::FileSource::Origin> pendingOrigin_;
     Guarded<bool> boundAtOpen_{false};
     Guarded<std::vector<OwnSave>> ownSaves_;
     std::optional<ContentKey> openedKey_;

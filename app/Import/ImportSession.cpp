@@ -59,6 +59,20 @@ QString baseName(const ImportSource& source) {
     return Text::fromPath(source.as<ImportSource::File>()->url.stem());
 }
 
+// A summary's size (the stored one, even when the decoded picture was reduced to the limit) and alpha.
+template <typename Summary>
+void describe(Summary& summary, const ImportSource& source, const radidu::RGBAImage& rgba) {
+    if (const auto size = storedSize(source)) {
+        summary.width = size->width;
+        summary.height = size->height;
+    } else {
+        summary.width = rgba.width;
+        summary.height = rgba.height;
+    }
+    summary.hasAlpha = rgba.hasTransparency();
+    summary.hasTransparentPixels = rgba.hasTransparentPixels();
+}
+
 std::string lowercased(const std::string& name) {
     return Text::toUTF8(Text::toQString(name).toLower());
 }
@@ -130,17 +144,8 @@ QFuture<void> ImportSession::load(std::vector<ImportSource> sources, std::option
         const auto rgba = ImageBridge::rgbaImage(*picture);
         if (!rgba) return std::nullopt;
         Summary summary;
-        // The stored size, even when the decoded picture was reduced to the limit.
-        if (const auto size = storedSize(source)) {
-            summary.width = size->width;
-            summary.height = size->height;
-        } else {
-            summary.width = rgba->width;
-            summary.height = rgba->height;
-        }
+        describe(summary, source, *rgba);
         summary.thumbnail = ImageBridge::thumbnail(*picture, thumbnailSide);
-        summary.hasAlpha = rgba->hasTransparency();
-        summary.hasTransparentPixels = rgba->hasTransparentPixels();
         return summary;
     };
     pieces.progress = [this] {
@@ -160,6 +165,18 @@ QFuture<void> ImportSession::load(std::vector<ImportSource> sources, std::option
 void ImportSession::finishLoad(const std::vector<ImportSource>& sources,
                                std::vector<std::optional<Summary>> results,
                                const std::optional<std::string>& fixedName) {
+    auto [made, failed] = makeItems(sources, std::move(results), fixedName);
+    items_ = std::move(made);
+    failedSources_ = std::move(failed);
+    emit itemsChanged();
+    setSelectedID(items_.empty() ? std::nullopt : std::optional<UUID>(items_.front().id));
+    isLoading_ = false;
+    emit loadingChanged();
+}
+
+std::pair<std::vector<ImportSession::Item>, QStringList>
+ImportSession::makeItems(const std::vector<ImportSource>& sources, std::vector<std::optional<Summary>> results,
+                         const std::optional<std::string>& fixedName) const {
     auto taken = existingNames_;
     const auto* transparency = profile_->transparencyByName();
     std::vector<Item> made;
@@ -204,12 +221,7 @@ void ImportSession::finishLoad(const std::vector<ImportSource>& sources,
         item.nameBeforeTransparency = std::move(before);
         made.push_back(std::move(item));
     }
-    items_ = std::move(made);
-    failedSources_ = std::move(failed);
-    emit itemsChanged();
-    setSelectedID(items_.empty() ? std::nullopt : std::optional<UUID>(items_.front().id));
-    isLoading_ = false;
-    emit loadingChanged();
+    return {std::move(made), std::move(failed)};
 }
 
 void ImportSession::remove(const UUID& id) {
@@ -455,6 +467,84 @@ QFuture<std::optional<std::vector<radidu::Lump>>> ImportSession::convertAll() {
         promise->finish();
     };
     ParallelRunner::run(this, static_cast<std::int64_t>(jobs->size()), parallelWidth_, std::move(pieces));
+    return future;
+}
+
+QFuture<std::optional<std::vector<radidu::Lump>>> ImportSession::loadAndConvertAll(std::vector<ImportSource> sources) {
+    using Lumps = std::optional<std::vector<radidu::Lump>>;
+    auto promise = std::make_shared<QPromise<Lumps>>();
+    promise->start();
+    auto future = promise->future();
+    const auto shared = std::make_shared<const std::vector<ImportSource>>(std::move(sources));
+    totalCount_ = static_cast<std::int64_t>(shared->size());
+    isConverting_ = true;
+    emit loadingChanged();
+    emit convertingChanged();
+
+    // The names when every picture is read and none is see-through.
+    std::vector<std::optional<Summary>> plain(shared->size(), Summary{});
+    auto guessed = std::make_shared<std::vector<std::string>>();
+    for (const auto& item : makeItems(*shared, std::move(plain), std::nullopt).first)
+        guessed->push_back(item.name);
+
+    struct Read {
+        Summary summary;
+        std::optional<radidu::Lump> lump;
+    };
+    ParallelRunner::Pieces<std::optional<Read>> pieces;
+    pieces.work = [shared, guessed, converter = converter_, options = defaults_,
+                   limit = decodeLimit()](std::int64_t index) -> std::optional<Read> {
+        const auto i = static_cast<std::size_t>(index);
+        const ImportSource& source = (*shared)[i];
+        const auto picture = loadPicture(source, limit);
+        if (!picture) return std::nullopt;
+        const auto rgba = ImageBridge::rgbaImage(*picture);
+        if (!rgba) return std::nullopt;
+        Read read;
+        describe(read.summary, source, *rgba);
+        if (auto texture = converter.convert(*rgba, (*guessed)[i], options))
+            read.lump.emplace((*guessed)[i], std::move(*texture));
+        return read;
+    };
+    pieces.progress = [this] {
+        ++loadedCount_;
+        ++convertedCount_;
+        emit loadingChanged();
+        emit convertingChanged();
+    };
+    pieces.isCancelled = [promise] { return promise->isCanceled(); };
+    pieces.done = [this, promise, shared, guessed](std::optional<std::vector<std::optional<Read>>> results) {
+        Lumps lumps;
+        if (results && !promise->isCanceled()) {
+            std::vector<std::optional<Summary>> summaries;
+            summaries.reserve(results->size());
+            for (const auto& read : *results)
+                summaries.push_back(read ? std::optional(read->summary) : std::nullopt);
+            finishLoad(*shared, std::move(summaries), std::nullopt);
+            // The items are the sources read, in order.
+            lumps.emplace();
+            std::size_t next = 0;
+            for (const Item& item : items_) {
+                while (!(*results)[next])
+                    ++next;
+                auto& read = *(*results)[next++];
+                if (item.name == (*guessed)[next - 1]) {
+                    // Converted under this very name (or failing under it, as it would again).
+                    if (read.lump) lumps->push_back(std::move(*read.lump));
+                    continue;
+                }
+                const auto picture = loadPicture(item.source, decodeLimit());
+                const auto rgba = picture ? ImageBridge::rgbaImage(*picture) : std::nullopt;
+                auto texture = rgba ? converter_.convert(*rgba, item.name, item.options) : std::nullopt;
+                if (texture) lumps->push_back(radidu::Lump(item.name, std::move(*texture)));
+            }
+        }
+        isConverting_ = false;
+        emit convertingChanged();
+        promise->addResult(std::move(lumps));
+        promise->finish();
+    };
+    ParallelRunner::run(this, totalCount_, parallelWidth_, std::move(pieces));
     return future;
 }
 

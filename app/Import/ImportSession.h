@@ -181,6 +181,11 @@ public:
     // session's game: the lumps in item order, items that give none left out; none once cancelled.
     // Finishes on the main thread. Cancelling the returned future doesn't stop the conversion.
     QFuture<std::optional<std::vector<radidu::Lump>>> convertAll();
+    // load() and then convertAll() in one, for a caller that shows no sheet and changes nothing between
+    // them: the same items (without thumbnails), failures and lumps, with every picture read once.
+    // Pictures are converted as they are read, under the names they get when none fails and none is
+    // see-through; the few whose name turns out otherwise are converted again.
+    QFuture<std::optional<std::vector<radidu::Lump>>> loadAndConvertAll(std::vector<ImportSource> sources);
 
 signals:
     void itemsChanged();
@@ -198,6 +203,10 @@ private:
     std::optional<std::size_t> indexOf(const radidu::UUID& id) const;
     void finishLoad(const std::vector<ImportSource>& sources, std::vector<std::optional<Summary>> results,
                     const std::optional<std::string>& fixedName);
+    // The items of the sources that were read (in order, named), and the names of those that were not.
+    std::pair<std::vector<Item>, QStringList> makeItems(const std::vector<ImportSource>& sources,
+                                                        std::vector<std::optional<Summary>> results,
+                                                        const std::optional<std::string>& fixedName) const;
     // The see-through name of the item at `index` follows its transparency option.
     void syncTransparentName(std::size_t index);
 

@@ -68,7 +68,7 @@ ListedWADList::Row ListedWADList::rowOf(const ListedWADs::Listed& listed) const 
     Row row;
     row.name = Text::toQString(WADLocator::fileName(listed.path));
     const auto found = locations_.find(listed.path);
-    const QString mapName = Text::fromPath(listed.map.url.filename());
+    const QString mapName = Text::fromPath(listed.map->url.filename());
     const QString path = Text::toQString(listed.path);
     if (found == locations_.end())
         //: Missing: tooltip of a listed WAD, with the path as the map writes it
@@ -107,7 +107,7 @@ void ListedWADList::refresh() {
     for (const auto& listed : listed_)
         identity.push_back(listed.path);
     for (const auto& listed : listed_)
-        identity.push_back(Text::toUTF8(Text::fromPath(listed.map.url)));
+        identity.push_back(Text::toUTF8(Text::fromPath(listed.map->url)));
     const bool newList = !searchedOnce_ || identity != identity_;
     identity_ = std::move(identity);
 
@@ -129,7 +129,7 @@ void ListedWADList::refresh() {
 void ListedWADList::search() {
     std::vector<std::pair<std::string, fs::path>> pairs;
     for (const auto& listed : listed_)
-        pairs.emplace_back(listed.path, listed.map.url);
+        pairs.emplace_back(listed.path, listed.map->url);
     searching_ = true;
     searchedOnce_ = true;
     runInBackground(
@@ -206,7 +206,7 @@ QWidget* ListedWADList::makeRow(const ListedWADs::Listed& listed, const Row& row
         const std::optional<fs::path> url =
             row.state == State::found && found != locations_.end() ? std::optional(found->second) : std::nullopt;
         connect(button, &QPushButton::clicked, this,
-                [path = listed.path, map = listed.map, url] { ListedWADs::open(path, map, url); });
+                [path = listed.path, map = listed.map, url] { ListedWADs::open(path, *map, url); });
         layout->addWidget(button);
     }
     return widget;

@@ -12,7 +12,7 @@
 #include <QCoreApplication>
 #include <QVariantMap>
 
-#include <set>
+#include <unordered_set>
 
 namespace texelforge::ListedWADs {
 
@@ -92,16 +92,23 @@ WADLocator locator() {
     return WADLocator{rememberedLocations(), gameFolder(), 4, 3};
 }
 
-std::vector<Listed> listed(const DocumentModel& model) {
+std::vector<Listed> listed(const std::shared_ptr<const std::vector<ConnectedMap>>& maps) {
     std::vector<Listed> result;
-    std::set<std::string> keys;
-    for (const auto& connected : model.connectedMaps()) {
+    if (!maps) return result;
+    std::unordered_set<std::string> keys;
+    for (const auto& connected : *maps) {
         if (!connected.map) continue;
+        // Points into the shared list, keeping all of it alive.
+        const std::shared_ptr<const ConnectedMap> map(maps, &connected);
         for (const auto& path : connected.map->wadPaths) {
-            if (keys.insert(WADLocator::key(path)).second) result.push_back({path, connected});
+            if (keys.insert(WADLocator::key(path)).second) result.push_back({path, map});
         }
     }
     return result;
+}
+
+const std::vector<Listed>& listed(const DocumentModel& model) {
+    return model.listedWADs();
 }
 
 bool isOpen(const std::string& path, const OpenDocuments& openDocuments) {
@@ -119,7 +126,7 @@ void open(const DocumentModel& model, const OpenDocuments& openDocuments) {
     const std::vector<Listed> wads = listed(model);
     for (const auto& wad : wads) {
         if (isOpen(wad.path, openDocuments)) continue;
-        open(wad.path, wad.map, found.locate(wad.path, wad.map.url));
+        open(wad.path, *wad.map, found.locate(wad.path, wad.map->url));
     }
 }
 

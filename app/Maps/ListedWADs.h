@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,11 +30,14 @@ namespace ListedWADs {
 inline const QString locationsKey = QStringLiteral("listedWADLocations");
 inline const QString gameFolderKey = QStringLiteral("mapsGameFolder");
 
-// A WAD path as a map writes it, with the map that lists it.
+// A WAD path as a map writes it, with the map that lists it: shared with the model's list of maps, since
+// a map may list thousands of WADs.
 struct Listed {
     std::string path;
-    ConnectedMap map;
-    bool operator==(const Listed&) const = default;
+    std::shared_ptr<const ConnectedMap> map;
+    bool operator==(const Listed& other) const {
+        return path == other.path && (map == other.map || (map && other.map && *map == *other.map));
+    }
 };
 
 // Opens a WAD in a window, or raises the window that has it open.
@@ -49,9 +53,11 @@ std::map<std::string, std::string> rememberedLocations();
 // A locator over the remembered locations and the game folder, 4 parent levels, a game-folder depth of 3.
 WADLocator locator();
 
-// The WADs the model's connected maps list, in map order and then each map's order; the first path of a
-// key wins, with its map. Maps that could not be read list nothing.
-std::vector<Listed> listed(const DocumentModel& model);
+// The WADs the maps list, in map order and then each map's order; the first path of a key wins, with its
+// map. Maps that could not be read list nothing.
+std::vector<Listed> listed(const std::shared_ptr<const std::vector<ConnectedMap>>& maps);
+// The same for the model's connected maps, made once for each list of maps and kept by the model.
+const std::vector<Listed>& listed(const DocumentModel& model);
 // Whether any open window (the asking one included) has a file of that WAD's name.
 bool isOpen(const std::string& path, const OpenDocuments& openDocuments);
 // Opens every listed WAD no window has open: found ones at once, the others asked for one after the other.

@@ -260,7 +260,7 @@ void MissingTexturesView::rebuild() {
     }
     foundNames_ = std::move(names);
     found_ = std::move(pairs);
-    const auto listed = ListedWADs::listed(*model_);
+    const auto& listed = ListedWADs::listed(*model_);
     const double size = AppSettings::thumbnailSize();
 
     // The tiles and the listed WADs stay; the blocks around them are made anew.

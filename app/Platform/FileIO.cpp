@@ -5,6 +5,7 @@
 #include "RADIdu/Concurrency/ParallelLoop.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -103,6 +104,9 @@ namespace {
 struct Opened {
     Descriptor file{-1};
     std::int64_t size = 0;
+    // The preview's bytes, when there was an inspection.
+    std::array<std::uint8_t, previewLength> head{};
+    std::int64_t headCount = -1;
 };
 
 Opened openWhole(const std::filesystem::path& path, const std::function<void(const Preview&)>& inspect,
@@ -123,10 +127,10 @@ Opened openWhole(const std::filesystem::path& path, const std::function<void(con
 
     // Looked at through the same descriptor as the read, so that the file judged is the file read.
     if (inspect) {
-        std::uint8_t head[previewLength];
-        const std::int64_t got = readAt(opened.file.fd, 0, head);
+        const std::int64_t got = readAt(opened.file.fd, 0, opened.head);
         if (got < 0) throw FileError(FileError::Kind::read, path, lastError());
-        inspect(Preview{opened.size, std::span<const std::uint8_t>(head, static_cast<std::size_t>(got))});
+        opened.headCount = got;
+        inspect(Preview{opened.size, std::span<const std::uint8_t>(opened.head.data(), static_cast<std::size_t>(got))});
     }
     if (opened.size > sizeLimit)
         throw FileError(FileError::Kind::read, path, std::make_error_code(std::errc::file_too_large));
@@ -178,6 +182,56 @@ radidu::ByteBuffer readAllUnfilled(const std::filesystem::path& path,
     if (got < 0) throw FileError(FileError::Kind::read, path, lastError());
     bytes.shrink(static_cast<std::size_t>(got));
     return bytes;
+}
+
+Parts readParts(const std::filesystem::path& path, const std::function<void(const Preview&)>& inspect,
+                const PartsPlan& plan, std::int64_t sizeLimit) {
+    Opened opened = openWhole(path, inspect, sizeLimit);
+    Parts parts;
+    try {
+        parts.bytes = radidu::ByteBuffer::uninitialized(static_cast<std::size_t>(opened.size));
+    } catch (const std::bad_alloc&) {
+        throwNoMemory(path);
+    }
+    // The identity now, before anything else is read: a change from here on makes binding refuse.
+    const int descriptor = opened.file.fd;
+    parts.origin = radidu::FileSource::Origin::of(std::exchange(opened.file.fd, -1));
+    if (!parts.origin) throw FileError(FileError::Kind::read, path, lastError());
+
+    std::int64_t end = opened.size;
+    std::int64_t filled = 0;
+    if (opened.headCount >= 0) {
+        filled = std::min(opened.headCount, end);
+        std::copy_n(opened.head.data(), filled, parts.bytes.data());
+    } else {
+        filled = readAt(descriptor, 0, parts.bytes.bytes().first(static_cast<std::size_t>(std::min(end, previewLength))));
+        if (filled < 0) throw FileError(FileError::Kind::read, path, lastError());
+    }
+    // The preview came short of the size the file had: it was shortened meanwhile.
+    if (filled < std::min(end, previewLength)) end = filled;
+
+    bool shortened = end < opened.size;
+    while (!shortened) {
+        const auto next = plan(parts.bytes);
+        if (next.empty()) break;
+        for (const auto& part : next) {
+            const std::int64_t offset = std::clamp<std::int64_t>(part.offset, 0, end);
+            const std::int64_t count = std::min(part.count, end - offset);
+            if (count <= 0) continue;
+            const auto out = parts.bytes.bytes().subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count));
+            if (count >= piecewiseReadSize) adviseHugePages(out.data(), out.size());
+            const std::int64_t got = count >= piecewiseReadSize ? readAtInPieces(descriptor, offset, out, readPiece)
+                                                                : readAt(descriptor, offset, out);
+            if (got < 0) throw FileError(FileError::Kind::read, path, lastError());
+            if (got < count) {
+                end = offset + got;
+                shortened = true;
+                break;
+            }
+        }
+    }
+    if (end < opened.size) parts.bytes.shrink(static_cast<std::size_t>(end));
+    return parts;
 }
 
 } // namespace texelforge::FileIO

@@ -3,6 +3,8 @@
 // truncating a mapped file kills the reader on Linux. Throws FileError.
 
 #include "RADIdu/Binary/ByteBuffer.h"
+#include "RADIdu/Binary/FileSource.h"
+#include "RADIdu/Formats/WADFile/WADFile.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -40,6 +42,23 @@ Bytes readAll(const std::filesystem::path& path, const std::function<void(const 
 radidu::ByteBuffer readAllUnfilled(const std::filesystem::path& path,
                                    const std::function<void(const Preview&)>& inspect = {},
                                    std::int64_t sizeLimit = defaultSizeLimit);
+
+// What readParts read: a buffer of the file's size of which only the parts read hold the file's bytes (the
+// rest was never filled and is never to be looked at), and the descriptor it was read through, still open,
+// with the file's identity when the reading began.
+struct Parts {
+    radidu::ByteBuffer bytes;
+    radidu::FileSource::Origin origin;
+};
+// Asked with the buffer as read so far (at first only the preview's bytes) for the next parts to read;
+// none ends the reading.
+using PartsPlan = std::function<std::vector<radidu::WADFile::Extent>(const radidu::ByteBuffer& bytes)>;
+
+// Only the parts of a file that `plan` names, with the checks, preview and errors of readAllUnfilled. Parts
+// are clipped to the file; a file shortened meanwhile ends where a part came short, and nothing after that
+// is read.
+Parts readParts(const std::filesystem::path& path, const std::function<void(const Preview&)>& inspect,
+                const PartsPlan& plan, std::int64_t sizeLimit = defaultSizeLimit);
 
 // Reads from `offset` until `out` is full or the file ends, repeating short and interrupted reads. Returns
 // the number of bytes read, or -1 with errno set.

@@ -85,7 +85,7 @@ MakeWADIntent::Result MakeWADIntent::perform() const {
         if (!source.has_filename() && source.has_parent_path()) source = source.parent_path();
         result.file = made.write(source.parent_path() / Text::toPath(made.fileName));
         result.fileName = Text::fromPath(result.file->filename());
-    } else {
+    } else if (handsBackData) {
         try {
             const auto bytes = radidu::FormatRegistry::standard().write(made.container);
             result.data =

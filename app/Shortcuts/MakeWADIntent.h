@@ -39,6 +39,9 @@ public:
     std::optional<DitherOption> dithering;
     std::optional<bool> avoidFullbrights;
     bool saveNextToSource = false;
+    // Whether the WAD's bytes are handed back when it is not written next to the source; a caller that
+    // writes the container itself needs none.
+    bool handsBackData = true;
     // Where data inputs are spooled.
     std::filesystem::path temporaryFolder = UserTemporaryFolder::systemTemporaryFolder();
 

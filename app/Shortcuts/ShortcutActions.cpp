@@ -310,9 +310,10 @@ ShortcutActions::Path ShortcutActions::standardized(const Path& file) {
 std::pair<TextureContainer, ShortcutActions::ProfilePointer> ShortcutActions::read(const Path& file) {
     const QString name = lastComponent(file);
     TextureContainer container;
+    FileIO::Parts parts;
     try {
-        container =
-            radidu::FormatRegistry::standard().read(FileIO::readAllUnfilled(file, WADDocument::checkWADFile));
+        parts = WADDocument::readWAD(file, false);
+        container = radidu::FormatRegistry::standard().read(std::move(parts.bytes));
     } catch (const FileError& error) {
         throw ShortcutError::unreadable(name, describe(error));
     } catch (const radidu::WADError& error) {
@@ -324,7 +325,7 @@ std::pair<TextureContainer, ShortcutActions::ProfilePointer> ShortcutActions::re
     // bytes read above, which are the program's own: copying them (keepInMemory) would only cost time.
     for (const auto& lump : container.lumps) {
         if (!lump.originalEntry()) continue;
-        (void)lump.originalEntry()->slice.source()->bind(file, true);
+        (void)lump.originalEntry()->slice.source()->bind(file, true, parts.origin);
         break;
     }
 
@@ -466,22 +467,29 @@ ShortcutActions::exportTextures(const Path& file, const std::optional<QStringLis
             wanted->insert(radidu::UnicodeText::lowercased(Text::toUTF8(name)));
     }
     const texelforgekit::TextureRendering rendering(profile, 1.0, std::nullopt, Text::toUTF8(wadName));
+    // Drawn and compressed on the pool's threads, as the window exports; named in container order after.
+    std::vector<std::optional<QByteArray>> pngs(container.lumps.size());
+    std::vector<char> chosen(container.lumps.size(), 0);
+    radidu::parallelFor(container.lumps.size(), [&](std::size_t i) {
+        const auto& lump = container.lumps[i];
+        const auto* texture = lump.mipTexture();
+        if (!texture) return;
+        if (wanted && wanted->count(radidu::UnicodeText::lowercased(lump.name())) == 0) return;
+        const auto kind = profile->classify(lump.facts());
+        if (category && texelforgekit::TextureCategory(kind) != *category) return;
+        chosen[i] = 1;
+        if (const auto image = texelforgekit::ImageBridge::qImage(rendering.rgba(*texture, kind, 0)))
+            pngs[i] = texelforgekit::ImageBridge::pngData(*image);
+    });
     std::set<std::string> used;
     std::vector<ExportedFile> result;
-    for (const auto& lump : container.lumps) {
-        const auto* texture = lump.mipTexture();
-        if (!texture) continue;
-        if (wanted && wanted->count(radidu::UnicodeText::lowercased(lump.name())) == 0) continue;
-        const auto kind = profile->classify(lump.facts());
-        if (category && texelforgekit::TextureCategory(kind) != *category) continue;
-
-        std::optional<QByteArray> png;
-        if (const auto image = texelforgekit::ImageBridge::qImage(rendering.rgba(*texture, kind, 0)))
-            png = texelforgekit::ImageBridge::pngData(*image);
-        if (!png)
+    for (std::size_t i = 0; i < container.lumps.size(); ++i) {
+        if (!chosen[i]) continue;
+        const auto& lump = container.lumps[i];
+        if (!pngs[i])
             throw ShortcutError::unreadable(wadName,
                                             tr("“%1” can't be read.").arg(Text::toQString(lump.name())));
-        result.push_back({uniqueFileName(ExportNaming::fileName(lump.name(), 0), used), std::move(*png)});
+        result.push_back({uniqueFileName(ExportNaming::fileName(lump.name(), 0), used), std::move(*pngs[i])});
     }
     return result;
 }

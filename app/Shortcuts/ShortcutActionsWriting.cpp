@@ -99,10 +99,9 @@ ShortcutActions::Converted ShortcutActions::convert(const std::vector<Path>& url
     const auto session = std::make_shared<ImportSession>(ImportSession::Purpose::add(), profile,
                                                          std::move(existingNames), options);
     session->setSkippedCount(collected.skipped);
-    await(session->load(collected.sources));
-    const auto items = session->items();
-    const auto conversion = session->convertAll();
+    const auto conversion = session->loadAndConvertAll(collected.sources);
     await(conversion);
+    const auto items = session->items();
     std::vector<Lump> lumps;
     if (conversion.resultCount() > 0) {
         if (auto result = conversion.result()) lumps = std::move(*result);

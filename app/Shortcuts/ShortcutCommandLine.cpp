@@ -701,6 +701,7 @@ int Runner::make(QCommandLineParser& parser) {
     intent.dithering = option<DitherOption>(parser, ditheringOption);
     intent.avoidFullbrights = yesNo(parser, fullbrightsOption);
     intent.saveNextToSource = nextToSource;
+    intent.handsBackData = toStandardOutput;
     intent.temporaryFolder = environment_.temporaryFolder;
     intent.images = imageFiles(values, parser.value(stdinNameOption));
     const auto result = intent.perform();

@@ -308,6 +308,55 @@ TEST_F(ImportSessionTests, AWindowlessSessionConvertsRealPictures) {
     EXPECT_FALSE(session->isConverting());
 }
 
+TEST_F(ImportSessionTests, ReadingAndConvertingInOneGivesWhatLoadingThenConvertingGives) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, int>> pictures; // file name and alpha; a negative alpha: unreadable
+    };
+    const Case cases[] = {
+        {"plain names", {{"brick.png", 255}, {"stone.png", 255}, {"wood.png", 200}}},
+        // The unreadable one takes no name, so "brick" goes to the one after it, not "brick_1".
+        {"an unreadable picture before one of its name", {{"brick.png", -1}, {"Brick.png", 255}, {"a.png", 255}}},
+        // Only when read does the see-through one turn out to be "{glass".
+        {"a see-through name", {{"glass.png", 255}, {"Glass.png", 100}, {"pane.png", 100}}},
+    };
+    const auto contentOf = [](const std::vector<radidu::Lump>& lumps) {
+        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> content;
+        for (const auto& lump : lumps)
+            content.emplace_back(lump.name(), *lump.mipTexture()->mips[0].pixelArray());
+        return content;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ImportSource> sources;
+        for (std::size_t i = 0; i < c.pictures.size(); ++i) {
+            const auto& [name, alpha] = c.pictures[i];
+            const auto path = std::to_string(i) + "/" + name;
+            if (alpha < 0) {
+                fs::create_directories((temp / path).parent_path());
+                test::writeFile(temp / path, std::string("no picture"));
+                sources.push_back(ImportSource::file(temp / path));
+            } else {
+                sources.push_back(picture(path, alpha));
+            }
+        }
+        auto twoSteps = test::session("quake");
+        load(*twoSteps, sources);
+        const auto converted = twoSteps->convertAll();
+        ASSERT_TRUE(test::waitFor(converted));
+
+        auto oneStep = test::session("quake");
+        const auto both = oneStep->loadAndConvertAll(sources);
+        ASSERT_TRUE(test::waitFor(both));
+        ASSERT_TRUE(converted.result() && both.result());
+        EXPECT_EQ(contentOf(*both.result()), contentOf(*converted.result()));
+        EXPECT_EQ(itemNames(*oneStep), itemNames(*twoSteps));
+        EXPECT_EQ(oneStep->failedSources(), twoSteps->failedSources());
+        EXPECT_FALSE(oneStep->isLoading());
+        EXPECT_FALSE(oneStep->isConverting());
+    }
+}
+
 TEST_F(ImportSessionTests, ImportingIsAllowedExactlyWhenNoItemHasANameProblem) {
     auto session = test::session("quake", {"wall"});
     load(*session, {picture("a.png"), picture("b.png"), picture("c.png")});

@@ -90,10 +90,34 @@ TEST_F(ListedWADsTest, EachWADIsListedOnceWithTheFirstMapThatListsIt) {
     const auto listed = ListedWADs::listed(*model);
     ASSERT_EQ(listed.size(), 3u);
     EXPECT_EQ(listed[0].path, "C:\\Quake\\id1\\GFX.wad");
-    EXPECT_EQ(listed[0].map.url, first);
+    EXPECT_EQ(listed[0].map->url, first);
     EXPECT_EQ(listed[1].path, "base.wad");
     EXPECT_EQ(listed[2].path, "..\\other\\extra.wad");
-    EXPECT_EQ(listed[2].map.url, second);
+    EXPECT_EQ(listed[2].map->url, second);
+}
+
+TEST_F(ListedWADsTest, TheListingIsMadeOnceForEachListOfMapsAndSharesTheMaps) {
+    const auto first = source("first.map", "a.wad;b.wad;c.wad");
+    auto model = comparing({first});
+
+    const auto& listed = ListedWADs::listed(*model);
+    ASSERT_EQ(listed.size(), 3u);
+    // Asked again (as every refresh asks), the very same listing; every entry points at the model's map.
+    EXPECT_EQ(&ListedWADs::listed(*model), &listed);
+    for (const auto& wad : listed)
+        EXPECT_EQ(wad.map.get(), &model->connectedMaps().front());
+
+    // Another list of maps makes another listing; an entry kept from before still holds its map.
+    const ListedWADs::Listed kept = listed.front();
+    const auto second = source("second.map", "d.wad");
+    wait(model->compareWithMaps({second}));
+    const auto& again = ListedWADs::listed(*model);
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_EQ(again.back().path, "d.wad");
+    EXPECT_EQ(again.back().map->url, second);
+    model->disconnectMap(first);
+    EXPECT_EQ(ListedWADs::listed(*model).size(), 1u);
+    EXPECT_EQ(kept.map->url, first);
 }
 
 TEST_F(ListedWADsTest, OpenWADsAreKnownByNameInAnyWindowThisOneIncluded) {

@@ -158,6 +158,19 @@ TEST_F(ShortcutActionsTests, TexturesListsMipTexturesWithSizeKindAndProblemsLeav
     EXPECT_TRUE(ShortcutActions::textures(paletteOnly).empty());
 }
 
+TEST_F(ShortcutActionsTests, AFileJustUnder4GiBIsCheckedAndListedFromWhatItsDirectoryNames) {
+    if (test::bytesReadByProcess() < 0) GTEST_SKIP() << "no /proc/self/io";
+    const auto file = temp / "sparse.wad";
+    // No lumps, the directory right after the header, and nothing the directory names after it.
+    if (!test::writeSparseFile(file, std::string("WAD2\0\0\0\0\x0c\0\0\0", 12), (std::int64_t{4} << 30) - 1))
+        GTEST_SKIP() << "the temporary folder's file system makes no sparse files";
+    const auto before = test::bytesReadByProcess();
+    EXPECT_TRUE(ShortcutActions::check(file).isEmpty());
+    EXPECT_TRUE(ShortcutActions::textures(file).empty());
+    // The header twice, nothing else of the file (the settings are read too, a few KiB at most).
+    EXPECT_LE(test::bytesReadByProcess() - before, 64 << 10);
+}
+
 // Exporting
 
 TEST_F(ShortcutActionsTests, ExportMatchesNamesIgnoringCaseAndCategoriesAndNamesFilesUniquely) {

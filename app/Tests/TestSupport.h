@@ -52,6 +52,16 @@ inline bool writeSparseFile(const std::filesystem::path& path, const std::string
     return !error;
 }
 
+// The bytes this process has read from files so far, all its threads together; -1 without /proc/self/io.
+inline std::int64_t bytesReadByProcess() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::int64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return -1;
+}
+
 // The names of what a folder holds, sorted.
 inline std::vector<std::string> fileNames(const std::filesystem::path& folder) {
     std::vector<std::string> names;

@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 using namespace texelforge;
@@ -212,13 +214,80 @@ TEST_F(DocumentTest, OpeningMarksItsMomentsAndAFailedReadHasNoEnd) {
     QLoggingCategory::setFilterRules(QString());
 }
 
-TEST_F(DocumentTest, AnEmptyWADHasNothingToBind) {
+TEST_F(DocumentTest, AnEmptyWADHasNoSourceAndIsBoundWhileItIsTheFileRead) {
     const auto file = temp / "empty.wad";
     test::writeWAD(file, test::textures(0));
     const auto document = open(file);
     EXPECT_FALSE(document->hasPendingSource());
     document->bindFile(file);
-    EXPECT_FALSE(document->boundAtOpen());
+    EXPECT_TRUE(document->boundAtOpen());
+
+    // Another file put in its place between opening and binding: the window must check it.
+    const auto replaced = open(file);
+    test::writeWAD(temp / "other.wad", test::textures(0, "wad2", "quake"));
+    fs::rename(temp / "other.wad", file);
+    replaced->bindFile(file);
+    EXPECT_FALSE(replaced->boundAtOpen());
+}
+
+namespace {
+
+void putU32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+} // namespace
+
+TEST_F(DocumentTest, AFileJustUnder4GiBIsReadByWhatItsDirectoryNamesAndBoundWithoutAnotherRead) {
+    if (test::bytesReadByProcess() < 0) GTEST_SKIP() << "no /proc/self/io";
+    // One texture 1 GiB in and the directory at 2 GiB, in a sparse file of 4 GiB less one byte; and one of
+    // that size with nothing but an empty directory.
+    const auto small = radidu::FormatRegistry::standard().write(test::textures(1, "wad2", "quake", 16, 5));
+    const std::int64_t lumpAt = std::int64_t{1} << 30, directoryAt = (std::int64_t{2} << 30) - 64;
+    const auto entry = std::string(small.end() - 32, small.end());
+    // The small file's only lump lies between its header and its directory.
+    const auto lump = std::string(small.begin() + 12, small.end() - 32);
+    const struct {
+        const char* what;
+        std::int64_t named; // header, directory and lumps
+        std::size_t textures;
+    } cases[] = {{"empty.wad", 12, 0}, {"far.wad", 12 + 32 + static_cast<std::int64_t>(lump.size()), 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = temp / c.what;
+        std::string header("WAD2\0\0\0\0\x0c\0\0\0", 12);
+        if (c.textures) {
+            putU32(header, 4, 1);
+            putU32(header, 8, static_cast<std::uint32_t>(directoryAt));
+        }
+        if (!test::writeSparseFile(file, header, WADDocument::maximumFileSize - 1))
+            GTEST_SKIP() << "the temporary folder's file system makes no sparse files";
+        if (c.textures) {
+            std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+            std::string placed = entry;
+            putU32(placed, 0, static_cast<std::uint32_t>(lumpAt));
+            out.seekp(lumpAt).write(lump.data(), static_cast<std::streamsize>(lump.size()));
+            out.seekp(directoryAt).write(placed.data(), 32);
+        }
+
+        const auto before = test::bytesReadByProcess();
+        const auto document = open(file);
+        document->bindFile(file);
+        EXPECT_TRUE(document->boundAtOpen());
+        const auto lumps = document->snapshot().lumps;
+        ASSERT_EQ(lumps.size(), c.textures);
+        if (c.textures) {
+            const auto pixels = lumps[0].mipTexture()->mips[0].pixelArray();
+            ASSERT_TRUE(pixels);
+            EXPECT_EQ(*pixels, *test::textures(1, "wad2", "quake", 16, 5).lumps[0].mipTexture()->mips[0].pixelArray());
+        }
+        // Besides what the directory names, only the content key's ten windows of 64 KiB (and some slack for
+        // whatever else the process reads meanwhile): nothing near the file's size.
+        const auto read = test::bytesReadByProcess() - before;
+        EXPECT_GE(read, c.named);
+        EXPECT_LE(read, c.named + 10 * WADDocument::keyWindow + (64 << 10));
+    }
 }
 
 // Binding

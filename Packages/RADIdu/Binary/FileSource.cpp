@@ -23,6 +23,16 @@ FileSource::CloneMaker& cloneMakerSlot() {
     return maker;
 }
 
+// A clone of the file by the clone step in force, or -1.
+int cloneOf(const std::filesystem::path& path) {
+    FileSource::CloneMaker maker;
+    {
+        std::lock_guard lock(cloneMakerLock);
+        maker = cloneMakerSlot();
+    }
+    return maker(path);
+}
+
 FileSource::Generation generationOf(const struct stat& st) {
     return {static_cast<std::int64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
             static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
@@ -174,6 +184,68 @@ void FileSource::read(std::int64_t offset, std::span<std::uint8_t> out, const st
     if (!unchanged()) throw WADError::unreadable(name);
 }
 
+void FileSource::read(std::span<const Range> ranges) const {
+    if (ranges.empty()) return;
+    for (const auto& range : ranges) {
+        if (range.offset < 0 || range.offset > count_ - static_cast<std::int64_t>(range.out.size()))
+            throw WADError::unreadable(*range.name);
+    }
+    const Backing current = backing();
+    if (const auto* data = std::get_if<Data>(&current)) {
+        for (const auto& range : ranges)
+            std::copy_n(data->bytes->data() + range.offset, range.out.size(), range.out.data());
+        return;
+    }
+    const auto& file = std::get<File>(current);
+    const auto unchanged = [&] {
+        struct stat st {};
+        return ::fstat(file.descriptor, &st) == 0 && generationOf(st) == file.generation;
+    };
+    if (!unchanged()) throw WADError::unreadable(*ranges.front().name);
+
+    // A gap this small costs less to read through than a call of its own.
+    constexpr std::int64_t joinedGap = 256;
+    std::vector<std::size_t> order(ranges.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    if (!std::ranges::is_sorted(order, {}, [&](std::size_t i) { return ranges[i].offset; }))
+        std::ranges::stable_sort(order, {}, [&](std::size_t i) { return ranges[i].offset; });
+    std::vector<std::uint8_t> joined;
+    std::int64_t calls = 0;
+    std::int64_t bytes = 0;
+    for (std::size_t first = 0; first < order.size();) {
+        const Range& start = ranges[order[first]];
+        std::int64_t end = start.offset + static_cast<std::int64_t>(start.out.size());
+        std::size_t last = first + 1;
+        while (last < order.size() && ranges[order[last]].offset <= end + joinedGap) {
+            const Range& next = ranges[order[last]];
+            end = std::max(end, next.offset + static_cast<std::int64_t>(next.out.size()));
+            ++last;
+        }
+        const std::int64_t length = end - start.offset;
+        ++calls;
+        bytes += length;
+        if (last == first + 1) {
+            if (length > 0 && !preadFully(file.descriptor, start.offset, start.out)) throw WADError::unreadable(*start.name);
+        } else {
+            joined.resize(static_cast<std::size_t>(length));
+            if (!preadFully(file.descriptor, start.offset, joined)) throw WADError::unreadable(*start.name);
+            for (std::size_t k = first; k < last; ++k) {
+                const Range& range = ranges[order[k]];
+                std::copy_n(joined.data() + (range.offset - start.offset), range.out.size(), range.out.data());
+            }
+        }
+        first = last;
+    }
+    {
+        std::lock_guard lock(readsLock_);
+        fileReads_ += calls;
+        fileBytesRead_ += bytes;
+    }
+    // A write that began during the reads has already moved the file's times: the bytes may be mixed.
+    if (!unchanged()) throw WADError::unreadable(*ranges.front().name);
+}
+
 std::shared_ptr<const ByteBuffer> FileSource::bytesInMemory() const {
     std::lock_guard lock(backingLock_);
     const auto* data = std::get_if<Data>(&backing_);
@@ -181,17 +253,7 @@ std::shared_ptr<const ByteBuffer> FileSource::bytesInMemory() const {
 }
 
 bool FileSource::bind(const std::filesystem::path& path, bool cloning) {
-    int fd = -1;
-    if (cloning) {
-        CloneMaker maker;
-        {
-            std::lock_guard lock(cloneMakerLock);
-            maker = cloneMakerSlot();
-        }
-        fd = maker(path);
-    } else {
-        fd = openReadOnly(path);
-    }
+    const int fd = cloning ? cloneOf(path) : openReadOnly(path);
     if (fd < 0) return false;
 
     {
@@ -204,6 +266,53 @@ bool FileSource::bind(const std::filesystem::path& path, bool cloning) {
                 return true;
             }
         }
+    }
+    ::close(fd);
+    return false;
+}
+
+FileSource::Origin FileSource::Origin::of(int descriptor) {
+    if (descriptor < 0) return {};
+    struct stat st {};
+    if (::fstat(descriptor, &st) != 0) {
+        ::close(descriptor);
+        return {};
+    }
+    return {std::shared_ptr<const int>(new int(descriptor),
+                                       [](const int* fd) {
+                                           ::close(*fd);
+                                           delete fd;
+                                       }),
+            generationOf(st)};
+}
+
+bool FileSource::Origin::isCurrent(const std::filesystem::path& path) const {
+    if (!descriptor) return false;
+    struct stat opened {}, named {};
+    return ::fstat(*descriptor, &opened) == 0 && generationOf(opened) == generation &&
+           ::stat(path.c_str(), &named) == 0 && generationOf(named) == generation;
+}
+
+bool FileSource::bind(const std::filesystem::path& path, bool cloning, const Origin& origin) {
+    if (!isPending() || !origin || origin.generation.size != count_ || !origin.isCurrent(path)) return false;
+    int fd = -1;
+    if (cloning) {
+        fd = cloneOf(path);
+        // A write while the clone was made has moved the file's times.
+        if (fd >= 0 && !origin.isCurrent(path)) {
+            ::close(fd);
+            fd = -1;
+        }
+    } else {
+        fd = ::fcntl(*origin.descriptor, F_DUPFD_CLOEXEC, 0);
+    }
+    if (fd < 0) return false;
+    struct stat st {};
+    std::lock_guard lock(backingLock_);
+    if (const auto* data = std::get_if<Data>(&backing_);
+        data && data->bindable && ::fstat(fd, &st) == 0 && static_cast<std::int64_t>(st.st_size) == count_) {
+        backing_ = File{fd, generationOf(st)};
+        return true;
     }
     ::close(fd);
     return false;

@@ -37,6 +37,20 @@ public:
         bool operator==(const Generation&) const = default;
     };
 
+    // The file a pending source's bytes were read through: its descriptor, kept open, and its identity when
+    // the reading began. Lets binding go without reading the file again. Copies share the descriptor, which
+    // closes with the last of them.
+    struct Origin {
+        std::shared_ptr<const int> descriptor;
+        Generation generation;
+
+        // Takes the descriptor over; an origin without one when its identity cannot be had.
+        static Origin of(int descriptor);
+        explicit operator bool() const { return descriptor != nullptr; }
+        // Whether the descriptor's file is still as it was, and `path` still names it.
+        bool isCurrent(const std::filesystem::path& path) const;
+    };
+
     // Makes a private descriptor holding the file's bytes as they are now (a clone), or returns -1.
     using CloneMaker = std::function<int(const std::filesystem::path&)>;
 
@@ -60,6 +74,17 @@ public:
     Bytes read(std::int64_t offset, std::int64_t count, const std::string& name) const;
     // The same into a caller's buffer of exactly the range's size.
     void read(std::int64_t offset, std::span<std::uint8_t> out, const std::string& name) const;
+    // One range of a read of many: `out.size()` bytes from `offset`, named `name` in errors.
+    struct Range {
+        std::int64_t offset;
+        std::span<std::uint8_t> out;
+        const std::string* name;
+    };
+    // Many ranges at once, for the small pieces a directory's readers want of thousands of lumps: the bound
+    // file's identity is checked once before and once after them all, and ranges that touch or nearly touch
+    // (in offset order) are read with one call. Throws as the single read does, naming the range at fault
+    // (the first, when the file changed).
+    void read(std::span<const Range> ranges) const;
     // The bytes of a source still held in memory (pending or in memory), shared so that they outlive a later
     // bind; null for a source reading a file. Lets readers look at them without copying.
     std::shared_ptr<const ByteBuffer> bytesInMemory() const;
@@ -68,6 +93,10 @@ public:
     // fallback to the file itself when no clone can be made), else from the file itself. Binding succeeds
     // only when the file's size and ten sampled windows match the pending bytes.
     bool bind(const std::filesystem::path& path, bool cloning);
+    // The same for bytes read through `origin`, reading nothing: binding succeeds only while `path` still
+    // names that file unchanged since (and it has the pending bytes' size), from a clone taken while it was
+    // so when `cloning`, else from the origin's descriptor.
+    bool bind(const std::filesystem::path& path, bool cloning, const Origin& origin);
 
     // Turns a pending source into one that stays in memory, keeping the bytes it holds.
     void keepInMemory();

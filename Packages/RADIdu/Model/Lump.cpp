@@ -5,7 +5,7 @@
 namespace radidu {
 
 Lump::Lump(UUID id, std::string name, LumpPayload payload, std::optional<OriginalEntry> originalEntry,
-           std::optional<std::uint8_t> storedTextureType, std::optional<TextureMetadata> metadata)
+           std::optional<std::uint8_t> storedTextureType, LumpMetadata metadata)
     : id_(id), name_(std::move(name)), payload_(std::move(payload)), originalEntry_(std::move(originalEntry)),
       metadata_(std::move(metadata)), storedTextureType_(storedTextureType) {}
 
@@ -23,7 +23,7 @@ void Lump::setPayload(LumpPayload payload) {
     originalEntry_.reset();
 }
 
-void Lump::setMetadata(std::optional<TextureMetadata> metadata) {
+void Lump::setMetadata(LumpMetadata metadata) {
     if (metadata == metadata_) return;
     metadata_ = std::move(metadata);
     originalEntry_.reset();

@@ -19,7 +19,7 @@ class Lump {
 public:
     Lump(UUID id, std::string name, LumpPayload payload, std::optional<OriginalEntry> originalEntry = std::nullopt,
          std::optional<std::uint8_t> storedTextureType = std::nullopt,
-         std::optional<TextureMetadata> metadata = std::nullopt);
+         LumpMetadata metadata = {});
     // A new texture lump with a new id.
     Lump(std::string name, MipTexture texture);
 
@@ -27,13 +27,13 @@ public:
     const std::string& name() const { return name_; }
     const LumpPayload& payload() const { return payload_; }
     const std::optional<OriginalEntry>& originalEntry() const { return originalEntry_; }
-    const std::optional<TextureMetadata>& metadata() const { return metadata_; }
+    const LumpMetadata& metadata() const { return metadata_; }
     const std::optional<std::uint8_t>& storedTextureType() const { return storedTextureType_; }
 
     // Setting a different value drops the kept entry; an equal value keeps it.
     void setName(std::string name);
     void setPayload(LumpPayload payload);
-    void setMetadata(std::optional<TextureMetadata> metadata);
+    void setMetadata(LumpMetadata metadata);
     // Never touches the kept entry.
     void setStoredTextureType(std::optional<std::uint8_t> type) { storedTextureType_ = type; }
     // Direct access for a format's own repairs of its entry.
@@ -59,7 +59,7 @@ private:
     std::string name_;
     LumpPayload payload_;
     std::optional<OriginalEntry> originalEntry_;
-    std::optional<TextureMetadata> metadata_;
+    LumpMetadata metadata_;
     std::optional<std::uint8_t> storedTextureType_;
 };
 

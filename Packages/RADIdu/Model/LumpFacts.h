@@ -21,7 +21,7 @@ struct LumpFacts {
     std::string name;
     std::optional<TextureSize> textureSize; // present exactly for mip textures
     std::optional<std::uint8_t> storedTextureType;
-    std::optional<TextureMetadata> metadata;
+    LumpMetadata metadata;
 
     bool isTexture() const { return textureSize.has_value(); }
     bool operator==(const LumpFacts&) const = default;

@@ -177,6 +177,40 @@ TEST(FileSource, OpeningTakesRegularFilesOnlyAndNeverWaits) {
     EXPECT_EQ(source->fileBytesRead(), 24);
 }
 
+TEST(FileSource, ManyRangesReadTogetherWhereTheyNearlyTouchAndCheckTheFileOnce) {
+    TempFolder folder;
+    const auto bytes = patternBytes(20000);
+    writeFile(folder / "many.wad", bytes);
+    const auto opened = FileSource::open(folder / "many.wad");
+    const auto memory = FileSource::inMemory(bytes);
+    const std::string a = "A", b = "B", c = "C", d = "D";
+    for (const auto& source : {opened, memory}) {
+        // Given out of order: C and A touch, B follows 100 bytes after A; D stands far off.
+        std::vector<std::uint8_t> outA(40), outB(40), outC(8), outD(40);
+        const std::vector<FileSource::Range> ranges = {
+            {10000, outD, &d}, {1048, outC, &c}, {1188, outB, &b}, {1008, outA, &a}};
+        source->read(ranges);
+        const auto expected = [&](std::int64_t at, std::size_t n) {
+            return std::vector<std::uint8_t>(bytes.begin() + at, bytes.begin() + at + static_cast<std::int64_t>(n));
+        };
+        EXPECT_EQ(outA, expected(1008, 40));
+        EXPECT_EQ(outB, expected(1188, 40));
+        EXPECT_EQ(outC, expected(1048, 8));
+        EXPECT_EQ(outD, expected(10000, 40));
+
+        const std::vector<FileSource::Range> outside = {{0, outA, &a}, {19990, outB, &b}};
+        EXPECT_TRUE(throwsUnreadable([&] { source->read(outside); }, "B"));
+    }
+    // Two calls: 1008 ..< 1228 and 10000 ..< 10040.
+    EXPECT_EQ(opened->fileReadCount(), 2);
+    EXPECT_EQ(opened->fileBytesRead(), 220 + 40);
+
+    rewriteInPlace(folder / "many.wad", patternBytes(20000, 3));
+    std::vector<std::uint8_t> out(4);
+    const std::vector<FileSource::Range> changed = {{500, out, &b}, {10, out, &a}};
+    EXPECT_TRUE(throwsUnreadable([&] { opened->read(changed); }, "B"));
+}
+
 TEST(FileSource, AnOpenedFileChangedMeanwhileReadsAsUnreadableNeverAsOtherBytes) {
     TempFolder folder;
     writeFile(folder / "f", patternBytes(5000));

@@ -229,3 +229,43 @@ TEST(WADFile, AnUnreadableLumpFailsTheWriteWithItsName) {
         EXPECT_EQ(e, WADError::unreadable("WALL"));
     }
 }
+
+TEST(WADFile, TheNamedPartsAreTheDirectoryAndTheLumpsInsideTheFileJoinedWhereTheyNearlyTouch) {
+    // A directory of 32-byte entries, each only offset and stored size mattering here.
+    const auto directoryOf = [](const std::vector<std::pair<std::int64_t, std::int64_t>>& lumps) {
+        std::vector<std::uint8_t> bytes(lumps.size() * 32, 0);
+        for (std::size_t i = 0; i < lumps.size(); ++i) {
+            setU32(bytes, i * 32, static_cast<std::uint32_t>(lumps[i].first));
+            setU32(bytes, i * 32 + 4, static_cast<std::uint32_t>(lumps[i].second));
+        }
+        return bytes;
+    };
+    using Extent = WADFile::Extent;
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::int64_t, std::int64_t>> lumps;
+        std::vector<Extent> expected;
+    } cases[] = {
+        {"none", {}, {}},
+        {"in a row, padded", {{12, 30}, {44, 8}, {52, 100}}, {{12, 140}}},
+        {"out of order, overlapping", {{500, 10}, {12, 100}, {50, 20}}, {{12, 100}, {500, 10}}},
+        {"apart", {{12, 4}, {1000, 4}}, {{12, 4}, {1000, 4}}},
+        {"outside the file, negative or empty: left out", {{12, 4}, {4000, 200}, {-8, 4}, {700, 0}}, {{12, 4}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(WADFile::lumpExtents(directoryOf(c.lumps), 4096), c.expected);
+    }
+
+    std::vector<std::uint8_t> header{'W', 'A', 'D', '2', 0, 0, 0, 0, 0, 0, 0, 0};
+    setU32(header, 4, 3);
+    setU32(header, 8, 100);
+    EXPECT_EQ(WADFile::directoryExtent(header, 196), (Extent{100, 96}));
+    EXPECT_FALSE(WADFile::directoryExtent(header, 195)); // the directory runs past the end
+    EXPECT_FALSE(WADFile::directoryExtent(std::span(header).first(11), 196));
+    setU32(header, 8, 4);
+    EXPECT_FALSE(WADFile::directoryExtent(header, 196)); // inside the header
+    setU32(header, 4, 0xFFFFFFFF);
+    setU32(header, 8, 100);
+    EXPECT_FALSE(WADFile::directoryExtent(header, 196)); // a negative count
+}

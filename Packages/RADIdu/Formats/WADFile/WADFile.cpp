@@ -79,6 +79,42 @@ std::vector<DirectoryEntry> parseEntries(std::span<const std::uint8_t> table, st
 
 } // namespace
 
+std::optional<Extent> directoryExtent(std::span<const std::uint8_t> header, std::int64_t size) {
+    if (size < headerSize || header.size() < static_cast<std::size_t>(headerSize)) return std::nullopt;
+    const ByteReader reader(header);
+    const std::int64_t count = reader.int32(4);
+    const std::int64_t offset = reader.int32(8);
+    if (count < 0 || offset < headerSize || offset > size || count > (size - offset) / entrySize) return std::nullopt;
+    return Extent{offset, count * entrySize};
+}
+
+std::vector<Extent> lumpExtents(std::span<const std::uint8_t> directory, std::int64_t size) {
+    // Padding between lumps is read through rather than skipped with a call of its own.
+    constexpr std::int64_t joinedGap = 64;
+    const ByteReader reader(directory);
+    const auto count = static_cast<std::int64_t>(directory.size()) / entrySize;
+    std::vector<Extent> lumps;
+    lumps.reserve(static_cast<std::size_t>(count));
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::int64_t offset = reader.int32(entrySize * i);
+        const std::int64_t stored = reader.int32(entrySize * i + 4);
+        // Reading refuses such an entry; nothing of it is needed.
+        if (offset < 0 || offset > size || stored <= 0 || size - offset < stored) continue;
+        lumps.push_back({offset, stored});
+    }
+    if (!std::ranges::is_sorted(lumps, {}, &Extent::offset)) std::ranges::sort(lumps, {}, &Extent::offset);
+    std::vector<Extent> joined;
+    for (const auto& lump : lumps) {
+        if (!joined.empty() && lump.offset <= joined.back().offset + joined.back().count + joinedGap) {
+            auto& last = joined.back();
+            last.count = std::max(last.count, lump.offset + lump.count - last.offset);
+        } else {
+            joined.push_back(lump);
+        }
+    }
+    return joined;
+}
+
 std::vector<DirectoryEntry> directory(std::span<const std::uint8_t> data, const std::array<std::uint8_t, 4>& magic,
                                       const std::string& formatID, const std::shared_ptr<FileSource>& source) {
     const auto size = static_cast<std::int64_t>(data.size());
@@ -227,6 +263,19 @@ TextureContainer read(ByteBuffer data, const std::array<std::uint8_t, 4>& magic,
     return TextureContainer(std::move(lumps), formatID, gameProfileID);
 }
 
+namespace {
+
+// The entry's lump classified, its facts taken, and the lump moved into the decoder that hands it out: a
+// directory may have a million entries, and a copy of each lump would only cost time.
+void addEntry(TextureDirectory& directory, DirectoryEntry& entry, const Classifier& classify) {
+    const std::int64_t byteCount = entry.original.byteCount();
+    Lump lump = classify(UUID(), entry);
+    LumpFacts facts = lump.facts();
+    directory.entries.emplace_back(std::move(facts), byteCount, [lump = std::move(lump)] { return lump; });
+}
+
+} // namespace
+
 TextureDirectory readDirectory(std::vector<std::uint8_t> data, const std::array<std::uint8_t, 4>& magic,
                                const std::string& formatID, const std::string& gameProfileID,
                                const Classifier& classify) {
@@ -236,10 +285,8 @@ TextureDirectory readDirectory(std::vector<std::uint8_t> data, const std::array<
     TextureDirectory result{{}, formatID, gameProfileID};
     result.entries.reserve(entries.size());
     // The bytes stay in memory, so the lump classified now is the very lump a decoder would build.
-    for (auto& entry : entries) {
-        const std::int64_t byteCount = entry.original.byteCount();
-        result.entries.emplace_back(classify(UUID(), entry), byteCount);
-    }
+    for (auto& entry : entries)
+        addEntry(result, entry, classify);
     return result;
 }
 
@@ -258,22 +305,23 @@ TextureDirectory readDirectory(const std::shared_ptr<FileSource>& source, const 
     for (auto& entry : entries)
         if (wantsHead(entry.original)) wanted.push_back(&entry);
     std::vector<std::uint8_t> heads(wanted.size() * static_cast<std::size_t>(headSize));
+    std::vector<FileSource::Range> ranges;
+    ranges.reserve(wanted.size());
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         auto& entry = *wanted[i];
         const auto& slice = entry.original.slice;
         const auto head = std::span(heads).subspan(i * static_cast<std::size_t>(headSize),
                                                    static_cast<std::size_t>(std::min(slice.count(), headSize)));
-        source->read(slice.offset(), head, entry.name);
+        ranges.push_back({slice.offset(), head, &entry.name});
         entry.head = head;
     }
+    source->read(ranges);
 
     TextureDirectory result{{}, formatID, gameProfileID};
     result.entries.reserve(entries.size());
     // The lumps' slices read from the file on demand; a decoder hands out the lump classified now.
-    for (auto& entry : entries) {
-        const std::int64_t byteCount = entry.original.byteCount();
-        result.entries.emplace_back(classify(UUID(), entry), byteCount);
-    }
+    for (auto& entry : entries)
+        addEntry(result, entry, classify);
     return result;
 }
 

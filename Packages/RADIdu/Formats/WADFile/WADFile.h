@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -71,5 +72,18 @@ TextureDirectory readDirectory(const std::shared_ptr<FileSource>& source, const 
                                const Classifier& classify, const HeadFilter& wantsHead);
 
 bool startsWith(std::span<const std::uint8_t> data, const std::array<std::uint8_t, 4>& magic);
+
+// A run of a file's bytes.
+struct Extent {
+    std::int64_t offset = 0;
+    std::int64_t count = 0;
+    bool operator==(const Extent&) const = default;
+};
+// Where the directory lies, by the file's first bytes (at least 12; the signature is not looked at) and
+// its size; none when they are no sound header, and reading then fails on the header alone.
+std::optional<Extent> directoryExtent(std::span<const std::uint8_t> header, std::int64_t size);
+// The lumps the directory's bytes name inside a file of `size` bytes, in offset order, joined where they
+// overlap or nearly touch: with the header and the directory, all of the file a read looks at.
+std::vector<Extent> lumpExtents(std::span<const std::uint8_t> directory, std::int64_t size);
 
 } // namespace radidu::WADFile
