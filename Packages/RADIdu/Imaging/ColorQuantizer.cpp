@@ -433,14 +433,13 @@ void ColorQuantizer::diffuse(std::int64_t width, std::int64_t height, const RowS
     const auto items = static_cast<std::uint64_t>(height * segments);
     std::atomic<std::uint64_t> taken{0}, finished{0};
     std::atomic<std::int64_t> rowsDone{0};
-    // Set when a thread fails (out of memory), so that none waits for a row that will never be done.
+    // Set when a thread fails (out of memory), with every turn passed, so that none waits for a row that
+    // will never be done.
     std::atomic<bool> failed{false};
     parallelFor(static_cast<std::size_t>(segments), [&](std::size_t) {
         for (std::uint64_t item = taken.fetch_add(1); item < items; item = taken.fetch_add(1)) {
             const auto y = static_cast<std::int64_t>(item / static_cast<std::uint64_t>(segments));
-            awaitTurn([&] {
-                return rowsDone.load(std::memory_order_acquire) >= y || failed.load(std::memory_order_relaxed);
-            });
+            awaitTurn(rowsDone, y);
             if (failed.load(std::memory_order_relaxed)) return;
             try {
                 const Pass p = pass(y);
@@ -453,9 +452,10 @@ void ColorQuantizer::diffuse(std::int64_t width, std::int64_t height, const RowS
                 advance(y);
             } catch (...) {
                 failed.store(true, std::memory_order_relaxed);
+                passTurn(rowsDone, std::numeric_limits<std::int64_t>::max());
                 throw;
             }
-            rowsDone.store(y + 1, std::memory_order_release);
+            passTurn(rowsDone, y + 1);
         }
     });
 }
