@@ -353,10 +353,12 @@ void ColorQuantizer::diffuse(std::int64_t width, std::int64_t height, const RowS
     };
 
     // The pool only where it will be used: starting its threads costs a small picture more than it gains.
+    // No more segments than processors to walk them at once: a segment that waits for one stalls the rows
+    // below it.
     const std::int64_t segments =
         threading == Threading::serial || width < 2 * segmentPixels
             ? 1
-            : std::min(width / segmentPixels, static_cast<std::int64_t>(parallelWidth()));
+            : std::min(width / segmentPixels, static_cast<std::int64_t>(availableWidth()));
     if (segments == 1) {
         for (std::int64_t y = 0; y < height; ++y) {
             wholeRow(pass(y));

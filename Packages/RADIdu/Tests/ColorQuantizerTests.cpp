@@ -1,3 +1,4 @@
+#include "RADIdu/Concurrency/ParallelLoop.h"
 #include "RADIdu/Games/GameProfileRegistry.h"
 #include "RADIdu/Imaging/ColorQuantizer.h"
 #include "RADIdu/Imaging/MipmapGenerator.h"
@@ -191,6 +192,8 @@ TEST(LabSearchGrid, ASureGuessFromANearbyTargetIsTheExactAnswer) {
 }
 
 TEST(ColorQuantizer, RowsInParallelGiveTheSerialResult) {
+    // Every thread of the pool, whatever else the machine is doing.
+    const FixedParallelWidth all(parallelWidth());
     const LinearImage photo(radidu::testing::photoLike(160, 9));
     const ColorQuantizer quantizer(radidu::testing::gamePalette("Quake"), indices(0, 223));
     for (const auto dither : {DitherMethod::none, DitherMethod::ordered})
@@ -301,6 +304,9 @@ TEST(ColorQuantizer, FloydSteinbergGivesThePlainIndices) {
 
 TEST(ColorQuantizer, FloydSteinbergOverLongRowsInSegmentsGivesTheIndicesOfOneWalk) {
     using Threading = ColorQuantizer::Threading;
+    // As many segments as the rows allow, whatever the machine's processors and load: fewer threads than
+    // segments take them in turn.
+    const FixedParallelWidth segments(8);
     const ColorQuantizer quake(radidu::testing::gamePalette("Quake"), indices(0, 223));
     const auto bw = blackAndWhite();
     const LinearImage photo = LinearImage(radidu::testing::photoLike(640, 3)).cropped(640, 20);
@@ -414,7 +420,8 @@ TEST(MipmapGenerator, LevelsFromALinearPicture) {
 TEST(MipmapGenerator, LevelsFromAPictureEqualThoseFromItsLinearImage) {
     const ColorQuantizer quantizer(radidu::testing::gamePalette("Quake"), indices(0, 223));
     // Large enough for level 0 to run beside the others, and a small one; partly clear pixels are matched
-    // premultiplied, as without a transparent index.
+    // premultiplied, as without a transparent index. Beside them even where the machine is busy.
+    const FixedParallelWidth beside(4);
     for (const std::int64_t side : {512, 48}) {
         RGBAImage picture = radidu::testing::photoLike(side, 3);
         for (std::size_t i = 3; i < picture.pixels.size(); i += 4 * 13)
