@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <random>
+#include <thread>
 
 using namespace radidu;
 using radidu::testing::bruteForceIndex;
@@ -353,6 +356,27 @@ TEST(ColorQuantizer, FloydSteinbergOverLongRowsInSegmentsGivesTheIndicesOfOneWal
     const ColorQuantizer::Transparency transparency{clear, 255};
     EXPECT_EQ(quake.quantize(photo, DitherMethod::floydSteinberg, 0.5f, transparency, Threading::parallel),
               quake.quantize(photo, DitherMethod::floydSteinberg, 0.5f, transparency, Threading::serial));
+}
+
+TEST(ColorQuantizer, FloydSteinbergSplitAnewForEveryBandOfRowsGivesTheIndicesOfOneWalk) {
+    using Threading = ColorQuantizer::Threading;
+    const ColorQuantizer quake(radidu::testing::gamePalette("Quake"), indices(0, 223));
+    const LinearImage photo(radidu::testing::photoLike(640, 4));
+    const auto serial =
+        quake.quantize(photo, DitherMethod::floydSteinberg, 0.5f, std::nullopt, Threading::serial);
+    // The processors free for the picture come and go while it is walked, as other work starts and ends.
+    std::atomic<bool> done{false};
+    std::thread changing([&] {
+        for (std::size_t round = 0; !done; ++round) {
+            const FixedParallelWidth width(std::size_t{1} << (round % 4));
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    const auto parallel =
+        quake.quantize(photo, DitherMethod::floydSteinberg, 0.5f, std::nullopt, Threading::parallel);
+    done = true;
+    changing.join();
+    EXPECT_EQ(parallel, serial);
 }
 
 TEST(ColorQuantizer, MaskedPixelsNeitherTakeNorPassErrorAndGetTheTransparentIndex) {
