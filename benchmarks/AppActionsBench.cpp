@@ -10,6 +10,7 @@
 #include "RADIdu/Games/GameProfileRegistry.h"
 
 #include "QuietApplication.h"
+#include "Serially.h"
 
 #include <QBuffer>
 
@@ -107,5 +108,7 @@ void ListJSONHalfLife(benchmark::State& state) {
 
 BENCHMARK(DirectoryQuake)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ListJSONQuake)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(benchmarks::Serially<ListJSONQuake>)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DirectoryHalfLife)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ListJSONHalfLife)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(benchmarks::Serially<ListJSONHalfLife>)->Unit(benchmark::kMillisecond)->UseRealTime();

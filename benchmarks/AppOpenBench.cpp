@@ -12,6 +12,7 @@
 #include "RADIdu/Formats/FormatRegistry.h"
 
 #include "PlainFileIO.h"
+#include "Serially.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -154,7 +155,9 @@ void BM_OpenAndFinishBackground(benchmark::State& state) {
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenReadyToShow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(benchmarks::Serially<BM_OpenReadyToShow>)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenAndFinishBackground)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(benchmarks::Serially<BM_OpenAndFinishBackground>)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);

@@ -1,8 +1,11 @@
 // Converting the shared 1024×1024 photo-like picture into a full Quake texture with the default import
 // options (size, Floyd–Steinberg at strength 0.5 without the fullbright colours, four mip levels); the
 // parts that ImagingBench does not measure (decoding, the halving chain); and the same steps called one by
-// one, so that the whole can be set against the sum of its parts in one run of a busy machine.
+// one, so that the whole can be set against the sum of its parts in one run of a busy machine. The first
+// conversion of a fresh process is also measured on fewer processors and beside busy processes, against
+// the serial path under the same limits.
 
+#include "RADIdu/Concurrency/ParallelLoop.h"
 #include "RADIdu/Games/QuakeProfile.h"
 #include "RADIdu/Imaging/ColorQuantizer.h"
 #include "RADIdu/Imaging/LinearImage.h"
@@ -13,11 +16,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <spawn.h>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include <sched.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,10 +92,41 @@ void PartsOneByOne(benchmark::State& state) {
     }
 }
 
-// The child's side of ConvertPhotoFirstInFreshProcess: one conversion, its time in nanoseconds on stdout.
+// The child's side of the fresh-process benchmarks: one conversion, its time in nanoseconds on stdout. The
+// child first narrows itself to the first TEXELFORGE_BENCH_PROCESSORS processors it may use, where set,
+// and runs every loop inline on itself with TEXELFORGE_BENCH_SERIAL.
 constexpr const char* convertOnceVariable = "TEXELFORGE_BENCH_CONVERT_ONCE";
+constexpr const char* processorsVariable = "TEXELFORGE_BENCH_PROCESSORS";
+constexpr const char* serialVariable = "TEXELFORGE_BENCH_SERIAL";
+// A busy child of the benchmark: spins on the processor named, until it is killed.
+constexpr const char* spinVariable = "TEXELFORGE_BENCH_SPIN_ON";
+
+std::vector<int> allowedProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> allowed;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &set)) allowed.push_back(cpu);
+    return allowed;
+}
+
+bool runOn(const std::vector<int>& processors) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const int cpu : processors)
+        CPU_SET(cpu, &set);
+    return ::sched_setaffinity(0, sizeof set, &set) == 0;
+}
 
 int convertOnce() {
+    if (const char* processors = std::getenv(processorsVariable)) {
+        auto allowed = allowedProcessors();
+        allowed.resize(std::min(allowed.size(), static_cast<std::size_t>(std::atoi(processors))));
+        if (!runOn(allowed)) return 1;
+    }
+    std::optional<FixedParallelWidth> serial;
+    if (std::getenv(serialVariable)) serial.emplace(1);
     const RGBAImage image = benchmarks::photo();
     const TextureConverter converter{QuakeProfile()};
     const auto start = std::chrono::steady_clock::now();
@@ -97,45 +137,133 @@ int convertOnce() {
     return 0;
 }
 
-// The same conversion as ConvertPhotoToQuake, the first one of a fresh process.
-void ConvertPhotoFirstInFreshProcess(benchmark::State& state) {
+[[noreturn]] void spin(int processor) {
+    runOn({processor});
+    volatile unsigned long turns = 0;
+    for (;;)
+        turns = turns + 1;
+}
+
+std::optional<std::string> executable() {
     char exe[4096];
     const ssize_t length = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (length <= 0) {
+    if (length <= 0) return std::nullopt;
+    return std::string(exe, static_cast<std::size_t>(length));
+}
+
+// Starts this program again with `variables` as its whole environment; what it wrote on stdout is read
+// into `output` unless that is null, in which case the child is left running.
+std::optional<pid_t> spawnSelf(const std::string& exe, std::vector<std::string> variables,
+                               std::string* output) {
+    int out[2];
+    if (::pipe(out) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<char*> envp;
+    for (auto& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string path = exe;
+    char* argv[] = {path.data(), nullptr};
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, path.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (output) {
+        char buffer[64];
+        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+            output->append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    if (failed != 0) return std::nullopt;
+    return child;
+}
+
+// One conversion in a fresh child process; its time in seconds.
+std::optional<double> convertInChild(const std::string& exe, std::vector<std::string> variables) {
+    variables.push_back(std::string(convertOnceVariable) + "=1");
+    std::string text;
+    const auto child = spawnSelf(exe, std::move(variables), &text);
+    if (!child) return std::nullopt;
+    int status = 0;
+    ::waitpid(*child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty()) return std::nullopt;
+    return std::strtod(text.c_str(), nullptr) * 1e-9;
+}
+
+// The same conversion as ConvertPhotoToQuake, the first one of a fresh process.
+void ConvertPhotoFirstInFreshProcess(benchmark::State& state) {
+    const auto exe = executable();
+    if (!exe) {
         state.SkipWithError("no executable path");
         return;
     }
-    exe[length] = 0;
     for (auto _ : state) {
-        int out[2];
-        if (::pipe(out) != 0) {
-            state.SkipWithError("no pipe");
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::string variable = std::string(convertOnceVariable) + "=1";
-        char* argv[] = {exe, nullptr};
-        char* envp[] = {variable.data(), nullptr};
-        pid_t child = 0;
-        const int failed = posix_spawn(&child, exe, &actions, nullptr, argv, envp);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        std::string text;
-        char buffer[64];
-        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-            text.append(buffer, static_cast<std::size_t>(n));
-        ::close(out[0]);
-        int status = 0;
-        if (failed == 0) ::waitpid(child, &status, 0);
-        if (failed != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty()) {
+        const auto seconds = convertInChild(*exe, {});
+        if (!seconds) {
             state.SkipWithError("the child conversion failed");
             return;
         }
-        state.SetIterationTime(std::strtod(text.c_str(), nullptr) * 1e-9);
+        state.SetIterationTime(*seconds);
     }
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The first conversion of a fresh process limited to the first range(0) processors it may use, beside
+// range(1) busy processes (one spinning on each of those processors, in turn), and the serial path in
+// the same conditions: children of the two alternate, each iteration one of each. The iteration's time is
+// the parallel child's; the counters are both medians and their ratio.
+void ConvertPhotoFirstOnProcessors(benchmark::State& state) {
+    const auto exe = executable();
+    const auto allowed = allowedProcessors();
+    const auto processors = static_cast<std::size_t>(state.range(0));
+    if (!exe || allowed.size() < processors) {
+        state.SkipWithError("fewer processors than asked for");
+        return;
+    }
+    std::vector<pid_t> busy;
+    for (std::int64_t i = 0; i < state.range(1); ++i)
+        if (const auto child = spawnSelf(*exe,
+                                         {std::string(spinVariable) + "=" +
+                                          std::to_string(allowed[static_cast<std::size_t>(i) % processors])},
+                                         nullptr))
+            busy.push_back(*child);
+    const std::string limit = std::string(processorsVariable) + "=" + std::to_string(processors);
+    const std::string serialPath = std::string(serialVariable) + "=1";
+    std::vector<double> parallelTimes, serialTimes;
+    bool failed = false;
+    for (auto _ : state) {
+        const bool serialFirst = parallelTimes.size() % 2 == 1;
+        std::optional<double> serial, parallel;
+        if (serialFirst) serial = convertInChild(*exe, {limit, serialPath});
+        parallel = convertInChild(*exe, {limit});
+        if (!serialFirst) serial = convertInChild(*exe, {limit, serialPath});
+        if (!serial || !parallel) {
+            failed = true;
+            break;
+        }
+        serialTimes.push_back(*serial);
+        parallelTimes.push_back(*parallel);
+        state.SetIterationTime(*parallel);
+    }
+    for (const pid_t child : busy) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    if (failed) {
+        state.SkipWithError("a child conversion failed");
+        return;
+    }
+    state.counters["serial_ms"] = median(serialTimes) * 1e3;
+    state.counters["parallel_ms"] = median(parallelTimes) * 1e3;
+    state.counters["ratio"] = median(parallelTimes) / median(serialTimes);
 }
 
 // Sixteen different 256 × 256 pictures converted one after the other, as an import of many pictures
@@ -184,6 +312,16 @@ void QuantizeSmallPictures(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(ConvertPhotoFirstInFreshProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+BENCHMARK(ConvertPhotoFirstOnProcessors)
+    ->ArgNames({"processors", "busy"})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({4, 0})
+    ->Args({8, 0})
+    ->Args({8, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(11);
 BENCHMARK(ConvertSmallPictures)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(QuantizeSmallPictures)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ConvertPhotoToQuake)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -194,6 +332,7 @@ BENCHMARK(PartsOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     if (std::getenv(convertOnceVariable)) return convertOnce();
+    if (const char* processor = std::getenv(spinVariable)) spin(std::atoi(processor));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

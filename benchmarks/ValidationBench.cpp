@@ -5,6 +5,7 @@
 #include "RADIdu/Formats/WAD2/WAD2Format.h"
 #include "RADIdu/Games/QuakeProfile.h"
 #include "RADIdu/Validation/Validator.h"
+#include "Serially.h"
 
 #include <benchmark/benchmark.h>
 
@@ -156,4 +157,6 @@ void BM_ValidateFileBound(benchmark::State& state) {
 
 BENCHMARK(BM_AttentionIssues)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValidateInMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(benchmarks::Serially<BM_ValidateInMemory>)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ValidateFileBound)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(benchmarks::Serially<BM_ValidateFileBound>)->Unit(benchmark::kMillisecond)->UseRealTime();

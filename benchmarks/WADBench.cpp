@@ -7,6 +7,7 @@
 #include "RADIdu/Formats/WADFile/MipTextureCodec.h"
 
 #include "PlainFileIO.h"
+#include "Serially.h"
 
 #include <benchmark/benchmark.h>
 
@@ -95,5 +96,6 @@ void BM_WriteUnchanged(benchmark::State& state) {
 
 BENCHMARK(BM_PlainRead)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndParse)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(benchmarks::Serially<BM_ReadAndParse>)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWrite)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteUnchanged)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);

@@ -1,14 +1,11 @@
 #include "Import/ParallelRunner.h"
 
-#include <sched.h>
+#include "RADIdu/Concurrency/Processors.h"
 
 namespace texelforge::ParallelRunner {
 
 int defaultWidth() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int usable = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-    return std::max(usable, 2);
+    return std::max(static_cast<int>(radidu::usableProcessors()), 2);
 }
 
 } // namespace texelforge::ParallelRunner

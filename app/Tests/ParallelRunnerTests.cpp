@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
 
 using namespace texelforge;
 
@@ -59,6 +62,30 @@ TEST(ParallelRunnerTests, RunsAtMostItsWidthAndGivesTheResultsInIndexOrder) {
         EXPECT_LE(counting.most->load(), width) << width;
     }
     EXPECT_GE(ParallelRunner::defaultWidth(), 2);
+}
+
+TEST(ParallelRunnerTests, TheDefaultWidthIsTheProcessorsTheProcessMayUseAndAtLeastTwo) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    const int all = ParallelRunner::defaultWidth();
+    for (const int count : {1, 3}) {
+        if (count > CPU_COUNT(&allowed)) continue;
+        // A thread of its own, made to run on the first `count` processors it was allowed.
+        int width = 0;
+        std::thread([&] {
+            cpu_set_t fewer;
+            CPU_ZERO(&fewer);
+            for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
+                if (CPU_ISSET(cpu, &allowed)) {
+                    CPU_SET(cpu, &fewer);
+                    ++taken;
+                }
+            if (::sched_setaffinity(0, sizeof fewer, &fewer) == 0) width = ParallelRunner::defaultWidth();
+        }).join();
+        // A CPU quota, where one is set, can only lower it.
+        EXPECT_EQ(width, std::max(2, std::min(count, all))) << count << " processors";
+    }
 }
 
 TEST(ParallelRunnerTests, ACancellationStartsNothingMoreAndEndsWithoutResults) {

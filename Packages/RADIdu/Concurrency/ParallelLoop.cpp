@@ -1,29 +1,43 @@
 #include "RADIdu/Concurrency/ParallelLoop.h"
 
+#include "RADIdu/Concurrency/Processors.h"
+
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <exception>
+#include <limits>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace radidu {
 
 namespace {
 
-// Spins until `done()` holds or `patience` has passed; tells whether it holds. Waking a sleeping thread
-// costs tens of microseconds, so a wait expected to be short is waited awake.
-template <typename Done> bool awaitAwake(std::chrono::microseconds patience, Done done) {
-    const auto until = std::chrono::steady_clock::now() + patience;
-    for (unsigned round = 1; !done(); ++round) {
-        spinPause();
-        if (round % 64 == 0 && std::chrono::steady_clock::now() >= until) return done();
-    }
-    return true;
+using Clock = std::chrono::steady_clock;
+
+// One short pause of a thread that waits awake, easing the core for its sibling.
+inline void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
+
+// The machine's load is read at most this often: a read costs several microseconds, and loops and waits
+// ask far more often than the load changes.
+constexpr std::int64_t loadPeriodNs = 4'000'000;
+
+// How long a wait stays awake at most, when it may: a worker looking for the next loop, a caller waiting for
+// the last indices of its own, a turn in a chain of work.
+constexpr auto workPatience = std::chrono::microseconds(100);
+constexpr auto finishPatience = std::chrono::microseconds(200);
+constexpr auto turnPatience = std::chrono::microseconds(100);
+// Between the loops of a burst.
+constexpr auto burstPatience = std::chrono::microseconds(3000);
+
+// Set on the pool's workers, and on a thread while it runs a loop of its own: threads the pool counts as
+// its own while they are awake.
+thread_local bool counted = false;
 
 // One running loop: threads take indices from `next` until none are left.
 struct Loop {
@@ -57,10 +71,7 @@ struct Loop {
 
 class Pool {
 public:
-    Pool() {
-        const unsigned n = std::max(1u, std::thread::hardware_concurrency());
-        for (unsigned i = 1; i < n; ++i) threads_.emplace_back([this] { run(); });
-    }
+    Pool() : usable_(usableProcessors()), online_(std::max(onlineProcessors(), usable_)) {}
     ~Pool() {
         {
             std::lock_guard lock(mutex_);
@@ -70,7 +81,66 @@ public:
         for (auto& t : threads_) t.join();
     }
 
-    std::size_t width() const { return threads_.size() + 1; }
+    std::size_t width() const { return usable_; }
+
+    std::size_t available() {
+        if (const std::size_t fixed = fixed_.load(std::memory_order_relaxed)) return fixed;
+        return usable_ - std::min(taken(), usable_ - 1);
+    }
+
+    std::size_t fix(std::size_t width) { return fixed_.exchange(width, std::memory_order_relaxed); }
+
+    // Whether every awake thread of the pool has a processor that other work leaves it: then waiting awake
+    // takes time from no one.
+    bool mayWaitAwake() { return taken() + running_.load(std::memory_order_relaxed) <= usable_; }
+
+    // Waits awake until `done()` holds, for at most `patience` and only while it may; tells whether it holds.
+    template <typename Done> bool awaitAwake(std::chrono::microseconds patience, Done done) {
+        const auto until = Clock::now() + patience;
+        for (unsigned round = 1; !done(); ++round) {
+            spinPause();
+            if (round % 64 == 0 && (Clock::now() >= until || !mayWaitAwake())) return done();
+        }
+        return true;
+    }
+
+    // Marks a counted thread asleep for as long as it lives: the machine's count of runnable threads then
+    // leaves it out too.
+    class Asleep {
+    public:
+        explicit Asleep(Pool& pool) : pool_(pool) {
+            if (counted) pool_.running_.fetch_sub(1, std::memory_order_relaxed);
+        }
+        ~Asleep() {
+            if (counted) pool_.running_.fetch_add(1, std::memory_order_relaxed);
+        }
+        Asleep(const Asleep&) = delete;
+        Asleep& operator=(const Asleep&) = delete;
+
+    private:
+        Pool& pool_;
+    };
+
+    // Counts the calling thread as the pool's own while it runs a loop, unless it already is.
+    class Joined {
+    public:
+        explicit Joined(Pool& pool) : pool_(pool), joined_(!counted) {
+            if (!joined_) return;
+            counted = true;
+            pool_.running_.fetch_add(1, std::memory_order_relaxed);
+        }
+        ~Joined() {
+            if (!joined_) return;
+            pool_.running_.fetch_sub(1, std::memory_order_relaxed);
+            counted = false;
+        }
+        Joined(const Joined&) = delete;
+        Joined& operator=(const Joined&) = delete;
+
+    private:
+        Pool& pool_;
+        bool joined_;
+    };
 
     void beginBurst() { bursts_.fetch_add(1, std::memory_order_acq_rel); }
     void endBurst() { bursts_.fetch_sub(1, std::memory_order_acq_rel); }
@@ -78,6 +148,11 @@ public:
     void submit(const std::shared_ptr<Loop>& loop, std::size_t helpers) {
         {
             std::lock_guard lock(mutex_);
+            // Started with the first loop that wants them: a program that never needs them never pays for
+            // them.
+            if (threads_.empty())
+                for (std::size_t i = 1; i < usable_; ++i)
+                    threads_.emplace_back([this] { run(); });
             for (std::size_t i = 0; i < helpers; ++i) queue_.push_back(loop);
             queued_.store(queue_.size(), std::memory_order_release);
         }
@@ -85,14 +160,42 @@ public:
         else wake_.notify_all();
     }
 
+    void awaitTurn(const std::atomic<std::int64_t>& turn, std::int64_t mine) {
+        const auto reached = [&] { return turn.load(std::memory_order_seq_cst) >= mine; };
+        if (reached()) return;
+        if (mayWaitAwake() && awaitAwake(turnPatience, reached)) return;
+        const Asleep asleep(*this);
+        std::unique_lock lock(turnsMutex_);
+        // Announced before the turn is looked at again, and the turn raised before its passer looks for
+        // sleepers: one of the two sees the other.
+        turnSleepers_.fetch_add(1, std::memory_order_seq_cst);
+        turnsPassed_.wait(lock, reached);
+        turnSleepers_.fetch_sub(1, std::memory_order_relaxed);
+    }
+
+    void passTurn(std::atomic<std::int64_t>& turn, std::int64_t next) {
+        std::int64_t now = turn.load(std::memory_order_relaxed);
+        while (now < next && !turn.compare_exchange_weak(now, next, std::memory_order_seq_cst)) {
+        }
+        if (turnSleepers_.load(std::memory_order_seq_cst) == 0) return;
+        { const std::lock_guard lock(turnsMutex_); }
+        turnsPassed_.notify_all();
+    }
+
 private:
     void run() {
+        counted = true;
+        running_.fetch_add(1, std::memory_order_relaxed);
         for (;;) {
             awaitWork();
             std::shared_ptr<Loop> loop;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                const auto ready = [this] { return stopping_ || !queue_.empty(); };
+                if (!ready()) {
+                    const Asleep asleep(*this);
+                    wake_.wait(lock, ready);
+                }
                 if (stopping_ && queue_.empty()) return;
                 loop = std::move(queue_.front());
                 queue_.pop_front();
@@ -104,15 +207,37 @@ private:
 
     // Loops often come in quick succession: a worker that just finished looks for the next loop for a
     // moment before it sleeps, and while a burst is held for a few milliseconds more (a holder that stalls
-    // does not keep the workers spinning).
-    void awaitWork() const {
+    // does not keep the workers spinning). Only where that keeps no other work from a processor.
+    void awaitWork() {
         const auto queued = [this] { return queued_.load(std::memory_order_acquire) != 0; };
-        if (awaitAwake(std::chrono::microseconds(100), queued)) return;
+        if (!mayWaitAwake() || awaitAwake(workPatience, queued)) return;
         if (bursts_.load(std::memory_order_acquire) > 0)
-            awaitAwake(std::chrono::microseconds(3000),
+            awaitAwake(burstPatience,
                        [&] { return queued() || bursts_.load(std::memory_order_acquire) == 0; });
     }
 
+    // The usable processors that other work keeps busy now, as far as the machine's count of runnable
+    // threads tells: those that are not the pool's own awake threads, spread evenly over the machine's
+    // processors, of which this process may use `usable_`.
+    std::size_t taken() {
+        const std::int64_t now =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+        std::int64_t last = sampledAt_.load(std::memory_order_relaxed);
+        // One thread reads the load; the others go on with the last reading meanwhile.
+        if (now - last >= loadPeriodNs &&
+            sampledAt_.compare_exchange_strong(last, now, std::memory_order_relaxed)) {
+            std::size_t others = 0;
+            if (const auto runnable = runnableThreadsNow()) {
+                const std::size_t own = running_.load(std::memory_order_relaxed) + (counted ? 0 : 1);
+                others = *runnable > own ? *runnable - own : 0;
+            }
+            taken_.store((others * usable_ + online_ / 2) / online_, std::memory_order_relaxed);
+        }
+        return taken_.load(std::memory_order_relaxed);
+    }
+
+    const std::size_t usable_;
+    const std::size_t online_;
     std::vector<std::thread> threads_;
     std::deque<std::shared_ptr<Loop>> queue_;
     std::mutex mutex_;
@@ -122,6 +247,17 @@ private:
     std::atomic<std::size_t> queued_{0};
     // ParallelBurst objects alive.
     std::atomic<int> bursts_{0};
+    // Counted threads awake: workers not asleep, and threads running a loop of their own.
+    std::atomic<std::size_t> running_{0};
+    // The last reading of the load, and when it was taken (nanoseconds of the steady clock).
+    std::atomic<std::size_t> taken_{0};
+    std::atomic<std::int64_t> sampledAt_{std::numeric_limits<std::int64_t>::min() / 2};
+    // A FixedParallelWidth's width, 0 when none is held.
+    std::atomic<std::size_t> fixed_{0};
+    // Threads asleep in awaitTurn, and what they sleep on.
+    std::atomic<int> turnSleepers_{0};
+    std::mutex turnsMutex_;
+    std::condition_variable turnsPassed_;
 };
 
 Pool& pool() {
@@ -129,9 +265,41 @@ Pool& pool() {
     return instance;
 }
 
+// Every index on the calling thread, with the pool's promise: every index runs, the first exception after.
+void runInline(std::size_t count, const std::function<void(std::size_t)>& body) {
+    std::exception_ptr error;
+    for (std::size_t i = 0; i < count; ++i) {
+        try {
+            body(i);
+        } catch (...) {
+            if (!error) error = std::current_exception();
+        }
+    }
+    if (error) std::rethrow_exception(error);
+}
+
 } // namespace
 
 std::size_t parallelWidth() { return pool().width(); }
+
+std::size_t availableWidth() {
+    return pool().available();
+}
+
+FixedParallelWidth::FixedParallelWidth(std::size_t width)
+    : previous_(pool().fix(std::max<std::size_t>(width, 1))) {}
+
+FixedParallelWidth::~FixedParallelWidth() {
+    pool().fix(previous_);
+}
+
+void awaitTurn(const std::atomic<std::int64_t>& turn, std::int64_t mine) {
+    pool().awaitTurn(turn, mine);
+}
+
+void passTurn(std::atomic<std::int64_t>& turn, std::int64_t next) {
+    pool().passTurn(turn, next);
+}
 
 ParallelBurst::ParallelBurst() { pool().beginBurst(); }
 
@@ -149,16 +317,28 @@ void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body
         body(0);
         return;
     }
+    Pool& threads = pool();
+    // A worker only for a processor it would have: one without waits for its turn and holds up the loop.
+    const std::size_t helpers = std::min({count - 1, threads.width() - 1, threads.available() - 1});
+    if (helpers == 0) {
+        runInline(count, body);
+        return;
+    }
+    const Pool::Joined joined(threads);
     auto loop = std::make_shared<Loop>();
     loop->count = count;
     loop->body = &body;
-    pool().submit(loop, std::min(count - 1, pool().width() - 1));
+    threads.submit(loop, helpers);
     loop->work();
     // The last indices usually end within microseconds of the caller's.
-    awaitAwake(std::chrono::microseconds(200),
-               [&] { return loop->finished.load(std::memory_order_acquire) == count; });
-    std::unique_lock lock(loop->mutex);
-    loop->done.wait(lock, [&] { return loop->finished.load() == count; });
+    const auto finished = [&] { return loop->finished.load(std::memory_order_acquire) == count; };
+    if (!finished() && threads.mayWaitAwake()) threads.awaitAwake(finishPatience, finished);
+    if (!finished()) {
+        const Pool::Asleep asleep(threads);
+        std::unique_lock lock(loop->mutex);
+        loop->done.wait(lock, finished);
+    }
+    std::lock_guard lock(loop->mutex);
     if (loop->error) std::rethrow_exception(loop->error);
 }
 

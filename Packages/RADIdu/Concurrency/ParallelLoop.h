@@ -2,12 +2,13 @@
 // A process-wide pool of worker threads and a blocking parallel loop over it, plus an order-keeping
 // parallel map. The calling thread takes part in its own loop, so nested loops always make progress.
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace radidu {
@@ -22,24 +23,36 @@ void parallelFor(std::size_t count, const std::function<void(std::size_t)>& body
 void parallelForRuns(std::size_t count, std::size_t run,
                      const std::function<void(std::size_t, std::size_t)>& body);
 
-// The number of threads a parallel loop may use (workers plus the caller).
+// The threads a parallel loop may use at most: the pool's workers and the caller, one for each processor
+// this process may use (usableProcessors(), read when the pool starts).
 std::size_t parallelWidth();
 
-// One short pause of a thread that waits awake, easing the core for its sibling.
-inline void spinPause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
+// The threads a parallel loop started now has a processor each for: the caller, and a worker for each
+// usable processor that other work (other processes, or threads of this one outside the pool) leaves
+// idle; between 1 and parallelWidth(). Loops hand work to no more workers than this, and work whose parts
+// wait for each other is split into no more parts, since a part without a processor stalls the others.
+std::size_t availableWidth();
 
-// Waits, awake, until `ready()` holds: for a turn a few microseconds away, far less than a sleep and a wake.
-// Yields now and then, in case the thread that holds the turn has lost its processor.
-template <typename Ready> void awaitTurn(Ready ready) {
-    for (unsigned round = 1; !ready(); ++round) {
-        spinPause();
-        if (round % 1024 == 0) std::this_thread::yield();
-    }
-}
+// Held while a test or a measurement needs a known width whatever the machine's load: availableWidth() is
+// then `width`. 1 runs every loop inline on its caller, the plain serial path; more than parallelWidth()
+// splits work into more parts than there are threads, which then take the parts in turn. One at a time.
+class FixedParallelWidth {
+public:
+    explicit FixedParallelWidth(std::size_t width);
+    ~FixedParallelWidth();
+    FixedParallelWidth(const FixedParallelWidth&) = delete;
+    FixedParallelWidth& operator=(const FixedParallelWidth&) = delete;
+
+private:
+    std::size_t previous_;
+};
+
+// Waits until `turn` reaches `mine`: for a turn a few microseconds away, awake, which is far quicker than a
+// sleep and a wake; but only briefly, and only while no other work needs the processor, else asleep.
+void awaitTurn(const std::atomic<std::int64_t>& turn, std::int64_t mine);
+
+// Raises `turn` to `next` (never lowers it) and wakes the threads asleep in awaitTurn.
+void passTurn(std::atomic<std::int64_t>& turn, std::int64_t next);
 
 // Held while a thread runs several parallel loops in quick succession with short stretches of its own work
 // between them (a pass over a WAD's lumps, a few hundred microseconds on one thread, the next pass): the

@@ -353,11 +353,9 @@ void ColorQuantizer::diffuse(std::int64_t width, std::int64_t height, const RowS
     };
 
     // The pool only where it will be used: starting its threads costs a small picture more than it gains.
-    const std::int64_t segments =
-        threading == Threading::serial || width < 2 * segmentPixels
-            ? 1
-            : std::min(width / segmentPixels, static_cast<std::int64_t>(parallelWidth()));
-    if (segments == 1) {
+    const std::int64_t most =
+        threading == Threading::serial || width < 2 * segmentPixels ? 1 : width / segmentPixels;
+    if (most == 1) {
         for (std::int64_t y = 0; y < height; ++y) {
             wholeRow(pass(y));
             advance(y);
@@ -372,11 +370,11 @@ void ColorQuantizer::diffuse(std::int64_t width, std::int64_t height, const RowS
     // the seam until it has made the same error as the segment's walk at two pixels in a row, from where on
     // the two are one. Where they never meet it simply goes on, so every index is the one a single walk
     // gives.
-    std::vector<std::int64_t> starts(static_cast<std::size_t>(segments) + 1);
-    for (std::int64_t j = 0; j <= segments; ++j)
-        starts[static_cast<std::size_t>(j)] = width * j / segments;
-    std::vector<Carried> ends(static_cast<std::size_t>(segments));
-    std::vector<Error> lastErrors(static_cast<std::size_t>(segments)), warmErrors(lastErrors.size());
+    // The segments of the rows being walked, and where each begins.
+    std::int64_t segments = 1;
+    std::vector<std::int64_t> starts(static_cast<std::size_t>(most) + 1);
+    std::vector<Carried> ends(static_cast<std::size_t>(most));
+    std::vector<Error> lastErrors(static_cast<std::size_t>(most)), warmErrors(lastErrors.size());
     // The error of every pixel as its segment's walk made it.
     std::vector<Error> trail(static_cast<std::size_t>(width));
 
@@ -427,37 +425,58 @@ void ColorQuantizer::diffuse(std::int64_t width, std::int64_t height, const RowS
         return walked;
     };
 
-    // Every thread that joins takes the next segment of the next row, and waits for the row above to be
-    // done; whoever ends a row's last segment checks its seams and hands the row on. A taken segment
-    // always belongs to a running thread, so the caller alone still gets through the picture.
-    const auto items = static_cast<std::uint64_t>(height * segments);
-    std::atomic<std::uint64_t> taken{0}, finished{0};
-    std::atomic<std::int64_t> rowsDone{0};
-    // Set when a thread fails (out of memory), so that none waits for a row that will never be done.
-    std::atomic<bool> failed{false};
-    parallelFor(static_cast<std::size_t>(segments), [&](std::size_t) {
-        for (std::uint64_t item = taken.fetch_add(1); item < items; item = taken.fetch_add(1)) {
-            const auto y = static_cast<std::int64_t>(item / static_cast<std::uint64_t>(segments));
-            awaitTurn([&] {
-                return rowsDone.load(std::memory_order_acquire) >= y || failed.load(std::memory_order_relaxed);
-            });
-            if (failed.load(std::memory_order_relaxed)) return;
-            try {
-                const Pass p = pass(y);
-                segment(p, static_cast<std::size_t>(item % static_cast<std::uint64_t>(segments)));
-                if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 !=
-                    static_cast<std::uint64_t>((y + 1) * segments))
-                    continue;
+    // A band of rows at a time, each split into no more segments than there are processors to walk them at
+    // once now: a segment that waits for a processor stalls the rows below it. Where other work takes the
+    // processors midway, the rest of the picture goes on in fewer segments, or in one walk.
+    constexpr std::int64_t bandRows = 64;
+    for (std::int64_t top = 0; top < height; top += bandRows) {
+        const std::int64_t bottom = std::min(height, top + bandRows);
+        segments = std::min(most, static_cast<std::int64_t>(availableWidth()));
+        if (segments == 1) {
+            for (std::int64_t y = top; y < bottom; ++y) {
+                wholeRow(pass(y));
                 if (wholeRows > 0) --wholeRows;
-                else if (seams(p) > width / 2) wholeRows = wholeAfterMiss;
                 advance(y);
-            } catch (...) {
-                failed.store(true, std::memory_order_relaxed);
-                throw;
             }
-            rowsDone.store(y + 1, std::memory_order_release);
+            continue;
         }
-    });
+        for (std::int64_t j = 0; j <= segments; ++j)
+            starts[static_cast<std::size_t>(j)] = width * j / segments;
+        // Every thread that joins takes the next segment of the next row, and waits for the row above to be
+        // done; whoever ends a row's last segment checks its seams and hands the row on. A taken segment
+        // always belongs to a running thread, so the caller alone still gets through the band.
+        const auto perRow = static_cast<std::uint64_t>(segments);
+        const auto items = static_cast<std::uint64_t>(bottom - top) * perRow;
+        std::atomic<std::uint64_t> taken{0}, finished{0};
+        std::atomic<std::int64_t> rowsDone{top};
+        // Set when a thread fails (out of memory), with every turn passed, so that none waits for a row
+        // that will never be done.
+        std::atomic<bool> failed{false};
+        parallelFor(static_cast<std::size_t>(segments), [&](std::size_t) {
+            for (std::uint64_t item = taken.fetch_add(1); item < items; item = taken.fetch_add(1)) {
+                const std::int64_t y = top + static_cast<std::int64_t>(item / perRow);
+                awaitTurn(rowsDone, y);
+                if (failed.load(std::memory_order_relaxed)) return;
+                try {
+                    const Pass p = pass(y);
+                    segment(p, static_cast<std::size_t>(item % perRow));
+                    if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 !=
+                        static_cast<std::uint64_t>(y - top + 1) * perRow)
+                        continue;
+                    if (wholeRows > 0)
+                        --wholeRows;
+                    else if (seams(p) > width / 2)
+                        wholeRows = wholeAfterMiss;
+                    advance(y);
+                } catch (...) {
+                    failed.store(true, std::memory_order_relaxed);
+                    passTurn(rowsDone, std::numeric_limits<std::int64_t>::max());
+                    throw;
+                }
+                passTurn(rowsDone, y + 1);
+            }
+        });
+    }
 }
 
 IndexedImage ColorQuantizer::quantize(const LinearImage& image, DitherMethod dither, float strength,

@@ -14,6 +14,12 @@ namespace {
 // waking (or, in a fresh process, starting) the pool's threads.
 constexpr std::int64_t parallelPixels = 512 * 512;
 
+// Whether a picture is large enough to make level 0 beside the others, and there is a processor for each
+// side: without one, the side that waits for it stalls the other at the end.
+bool besideEachOther(std::int64_t pixels) {
+    return pixels >= parallelPixels && availableWidth() >= 2;
+}
+
 } // namespace
 
 std::vector<IndexedImage> MipmapGenerator::mips(LinearImage image, std::int64_t levels,
@@ -41,7 +47,7 @@ std::vector<IndexedImage> MipmapGenerator::mips(LinearImage image, std::int64_t 
     std::vector<IndexedImage> result;
     if (levels == 0) return result;
     result.reserve(static_cast<std::size_t>(levels));
-    if (levels == 1 || image.pixelCount() < parallelPixels) {
+    if (levels == 1 || !besideEachOther(image.pixelCount())) {
         result.push_back(quantized(image));
         following(result);
         return result;
@@ -67,7 +73,7 @@ std::vector<IndexedImage> MipmapGenerator::mips(const RGBAImage& picture, std::i
         return image;
     };
     if (levels < 2 || dither != DitherMethod::floydSteinberg ||
-        picture.width * picture.height < parallelPixels)
+        !besideEachOther(picture.width * picture.height))
         return mips(decoded(), levels, quantizer, dither, strength, std::nullopt);
     std::optional<IndexedImage> first;
     std::vector<IndexedImage> rest;

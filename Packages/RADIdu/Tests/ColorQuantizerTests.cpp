@@ -1,3 +1,4 @@
+#include "RADIdu/Concurrency/ParallelLoop.h"
 #include "RADIdu/Games/GameProfileRegistry.h"
 #include "RADIdu/Imaging/ColorQuantizer.h"
 #include "RADIdu/Imaging/MipmapGenerator.h"
@@ -8,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <random>
+#include <thread>
 
 using namespace radidu;
 using radidu::testing::bruteForceIndex;
@@ -191,6 +195,8 @@ TEST(LabSearchGrid, ASureGuessFromANearbyTargetIsTheExactAnswer) {
 }
 
 TEST(ColorQuantizer, RowsInParallelGiveTheSerialResult) {
+    // Every thread of the pool, whatever else the machine is doing.
+    const FixedParallelWidth all(parallelWidth());
     const LinearImage photo(radidu::testing::photoLike(160, 9));
     const ColorQuantizer quantizer(radidu::testing::gamePalette("Quake"), indices(0, 223));
     for (const auto dither : {DitherMethod::none, DitherMethod::ordered})
@@ -301,6 +307,9 @@ TEST(ColorQuantizer, FloydSteinbergGivesThePlainIndices) {
 
 TEST(ColorQuantizer, FloydSteinbergOverLongRowsInSegmentsGivesTheIndicesOfOneWalk) {
     using Threading = ColorQuantizer::Threading;
+    // As many segments as the rows allow, whatever the machine's processors and load: fewer threads than
+    // segments take them in turn.
+    const FixedParallelWidth segments(8);
     const ColorQuantizer quake(radidu::testing::gamePalette("Quake"), indices(0, 223));
     const auto bw = blackAndWhite();
     const LinearImage photo = LinearImage(radidu::testing::photoLike(640, 3)).cropped(640, 20);
@@ -347,6 +356,27 @@ TEST(ColorQuantizer, FloydSteinbergOverLongRowsInSegmentsGivesTheIndicesOfOneWal
     const ColorQuantizer::Transparency transparency{clear, 255};
     EXPECT_EQ(quake.quantize(photo, DitherMethod::floydSteinberg, 0.5f, transparency, Threading::parallel),
               quake.quantize(photo, DitherMethod::floydSteinberg, 0.5f, transparency, Threading::serial));
+}
+
+TEST(ColorQuantizer, FloydSteinbergSplitAnewForEveryBandOfRowsGivesTheIndicesOfOneWalk) {
+    using Threading = ColorQuantizer::Threading;
+    const ColorQuantizer quake(radidu::testing::gamePalette("Quake"), indices(0, 223));
+    const LinearImage photo(radidu::testing::photoLike(640, 4));
+    const auto serial =
+        quake.quantize(photo, DitherMethod::floydSteinberg, 0.5f, std::nullopt, Threading::serial);
+    // The processors free for the picture come and go while it is walked, as other work starts and ends.
+    std::atomic<bool> done{false};
+    std::thread changing([&] {
+        for (std::size_t round = 0; !done; ++round) {
+            const FixedParallelWidth width(std::size_t{1} << (round % 4));
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    const auto parallel =
+        quake.quantize(photo, DitherMethod::floydSteinberg, 0.5f, std::nullopt, Threading::parallel);
+    done = true;
+    changing.join();
+    EXPECT_EQ(parallel, serial);
 }
 
 TEST(ColorQuantizer, MaskedPixelsNeitherTakeNorPassErrorAndGetTheTransparentIndex) {
@@ -414,7 +444,8 @@ TEST(MipmapGenerator, LevelsFromALinearPicture) {
 TEST(MipmapGenerator, LevelsFromAPictureEqualThoseFromItsLinearImage) {
     const ColorQuantizer quantizer(radidu::testing::gamePalette("Quake"), indices(0, 223));
     // Large enough for level 0 to run beside the others, and a small one; partly clear pixels are matched
-    // premultiplied, as without a transparent index.
+    // premultiplied, as without a transparent index. Beside them even where the machine is busy.
+    const FixedParallelWidth beside(4);
     for (const std::int64_t side : {512, 48}) {
         RGBAImage picture = radidu::testing::photoLike(side, 3);
         for (std::size_t i = 3; i < picture.pixels.size(); i += 4 * 13)

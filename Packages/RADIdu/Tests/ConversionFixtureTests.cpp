@@ -3,6 +3,7 @@
 // however small, changes a hash here. With TEXELFORGE_PRINT_CONVERSION_HASHES set, the tests print the
 // hashes instead of checking them (for a new case only: a recorded hash never changes).
 
+#include "RADIdu/Concurrency/ParallelLoop.h"
 #include "RADIdu/Games/HalfLifeProfile.h"
 #include "RADIdu/Games/HexenIIProfile.h"
 #include "RADIdu/Games/QuakeProfile.h"
@@ -140,22 +141,29 @@ bool printing() {
 } // namespace
 
 TEST(ConversionFixture, IndicesEqualTheRecordedOnes) {
-    for (std::size_t n = 0; n < cases.size(); ++n) {
-        const Case& c = cases[n];
-        SCOPED_TRACE(c.label);
-        ImportOptions options;
-        options.sizeMode = c.mode;
-        options.maxDimension = c.maxDimension;
-        options.dither = c.dither;
-        options.ditherStrength = c.strength;
-        options.avoidFullbrights = c.avoidFullbrights;
-        const TextureConverter converter(profileNamed(c.game));
-        const auto texture =
-            converter.convert(picture(c.width, c.height, static_cast<unsigned>(11 + n), c.alpha), c.name, options);
-        ASSERT_TRUE(texture.has_value());
-        const std::uint64_t hash = hashOf(texture);
-        if (printing()) std::printf("%-28s 0x%016llxull\n", c.label.c_str(), static_cast<unsigned long long>(hash));
-        else EXPECT_EQ(hash, c.expected);
+    // On one processor, every loop inline, and on four, with the large pictures' levels beside each other
+    // and their rows in segments, whatever the machine's load.
+    for (const std::size_t width : {std::size_t{4}, std::size_t{1}}) {
+        const FixedParallelWidth fixed(width);
+        for (std::size_t n = 0; n < cases.size(); ++n) {
+            const Case& c = cases[n];
+            SCOPED_TRACE(c.label + " on " + std::to_string(width));
+            ImportOptions options;
+            options.sizeMode = c.mode;
+            options.maxDimension = c.maxDimension;
+            options.dither = c.dither;
+            options.ditherStrength = c.strength;
+            options.avoidFullbrights = c.avoidFullbrights;
+            const TextureConverter converter(profileNamed(c.game));
+            const auto texture = converter.convert(
+                picture(c.width, c.height, static_cast<unsigned>(11 + n), c.alpha), c.name, options);
+            ASSERT_TRUE(texture.has_value());
+            const std::uint64_t hash = hashOf(texture);
+            if (printing())
+                std::printf("%-28s 0x%016llxull\n", c.label.c_str(), static_cast<unsigned long long>(hash));
+            else
+                EXPECT_EQ(hash, c.expected);
+        }
     }
 }
 
