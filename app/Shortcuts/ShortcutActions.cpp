@@ -458,7 +458,10 @@ std::string ShortcutActions::uniqueFileName(const std::string& name, std::set<st
 std::vector<ShortcutActions::ExportedFile>
 ShortcutActions::exportTextures(const Path& file, const std::optional<QStringList>& names,
                                 std::optional<texelforgekit::TextureCategory> category) {
-    const auto [container, profile] = read(file);
+    // Named, not bound: the loop's lambda below captures them.
+    const auto read_ = read(file);
+    const radidu::TextureContainer& container = read_.first;
+    const ProfilePointer& profile = read_.second;
     const QString wadName = lastComponent(file);
     std::optional<std::set<std::string>> wanted;
     if (names) {

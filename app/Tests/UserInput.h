@@ -60,7 +60,7 @@ inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
 
 // Presses a shortcut such as Ctrl+S or Alt+E on whatever holds the focus.
 inline void press(const QKeySequence& keys) {
-    for (int i = 0; i < keys.count(); ++i) {
+    for (uint i = 0; i < uint(keys.count()); ++i) {
         const QKeyCombination combination = keys[i];
         press(combination.key(), combination.keyboardModifiers());
     }
