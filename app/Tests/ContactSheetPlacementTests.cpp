@@ -126,7 +126,7 @@ TEST_F(ContactSheetPlacementTests, AFailedExchangeLeavesTheOldFolder) {
         ADD_FAILURE() << "no error";
     } catch (const FileError& error) {
         EXPECT_EQ(error.kind(), FileError::Kind::write);
-        EXPECT_EQ(error.errorDescription(), "The file “page” couldn’t be saved.");
+        EXPECT_EQ(error.errorDescription(), "The file “page” couldn’t be saved. (Permission denied)");
     }
     EXPECT_EQ(text(page / "index.html"), "old page");
     EXPECT_EQ(test::fileNames(home.path()), (std::vector<std::string>{"keep.txt", "page"}));

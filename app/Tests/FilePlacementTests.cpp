@@ -127,7 +127,7 @@ TEST_F(Placement, AFailureAtAnyStepLeavesTheOldFileAndNothingElse) {
         } catch (const FileError& error) {
             EXPECT_EQ(error.kind(), FileError::Kind::write);
             EXPECT_EQ(error.code(), std::error_code(ENOSPC, std::generic_category()));
-            EXPECT_EQ(error.errorDescription(), "The file “textures.wad” couldn’t be saved.");
+            EXPECT_EQ(error.errorDescription(), "The file “textures.wad” couldn’t be saved. (No space left on device)");
         }
         EXPECT_EQ(test::readFile(destination),
                   std::vector<std::uint8_t>(

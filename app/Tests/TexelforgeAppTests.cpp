@@ -81,9 +81,12 @@ TEST_F(AppTest, AnUnreadableFileShowsItsErrorAndLeavesNoWindow) {
     EXPECT_TRUE(windows().empty());
     EXPECT_TRUE(controller.documents().empty());
     ASSERT_EQ(panels.errors.size(), 2u);
-    EXPECT_EQ(panels.errors[0].text, QStringLiteral("This file is not a WAD file."));
-    EXPECT_EQ(panels.errors[1].text, QStringLiteral("The file “missing.wad” couldn’t be opened."));
-    EXPECT_FALSE(panels.errors[1].informativeText.isEmpty()) << "the system's reason";
+    // Each names its file; the detail adds to the text, never repeats it.
+    EXPECT_EQ(panels.errors[0].text, QStringLiteral("The file “trenchbroom_bad_magic.wad” is not a WAD file."));
+    EXPECT_EQ(panels.errors[0].informativeText,
+              QStringLiteral("This version of Texelforge opens only the texture WADs of Quake, Hexen II, or Half-Life."));
+    EXPECT_EQ(panels.errors[1].text,
+              QStringLiteral("The file “missing.wad” couldn’t be opened. (No such file or directory)"));
     EXPECT_EQ(panels.errors[0].parent, nullptr);
 
     // Beside a file that opens, the alert comes last, on its window.
@@ -152,7 +155,7 @@ TEST_F(AppTest, AFailedSaveShowsItsErrorAndKeepsTheMark) {
     EXPECT_FALSE(saved);
     ASSERT_EQ(panels.errors.size(), 1u);
     EXPECT_EQ(panels.errors[0].parent, &window);
-    EXPECT_EQ(panels.errors[0].text, QStringLiteral("The file “textures.wad” couldn’t be saved."));
+    EXPECT_EQ(panels.errors[0].text, QStringLiteral("The file “textures.wad” couldn’t be saved. (Input/output error)"));
     EXPECT_TRUE(window.isWindowModified());
     EXPECT_EQ(test::readFile(file), before);
 }
