@@ -2,12 +2,17 @@
 
 #include "Previewer.h"
 
+#include "Platform/StagingCleanup.h"
+#include "Platform/UserTemporaryFolder.h"
+
 #include <chrono>
 #include <iostream>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
     using namespace texelforge;
+    // What programs that ended before their time left behind: every program's start looks.
+    StagingCleanup::atStart(UserTemporaryFolder::systemTemporaryFolder());
     // A file manager's preview pane waits for the PNG: it must never hold one up.
     const Previewer::Deadline deadline{std::chrono::seconds(20), [] {
                                            std::cerr.flush();

@@ -2,12 +2,17 @@
 
 #include "Thumbnailer.h"
 
+#include "Platform/StagingCleanup.h"
+#include "Platform/UserTemporaryFolder.h"
+
 #include <chrono>
 #include <iostream>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
     using namespace texelforge;
+    // What programs that ended before their time left behind: every program's start looks.
+    StagingCleanup::atStart(UserTemporaryFolder::systemTemporaryFolder());
     // File managers call it on whatever lands in a folder: it must never hold one up.
     const Thumbnailer::Deadline deadline{std::chrono::seconds(10), [] {
                                              std::cerr.flush();

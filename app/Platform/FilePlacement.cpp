@@ -1,6 +1,10 @@
 #include "Platform/FilePlacement.h"
 
+#include "Platform/FileCopy.h"
 #include "Platform/FileError.h"
+#include "Platform/InPlaceCopies.h"
+#include "Platform/StagingCleanup.h"
+#include "Platform/TestHooks.h"
 #include "TexelforgeKit/Games/GameTag.h"
 
 #include <cerrno>
@@ -9,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -23,10 +28,37 @@ std::function<int(Step)>& faultSlot() {
     return fault;
 }
 
-// An errno to fail the step with, or 0.
+std::string_view stepName(Step step) {
+    switch (step) {
+    case Step::create:
+        return "create";
+    case Step::copy:
+        return "copy";
+    case Step::permissions:
+        return "permissions";
+    case Step::sync:
+        return "sync";
+    case Step::rename:
+        return "rename";
+    case Step::exchange:
+        return "exchange";
+    case Step::reserve:
+        return "reserve";
+    case Step::overwrite:
+        return "overwrite";
+    case Step::link:
+        break;
+    }
+    return "link";
+}
+
+// An errno to fail the step with, or 0: a test's in this process, else one a test gave a child program.
 int injected(Step step) {
-    std::lock_guard lock(faultLock);
-    return faultSlot() ? faultSlot()(step) : 0;
+    {
+        std::lock_guard lock(faultLock);
+        if (faultSlot()) return faultSlot()(step);
+    }
+    return TestHooks::failure(stepName(step));
 }
 
 struct Failure {
@@ -70,39 +102,11 @@ std::string randomSuffix() {
     return out;
 }
 
+// The whole of `from`, from its current position on.
 void copyAll(int from, int to) {
     struct stat st {};
     if (::fstat(from, &st) != 0) throw Failure{errno};
-    auto remaining = static_cast<std::size_t>(st.st_size);
-    bool ranged = true;
-    std::vector<char> buffer;
-    while (remaining > 0) {
-        if (ranged) {
-            const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, remaining, 0);
-            if (n > 0) {
-                remaining -= static_cast<std::size_t>(n);
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            // Across file systems on older kernels, or on file systems without it: plain reads and writes.
-            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-                ranged = false;
-                buffer.resize(1 << 20);
-                continue;
-            }
-            throw Failure{n < 0 ? errno : EIO}; // n == 0: the staged file shrank under us
-        }
-        const ssize_t n = ::read(from, buffer.data(), std::min(buffer.size(), remaining));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw Failure{n < 0 ? errno : EIO};
-        for (ssize_t written = 0; written < n;) {
-            const ssize_t w = ::write(to, buffer.data() + written, static_cast<std::size_t>(n - written));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) throw Failure{w < 0 ? errno : EIO};
-            written += w;
-        }
-        remaining -= static_cast<std::size_t>(n);
-    }
+    if (const int code = FileCopy::copy(from, to, static_cast<std::size_t>(st.st_size))) throw Failure{code};
 }
 
 // Flushes the file to disk and closes it; either may fail late, for a full disk or a lost connection.
@@ -117,16 +121,19 @@ void syncAndClose(Descriptor& written) {
 // A name nobody else can have made beside `filename` in the folder: O_EXCL, created private until it is
 // complete. Returns 0 with the file open in `written` and named by `temporary`; else the errno, and
 // `temporary` is empty.
+// The file is recorded (`record`) before it exists, so that a start after a crash finds it.
 int createTemporary(const std::filesystem::path& folder, const std::string& filename, Descriptor& written,
-                    std::filesystem::path& temporary) {
+                    std::filesystem::path& temporary, StagingCleanup::Beside& record) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder / ("." + filename + ".texelforge-" + randomSuffix());
+        temporary = folder / StagingCleanup::temporaryNameBeside(filename, randomSuffix());
         int code = injected(Step::create);
         if (code == 0) {
+            record = StagingCleanup::Beside(temporary);
             written.fd =
                 ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (written.fd >= 0) return 0;
             code = errno;
+            record = StagingCleanup::Beside();
         }
         if (code != EEXIST) {
             temporary.clear();
@@ -152,16 +159,18 @@ bool unsupported(int code) {
 }
 
 // The folder refuses a new file or the rename, but the file itself may be written: its bytes are replaced
-// where they are. That gives up what the rename promises. A crash, a full disk or a lost connection in the
+// where they are. That gives up what the rename promises: a crash, a full disk or a lost connection in the
 // middle leaves the old bytes mixed with the new, and a program reading the file meanwhile sees the mix. So
 // it is only the way out where there is no other: the staged file is complete and checked before the first
-// byte changes, the space is reserved first, and the file is flushed before this returns. The file keeps
-// its owner, group and permissions.
-void writeInPlace(int source, const std::filesystem::path& target, const std::optional<std::string>& game) {
-    struct stat staged {};
-    check(::fstat(source, &staged) == 0);
-    if (!S_ISREG(staged.st_mode)) throw Failure{EINVAL};
-    const auto size = static_cast<off_t>(staged.st_size);
+// byte changes, a copy of it is kept in the state folder with a record of where it belongs until the file
+// is complete and flushed (`staged`; none when the source is that copy), so that the next start can finish
+// an interrupted write, and the space is reserved first. The file keeps its owner, group and permissions.
+void writeInPlace(int source, const std::optional<std::filesystem::path>& staged, const std::filesystem::path& target,
+                  const std::optional<std::string>& game, std::optional<FileStamp>* placed = nullptr) {
+    struct stat copy {};
+    check(::fstat(source, &copy) == 0);
+    if (!S_ISREG(copy.st_mode)) throw Failure{EINVAL};
+    const auto size = static_cast<off_t>(copy.st_size);
 
     Descriptor written{::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC)};
     check(written.fd >= 0);
@@ -169,18 +178,30 @@ void writeInPlace(int source, const std::filesystem::path& target, const std::op
     check(::fstat(written.fd, &current) == 0);
     if (!S_ISREG(current.st_mode)) throw Failure{EINVAL};
     const auto tag = game ? game : texelforgekit::GameTag::read(target);
+    std::optional<InPlaceCopies::Kept> kept;
+    if (staged) kept.emplace(*staged, target, current, tag);
 
     before(Step::reserve);
     if (size > current.st_size && ::fallocate(written.fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS)
-        throw Failure{errno};
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        const int code = errno;
+        // Nothing of the file changed: no copy is needed.
+        if (kept) kept->discard();
+        throw Failure{code};
+    }
 
     before(Step::overwrite);
     check(::lseek(source, 0, SEEK_SET) == 0);
-    copyAll(source, written.fd);
+    const auto half = static_cast<std::size_t>(size) / 2;
+    if (const int code = FileCopy::copy(source, written.fd, half)) throw Failure{code};
+    TestHooks::stopAt("write-in-place");
+    if (const int code = FileCopy::copy(source, written.fd, static_cast<std::size_t>(size) - half))
+        throw Failure{code};
     check(::ftruncate(written.fd, size) == 0);
     if (tag) texelforgekit::GameTag::write(*tag, written.fd);
+    if (placed) *placed = FileStamp::of(written.fd);
     syncAndClose(written);
+    if (kept) kept->discard();
 }
 
 // The folder, not the file, said no.
@@ -208,7 +229,7 @@ std::filesystem::path resolvingLinks(const std::filesystem::path& destination) {
 }
 
 std::filesystem::path replace(const std::filesystem::path& staged, const std::filesystem::path& destination,
-                              const std::optional<std::string>& game) {
+                              const std::optional<std::string>& game, std::optional<FileStamp>* placed) {
     const auto target = resolvingLinks(destination);
     const auto folder = folderOf(target);
     std::filesystem::path temporary;
@@ -224,7 +245,7 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
             if (!temporary.empty()) ::unlink(temporary.c_str());
             temporary.clear();
             try {
-                writeInPlace(source.fd, target, game);
+                writeInPlace(source.fd, staged, target, game, placed);
             } catch (const Failure& failure) {
                 // Not writable either: the folder's refusal is the reason to give.
                 throw failure.code == EACCES || failure.code == EPERM ? refused : failure;
@@ -232,7 +253,8 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
         };
 
         Descriptor written;
-        if (const int code = createTemporary(folder, target.filename().string(), written, temporary)) {
+        StagingCleanup::Beside record;
+        if (const int code = createTemporary(folder, target.filename().string(), written, temporary, record)) {
             if (folderRefused(code) && replacing) {
                 inPlace(Failure{code});
                 return target;
@@ -242,6 +264,7 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
 
         before(Step::copy);
         copyAll(source.fd, written.fd);
+        TestHooks::stopAt("beside");
         before(Step::permissions);
         // Owner and group as they were, where this user may set them (the owner only for an administrator);
         // before the mode, which a change of owner may clear bits of.
@@ -251,6 +274,8 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
 
         const auto tag = game ? game : (replacing ? texelforgekit::GameTag::read(target) : std::nullopt);
         if (tag) texelforgekit::GameTag::write(*tag, written.fd);
+        // The rename keeps the file as it is: its stamp now is its stamp in place.
+        if (placed) *placed = FileStamp::of(written.fd);
 
         syncAndClose(written);
         int code = injected(Step::rename);
@@ -272,6 +297,17 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
     return target;
 }
 
+void overwrite(const std::filesystem::path& copy, const std::filesystem::path& target,
+               const std::optional<std::string>& game) {
+    try {
+        Descriptor source{::open(copy.c_str(), O_RDONLY | O_CLOEXEC)};
+        if (source.fd < 0) throw Failure{errno};
+        writeInPlace(source.fd, std::nullopt, target, game);
+    } catch (const Failure& failure) {
+        throw FileError(FileError::Kind::write, target, {failure.code, std::generic_category()});
+    }
+}
+
 std::filesystem::path create(const std::filesystem::path& staged,
                              const std::function<std::filesystem::path(std::int64_t)>& name,
                              const std::optional<std::string>& game) {
@@ -282,7 +318,8 @@ std::filesystem::path create(const std::filesystem::path& staged,
         Descriptor source{::open(staged.c_str(), O_RDONLY | O_CLOEXEC)};
         if (source.fd < 0) throw Failure{errno};
         Descriptor written;
-        if (const int code = createTemporary(folder, first.filename().string(), written, temporary))
+        StagingCleanup::Beside record;
+        if (const int code = createTemporary(folder, first.filename().string(), written, temporary, record))
             throw Failure{code};
         before(Step::copy);
         copyAll(source.fd, written.fd);

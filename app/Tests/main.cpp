@@ -2,6 +2,7 @@
 // temporary folder so that no test ever reads or writes the user's own.
 
 #include <QApplication>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
         QSettings::setPath(format, QSettings::UserScope, folder);
         QSettings::setPath(format, QSettings::SystemScope, folder);
     }
+    // Copies of interrupted saves and records of staging files: the tests' own too.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(folder + QStringLiteral("/state")));
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName("texelforge");
     QCoreApplication::setApplicationName("Texelforge");

@@ -1,0 +1,49 @@
+#pragma once
+// The staging places of the four programs, and their removal. A place in the user's temporary folder is a
+// folder named "<prefix><pid>-<UUID>" (ProcessFolders); a temporary file beside a user's file, which a
+// save renames over it, is named ".<name>.texelforge-<pid>-<random>" and recorded in the state folder
+// (StateFolder, "Texelforge-placing-…", holding its path) from before it is made until it is gone. Each
+// program's start removes the places of processes that have ended (ProcessOwner); a command-line program
+// removes its own when it is stopped by a signal. The copies kept for an interrupted write in place are
+// not staging places (InPlaceCopies). Throws nothing.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace texelforge {
+
+namespace StagingCleanup {
+
+// The prefixes of the staging folders in the user's temporary folder: saves, drags, the actions' writes
+// and their inputs.
+const std::vector<std::string>& folderPrefixes();
+inline constexpr const char* placingPrefix = "Texelforge-placing-";
+
+// The record of a temporary file beside a user's file, for as long as this lives. Best effort: where the
+// state folder can't be written, the file just goes unrecorded.
+class Beside {
+public:
+    Beside() = default;
+    explicit Beside(const std::filesystem::path& temporary);
+    ~Beside();
+    Beside(Beside&& other) noexcept;
+    Beside& operator=(Beside&& other) noexcept;
+    Beside(const Beside&) = delete;
+    Beside& operator=(const Beside&) = delete;
+
+private:
+    std::filesystem::path record_;
+};
+
+// The name of a new temporary file of this process beside the file `filename`.
+std::string temporaryNameBeside(const std::string& filename, const std::string& random);
+
+// At a program's start: removes the places of processes that have ended.
+void atStart(const std::filesystem::path& temporaryFolder);
+// Removes this process's places, for a program stopped by a signal.
+void removeOwn(const std::filesystem::path& temporaryFolder);
+
+} // namespace StagingCleanup
+
+} // namespace texelforge
