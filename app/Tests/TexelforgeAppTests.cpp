@@ -135,6 +135,46 @@ TEST_F(AppTest, SaveWritesTheEditAndClearsTheMark) {
     EXPECT_TRUE(panels.errors.empty());
 }
 
+TEST_F(AppTest, ASaveOverAFileAnotherProgramReplacedAsksFirst) {
+    using Answer = Panels::ChangedFileAnswer;
+    struct Case {
+        Answer answer;
+        std::size_t onDiskAfter;
+        bool modifiedAfter;
+    };
+    for (const Case c : {Case{Answer::cancel, 20, true}, Case{Answer::saveAnyway, 2, false},
+                         Case{Answer::revert, 20, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        const auto file = temp / "textures.wad";
+        test::writeWAD(file, test::textures(3));
+        start({path(file)});
+        MainWindow& window = *windows().front();
+        waitUntilStarted(window);
+        window.model().deleteLumps({window.model().container().lumps.front().id()});
+        ASSERT_TRUE(window.isWindowModified());
+
+        // Another program puts a WAD of its own in place.
+        test::writeWAD(temp / "other.wad", test::textures(20));
+        fs::rename(temp / "other.wad", file);
+
+        panels.changedFileAnswers.push_back(c.answer);
+        bool finished = false;
+        app->windows().save(window, [&](bool) { finished = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
+        EXPECT_EQ(panels.askedAboutChangedFile, (std::vector<QString>{"textures.wad"}));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return windows().size() == 1 && windows().front()->isWindowModified() == c.modifiedAfter; }, 10000));
+        EXPECT_EQ(onDisk(file).lumps.size(), c.onDiskAfter);
+        EXPECT_EQ(windows().front()->model().container().lumps.size(), c.modifiedAfter ? 2u : c.onDiskAfter);
+        EXPECT_TRUE(panels.errors.empty());
+
+        // Asked once: after the answer the window knows the file again, or still doesn't.
+        app.reset();
+        panels.askedAboutChangedFile.clear();
+        fs::remove(file);
+    }
+}
+
 TEST_F(AppTest, AFailedSaveShowsItsErrorAndKeepsTheMark) {
     const auto file = temp / "textures.wad";
     test::writeWAD(file, test::textures(2));
