@@ -190,8 +190,14 @@ void writeInPlace(int source, const std::optional<std::filesystem::path>& staged
         throw Failure{code};
     }
 
-    before(Step::overwrite);
-    check(::lseek(source, 0, SEEK_SET) == 0);
+    try {
+        before(Step::overwrite);
+        check(::lseek(source, 0, SEEK_SET) == 0);
+    } catch (const Failure&) {
+        if (kept) kept->discard();
+        throw;
+    }
+    // From here on a failure leaves the copy: only it can make the file whole again.
     const auto half = static_cast<std::size_t>(size) / 2;
     if (const int code = FileCopy::copy(source, written.fd, half)) throw Failure{code};
     TestHooks::stopAt("write-in-place");
