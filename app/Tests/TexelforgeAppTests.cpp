@@ -136,14 +136,14 @@ TEST_F(AppTest, SaveWritesTheEditAndClearsTheMark) {
 }
 
 TEST_F(AppTest, ASaveOverAFileAnotherProgramReplacedAsksFirst) {
-    using Answer = Panels::ChangedFileAnswer;
+    using Choice = Panels::ChangedFileAnswer;
     struct Case {
-        Answer answer;
+        Choice answer;
         std::size_t onDiskAfter;
         bool modifiedAfter;
     };
-    for (const Case c : {Case{Answer::cancel, 20, true}, Case{Answer::saveAnyway, 2, false},
-                         Case{Answer::revert, 20, false}}) {
+    for (const Case c : {Case{Choice::cancel, 20, true}, Case{Choice::saveAnyway, 2, false},
+                         Case{Choice::revert, 20, false}}) {
         SCOPED_TRACE(static_cast<int>(c.answer));
         const auto file = temp / "textures.wad";
         test::writeWAD(file, test::textures(3));
