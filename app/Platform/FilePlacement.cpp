@@ -197,7 +197,9 @@ void writeInPlace(int source, const std::optional<std::filesystem::path>& staged
         if (kept) kept->discard();
         throw;
     }
-    // From here on a failure leaves the copy: only it can make the file whole again.
+    // From here on a failure leaves the copy: only it can make the file whole again. A copy left by an
+    // earlier failed write of the file is older than this one.
+    if (kept) InPlaceCopies::superseded(target, kept->entry());
     const auto half = static_cast<std::size_t>(size) / 2;
     if (const int code = FileCopy::copy(source, written.fd, half)) throw Failure{code};
     TestHooks::stopAt("write-in-place");
@@ -300,6 +302,7 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
     }
     // The rename itself reaches the disk with the folder.
     syncFolder(folder);
+    InPlaceCopies::superseded(target);
     return target;
 }
 

@@ -137,6 +137,17 @@ std::optional<Outcome> recoverEntry(const std::string& name) {
 
 } // namespace
 
+void superseded(const std::filesystem::path& target, const std::filesystem::path& keep) {
+    const auto folder = StateFolder::location();
+    for (const auto& name : StateFolder::entries(prefix)) {
+        const auto entry = folder / name;
+        if (entry == keep || !StateFolder::isOwn(name, prefix)) continue;
+        const auto bytes = StateFolder::readSmall(entry / recordName);
+        const auto record = bytes ? parsed(*bytes) : std::nullopt;
+        if (record && record->target == target) TreeRemoval::removePath(entry);
+    }
+}
+
 Kept::Kept(const std::filesystem::path& staged, const std::filesystem::path& target, const struct stat& current,
            const std::optional<std::string>& game) {
     std::filesystem::path entry;
@@ -151,7 +162,7 @@ Kept::Kept(const std::filesystem::path& staged, const std::filesystem::path& tar
         Record record{target, static_cast<std::uint64_t>(current.st_dev),
                       static_cast<std::uint64_t>(current.st_ino), game};
         // Written last: an entry with a record has a complete copy.
-        StateFolder::writeDurably(entry / recordName, written(record));
+        StateFolder::writeNew(entry / recordName, written(record));
     } catch (const FileError& error) {
         TreeRemoval::removePath(entry);
         fail(target, error.code() ? error.code().value() : EIO);

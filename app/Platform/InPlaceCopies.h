@@ -59,6 +59,10 @@ struct Outcome {
     QString message() const;
 };
 
+// This process writes the file at `target` anew, whole or from the copy at the entry `keep`: copies it
+// kept for the file earlier (a write in place that failed half way) would put an older save back, and go.
+void superseded(const std::filesystem::path& target, const std::filesystem::path& keep = {});
+
 // At the start of texelforge and texelforge-actions: finishes or keeps aside every entry whose program has
 // ended; entries without a record (the copy was not complete, so the file was never touched) just go.
 std::vector<Outcome> recover();
