@@ -30,13 +30,20 @@ int copy(int from, int to, std::size_t count) {
         const ssize_t n = ::read(from, buffer.data(), std::min(buffer.size(), remaining));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return n < 0 ? errno : EIO;
-        for (ssize_t written = 0; written < n;) {
-            const ssize_t w = ::write(to, buffer.data() + written, static_cast<std::size_t>(n - written));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return w < 0 ? errno : EIO;
-            written += w;
-        }
+        if (const int code = writeAll(to, buffer.data(), static_cast<std::size_t>(n))) return code;
         remaining -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int writeAll(int to, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(to, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "Platform/ImageLibraryMessages.h"
 
+#include "Platform/FileCopy.h"
+
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -35,14 +37,9 @@ State& state() {
     return shared;
 }
 
+// The error stream has nowhere to report its own failures.
 void writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
+    (void)FileCopy::writeAll(fd, data, size);
 }
 
 // One line without its newline, or a piece that ended the stream.

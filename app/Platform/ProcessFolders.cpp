@@ -43,17 +43,21 @@ std::optional<std::int32_t> processIdentifier(const std::string& name, const std
     return pid;
 }
 
-void removeFolders(const std::string& prefix, const std::function<bool(std::int32_t)>& test,
-                   const std::filesystem::path& temporaryFolder) {
-    const int base = UserTemporaryFolder::open(temporaryFolder);
-    if (base < 0) return;
+std::vector<std::string> namesIn(int folder) {
     std::vector<std::string> names;
-    if (DIR* listing = ::fdopendir(::dup(base))) {
+    if (DIR* listing = ::fdopendir(::dup(folder))) {
         while (const dirent* entry = ::readdir(listing))
             names.emplace_back(entry->d_name);
         ::closedir(listing);
     }
-    for (const auto& name : names) {
+    return names;
+}
+
+void removeFolders(const std::string& prefix, const std::function<bool(std::int32_t)>& test,
+                   const std::filesystem::path& temporaryFolder) {
+    const int base = UserTemporaryFolder::open(temporaryFolder);
+    if (base < 0) return;
+    for (const auto& name : namesIn(base)) {
         const auto pid = processIdentifier(name, prefix);
         if (pid && test(*pid)) TreeRemoval::removeEntry(base, name);
     }

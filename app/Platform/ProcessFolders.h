@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace texelforge {
 
@@ -17,6 +18,9 @@ namespace ProcessFolders {
 // A new name for a folder of this process: the prefix, the process identifier, "-" and a new UUID. Takes
 // this process's owner lock first.
 std::string newName(const std::string& prefix);
+
+// The names in the folder open as `folder` (its own entries "." and ".." too); none when it can't be listed.
+std::vector<std::string> namesIn(int folder);
 
 // The process identifier in a folder name of that prefix; none for any other name.
 std::optional<std::int32_t> processIdentifier(const std::string& folderName, const std::string& prefix);

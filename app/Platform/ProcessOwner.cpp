@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
@@ -93,14 +92,8 @@ bool hasEnded(std::int32_t pid) {
 void sweep() {
     const int base = UserTemporaryFolder::open();
     if (base < 0) return;
-    std::vector<std::string> names;
-    if (DIR* listing = ::fdopendir(::dup(base))) {
-        while (const dirent* entry = ::readdir(listing))
-            names.emplace_back(entry->d_name);
-        ::closedir(listing);
-    }
     const auto self = static_cast<std::int32_t>(::getpid());
-    for (const auto& name : names) {
+    for (const auto& name : ProcessFolders::namesIn(base)) {
         const auto pid = ProcessFolders::processIdentifier(name, lockPrefix);
         // A free lock whose identifier went to another process stays: it tells that process from the
         // owner of the places that still carry the identifier.
