@@ -68,7 +68,12 @@ ContactSheetWriter::WriteError::WriteError(fs::path path, std::error_code code)
 
 QString ContactSheetWriter::WriteError::errorDescription() const {
     const QString name = QFile::decodeName(QByteArray::fromStdString(path_.filename().string()));
-    return QCoreApplication::translate("ContactSheetWriter", "The file “%1” couldn’t be saved.").arg(name);
+    const QString text =
+        QCoreApplication::translate("ContactSheetWriter", "The file “%1” couldn’t be saved.").arg(name);
+    if (!code_) return text;
+    //: A file error's text, then the system's reason, e.g. No space left on device
+    return QCoreApplication::translate("ContactSheetWriter", "%1 (%2)")
+        .arg(text, QString::fromLocal8Bit(code_.message()));
 }
 
 ContactSheetWriter::ContactSheetWriter(SheetContent content_, ContactSheetOptions options_, QDateTime date_,

@@ -40,7 +40,7 @@ public:
         explicit WriteError(std::filesystem::path path, std::error_code code = {});
         const std::filesystem::path& path() const { return path_; }
         const std::error_code& code() const { return code_; }
-        // "The file “walls.pdf” couldn’t be saved."
+        // "The file “walls.pdf” couldn’t be saved. (No space left on device)", the reason when there is one
         QString errorDescription() const;
         const char* what() const noexcept override { return what_.c_str(); }
 
