@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
-#include <random>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,16 +91,6 @@ mode_t newFileMode() {
     return 0644;
 }
 
-std::string randomSuffix() {
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    auto bits = generator();
-    for (int i = 0; i < 12; ++i, bits >>= 4)
-        out += digits[bits & 15];
-    return out;
-}
-
 // The whole of `from`, from its current position on.
 void copyAll(int from, int to) {
     struct stat st {};
@@ -125,7 +114,7 @@ void syncAndClose(Descriptor& written) {
 int createTemporary(const std::filesystem::path& folder, const std::string& filename, Descriptor& written,
                     std::filesystem::path& temporary, StagingCleanup::Beside& record) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder / StagingCleanup::temporaryNameBeside(filename, randomSuffix());
+        temporary = folder / StagingCleanup::temporaryNameBeside(filename, StagingCleanup::randomSuffix());
         int code = injected(Step::create);
         if (code == 0) {
             record = StagingCleanup::Beside(temporary);
@@ -395,7 +384,7 @@ std::optional<std::filesystem::path> exchange(const std::filesystem::path& stage
                 std::string asideName = ".";
                 asideName += staged.filename().string();
                 asideName += ".old-";
-                asideName += randomSuffix();
+                asideName += StagingCleanup::randomSuffix();
                 const auto aside = staged.parent_path() / asideName;
                 before(Step::rename);
                 check(::rename(destination.c_str(), aside.c_str()) == 0);

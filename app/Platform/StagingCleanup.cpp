@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <optional>
+#include <random>
+#include <string_view>
 #include <unistd.h>
 #include <utility>
 
@@ -13,7 +15,19 @@ namespace texelforge::StagingCleanup {
 
 namespace {
 
-constexpr const char* besideMark = ".texelforge-";
+constexpr std::string_view mark = ".texelforge-";
+
+// Whether `name` is the name of a temporary file of the process `pid`: hidden, and after the last mark
+// "<pid>-…" (beside a user's file) or "<what>-<pid>-…" (a file-manager program's).
+bool isTemporaryName(const std::string& name, std::int32_t pid) {
+    const auto at = name.rfind(mark);
+    if (name.size() < 2 || name.front() != '.' || at == std::string::npos) return false;
+    const std::string_view rest = std::string_view(name).substr(at + mark.size());
+    const std::string owner = std::to_string(pid) + "-";
+    if (rest.starts_with(owner)) return true;
+    const auto dash = rest.find('-');
+    return dash != std::string_view::npos && rest.substr(dash + 1).starts_with(owner);
+}
 
 // Removes the file a placing record names, when its name is that of a temporary file of the record's
 // owner, then the record.
@@ -22,10 +36,7 @@ void removePlacing(const std::string& recordName) {
     const auto pid = ProcessFolders::processIdentifier(recordName, placingPrefix);
     if (const auto named = StateFolder::readSmall(record); named && pid) {
         const std::filesystem::path file(*named);
-        const std::string expected = besideMark + std::to_string(*pid) + "-";
-        const auto name = file.filename().string();
-        if (file.is_absolute() && name.size() > 1 && name.front() == '.' && name.find(expected) != std::string::npos)
-            ::unlink(file.c_str());
+        if (file.is_absolute() && isTemporaryName(file.filename().string(), *pid)) ::unlink(file.c_str());
     }
     ::unlink(record.c_str());
 }
@@ -44,11 +55,11 @@ const std::vector<std::string>& folderPrefixes() {
     return prefixes;
 }
 
-Beside::Beside(const std::filesystem::path& temporary) {
+Beside::Beside(const std::filesystem::path& temporary, bool flushed) {
     try {
         const auto folder = StateFolder::ensure();
         auto record = folder / StateFolder::newEntryName(placingPrefix);
-        StateFolder::writeDurably(record, std::filesystem::absolute(temporary).string());
+        StateFolder::writeNew(record, std::filesystem::absolute(temporary).string(), flushed);
         record_ = std::move(record);
     } catch (...) {
         // Unrecorded: only a crash would then leave the file behind.
@@ -69,8 +80,22 @@ Beside& Beside::operator=(Beside&& other) noexcept {
     return *this;
 }
 
+std::string randomSuffix() {
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    auto bits = generator();
+    for (int i = 0; i < 12; ++i, bits >>= 4)
+        out += digits[bits & 15];
+    return out;
+}
+
 std::string temporaryNameBeside(const std::string& filename, const std::string& random) {
-    return "." + filename + besideMark + std::to_string(::getpid()) + "-" + random;
+    return "." + filename + std::string(mark) + std::to_string(::getpid()) + "-" + random;
+}
+
+std::string temporaryName(const std::string& what, const std::string& random) {
+    return std::string(mark) + what + "-" + std::to_string(::getpid()) + "-" + random;
 }
 
 void atStart(const std::filesystem::path& temporaryFolder) {

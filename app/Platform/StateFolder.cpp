@@ -1,5 +1,6 @@
 #include "Platform/StateFolder.h"
 
+#include "Platform/FileCopy.h"
 #include "Platform/FileError.h"
 #include "Platform/ProcessFolders.h"
 #include "Platform/ProcessOwner.h"
@@ -48,11 +49,15 @@ std::filesystem::path location() {
     const char* state = std::getenv("XDG_STATE_HOME");
     if (state && *state == '/') return std::filesystem::path(state) / "texelforge";
     const char* home = std::getenv("HOME");
-    return std::filesystem::path(home && *home ? home : "/") / ".local" / "state" / "texelforge";
+    // Without a home there is no user's folder to keep anything in (not the root folder's ".local").
+    if (!home || *home != '/') return {};
+    return std::filesystem::path(home) / ".local" / "state" / "texelforge";
 }
 
 std::filesystem::path ensure() {
     const auto folder = location();
+    if (folder.empty())
+        throw FileError(FileError::Kind::write, "texelforge", std::make_error_code(std::errc::no_such_file_or_directory));
     std::error_code error;
     std::filesystem::create_directories(folder.parent_path(), error);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
@@ -83,7 +88,9 @@ bool isOwn(const std::string& name, const std::string& prefix) {
 
 std::vector<std::string> entries(const std::string& prefix) {
     std::vector<std::string> names;
-    DIR* listing = ::opendir(location().c_str());
+    const auto folder = location();
+    if (folder.empty()) return names;
+    DIR* listing = ::opendir(folder.c_str());
     if (!listing) return names;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string name = entry->d_name;
@@ -93,27 +100,17 @@ std::vector<std::string> entries(const std::string& prefix) {
     return names;
 }
 
-void writeDurably(const std::filesystem::path& path, const std::string& bytes) {
+void writeNew(const std::filesystem::path& path, const std::string& bytes, bool flushed) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) throw FileError(FileError::Kind::write, path, {errno, std::generic_category()});
-    std::size_t done = 0;
-    int error = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : EIO;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (!error && ::fsync(fd) != 0) error = errno;
+    int error = FileCopy::writeAll(fd, bytes.data(), bytes.size());
+    if (!error && flushed && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && !error) error = errno;
     if (error) {
         ::unlink(path.c_str());
         throw FileError(FileError::Kind::write, path, {error, std::generic_category()});
     }
-    syncFolder(path.parent_path());
+    if (flushed) syncFolder(path.parent_path());
 }
 
 std::optional<std::string> readSmall(const std::filesystem::path& path) {

@@ -16,9 +16,9 @@ namespace texelforge {
 
 namespace StateFolder {
 
-// Where the folder is, without touching it.
+// Where the folder is, without touching it; empty when neither XDG_STATE_HOME nor HOME is set.
 std::filesystem::path location();
-// Creates the folder when missing. Throws FileError (Kind::write).
+// Creates the folder when missing. Throws FileError (Kind::write), also when there is no location.
 std::filesystem::path ensure();
 
 // A new entry name of this process; takes its owner lock first.
@@ -32,9 +32,9 @@ bool isOwn(const std::string& name, const std::string& prefix);
 // The names in the folder with that prefix; none when it can't be listed.
 std::vector<std::string> entries(const std::string& prefix);
 
-// Writes the bytes to a new file at `path` (not there before), flushed to disk with its folder. Throws
-// FileError (Kind::write).
-void writeDurably(const std::filesystem::path& path, const std::string& bytes);
+// Writes the bytes to a new file at `path` (not there before); `flushed`, to disk with its folder before
+// this returns. Throws FileError (Kind::write).
+void writeNew(const std::filesystem::path& path, const std::string& bytes, bool flushed = true);
 // The whole of a small file; none when it can't be read.
 std::optional<std::string> readSmall(const std::filesystem::path& path);
 
