@@ -170,19 +170,15 @@ void writeInPlace(int source, const std::optional<std::filesystem::path>& staged
     std::optional<InPlaceCopies::Kept> kept;
     if (staged) kept.emplace(*staged, target, current, tag);
 
-    before(Step::reserve);
-    if (size > current.st_size && ::fallocate(written.fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS) {
-        const int code = errno;
-        // Nothing of the file changed: no copy is needed.
-        if (kept) kept->discard();
-        throw Failure{code};
-    }
-
     try {
+        before(Step::reserve);
+        if (size > current.st_size && ::fallocate(written.fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
+            errno != EOPNOTSUPP && errno != ENOSYS)
+            throw Failure{errno};
         before(Step::overwrite);
         check(::lseek(source, 0, SEEK_SET) == 0);
     } catch (const Failure&) {
+        // Nothing of the file changed: no copy is needed.
         if (kept) kept->discard();
         throw;
     }

@@ -62,26 +62,19 @@ std::optional<Record> parsed(const std::string& bytes) {
     throw FileError(FileError::Kind::write, target, {code, std::generic_category()});
 }
 
-// A copy flushed to disk: a second name for the staged file where both are on one file system, else its
-// bytes.
+// A copy of the staged file's bytes, flushed to disk. Never a second name for it: whoever rewrites the staged
+// file would change the copy too.
 void copyFile(const std::filesystem::path& staged, const std::filesystem::path& copy,
               const std::filesystem::path& target) {
-    if (::link(staged.c_str(), copy.c_str()) != 0) {
-        const int from = ::open(staged.c_str(), O_RDONLY | O_CLOEXEC);
-        if (from < 0) fail(target, errno);
-        const int to = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        struct stat st {};
-        int code = to < 0 ? errno : ::fstat(from, &st) != 0 ? errno : 0;
-        if (!code) code = FileCopy::copy(from, to, static_cast<std::size_t>(st.st_size));
-        if (!code && ::fsync(to) != 0) code = errno;
-        ::close(from);
-        if (to >= 0 && ::close(to) != 0 && !code) code = errno;
-        if (code) fail(target, code);
-        return;
-    }
-    const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
-    const int code = fd < 0 ? errno : ::fsync(fd) != 0 ? errno : 0;
-    if (fd >= 0) ::close(fd);
+    const int from = ::open(staged.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) fail(target, errno);
+    const int to = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    struct stat st {};
+    int code = to < 0 ? errno : ::fstat(from, &st) != 0 ? errno : 0;
+    if (!code) code = FileCopy::copy(from, to, static_cast<std::size_t>(st.st_size));
+    if (!code && ::fsync(to) != 0) code = errno;
+    ::close(from);
+    if (to >= 0 && ::close(to) != 0 && !code) code = errno;
     if (code) fail(target, code);
 }
 

@@ -23,8 +23,7 @@ inline constexpr const char* prefix = "Texelforge-in-place-";
 
 class Kept {
 public:
-    // Copies the staged file (a hard link where it can) and records `target`, whose file is `current`, all
-    // flushed to disk. Throws FileError (Kind::write, the target) when the copy can't be kept.
+    // Copies the staged file and records `target`, whose file is `current`, all flushed to disk. Throws FileError (Kind::write, the target) when the copy can't be kept.
     Kept(const std::filesystem::path& staged, const std::filesystem::path& target, const struct stat& current,
          const std::optional<std::string>& game);
     // Without discard(), the entry stays for the next start.
