@@ -82,6 +82,8 @@ struct ActionsProcessTests : ::testing::Test {
         process->start(QStringLiteral(TEXELFORGE_ACTIONS), arguments);
         if (!process->waitForStarted(10000)) return nullptr;
         process->closeWriteChannel();
+        // Waiting for output waits for the channel read: the line comes on the error stream.
+        process->setReadChannel(QProcess::StandardError);
         QByteArray err;
         while (!err.contains("texelforge-test: stopped at ")) {
             if (!process->waitForReadyRead(60000)) {
