@@ -3,6 +3,7 @@
 #include "Platform/ProcessFolders.h"
 #include "Platform/ProcessOwner.h"
 #include "Platform/StateFolder.h"
+#include "Platform/TreeRemoval.h"
 
 #include <functional>
 #include <optional>
@@ -17,8 +18,8 @@ namespace {
 
 constexpr std::string_view mark = ".texelforge-";
 
-// Whether `name` is the name of a temporary file of the process `pid`: hidden, and after the last mark
-// "<pid>-…" (beside a user's file) or "<what>-<pid>-…" (a file-manager program's).
+// Whether `name` is the name of a temporary file or folder of the process `pid`: hidden, and after the last
+// mark "<pid>-…" (beside a user's file) or "<what>-<pid>-…".
 bool isTemporaryName(const std::string& name, std::int32_t pid) {
     const auto at = name.rfind(mark);
     if (name.size() < 2 || name.front() != '.' || at == std::string::npos) return false;
@@ -36,7 +37,7 @@ void removePlacing(const std::string& recordName) {
     const auto pid = ProcessFolders::processIdentifier(recordName, placingPrefix);
     if (const auto named = StateFolder::readSmall(record); named && pid) {
         const std::filesystem::path file(*named);
-        if (file.is_absolute() && isTemporaryName(file.filename().string(), *pid)) ::unlink(file.c_str());
+        if (file.is_absolute() && isTemporaryName(file.filename().string(), *pid)) TreeRemoval::removePath(file);
     }
     ::unlink(record.c_str());
 }

@@ -2,11 +2,11 @@
 // The staging places of the four programs, and their removal. A place in the user's temporary folder is a
 // folder named "<prefix><pid>-<UUID>" (ProcessFolders); a temporary file beside a user's file, which a
 // save renames over it, is named ".<name>.texelforge-<pid>-<random>" (".texelforge-<what>-<pid>-<random>"
-// beside a file-manager program's output) and recorded in the state folder
-// (StateFolder, "Texelforge-placing-…", holding its path) from before it is made until it is gone. Each
-// program's start removes the places of processes that have ended (ProcessOwner); a command-line program
-// removes its own when it is stopped by a signal. The copies kept for an interrupted write in place are
-// not staging places (InPlaceCopies). Throws nothing.
+// beside a file-manager program's output, and for a contact sheet's staging folder) and recorded in the
+// state folder (StateFolder, "Texelforge-placing-…", holding its path) from before it is made until it is
+// gone. Each program's start removes the places of processes that have ended (ProcessOwner); a
+// command-line program removes its own when it is stopped by a signal. The copies kept for an interrupted
+// write in place are not staging places (InPlaceCopies). Throws nothing.
 
 #include <filesystem>
 #include <string>
@@ -21,7 +21,7 @@ namespace StagingCleanup {
 const std::vector<std::string>& folderPrefixes();
 inline constexpr const char* placingPrefix = "Texelforge-placing-";
 
-// The record of a temporary file beside a user's file, for as long as this lives; `flushed`, on disk before
+// The record of a temporary file (or folder) beside a user's file, for as long as this lives; `flushed`, on disk before
 // the file is made (a file that is itself flushed needs it: a crash keeps it). Best effort: where the state
 // folder can't be written, the file just goes unrecorded.
 class Beside {

@@ -1,5 +1,6 @@
 #include "Platform/ProcessOwner.h"
 #include "Platform/StagingCleanup.h"
+#include "Platform/StateFolder.h"
 #include "Platform/UserTemporaryFolder.h"
 #include "TestSupport.h"
 
@@ -64,4 +65,34 @@ TEST(StagingCleanupTests, AnIdentifierThatWentToAnotherProcessIsToldByItsFreeLoc
     EXPECT_TRUE(fs::exists(lock));
     ::close(fd);
     fs::remove(lock);
+}
+
+TEST(StagingCleanupTests, WhatADeadOwnersRecordsNameIsRemovedIfItBearsTheOwnersName) {
+    TempFolder temp, beside;
+    // A record of a process of an earlier boot: its owner has ended, whatever its identifier.
+    const std::string dead = "2147483646";
+    const auto record = [&](const std::string& name, const fs::path& path) {
+        test::writeFile(StateFolder::ensure() / (StagingCleanup::placingPrefix + dead + "-zzzzzzzz-" + name),
+                        path.string());
+    };
+    const auto sheet = beside / (".texelforge-contactsheet-" + dead + "-0123456789ab");
+    const auto wad = beside / (".a.wad.texelforge-" + dead + "-0123456789ab");
+    const auto other = beside / (".texelforge-contactsheet-12345-0123456789ab");
+    const auto user = beside / "a.wad";
+    for (const auto& folder : {sheet, other})
+        fs::create_directories(folder / "pages");
+    for (const auto& file : {wad, user})
+        test::writeFile(file, std::string("WAD2"));
+    record("A", sheet);
+    record("B", wad);
+    // Records that name what is not the dead owner's temporary file: never removed on their word.
+    record("C", other);
+    record("D", user);
+
+    StagingCleanup::atStart(temp.path());
+    EXPECT_FALSE(fs::exists(sheet));
+    EXPECT_FALSE(fs::exists(wad));
+    EXPECT_TRUE(fs::exists(other / "pages"));
+    EXPECT_TRUE(fs::exists(user));
+    EXPECT_TRUE(StateFolder::entries(StagingCleanup::placingPrefix).empty());
 }

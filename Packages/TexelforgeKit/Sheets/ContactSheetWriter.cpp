@@ -38,7 +38,11 @@ void writeData(const fs::path& path, const QByteArray& data) {
 // The staging folder; removed with everything still in it when the write ends.
 class StagingFolder {
 public:
-    explicit StagingFolder(const fs::path& destination) {
+    StagingFolder(const fs::path& destination, const ContactSheetWriter::Staging& stage) {
+        if (stage) {
+            path_ = stage(destination);
+            return;
+        }
         const fs::path folder = destination.has_parent_path() ? destination.parent_path() : fs::path(".");
         std::string pattern = (folder / ".texelforge-contact-sheet-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
@@ -96,9 +100,9 @@ std::vector<fs::path> ContactSheetWriter::outputs(const fs::path& url) const {
 }
 
 std::vector<fs::path> ContactSheetWriter::write(const fs::path& url, const Progress& progress,
-                                                const Placement& place) const {
+                                                const Placement& place, const Staging& stage) const {
     const std::vector<fs::path> destinations = outputs(url);
-    const StagingFolder staging(url);
+    const StagingFolder staging(url, stage);
     std::vector<fs::path> staged;
     for (const auto& destination : destinations)
         staged.push_back(staging.path() / destination.filename());
