@@ -2,6 +2,11 @@
 // ShortcutCommandLine::run(), on a QCoreApplication: no display needed.
 
 #include "CountedTexts.h"
+#include "Platform/ImageLibraryMessages.h"
+#include "Platform/InPlaceCopies.h"
+#include "Platform/InterruptCleanup.h"
+#include "Platform/StagingCleanup.h"
+#include "Platform/UserTemporaryFolder.h"
 #include "Shortcuts/ShortcutCommandLine.h"
 #include "Support/AppSettings.h"
 
@@ -13,6 +18,9 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+    // Before any thread: Ctrl+C or a kill takes this run's staging copies with it.
+    const auto temporaryFolder = texelforge::UserTemporaryFolder::systemTemporaryFolder();
+    texelforge::InterruptCleanup::install(temporaryFolder);
     QCoreApplication application(argc, argv);
     // The same settings as the application: the import defaults and the games remembered per file.
     QCoreApplication::setOrganizationName(QStringLiteral("texelforge"));
@@ -20,6 +28,8 @@ int main(int argc, char** argv) {
     texelforge::CountedTexts::install();
     // The error stream carries the actions' own texts only, not the document log.
     QLoggingCategory::setFilterRules(QStringLiteral("org.texelforge.*=false"));
+    // Nor what the picture libraries print of a damaged picture: the refusal of that picture says it.
+    texelforge::ImageLibraryMessages::enable();
 
     QFile in;
     QFile out;
@@ -27,6 +37,12 @@ int main(int argc, char** argv) {
     (void)in.open(stdin, QIODevice::ReadOnly);
     (void)out.open(stdout, QIODevice::WriteOnly);
     (void)err.open(stderr, QIODevice::WriteOnly);
+
+    // What runs that ended before their time left: staging copies go, interrupted saves are finished.
+    texelforge::StagingCleanup::atStart(temporaryFolder);
+    for (const auto& outcome : texelforge::InPlaceCopies::recover())
+        err.write((QStringLiteral("texelforge-actions: ") + outcome.message() + QLatin1Char('\n')).toUtf8());
+
     texelforge::ShortcutCommandLine::Environment environment;
     environment.input = &in;
     environment.outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;

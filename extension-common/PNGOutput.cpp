@@ -31,9 +31,9 @@ std::optional<QByteArray> encoded(const QImage& image) {
 } // namespace
 
 PNGOutput::PNGOutput(const std::filesystem::path& input, std::filesystem::path destination,
-                     std::string temporaryPrefix, Messages& messages,
+                     std::string purpose, Messages& messages,
                      const std::optional<CommandLine::Deadline>& deadline)
-    : input_(input.string()), messages_(messages), file_(std::move(destination), std::move(temporaryPrefix)) {
+    : input_(input.string()), messages_(messages), file_(std::move(destination), std::move(purpose)) {
     if (!deadline) return;
     watchdog_ = std::make_unique<Watchdog>(deadline->limit, [this, deadline = *deadline] {
         // A PNG already in place is a success about to be reported.

@@ -1,9 +1,9 @@
 #pragma once
-// The PNG a command draws of one input file: staged beside its destination under the caller's temporary
-// prefix (StagedFile) and put in place whole. With a deadline, a watchdog gives the request up when it
-// passes, unless the PNG is already in place: the temporary file goes, the line "INPUT: gave up after …" is
-// written, then the deadline's `expired` runs on the watchdog's thread. Main thread but for the deadline;
-// throws only what starting the watchdog's thread throws.
+// The PNG a command draws of one input file: staged beside its destination in a temporary file named for
+// the caller's purpose (StagedFile) and put in place whole. With a deadline, a watchdog gives the request
+// up when it passes, unless the PNG is already in place: the temporary file goes, the line "INPUT: gave
+// up after …" is written, then the deadline's `expired` runs on the watchdog's thread. Main thread but for
+// the deadline; throws only what starting the watchdog's thread throws.
 
 #include "CommandLine.h"
 #include "StagedFile.h"
@@ -26,7 +26,7 @@ class PNGOutput {
 public:
     // The deadline starts now. `messages` must outlive the output.
     PNGOutput(const std::filesystem::path& input, std::filesystem::path destination,
-              std::string temporaryPrefix, Messages& messages,
+              std::string purpose, Messages& messages,
               const std::optional<CommandLine::Deadline>& deadline);
     PNGOutput(const PNGOutput&) = delete;
     PNGOutput& operator=(const PNGOutput&) = delete;

@@ -1,5 +1,8 @@
 #include "StagedFile.h"
 
+#include "Platform/FileCopy.h"
+#include "Platform/TestHooks.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -24,8 +27,8 @@ mode_t newFileMode() {
 
 } // namespace
 
-StagedFile::StagedFile(std::filesystem::path destination, std::string temporaryPrefix)
-    : destination_(std::move(destination)), temporaryPrefix_(std::move(temporaryPrefix)) {}
+StagedFile::StagedFile(std::filesystem::path destination, std::string purpose)
+    : destination_(std::move(destination)), purpose_(std::move(purpose)) {}
 
 StagedFile::~StagedFile() {
     std::lock_guard lock(lock_);
@@ -40,6 +43,7 @@ std::optional<std::filesystem::path> StagedFile::temporaryPath() const {
 void StagedFile::removeTemporary() {
     if (temporary_) ::unlink(temporary_->c_str());
     temporary_.reset();
+    record_ = {};
 }
 
 bool StagedFile::abandon() {
@@ -59,25 +63,25 @@ void StagedFile::put(std::span<const std::uint8_t> bytes) {
         used_ = true;
         const auto folder =
             destination_.has_parent_path() ? destination_.parent_path() : std::filesystem::path(".");
-        // Not named after the destination, so that a long destination name cannot make it too long.
-        std::string name = (folder / (temporaryPrefix_ + "XXXXXX")).string();
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0) fail("cannot create a temporary file", destination_, errno);
-        temporary_ = name;
+        // Not named after the destination, so that a long destination name cannot make it too long. Recorded
+        // before it exists; a small file that is not flushed needs no record that is.
+        int error = EEXIST;
+        for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+            auto name = folder / StagingCleanup::temporaryName(purpose_, StagingCleanup::randomSuffix());
+            record_ = StagingCleanup::Beside(name, false);
+            fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            error = fd < 0 ? errno : 0;
+            if (fd >= 0) temporary_ = std::move(name);
+        }
+        if (fd < 0) {
+            record_ = {};
+            fail("cannot create a temporary file", destination_, error);
+        }
     }
+    TestHooks::stopAt("staged-png");
 
     // Written outside the lock: an abandon meanwhile unlinks the file, and these bytes go nowhere.
-    int error = 0;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : EIO;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    int error = FileCopy::writeAll(fd, bytes.data(), bytes.size());
     if (!error && ::fchmod(fd, newFileMode()) != 0) error = errno;
     if (::close(fd) != 0 && !error) error = errno;
 
@@ -93,6 +97,7 @@ void StagedFile::put(std::span<const std::uint8_t> bytes) {
         fail("cannot put the file in place", destination_, renameError);
     }
     temporary_.reset();
+    record_ = {};
     placed_ = true;
 }
 

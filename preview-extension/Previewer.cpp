@@ -29,7 +29,7 @@ constexpr const char* usage = "usage: texelforge-preview [--dark] FILE\n"
                               "[--dark] FILE\n";
 
 // Says which program left a temporary file behind, should the process be killed while it writes.
-constexpr const char* temporaryPrefix = ".texelforge-preview-";
+constexpr const char* temporaryPurpose = "preview";
 
 // Waiting for the tiles in view ends after this many rounds even if drawing keeps finding tiles to load.
 constexpr int mostRounds = 8;
@@ -174,7 +174,7 @@ int showWindow(const Arguments& arguments, Messages& messages) {
 }
 
 int writePNG(const Arguments& arguments, Messages& messages, const std::optional<Deadline>& deadline) {
-    PNGOutput output(arguments.file, *arguments.png, temporaryPrefix, messages, deadline);
+    PNGOutput output(arguments.file, *arguments.png, temporaryPurpose, messages, deadline);
     PreviewViewController preview;
     // Drawn, never shown, whatever the platform.
     preview.setAttribute(Qt::WA_DontShowOnScreen);

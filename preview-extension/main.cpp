@@ -2,12 +2,21 @@
 
 #include "Previewer.h"
 
+#include "Platform/InterruptCleanup.h"
+#include "Platform/StagingCleanup.h"
+#include "Platform/UserTemporaryFolder.h"
+
 #include <chrono>
 #include <iostream>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
     using namespace texelforge;
+    // Before any thread: a file manager that stops it takes its staged PNG with it.
+    const auto temporaryFolder = UserTemporaryFolder::systemTemporaryFolder();
+    InterruptCleanup::install(temporaryFolder);
+    // What programs that ended before their time left behind: every program's start looks.
+    StagingCleanup::atStart(temporaryFolder);
     // A file manager's preview pane waits for the PNG: it must never hold one up.
     const Previewer::Deadline deadline{std::chrono::seconds(20), [] {
                                            std::cerr.flush();

@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* usage = "usage: texelforge-thumbnailer -s SIZE INPUT OUTPUT\n";
 // Says which program left a temporary file behind, should the process be killed while it writes.
-constexpr const char* temporaryPrefix = ".texelforge-thumbnail-";
+constexpr const char* temporaryPurpose = "thumbnail";
 
 struct Arguments {
     int size = 0;
@@ -89,7 +89,7 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     const auto parsed = parse(arguments, problem);
     if (!parsed) return CommandLine::answerUsage(problem, usage, out, messages);
 
-    PNGOutput output(parsed->input, parsed->output, temporaryPrefix, messages, deadline);
+    PNGOutput output(parsed->input, parsed->output, temporaryPurpose, messages, deadline);
     std::optional<ThumbnailProvider::Reply> reply;
     std::exception_ptr error;
     ThumbnailProvider().provideThumbnail(

@@ -1,6 +1,7 @@
 // texelforge-actions as a user or a script runs it: a process of its own without a display, with its own
 // settings, temporary and runtime folders.
 
+#include "ActionsFixtures.h"
 #include "ImportFixtures.h"
 #include "SharedData.h"
 #include "TestSupport.h"
@@ -17,68 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sys/stat.h>
 
 using namespace texelforge;
+using texelforge::test::ActionsProcessTests;
 namespace fs = std::filesystem;
-
-namespace {
-
-struct Outcome {
-    int code = -1;
-    QByteArray out;
-    QString err;
-
-    QJsonValue json() const {
-        const auto document = QJsonDocument::fromJson(out);
-        return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-    }
-};
-
-struct ActionsProcessTests : ::testing::Test {
-    test::TempFolder temp;
-    fs::path config = temp / "config";
-    fs::path tmp = temp / "tmp";
-    fs::path runtime = temp / "runtime";
-
-    void SetUp() override {
-        for (const auto& folder : {config, tmp, runtime})
-            fs::create_directories(folder);
-        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    }
-
-    Outcome run(QStringList arguments, const QByteArray& input = {}) {
-        QProcess process;
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("DISPLAY"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config.string()));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
-        environment.insert(QStringLiteral("TMPDIR"), QString::fromStdString(tmp.string()));
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(QString::fromStdString(temp.path().string()));
-        process.start(QStringLiteral(TEXELFORGE_ACTIONS), arguments);
-        EXPECT_TRUE(process.waitForStarted(10000));
-        process.write(input);
-        process.closeWriteChannel();
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitCode(), process.readAllStandardOutput(),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
-
-    static QString shared(const std::string& file) {
-        return QString::fromStdString(radidu::testing::sharedData(file).string());
-    }
-    QString path(const std::string& name) const { return QString::fromStdString((temp / name).string()); }
-
-    // Nothing spooled is left behind.
-    void expectNoSpool() {
-        for (const auto& entry : fs::recursive_directory_iterator(tmp))
-            EXPECT_FALSE(entry.path().filename().string().starts_with("TexelforgeShortcuts-"))
-                << entry.path();
-    }
-};
-
-} // namespace
 
 TEST_F(ActionsProcessTests, RealWADsAreListedExportedAndRefused) {
     SKIP_WITHOUT_SHARED_DATA("wad2");
@@ -293,4 +237,43 @@ TEST_F(ActionsProcessTests, NamesWithQuotesBackslashesAndControlCharactersAreVal
                                                              "f"));
     // Latin-1 in the file, UTF-8 in the JSON.
     EXPECT_EQ(textures[3]["name"].toString(), QString::fromUtf8("+0\xc3\xa9t\xc3\xa9"));
+}
+
+TEST_F(ActionsProcessTests, PicturesLeftOutAreNamedWithWhyAndNoLibraryTalksPastUs) {
+    test::writeWAD(temp / "a.wad", test::textures(2, "wad2", "quake"));
+    test::writePicture(temp / "images" / "stone.png");
+    const auto png = test::encoded(test::picture(16, 16));
+    test::writeFile(temp / "images" / "broken.png", png.left(png.size() / 2).toStdString());
+    const QString refused = "“broken.png” was left out: it can’t be read as a picture (libpng error:";
+
+    const auto added = run({"add", path("a.wad"), path("images")});
+    EXPECT_EQ(added.code, 0) << added.err.toStdString();
+    EXPECT_EQ(added.out, path("a.wad").toUtf8() + "\n");
+    EXPECT_TRUE(added.err.startsWith(refused)) << added.err.toStdString();
+    EXPECT_FALSE(added.err.contains("\nlibpng") || added.err.startsWith("libpng")) << added.err.toStdString();
+    EXPECT_EQ(added.err.count('\n'), 1) << added.err.toStdString();
+
+    const auto made = run({"make", path("images"), "--output", path("made.wad")});
+    EXPECT_EQ(made.code, 0) << made.err.toStdString();
+    EXPECT_TRUE(made.err.startsWith(refused)) << made.err.toStdString();
+    EXPECT_EQ(made.err.count('\n'), 1) << made.err.toStdString();
+    expectNoSpool();
+}
+
+TEST_F(ActionsProcessTests, AWADThatIsNoFileSaysWhatItIs) {
+    fs::create_directory(temp / "folder.wad");
+    ASSERT_EQ(::mkfifo((temp / "pipe.wad").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        QString err;
+    };
+    for (const Case& c :
+         {Case{"folder.wad", "“folder.wad” can't be read: The file “folder.wad” couldn’t be opened because it is a "
+                             "folder.\n"},
+          Case{"pipe.wad", "“pipe.wad” can't be read: The file “pipe.wad” couldn’t be opened because it isn’t a "
+                           "regular file.\n"}}) {
+        const auto result = run({"check", path(c.name)});
+        EXPECT_EQ(result.code, 3) << c.name;
+        EXPECT_EQ(result.err, c.err) << c.name;
+    }
 }

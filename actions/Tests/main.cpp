@@ -2,6 +2,7 @@
 // that the socket answers from live here too), with the settings in a temporary folder.
 
 #include <QApplication>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
         QSettings::setPath(format, QSettings::UserScope, settingsFolder.path());
         QSettings::setPath(format, QSettings::SystemScope, settingsFolder.path());
     }
+    // Copies of interrupted saves and records of staging files: the tests' own too.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(settingsFolder.path() + QStringLiteral("/state")));
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName("texelforge");
     QCoreApplication::setApplicationName("Texelforge");

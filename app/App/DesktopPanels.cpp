@@ -124,6 +124,30 @@ void DesktopPanels::askToSaveChanges(QWidget& window, const QString& documentNam
     box->open();
 }
 
+void DesktopPanels::askAboutChangedFile(QWidget& window, const QString& documentName,
+                                        std::function<void(ChangedFileAnswer)> done) {
+    QMessageBox* box =
+        makeAlert(&window, QMessageBox::Warning,
+                  //: Alert before saving over a file that another program changed
+                  tr("“%1” was changed by another application.").arg(documentName),
+                  tr("Saving replaces what the other application wrote with this window’s version."));
+    //: Button of the changed-file alert
+    QPushButton* save = box->addButton(tr("Save Anyway"), QMessageBox::DestructiveRole);
+    //: Button of the changed-file alert
+    QPushButton* revert = box->addButton(tr("Revert to the File on Disk"), QMessageBox::ActionRole);
+    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+    // Nothing is lost by a Return pressed without reading.
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    QObject::connect(box, &QDialog::finished, box, [box, save, revert, done = std::move(done)] {
+        const QAbstractButton* clicked = box->clickedButton();
+        done(clicked == save     ? ChangedFileAnswer::saveAnyway
+             : clicked == revert ? ChangedFileAnswer::revert
+                                 : ChangedFileAnswer::cancel);
+    });
+    box->open();
+}
+
 void DesktopPanels::askToRevert(QWidget& window, const QString& documentName,
                                 std::function<void(bool)> done) {
     QMessageBox* box =

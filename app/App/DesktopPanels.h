@@ -19,6 +19,8 @@ public:
                         std::function<void(std::optional<std::filesystem::path>)> done) override;
     void askToSaveChanges(QWidget& window, const QString& documentName,
                           std::function<void(UnsavedChangesAnswer)> done) override;
+    void askAboutChangedFile(QWidget& window, const QString& documentName,
+                             std::function<void(ChangedFileAnswer)> done) override;
     void askToRevert(QWidget& window, const QString& documentName, std::function<void(bool)> done) override;
     void showError(QWidget* parent, const QString& text, const QString& informativeText) override;
 

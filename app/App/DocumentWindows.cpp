@@ -7,6 +7,7 @@
 #include "Document/DocumentModel.h"
 #include "Document/RecentDocuments.h"
 #include "Platform/FileError.h"
+#include "Platform/FileStamp.h"
 #include "Platform/Text.h"
 #include "Support/WorkQueues.h"
 #include "Views/MainWindow.h"
@@ -26,22 +27,19 @@ struct ErrorTexts {
     QString informativeText;
 };
 
-QString systemReason(const std::error_code& code) {
-    return code ? QString::fromLocal8Bit(code.message()) : QString();
-}
-
 ErrorTexts describe(std::exception_ptr failure, const std::filesystem::path& file, FileError::Kind kind) {
     try {
         std::rethrow_exception(failure);
     } catch (const DocumentError& error) {
         return {error.errorDescription(), error.recoverySuggestion().value_or(QString())};
     } catch (const FileError& error) {
-        return {error.errorDescription(), systemReason(error.code())};
+        // The system's reason is part of the description.
+        return {error.errorDescription(), QString()};
     } catch (const std::filesystem::filesystem_error& error) {
-        return {FileError(kind, file, error.code()).errorDescription(), systemReason(error.code())};
+        return {FileError(kind, file, error.code()).errorDescription(), QString()};
     } catch (const std::bad_alloc&) {
-        const auto code = std::make_error_code(std::errc::not_enough_memory);
-        return {FileError(kind, file, code).errorDescription(), systemReason(code)};
+        return {FileError(kind, file, std::make_error_code(std::errc::not_enough_memory)).errorDescription(),
+                QString()};
     } catch (...) {
         return {FileError(kind, file).errorDescription(), QString()};
     }
@@ -272,7 +270,38 @@ void DocumentWindows::showOpenPanel(QWidget* parent) {
 
 void DocumentWindows::save(MainWindow& window, Done done) {
     if (!window.fileURL()) return saveAs(window, std::move(done));
-    saveTo(window, *window.fileURL(), std::move(done));
+    const auto file = *window.fileURL();
+    if (!changedOnDisk(window)) return saveTo(window, file, std::move(done));
+    const QPointer<DocumentWindows> guard(this);
+    const QPointer<MainWindow> target(&window);
+    panels_.askAboutChangedFile(
+        window, window.displayName(), [guard, target, file, done = std::move(done)](Panels::ChangedFileAnswer answer) {
+            if (!guard || !target) {
+                if (done) done(false);
+                return;
+            }
+            switch (answer) {
+            case Panels::ChangedFileAnswer::saveAnyway:
+                return guard->saveTo(*target, file, done);
+            case Panels::ChangedFileAnswer::revert:
+                guard->revertNow(*target);
+                break;
+            case Panels::ChangedFileAnswer::cancel:
+                break;
+            }
+            if (done) done(false);
+        });
+}
+
+bool DocumentWindows::changedOnDisk(const MainWindow& window) const {
+    const DocumentPointer document = window.document();
+    // A save under way wrote the file last; the one queued after it follows it.
+    if (controller_.isSaving(document)) return false;
+    const auto known = document->diskStamp();
+    if (!known || !window.fileURL()) return false;
+    // A file gone is no one's work to lose: the save makes it again.
+    const auto now = FileStamp::of(*window.fileURL());
+    return now && *now != *known;
 }
 
 void DocumentWindows::saveAs(MainWindow& window, Done done) {
@@ -321,21 +350,27 @@ void DocumentWindows::revert(MainWindow& window) {
     panels_.askToRevert(window, window.displayName(), [guard, target, key](bool revert) {
         if (!guard) return;
         guard->busy_.erase(key);
-        if (!target || !revert) return;
-        const DocumentPointer document = target->document();
-        const auto file = guard->controller_.fileURL(document);
-        if (!file) return;
-        guard->busy_.insert(key);
-        readInBackground(guard, *file, guard->controller_.temporaryFolder(),
-                         [guard, target, key, document, file = *file](const DocumentPointer& read,
-                                                                      const std::exception_ptr& failure) {
-                             guard->busy_.erase(key);
-                             // Closed or saved elsewhere meanwhile: nothing to revert any more.
-                             if (!target || guard->controller_.fileURL(document) != file) return;
-                             if (failure) return guard->showError(target, failure, file, true);
-                             guard->controller_.replace(document, read);
-                         });
+        if (target && revert) guard->revertNow(*target);
     });
+}
+
+void DocumentWindows::revertNow(MainWindow& window) {
+    const QPointer<DocumentWindows> guard(this);
+    const QPointer<MainWindow> target(&window);
+    const MainWindow* key = &window;
+    const DocumentPointer document = window.document();
+    const auto file = controller_.fileURL(document);
+    if (!file) return;
+    busy_.insert(key);
+    readInBackground(guard, *file, controller_.temporaryFolder(),
+                     [guard, target, key, document, file = *file](const DocumentPointer& read,
+                                                                  const std::exception_ptr& failure) {
+                         guard->busy_.erase(key);
+                         // Closed or saved elsewhere meanwhile: nothing to revert any more.
+                         if (!target || guard->controller_.fileURL(document) != file) return;
+                         if (failure) return guard->showError(target, failure, file, true);
+                         guard->controller_.replace(document, read);
+                     });
 }
 
 // Close and quit

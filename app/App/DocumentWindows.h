@@ -57,7 +57,8 @@ public:
     // Reading happens on the user-initiated pool; each failure is shown, and leaves no window.
     void open(const std::vector<std::filesystem::path>& files);
     void showOpenPanel(QWidget* parent);
-    // Saves to the window's file; an untitled window asks where, as saveAs() does.
+    // Saves to the window's file; an untitled window asks where, as saveAs() does. When another program
+    // changed the file since the window read or wrote it, asks first: save anyway, revert, or cancel.
     void save(MainWindow& window, Done done = {});
     void saveAs(MainWindow& window, Done done = {});
     // After asking, reads the file again into a new window that takes this one's place.
@@ -94,6 +95,10 @@ private:
     void startRead(const std::shared_ptr<OpenBatch>& batch, std::size_t index);
     void finishOpens(const std::shared_ptr<OpenBatch>& batch);
     void saveTo(MainWindow& window, const std::filesystem::path& file, Done done);
+    // Whether the window's file is no longer the one its document last read or wrote.
+    bool changedOnDisk(const MainWindow& window) const;
+    // Reads the file again into a new document that takes the window's, without asking.
+    void revertNow(MainWindow& window);
     // How a window's unsaved changes were dealt with.
     enum class Review { cancelled, saved, discarded };
     // Asks whether to save the window's changes and saves when told to. A save that fails counts as

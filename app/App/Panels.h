@@ -18,6 +18,7 @@ namespace texelforge {
 class Panels {
 public:
     enum class UnsavedChangesAnswer { save, dontSave, cancel };
+    enum class ChangedFileAnswer { saveAnyway, revert, cancel };
 
     virtual ~Panels() = default;
 
@@ -33,6 +34,9 @@ public:
                                 std::function<void(std::optional<std::filesystem::path>)> done) = 0;
     virtual void askToSaveChanges(QWidget& window, const QString& documentName,
                                   std::function<void(UnsavedChangesAnswer)> done) = 0;
+    // Before a save over a file that another program changed since the window read or wrote it.
+    virtual void askAboutChangedFile(QWidget& window, const QString& documentName,
+                                     std::function<void(ChangedFileAnswer)> done) = 0;
     // True: revert.
     virtual void askToRevert(QWidget& window, const QString& documentName,
                              std::function<void(bool)> done) = 0;

@@ -1,6 +1,7 @@
 #include "App/TexelforgeApp.h"
 
 #include "App/DesktopPanels.h"
+#include "App/FocusedDocument.h"
 #include "App/TextureMenuItems.h"
 #include "Browser/BrowserActions.h"
 #include "ContactSheet/ContactSheetController.h"
@@ -8,9 +9,11 @@
 #include "Document/DocumentModel.h"
 #include "Document/RecentDocuments.h"
 #include "Maps/ListedWADs.h"
+#include "Platform/InPlaceCopies.h"
 #include "Platform/InstanceProtocol.h"
 #include "Platform/InstanceServer.h"
 #include "Platform/SingleInstance.h"
+#include "Platform/StagingCleanup.h"
 #include "Platform/Text.h"
 #include "Preview/QuickLookController.h"
 #include "Shortcuts/SocketDocumentStates.h"
@@ -19,6 +22,7 @@
 #include "Support/PerformanceLog.h"
 #include "Transfer/ExportController.h"
 #include "Transfer/LumpPromiseWriter.h"
+#include "Views/MainWindow.h"
 
 #include "CountedTexts.h"
 
@@ -160,8 +164,12 @@ std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStrea
     // 6.
     SaveFiles::startCleaning(temporaryFolder_);
     LumpPromiseWriter::startCleaning(temporaryFolder_);
+    StagingCleanup::atStart(temporaryFolder_);
 
     openHandedOver(files);
+    // After the windows, so that none opened later hides what became of an interrupted save.
+    for (const auto& outcome : InPlaceCopies::recover())
+        panels_.showError(FocusedDocument::activeWindow(), outcome.message(), QString());
     return std::nullopt;
 }
 

@@ -1,8 +1,10 @@
 #include "ContactSheet/ContactSheetPlacement.h"
 
 #include "Platform/FilePlacement.h"
+#include "Platform/StagingCleanup.h"
 #include "Platform/TreeRemoval.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,7 +37,22 @@ void place(const fs::path& staged, const fs::path& destination) {
 
 std::vector<fs::path> write(const texelforgekit::ContactSheetWriter& writer, const fs::path& url,
                             const texelforgekit::ContactSheetWriter::Progress& progress) {
-    return writer.write(url, progress, &place);
+    // Named for this process and recorded until the writer has removed it, as the other staging places: a
+    // start after a crash removes it.
+    StagingCleanup::Beside record;
+    const auto stage = [&record](const fs::path& destination) {
+        const fs::path folder = destination.has_parent_path() ? destination.parent_path() : fs::path(".");
+        int code = EEXIST;
+        for (int attempt = 0; attempt < 100 && code == EEXIST; ++attempt) {
+            auto staging = folder / StagingCleanup::temporaryName("contactsheet", StagingCleanup::randomSuffix());
+            record = StagingCleanup::Beside(staging, false);
+            if (::mkdir(staging.c_str(), 0700) == 0) return staging;
+            code = errno;
+        }
+        record = {};
+        throw texelforgekit::ContactSheetWriter::WriteError(destination, {code, std::generic_category()});
+    };
+    return writer.write(url, progress, &place, stage);
 }
 
 } // namespace texelforge::ContactSheetPlacement

@@ -2,7 +2,8 @@
 // Puts the outputs of a contact sheet, written into the writer's staging folder, in place of what is at
 // their destinations: a file through FilePlacement's replacement (the old file stays whole until the new
 // one is complete), the web page's folder by an exchange with an old entry of that name, whose tree is then
-// removed without following links. Throws FileError (Kind::write), and what the writer throws.
+// removed without following links. The staging folder is named for this process and recorded while it
+// exists (StagingCleanup). Throws FileError (Kind::write), and what the writer throws.
 
 #include "TexelforgeKit/Sheets/ContactSheetWriter.h"
 

@@ -78,7 +78,9 @@ radidu::TextureContainer DocumentController::write(WADDocument& document,
                                                    const radidu::TextureContainer& content,
                                                    const std::filesystem::path& file) {
     auto staged = document.savedFile(content);
-    FilePlacement::replace(staged.path, file, document.chosenGame());
+    std::optional<FileStamp> placed;
+    FilePlacement::replace(staged.path, file, document.chosenGame(), &placed);
+    document.setDiskStamp(placed);
     return std::move(staged.container);
 }
 

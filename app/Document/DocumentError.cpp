@@ -2,6 +2,7 @@
 
 #include "Document/DocumentLog.h"
 #include "Document/GameNames.h"
+#include "Document/WADDocument.h"
 #include "TexelforgeKit/Text/ByteCountText.h"
 #include "Platform/Text.h"
 
@@ -38,6 +39,11 @@ QString notWritten() {
     return DocumentError::tr("The WAD file could not be written.");
 }
 
+QString onlyTextureWADs() {
+    //: Why a file can't be opened, after its name; the games Texelforge knows, e.g. Quake
+    return DocumentError::tr("This version of Texelforge opens only the texture WADs of %1.").arg(games());
+}
+
 QString onlyTextureWADs(const QString& description) {
     //: First: why the file can't be opened; second: the games Texelforge knows, e.g. Quake
     return DocumentError::tr("%1 This version of Texelforge opens only the texture WADs of %2.")
@@ -60,23 +66,54 @@ DocumentError::DocumentError(WADError underlying) : underlying_(std::move(underl
     qCCritical(documentLog(), "WAD error: %s", plainText(underlying_).c_str());
 }
 
+DocumentError::DocumentError(WADError underlying, Operation operation, std::optional<std::filesystem::path> file)
+    : underlying_(std::move(underlying)), operation_(operation), file_(std::move(file)) {
+    what_ = Text::toUTF8(errorDescription());
+    qCCritical(documentLog(), "WAD error: %s", plainText(underlying_).c_str());
+}
+
+QString DocumentError::fileName() const {
+    return file_ ? Text::fromPath(file_->filename()) : QString();
+}
+
 QString DocumentError::errorDescription() const {
+    const QString name = fileName();
+    const bool named = file_.has_value();
+    const auto written = [&] {
+        return named ? DocumentError::tr("The WAD file “%1” could not be written.").arg(name) : notWritten();
+    };
     return std::visit(
         Overloaded{
-            [](const WADError::UnsupportedFormat& e) {
+            [&](const WADError::UnsupportedFormat& e) {
+                if (named)
+                    //: First: the file's name; second: a file format, e.g. Half-Life WAD3; third: the games
+                    //: Texelforge knows, e.g. Quake
+                    return DocumentError::tr("“%1” is a %2 file, not a texture WAD of %3.")
+                        .arg(name, Text::toQString(e.name), games());
                 //: First: a file format, e.g. Half-Life WAD3; second: the games Texelforge knows, e.g. Quake
                 return DocumentError::tr("This is a %1 file, not a texture WAD of %2.")
                     .arg(Text::toQString(e.name), games());
             },
-            [](const WADError::NoWriter&) { return notWritten(); },
-            [](const WADError::TooLarge&) { return notWritten(); },
+            [&](const WADError::NoWriter&) { return written(); },
+            [&](const WADError::TooLarge&) {
+                if (operation_ != Operation::opening) return written();
+                if (named)
+                    return DocumentError::tr("The file “%1” can’t be opened because it is too large.").arg(name);
+                return DocumentError::tr("The file can’t be opened because it is too large.");
+            },
             [](const WADError::Unreadable& e) {
                 return DocumentError::
                     tr("The texture “%1” couldn’t be read: its WAD file changed on disk after it was opened.")
                         .arg(Text::toQString(e.name));
             },
-            [](const WADError::UnknownFormat&) { return DocumentError::tr("This file is not a WAD file."); },
-            [](const auto&) { return damaged(); },
+            [&](const WADError::UnknownFormat&) {
+                if (named) return DocumentError::tr("The file “%1” is not a WAD file.").arg(name);
+                return DocumentError::tr("This file is not a WAD file.");
+            },
+            [&](const auto&) {
+                if (named) return DocumentError::tr("The WAD file “%1” is damaged and cannot be opened.").arg(name);
+                return damaged();
+            },
         },
         underlying_.payload());
 }
@@ -90,7 +127,8 @@ std::optional<QString> DocumentError::recoverySuggestion() const {
                     .arg(number(e.offset), bytes(e.needed), bytes(e.available));
             },
             [this](const WADError::UnsupportedFormat&) -> std::optional<QString> {
-                return onlyTextureWADs(errorDescription());
+                // An alert shows the description above the suggestion: said once is enough.
+                return operation_ ? onlyTextureWADs() : onlyTextureWADs(errorDescription());
             },
             [](const WADError::InvalidLumpCount& e) -> std::optional<QString> {
                 return DocumentError::tr("The file’s header gives an impossible number of entries (%1).")
@@ -121,9 +159,13 @@ std::optional<QString> DocumentError::recoverySuggestion() const {
             [](const WADError::NoWriter&) -> std::optional<QString> { return std::nullopt; },
             [](const WADError::Unreadable&) -> std::optional<QString> { return std::nullopt; },
             [this](const WADError::UnknownFormat&) -> std::optional<QString> {
-                return onlyTextureWADs(errorDescription());
+                return operation_ ? onlyTextureWADs() : onlyTextureWADs(errorDescription());
             },
-            [](const WADError::TooLarge&) -> std::optional<QString> {
+            [this](const WADError::TooLarge&) -> std::optional<QString> {
+                if (operation_ == Operation::opening)
+                    //: The largest file a WAD can be, e.g. 4.29 GB
+                    return DocumentError::tr("Texelforge opens WAD files of up to %1.")
+                        .arg(bytes(WADDocument::maximumFileSize));
                 return DocumentError::tr("WAD files are limited to 2 GB.");
             },
         },

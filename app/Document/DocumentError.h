@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -18,9 +19,18 @@ class DocumentError : public std::exception {
     Q_DECLARE_TR_FUNCTIONS(DocumentError)
 
 public:
+    // What was being done with the file: a size refusal means "too large to open" when opening.
+    enum class Operation { opening, saving };
+
+    // Without a file or an operation: the texts that name no file.
     explicit DocumentError(radidu::WADError underlying);
+    // The texts name the file, when given, and fit the operation; a damaged or unknown file's suggestion
+    // then says only what its description doesn't.
+    DocumentError(radidu::WADError underlying, Operation operation,
+                  std::optional<std::filesystem::path> file = std::nullopt);
 
     const radidu::WADError& underlying() const { return underlying_; }
+    const std::optional<std::filesystem::path>& file() const { return file_; }
 
     QString errorDescription() const;
     // None for noWriter and unreadable.
@@ -34,7 +44,11 @@ public:
     static std::string plainText(const radidu::WADError& error);
 
 private:
+    QString fileName() const;
+
     radidu::WADError underlying_;
+    std::optional<Operation> operation_;
+    std::optional<std::filesystem::path> file_;
     std::string what_;
 };
 

@@ -207,15 +207,21 @@ void DocumentModel::moveOntoOwnSave(const std::filesystem::path& url, WADDocumen
 }
 
 void DocumentModel::reload(const std::filesystem::path& url, WADDocument::ContentKey key) {
+    using Read = std::pair<std::optional<FileStamp>, std::optional<TextureContainer>>;
     inBackground(
-        QPointer<DocumentModel>(this), [url, key] { return readBound(url, key); },
-        [this, url, key](std::optional<TextureContainer> container) {
+        QPointer<DocumentModel>(this),
+        // Stamped before reading, as at open.
+        [url, key] { return Read{FileStamp::of(url), readBound(url, key)}; },
+        [this, url, key](Read read) {
+            auto& container = read.second;
             if (!container) return endFileCheck(FileCheckResult::readFailed);
             if (fileURL_ != url) return endFileCheck(FileCheckResult::stale);
             // An edit made while the file was being read stays: the reload would throw it away.
             if (hasUnsavedChanges()) return endFileCheck(FileCheckResult::keptEdits);
             rebasedKey_ = key;
             rebasedURL_ = url;
+            // What a save compares the file with: the other program's version is now this window's.
+            document_->setDiskStamp(read.first);
             document_->setSavedContainer(*container);
             // Every lump read has a new identity: selection and per-texture caches start afresh.
             replaceContainerOutsideUndo(std::move(*container));

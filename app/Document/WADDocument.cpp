@@ -105,10 +105,12 @@ WADDocument::WADDocument(const ReadConfiguration& configuration)
     PerformanceLog::Interval interval("Open document");
     PerformanceLog::event("open_begin");
     FileIO::Parts parts;
+    // Before reading: a change made while the file is read shows as a change.
+    diskStamp_.set(FileStamp::of(configuration.file));
     try {
         parts = readWAD(configuration.file);
     } catch (const radidu::WADError& error) {
-        throw DocumentError(error);
+        throw DocumentError(error, DocumentError::Operation::opening, configuration.file);
     }
     PerformanceLog::event("open_read", {{"bytes", qint64(parts.bytes.size())}});
 
@@ -117,7 +119,7 @@ WADDocument::WADDocument(const ReadConfiguration& configuration)
     try {
         container = radidu::FormatRegistry::standard().read(std::move(parts.bytes));
     } catch (const radidu::WADError& error) {
-        throw DocumentError(error);
+        throw DocumentError(error, DocumentError::Operation::opening, configuration.file);
     }
     PerformanceLog::event("open_end", {{"lumps", qint64(container.lumps.size())}});
 
@@ -193,7 +195,7 @@ WADDocument::StagedFile WADDocument::savedFile(const TextureContainer& container
     try {
         radidu::FormatRegistry::standard().write(container, path);
     } catch (const radidu::WADError& error) {
-        throw DocumentError(error);
+        throw DocumentError(error, DocumentError::Operation::saving);
     }
 
     std::optional<ContentKey> key;

@@ -13,6 +13,7 @@
 #include "Document/SaveFiles.h"
 #include "Import/MapImport.h"
 #include "Platform/FileIO.h"
+#include "Platform/FileStamp.h"
 
 #include "RADIdu/Binary/FileSource.h"
 #include "RADIdu/Games/GameProfileRegistry.h"
@@ -144,6 +145,10 @@ public:
         savedContainer_.set(
             container ? std::make_shared<const radidu::TextureContainer>(std::move(*container)) : nullptr);
     }
+    // The file as this document last read or wrote it; none before it had one. A save over a file that
+    // differs from it asks first.
+    std::optional<FileStamp> diskStamp() const { return diskStamp_.get(); }
+    void setDiskStamp(std::optional<FileStamp> stamp) { diskStamp_.set(std::move(stamp)); }
     bool boundAtOpen() const { return boundAtOpen_.get(); }
     std::optional<ContentKey> openedKey() const { return openedKey_; }
     bool hasPendingSource() const {
@@ -194,6 +199,7 @@ private:
     Guarded<std::vector<OwnSave>> ownSaves_;
     std::optional<ContentKey> openedKey_;
     Guarded<ContainerPointer> savedContainer_;
+    Guarded<std::optional<FileStamp>> diskStamp_;
 };
 
 } // namespace texelforge

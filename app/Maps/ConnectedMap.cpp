@@ -51,4 +51,12 @@ std::vector<ConnectedMap> ConnectedMap::read(const std::vector<std::filesystem::
     return records;
 }
 
+std::vector<ConnectedMap> ConnectedMap::compared(const std::vector<ConnectedMap>& maps) {
+    std::vector<ConnectedMap> read;
+    for (const auto& map : maps) {
+        if (!map.failure) read.push_back(map);
+    }
+    return read;
+}
+
 } // namespace texelforge

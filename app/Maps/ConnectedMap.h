@@ -31,6 +31,8 @@ struct ConnectedMap {
     static ConnectedMap read(const std::filesystem::path& url);
     // One record per URL, in order.
     static std::vector<ConnectedMap> read(const std::vector<std::filesystem::path>& urls);
+    // The maps that could be read, in order: only they are compared with the WAD.
+    static std::vector<ConnectedMap> compared(const std::vector<ConnectedMap>& maps);
 
     bool operator==(const ConnectedMap&) const = default;
 };

@@ -3,6 +3,8 @@
 #include "Maps/MapCommandTitles.h"
 #include "Platform/Text.h"
 
+#include <QStringList>
+
 namespace texelforge {
 
 MapFilterSummary::MapFilterSummary(DocumentModel& model, QWidget* parent) : MapSummaryBar(parent), model_(model) {
@@ -14,7 +16,15 @@ MapFilterSummary::MapFilterSummary(DocumentModel& model, QWidget* parent) : MapS
 }
 
 MapFilterSummary::Texts MapFilterSummary::texts(const DocumentModel::Counts& counts, SidebarCategory category,
-                                                const std::vector<ConnectedMap>& maps) {
+                                                const std::vector<ConnectedMap>& connected) {
+    // A map that could not be read was compared with nothing: the bar says why instead.
+    const auto maps = ConnectedMap::compared(connected);
+    if (maps.empty() && !connected.empty()) {
+        QStringList failures;
+        for (const auto& map : connected)
+            failures.push_back(*map.failure);
+        return {failures.join(QLatin1Char('\n')), std::nullopt};
+    }
     const auto count = [&counts](SidebarCategory which) -> qlonglong {
         const auto found = counts.find(which);
         return found == counts.end() ? 0 : found->second;

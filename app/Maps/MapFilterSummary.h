@@ -23,7 +23,8 @@ public:
 
     explicit MapFilterSummary(DocumentModel& model, QWidget* parent = nullptr);
 
-    // The used bar in usedByMaps, the unused bar in any other category.
+    // The used bar in usedByMaps, the unused bar in any other category, of the maps that could be read;
+    // when none could, the failures.
     static Texts texts(const DocumentModel::Counts& counts, SidebarCategory category,
                        const std::vector<ConnectedMap>& maps);
 

@@ -303,10 +303,12 @@ void MissingTexturesView::rebuild() {
         blocks_->addSpacing(16);
         blocks_->addWidget(block);
     }
-    if (missing.empty()) {
+    // Only maps that were read can say that nothing is missing.
+    const std::size_t compared = ConnectedMap::compared(model_->connectedMaps()).size();
+    if (missing.empty() && (compared > 0 || failures.empty())) {
         blocks_->addSpacing(16);
         blocks_->addWidget(symbolLine(symbolPixmap(QStringLiteral("checkmark.circle"), palette().color(QPalette::PlaceholderText), *this),
-                                      MapCommandTitles::nothingMissing(model_->connectedMaps().size()),
+                                      MapCommandTitles::nothingMissing(compared),
                                       QPalette::PlaceholderText, column_));
     }
 

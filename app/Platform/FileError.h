@@ -16,7 +16,7 @@ class FileError : public std::exception {
 
 public:
     enum class Kind {
-        // No regular contents: a folder, a device, a pipe.
+        // No regular contents: a folder (the code is EISDIR), a device, a pipe.
         readCorruptFile,
         read,
         write,
@@ -30,7 +30,10 @@ public:
     const std::filesystem::path& path() const { return path_; }
     const std::error_code& code() const { return code_; }
 
+    // What could not be done with which file, and the system's reason when there is one.
     QString errorDescription() const;
+    // The system's reason alone; empty without one.
+    QString reason() const;
     // A developer's description.
     const char* what() const noexcept override { return what_.c_str(); }
 

@@ -109,20 +109,25 @@ struct Opened {
     std::int64_t headCount = -1;
 };
 
+// A folder says so; a device, pipe or socket is just not a file.
+[[noreturn]] void notAFile(const std::filesystem::path& path, const struct stat& st) {
+    throw FileError(FileError::Kind::readCorruptFile, path,
+                    S_ISDIR(st.st_mode) ? std::make_error_code(std::errc::is_a_directory) : std::error_code());
+}
+
 Opened openWhole(const std::filesystem::path& path, const std::function<void(const Preview&)>& inspect,
                  std::int64_t sizeLimit) {
     // Paths also come from other processes (a second launch): a device, pipe or socket is not even opened,
     // since opening some of them does something. The check after opening still decides.
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        throw FileError(FileError::Kind::readCorruptFile, path);
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) notAFile(path, st);
     // Non-blocking, so that a pipe put there meanwhile does not wait for a writer; never a controlling
     // terminal.
     Opened opened;
     opened.file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (opened.file.fd < 0) throw FileError(FileError::Kind::read, path, lastError());
     if (::fstat(opened.file.fd, &st) != 0) throw FileError(FileError::Kind::read, path, lastError());
-    if (!S_ISREG(st.st_mode)) throw FileError(FileError::Kind::readCorruptFile, path);
+    if (!S_ISREG(st.st_mode)) notAFile(path, st);
     opened.size = static_cast<std::int64_t>(st.st_size);
 
     // Looked at through the same descriptor as the read, so that the file judged is the file read.

@@ -1,6 +1,10 @@
 #include "Platform/FilePlacement.h"
 
+#include "Platform/FileCopy.h"
 #include "Platform/FileError.h"
+#include "Platform/InPlaceCopies.h"
+#include "Platform/StagingCleanup.h"
+#include "Platform/TestHooks.h"
 #include "TexelforgeKit/Games/GameTag.h"
 
 #include <cerrno>
@@ -8,7 +12,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
-#include <random>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -23,10 +27,37 @@ std::function<int(Step)>& faultSlot() {
     return fault;
 }
 
-// An errno to fail the step with, or 0.
+std::string_view stepName(Step step) {
+    switch (step) {
+    case Step::create:
+        return "create";
+    case Step::copy:
+        return "copy";
+    case Step::permissions:
+        return "permissions";
+    case Step::sync:
+        return "sync";
+    case Step::rename:
+        return "rename";
+    case Step::exchange:
+        return "exchange";
+    case Step::reserve:
+        return "reserve";
+    case Step::overwrite:
+        return "overwrite";
+    case Step::link:
+        break;
+    }
+    return "link";
+}
+
+// An errno to fail the step with, or 0: a test's in this process, else one a test gave a child program.
 int injected(Step step) {
-    std::lock_guard lock(faultLock);
-    return faultSlot() ? faultSlot()(step) : 0;
+    {
+        std::lock_guard lock(faultLock);
+        if (faultSlot()) return faultSlot()(step);
+    }
+    return TestHooks::failure(stepName(step));
 }
 
 struct Failure {
@@ -60,49 +91,11 @@ mode_t newFileMode() {
     return 0644;
 }
 
-std::string randomSuffix() {
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    auto bits = generator();
-    for (int i = 0; i < 12; ++i, bits >>= 4)
-        out += digits[bits & 15];
-    return out;
-}
-
+// The whole of `from`, from its current position on.
 void copyAll(int from, int to) {
     struct stat st {};
     if (::fstat(from, &st) != 0) throw Failure{errno};
-    auto remaining = static_cast<std::size_t>(st.st_size);
-    bool ranged = true;
-    std::vector<char> buffer;
-    while (remaining > 0) {
-        if (ranged) {
-            const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, remaining, 0);
-            if (n > 0) {
-                remaining -= static_cast<std::size_t>(n);
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            // Across file systems on older kernels, or on file systems without it: plain reads and writes.
-            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-                ranged = false;
-                buffer.resize(1 << 20);
-                continue;
-            }
-            throw Failure{n < 0 ? errno : EIO}; // n == 0: the staged file shrank under us
-        }
-        const ssize_t n = ::read(from, buffer.data(), std::min(buffer.size(), remaining));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw Failure{n < 0 ? errno : EIO};
-        for (ssize_t written = 0; written < n;) {
-            const ssize_t w = ::write(to, buffer.data() + written, static_cast<std::size_t>(n - written));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) throw Failure{w < 0 ? errno : EIO};
-            written += w;
-        }
-        remaining -= static_cast<std::size_t>(n);
-    }
+    if (const int code = FileCopy::copy(from, to, static_cast<std::size_t>(st.st_size))) throw Failure{code};
 }
 
 // Flushes the file to disk and closes it; either may fail late, for a full disk or a lost connection.
@@ -117,16 +110,19 @@ void syncAndClose(Descriptor& written) {
 // A name nobody else can have made beside `filename` in the folder: O_EXCL, created private until it is
 // complete. Returns 0 with the file open in `written` and named by `temporary`; else the errno, and
 // `temporary` is empty.
+// The file is recorded (`record`) before it exists, so that a start after a crash finds it.
 int createTemporary(const std::filesystem::path& folder, const std::string& filename, Descriptor& written,
-                    std::filesystem::path& temporary) {
+                    std::filesystem::path& temporary, StagingCleanup::Beside& record) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder / ("." + filename + ".texelforge-" + randomSuffix());
+        temporary = folder / StagingCleanup::temporaryNameBeside(filename, StagingCleanup::randomSuffix());
         int code = injected(Step::create);
         if (code == 0) {
+            record = StagingCleanup::Beside(temporary);
             written.fd =
                 ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (written.fd >= 0) return 0;
             code = errno;
+            record = StagingCleanup::Beside();
         }
         if (code != EEXIST) {
             temporary.clear();
@@ -152,16 +148,18 @@ bool unsupported(int code) {
 }
 
 // The folder refuses a new file or the rename, but the file itself may be written: its bytes are replaced
-// where they are. That gives up what the rename promises. A crash, a full disk or a lost connection in the
+// where they are. That gives up what the rename promises: a crash, a full disk or a lost connection in the
 // middle leaves the old bytes mixed with the new, and a program reading the file meanwhile sees the mix. So
 // it is only the way out where there is no other: the staged file is complete and checked before the first
-// byte changes, the space is reserved first, and the file is flushed before this returns. The file keeps
-// its owner, group and permissions.
-void writeInPlace(int source, const std::filesystem::path& target, const std::optional<std::string>& game) {
-    struct stat staged {};
-    check(::fstat(source, &staged) == 0);
-    if (!S_ISREG(staged.st_mode)) throw Failure{EINVAL};
-    const auto size = static_cast<off_t>(staged.st_size);
+// byte changes, a copy of it is kept in the state folder with a record of where it belongs until the file
+// is complete and flushed (`staged`; none when the source is that copy), so that the next start can finish
+// an interrupted write, and the space is reserved first. The file keeps its owner, group and permissions.
+void writeInPlace(int source, const std::optional<std::filesystem::path>& staged, const std::filesystem::path& target,
+                  const std::optional<std::string>& game, std::optional<FileStamp>* placed = nullptr) {
+    struct stat copy {};
+    check(::fstat(source, &copy) == 0);
+    if (!S_ISREG(copy.st_mode)) throw Failure{EINVAL};
+    const auto size = static_cast<off_t>(copy.st_size);
 
     Descriptor written{::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC)};
     check(written.fd >= 0);
@@ -169,18 +167,34 @@ void writeInPlace(int source, const std::filesystem::path& target, const std::op
     check(::fstat(written.fd, &current) == 0);
     if (!S_ISREG(current.st_mode)) throw Failure{EINVAL};
     const auto tag = game ? game : texelforgekit::GameTag::read(target);
+    std::optional<InPlaceCopies::Kept> kept;
+    if (staged) kept.emplace(*staged, target, current, tag);
 
-    before(Step::reserve);
-    if (size > current.st_size && ::fallocate(written.fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS)
-        throw Failure{errno};
-
-    before(Step::overwrite);
-    check(::lseek(source, 0, SEEK_SET) == 0);
-    copyAll(source, written.fd);
+    try {
+        before(Step::reserve);
+        if (size > current.st_size && ::fallocate(written.fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
+            errno != EOPNOTSUPP && errno != ENOSYS)
+            throw Failure{errno};
+        before(Step::overwrite);
+        check(::lseek(source, 0, SEEK_SET) == 0);
+    } catch (const Failure&) {
+        // Nothing of the file changed: no copy is needed.
+        if (kept) kept->discard();
+        throw;
+    }
+    // From here on a failure leaves the copy: only it can make the file whole again. A copy left by an
+    // earlier failed write of the file is older than this one.
+    if (kept) InPlaceCopies::superseded(target, kept->entry());
+    const auto half = static_cast<std::size_t>(size) / 2;
+    if (const int code = FileCopy::copy(source, written.fd, half)) throw Failure{code};
+    TestHooks::stopAt("write-in-place");
+    if (const int code = FileCopy::copy(source, written.fd, static_cast<std::size_t>(size) - half))
+        throw Failure{code};
     check(::ftruncate(written.fd, size) == 0);
     if (tag) texelforgekit::GameTag::write(*tag, written.fd);
+    if (placed) *placed = FileStamp::of(written.fd);
     syncAndClose(written);
+    if (kept) kept->discard();
 }
 
 // The folder, not the file, said no.
@@ -208,7 +222,7 @@ std::filesystem::path resolvingLinks(const std::filesystem::path& destination) {
 }
 
 std::filesystem::path replace(const std::filesystem::path& staged, const std::filesystem::path& destination,
-                              const std::optional<std::string>& game) {
+                              const std::optional<std::string>& game, std::optional<FileStamp>* placed) {
     const auto target = resolvingLinks(destination);
     const auto folder = folderOf(target);
     std::filesystem::path temporary;
@@ -224,7 +238,7 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
             if (!temporary.empty()) ::unlink(temporary.c_str());
             temporary.clear();
             try {
-                writeInPlace(source.fd, target, game);
+                writeInPlace(source.fd, staged, target, game, placed);
             } catch (const Failure& failure) {
                 // Not writable either: the folder's refusal is the reason to give.
                 throw failure.code == EACCES || failure.code == EPERM ? refused : failure;
@@ -232,7 +246,8 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
         };
 
         Descriptor written;
-        if (const int code = createTemporary(folder, target.filename().string(), written, temporary)) {
+        StagingCleanup::Beside record;
+        if (const int code = createTemporary(folder, target.filename().string(), written, temporary, record)) {
             if (folderRefused(code) && replacing) {
                 inPlace(Failure{code});
                 return target;
@@ -242,6 +257,7 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
 
         before(Step::copy);
         copyAll(source.fd, written.fd);
+        TestHooks::stopAt("beside");
         before(Step::permissions);
         // Owner and group as they were, where this user may set them (the owner only for an administrator);
         // before the mode, which a change of owner may clear bits of.
@@ -251,6 +267,8 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
 
         const auto tag = game ? game : (replacing ? texelforgekit::GameTag::read(target) : std::nullopt);
         if (tag) texelforgekit::GameTag::write(*tag, written.fd);
+        // The rename keeps the file as it is: its stamp now is its stamp in place.
+        if (placed) *placed = FileStamp::of(written.fd);
 
         syncAndClose(written);
         int code = injected(Step::rename);
@@ -269,7 +287,19 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
     }
     // The rename itself reaches the disk with the folder.
     syncFolder(folder);
+    InPlaceCopies::superseded(target);
     return target;
+}
+
+void overwrite(const std::filesystem::path& copy, const std::filesystem::path& target,
+               const std::optional<std::string>& game) {
+    try {
+        Descriptor source{::open(copy.c_str(), O_RDONLY | O_CLOEXEC)};
+        if (source.fd < 0) throw Failure{errno};
+        writeInPlace(source.fd, std::nullopt, target, game);
+    } catch (const Failure& failure) {
+        throw FileError(FileError::Kind::write, target, {failure.code, std::generic_category()});
+    }
 }
 
 std::filesystem::path create(const std::filesystem::path& staged,
@@ -282,7 +312,8 @@ std::filesystem::path create(const std::filesystem::path& staged,
         Descriptor source{::open(staged.c_str(), O_RDONLY | O_CLOEXEC)};
         if (source.fd < 0) throw Failure{errno};
         Descriptor written;
-        if (const int code = createTemporary(folder, first.filename().string(), written, temporary))
+        StagingCleanup::Beside record;
+        if (const int code = createTemporary(folder, first.filename().string(), written, temporary, record))
             throw Failure{code};
         before(Step::copy);
         copyAll(source.fd, written.fd);
@@ -349,7 +380,7 @@ std::optional<std::filesystem::path> exchange(const std::filesystem::path& stage
                 std::string asideName = ".";
                 asideName += staged.filename().string();
                 asideName += ".old-";
-                asideName += randomSuffix();
+                asideName += StagingCleanup::randomSuffix();
                 const auto aside = staged.parent_path() / asideName;
                 before(Step::rename);
                 check(::rename(destination.c_str(), aside.c_str()) == 0);

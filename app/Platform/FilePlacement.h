@@ -4,9 +4,13 @@
 // this user may set them) and permissions and the game attribute, flushed to disk, and renamed over the
 // destination (a link is followed to the file it names). A failure at any step leaves the old file untouched
 // and removes the temporary file. Only where the folder refuses the new file or the rename but the file
-// itself is writable are the staged bytes written into the file in place, with the risks that brings. A
+// itself is writable are the staged bytes written into the file in place, with the risks that brings, a
+// copy of them kept in the state folder until the file is complete (InPlaceCopies). The temporary file
+// beside the destination is recorded for the cleaning of a later start (StagingCleanup). A
 // staged folder is put in place whole, by exchanging it with what is there. Throws FileError (Kind::write,
 // the destination).
+
+#include "Platform/FileStamp.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -23,8 +27,9 @@ enum class Step { create, copy, permissions, sync, rename, exchange, reserve, ov
 
 // Returns the path written: the destination with its links resolved. The game attribute is `game` when
 // given, else the old file's; a file system that keeps no attributes just goes without.
+// `placed`, when given, gets the stamp of the file written, taken before anyone else could change it.
 std::filesystem::path replace(const std::filesystem::path& staged, const std::filesystem::path& destination,
-                              const std::optional<std::string>& game);
+                              const std::optional<std::string>& game, std::optional<FileStamp>* placed = nullptr);
 
 // Puts a staged entry (a folder, or a file) at the destination in one step, a link there replaced itself:
 // exchanged with what is there, else renamed into place. Where the file system can't exchange, the old
@@ -42,6 +47,12 @@ std::optional<std::filesystem::path> exchange(const std::filesystem::path& stage
 std::filesystem::path create(const std::filesystem::path& staged,
                              const std::function<std::filesystem::path(std::int64_t)>& name,
                              const std::optional<std::string>& game);
+
+// Writes the copy's bytes into the file at `target` in place, flushed before this returns: how a write in
+// place that was interrupted is finished (InPlaceCopies). The game attribute is `game` when given, else the
+// file's.
+void overwrite(const std::filesystem::path& copy, const std::filesystem::path& target,
+               const std::optional<std::string>& game);
 
 // The destination after following links (at most 40), relative targets read from the link's folder.
 std::filesystem::path resolvingLinks(const std::filesystem::path& destination);

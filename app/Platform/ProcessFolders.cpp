@@ -1,5 +1,6 @@
 #include "Platform/ProcessFolders.h"
 
+#include "Platform/ProcessOwner.h"
 #include "Platform/TreeRemoval.h"
 #include "Platform/UserTemporaryFolder.h"
 
@@ -7,9 +8,7 @@
 
 #include <QCoreApplication>
 
-#include <cerrno>
 #include <charconv>
-#include <csignal>
 #include <dirent.h>
 #include <unistd.h>
 #include <vector>
@@ -25,6 +24,8 @@ std::int32_t thisProcess() {
 } // namespace
 
 std::string newName(const std::string& prefix) {
+    // The name is only safe from the next start's cleaning while this process holds its lock.
+    ProcessOwner::hold();
     return prefix + std::to_string(thisProcess()) + "-" + radidu::UUID().string();
 }
 
@@ -42,17 +43,21 @@ std::optional<std::int32_t> processIdentifier(const std::string& name, const std
     return pid;
 }
 
-void removeFolders(const std::string& prefix, const std::function<bool(std::int32_t)>& test,
-                   const std::filesystem::path& temporaryFolder) {
-    const int base = UserTemporaryFolder::open(temporaryFolder);
-    if (base < 0) return;
+std::vector<std::string> namesIn(int folder) {
     std::vector<std::string> names;
-    if (DIR* listing = ::fdopendir(::dup(base))) {
+    if (DIR* listing = ::fdopendir(::dup(folder))) {
         while (const dirent* entry = ::readdir(listing))
             names.emplace_back(entry->d_name);
         ::closedir(listing);
     }
-    for (const auto& name : names) {
+    return names;
+}
+
+void removeFolders(const std::string& prefix, const std::function<bool(std::int32_t)>& test,
+                   const std::filesystem::path& temporaryFolder) {
+    const int base = UserTemporaryFolder::open(temporaryFolder);
+    if (base < 0) return;
+    for (const auto& name : namesIn(base)) {
         const auto pid = processIdentifier(name, prefix);
         if (pid && test(*pid)) TreeRemoval::removeEntry(base, name);
     }
@@ -66,11 +71,7 @@ void removeFoldersOfThisProcess(const std::string& prefix, const std::filesystem
 }
 
 void startCleaning(const std::string& prefix, const std::filesystem::path& temporaryFolder) {
-    const std::int32_t self = thisProcess();
-    // A process of another user answers EPERM: it exists, so its folders stay.
-    removeFolders(
-        prefix, [self](std::int32_t pid) { return pid != self && ::kill(pid, 0) != 0 && errno != EPERM; },
-        temporaryFolder);
+    removeFolders(prefix, ProcessOwner::hasEnded, temporaryFolder);
     if (auto* application = QCoreApplication::instance())
         QObject::connect(application, &QCoreApplication::aboutToQuit, application,
                          [prefix, temporaryFolder] { removeFoldersOfThisProcess(prefix, temporaryFolder); });

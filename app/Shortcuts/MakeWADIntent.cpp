@@ -77,6 +77,7 @@ MakeWADIntent::Result MakeWADIntent::perform() const {
 
     Result result;
     result.fileName = made.fileName;
+    result.refusals = made.converted.reasons;
     if (saveNextToSource) {
         const auto* first = images.empty() ? nullptr : images.front().fileURL();
         if (!first) throw ShortcutError::notAFile();
@@ -91,7 +92,8 @@ MakeWADIntent::Result MakeWADIntent::perform() const {
             result.data =
                 QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
         } catch (const radidu::WADError& error) {
-            throw ShortcutError::cannotWrite(DocumentError(error).errorDescription());
+            throw ShortcutError::cannotWrite(
+                DocumentError(error, DocumentError::Operation::saving).errorDescription());
         }
     }
     result.container = std::move(made.container);

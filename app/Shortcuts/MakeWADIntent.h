@@ -29,6 +29,8 @@ public:
         QByteArray data;
         QString fileName;
         radidu::TextureContainer container;
+        // Why pictures gave no texture, one sentence each.
+        QStringList refusals;
     };
 
     std::vector<IntentFile> images;

@@ -44,13 +44,6 @@ QString lastComponent(const std::filesystem::path& file) {
     return Text::fromPath(file.filename());
 }
 
-// The system's own words after ours, for someone who has to find out what went wrong.
-QString describe(const FileError& error) {
-    QString text = error.errorDescription();
-    if (error.code()) text += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(error.code().message()));
-    return text;
-}
-
 // The bytes in low … low + span (a span of 0 counts the bytes equal to low). Each lane of a 32-byte vector
 // counts its own bytes, up to 255 vectors at a time so that no lane overflows; built for AVX2 and for plain
 // x86-64 (two 16-byte halves), the processor choosing at run time.
@@ -315,9 +308,10 @@ std::pair<TextureContainer, ShortcutActions::ProfilePointer> ShortcutActions::re
         parts = WADDocument::readWAD(file, false);
         container = radidu::FormatRegistry::standard().read(std::move(parts.bytes));
     } catch (const FileError& error) {
-        throw ShortcutError::unreadable(name, describe(error));
+        throw ShortcutError::unreadable(name, error.errorDescription());
     } catch (const radidu::WADError& error) {
-        throw ShortcutError::unreadable(name, DocumentError(error).errorDescription());
+        throw ShortcutError::unreadable(
+            name, DocumentError(error, DocumentError::Operation::opening).errorDescription());
     }
 
     // Every lump of one file reads from one source: bound to a private clone, so that the file may change

@@ -47,6 +47,8 @@ public:
         // Inputs that were pictures but gave no texture: the sources that could not be read, then the items
         // that did not convert.
         QStringList failed;
+        // Why each of `failed` gave no texture, in the same order: a sentence naming the file.
+        QStringList reasons;
         // Files that are no importable picture.
         std::int64_t skipped = 0;
     };

@@ -8,13 +8,17 @@
 #include "Import/ImportSession.h"
 #include "Platform/FileError.h"
 #include "Platform/FilePlacement.h"
+#include "Platform/ImageLibraryMessages.h"
+#include "Platform/ProcessFolders.h"
+#include "Platform/TestHooks.h"
 #include "Platform/Text.h"
 #include "Platform/TreeRemoval.h"
 #include "Platform/UserTemporaryFolder.h"
 
+#include "TexelforgeKit/Imaging/ImageBridge.h"
+
 #include "RADIdu/Formats/FormatRegistry.h"
 #include "RADIdu/Games/UnicodeText.h"
-#include "RADIdu/Model/UUID.h"
 
 #include <QEventLoop>
 #include <QFutureWatcher>
@@ -41,18 +45,43 @@ template <typename T> void await(const QFuture<T>& future) {
     if (!future.isFinished()) loop.exec();
 }
 
-QString describe(const FileError& error) {
-    QString text = error.errorDescription();
-    if (error.code()) text += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(error.code().message()));
-    return text;
+// Why each source that gave no item could not be read, in source order: read once more, alone, so that what
+// the picture library says about it is its own.
+QStringList unreadableReasons(const std::vector<ImportSource>& sources, const std::vector<ImportSession::Item>& items) {
+    // Small: only what the library says while reading matters.
+    constexpr std::int64_t smallSide = 64;
+    QStringList reasons;
+    for (const auto& source : sources) {
+        const bool loaded =
+            std::any_of(items.begin(), items.end(), [&](const ImportSession::Item& item) { return item.source == source; });
+        if (loaded) continue;
+        const QString name = source.as<ImportSource::File>()
+                                 ? Text::fromPath(source.as<ImportSource::File>()->url.filename())
+                                 : source.as<ImportSource::Data>()->name;
+        const QStringList said = ImageLibraryMessages::during([&] {
+            if (const auto* file = source.as<ImportSource::File>())
+                (void)texelforgekit::ImageBridge::loadImage(Text::fromPath(file->url), smallSide);
+            else
+                (void)texelforgekit::ImageBridge::loadImage(source.as<ImportSource::Data>()->bytes, smallSide);
+        });
+        if (said.isEmpty())
+            //: Shortcuts: a file that is no picture Texelforge can read; its file name
+            reasons.push_back(ShortcutActions::tr("“%1” was left out: it can’t be read as a picture.").arg(name));
+        else
+            //: Shortcuts: a damaged picture; its file name and what the picture library said
+            reasons.push_back(ShortcutActions::tr("“%1” was left out: it can’t be read as a picture (%2).")
+                                  .arg(name, said.join(QStringLiteral("; "))));
+    }
+    return reasons;
 }
 
-// A private folder of one write, in the user's own temporary folder; gone with this object.
+// A private folder of one write, in the user's own temporary folder; gone with this object, with a signal
+// that stops the program, or at the next start after a crash (named for this process: ProcessFolders).
 class StagingFolder {
 public:
     StagingFolder() {
         const auto own = UserTemporaryFolder::ensure();
-        path_ = own / ("TexelforgeShortcuts-write-" + radidu::UUID().string());
+        path_ = own / ProcessFolders::newName("TexelforgeShortcuts-write-");
         if (::mkdir(path_.c_str(), 0700) != 0)
             throw FileError(FileError::Kind::write, path_, {errno, std::generic_category()});
     }
@@ -73,9 +102,10 @@ template <typename Body> auto writing(Body&& body) {
     } catch (const ShortcutError&) {
         throw;
     } catch (const FileError& error) {
-        throw ShortcutError::cannotWrite(describe(error));
+        throw ShortcutError::cannotWrite(error.errorDescription());
     } catch (const radidu::WADError& error) {
-        throw ShortcutError::cannotWrite(DocumentError(error).errorDescription());
+        throw ShortcutError::cannotWrite(
+            DocumentError(error, DocumentError::Operation::saving).errorDescription());
     } catch (const std::filesystem::filesystem_error& error) {
         throw ShortcutError::cannotWrite(QString::fromLocal8Bit(error.code().message()));
     }
@@ -99,6 +129,7 @@ ShortcutActions::Converted ShortcutActions::convert(const std::vector<Path>& url
     const auto session = std::make_shared<ImportSession>(ImportSession::Purpose::add(), profile,
                                                          std::move(existingNames), options);
     session->setSkippedCount(collected.skipped);
+    const ImageLibraryMessages::Filter filter;
     const auto conversion = session->loadAndConvertAll(collected.sources);
     await(conversion);
     const auto items = session->items();
@@ -109,11 +140,15 @@ ShortcutActions::Converted ShortcutActions::convert(const std::vector<Path>& url
 
     Converted converted;
     converted.failed = session->failedSources();
+    converted.reasons = unreadableReasons(collected.sources, items);
     std::set<std::string> names;
     for (const auto& lump : lumps)
         names.insert(lump.name());
     for (const auto& item : items) {
-        if (names.count(item.name) == 0) converted.failed.push_back(item.sourceName);
+        if (names.count(item.name) > 0) continue;
+        converted.failed.push_back(item.sourceName);
+        //: Shortcuts: a picture that gave no texture; its file name
+        converted.reasons.push_back(tr("“%1” was left out: it couldn’t be made into a texture.").arg(item.sourceName));
     }
     if (lumps.empty()) throw ShortcutError::noImages();
     converted.lumps = std::move(lumps);
@@ -191,6 +226,7 @@ ShortcutActions::Path ShortcutActions::writeOver(const TextureContainer& contain
         if (name.empty()) name = "WAD.wad";
         const auto staged = folder.path() / name;
         radidu::FormatRegistry::standard().write(container, staged);
+        TestHooks::stopAt("staged");
         if (beforePlacing) beforePlacing();
         return FilePlacement::replace(staged, target, game);
     });

@@ -137,6 +137,8 @@ private:
     void writeJSON(const QJsonValue& value);
     int usageError(const QString& message);
     int fail(const ShortcutError& error);
+    // The pictures an add or make left out, and why, on the error stream: the output has only the path.
+    void refused(const QStringList& reasons);
     int fail(const QString& message, const char* errorCase, int code);
 
     // The positional arguments, at least `minimum`.
@@ -246,7 +248,7 @@ std::vector<Runner::Command> Runner::commands() const {
                     tr("\nOptions:\n  --existing-names E         %1: %2. Default: keepBoth.\n")
                         .arg(AddImagesIntent::existingNamesTitle(), choices<NameConflictOption>()) +
                     conversionOptions() +
-                    tr("\nPrints the WAD's path.\nJSON: {\"path\": PATH, \"added\": N, \"replaced\": N, "
+                    tr("\nPrints the WAD's path; each picture left out is named on the error stream, with why.\nJSON: {\"path\": PATH, \"added\": N, \"replaced\": N, "
                        "\"skipped\": N, \"failed\": [NAME…], \"notImages\": N}\n");
          },
          [](QCommandLineParser& parser) {
@@ -318,7 +320,8 @@ std::vector<Runner::Command> Runner::commands() const {
                        "standard output (never a terminal).\n")
                         .arg(MakeWADIntent::saveNextToSourceTitle(),
                              MakeWADIntent::saveNextToSourceDescription()) +
-                    tr("\nPrints the path of the WAD written.\nJSON: {\"path\": PATH}\n");
+                    tr("\nPrints the path of the WAD written; each picture left out is named on the error stream, with "
+                       "why.\nJSON: {\"path\": PATH}\n");
          },
          [](QCommandLineParser& parser) {
              parser.addOption({gameOption, {}, QStringLiteral("ID")});
@@ -402,9 +405,7 @@ int Runner::runCommand(const Command& command, const QStringList& arguments) {
     } catch (const ShortcutError& error) {
         return fail(error);
     } catch (const FileError& error) {
-        QString text = error.errorDescription();
-        if (error.code()) text += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(error.code().message()));
-        return fail(text, "fileSystem", failed);
+        return fail(error.errorDescription(), "fileSystem", failed);
     } catch (const std::exception& error) {
         return fail(QString::fromLocal8Bit(error.what()), "failed", failed);
     }
@@ -426,6 +427,11 @@ int Runner::usageError(const QString& message) {
             {QStringLiteral("error"), QJsonObject{{QStringLiteral("case"), QStringLiteral("usage")},
                                                   {QStringLiteral("message"), message}}}});
     return usage;
+}
+
+void Runner::refused(const QStringList& reasons) {
+    for (const auto& reason : reasons)
+        err_.write((reason + QLatin1Char('\n')).toUtf8());
 }
 
 int Runner::fail(const QString& message, const char* errorCase, int code) {
@@ -540,6 +546,7 @@ int Runner::add(QCommandLineParser& parser) {
     const auto path = Text::fromPath(result.wad);
     if (!json_) {
         line(path);
+        refused(result.added.converted.reasons);
         return done;
     }
     writeJSON(
@@ -711,6 +718,7 @@ int Runner::make(QCommandLineParser& parser) {
         written = *result.file;
     } else if (toStandardOutput) {
         write(result.data);
+        refused(result.refusals);
         return done;
     } else {
         const auto target = absolutePath(output);
@@ -720,10 +728,12 @@ int Runner::make(QCommandLineParser& parser) {
         else
             written = ShortcutActions::writeOver(result.container, target, result.container.gameProfileID);
     }
-    if (json_)
+    if (json_) {
         writeJSON(QJsonObject{{QStringLiteral("path"), Text::fromPath(written)}});
-    else
+    } else {
         line(Text::fromPath(written));
+        refused(result.refusals);
+    }
     return done;
 }
 

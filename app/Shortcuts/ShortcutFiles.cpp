@@ -2,10 +2,9 @@
 
 #include "Import/ImportPreferences.h"
 #include "Platform/FileError.h"
+#include "Platform/ProcessFolders.h"
 #include "Platform/Text.h"
 #include "Platform/TreeRemoval.h"
-
-#include "RADIdu/Model/UUID.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -56,7 +55,7 @@ Spooled urls(const std::vector<IntentFile>& files, const std::filesystem::path& 
         const auto* data = file.dataValue();
         if (!result.folder) {
             const auto own = UserTemporaryFolder::ensure(temporaryFolder);
-            const auto folder = own / (std::string(folderPrefix) + radidu::UUID().string());
+            const auto folder = own / ProcessFolders::newName(folderPrefix);
             // A new name: anything already there is not ours to write into.
             if (::mkdir(folder.c_str(), 0700) != 0)
                 throw FileError(FileError::Kind::write, folder, {errno, std::generic_category()});

@@ -1,7 +1,7 @@
 #pragma once
 // The files handed to an action, turned into files on disk: a file stays as it is; data (a picture on
-// standard input) is spooled into a new private folder "TexelforgeShortcuts-<UUID>" in the user's own
-// temporary folder, which the caller removes when its work is done. Also the WAD content type and the
+// standard input) is spooled into a new private folder "TexelforgeShortcuts-<pid>-<UUID>" in the user's own
+// temporary folder, which the caller removes when its work is done (or a later start, after a crash). Also the WAD content type and the
 // conversion settings of the actions' parameters. Main thread; urls() throws FileError.
 
 #include "Shortcuts/DitherOption.h"

@@ -39,11 +39,13 @@ public:
     std::deque<std::optional<std::filesystem::path>> saveFiles;
     std::deque<UnsavedChangesAnswer> unsavedAnswers;
     std::deque<bool> revertAnswers;
+    std::deque<ChangedFileAnswer> changedFileAnswers;
 
     // What was asked and shown, in order.
     std::vector<std::filesystem::path> suggestedSaveFiles;
     std::vector<QString> askedToSave;
     std::vector<QString> askedToRevert;
+    std::vector<QString> askedAboutChangedFile;
     std::vector<Error> errors;
 
     void chooseFilesToOpen(QWidget*, std::function<void(std::vector<std::filesystem::path>)> done) override {
@@ -61,6 +63,11 @@ public:
                           std::function<void(UnsavedChangesAnswer)> done) override {
         askedToSave.push_back(documentName);
         done(next(unsavedAnswers, UnsavedChangesAnswer::cancel));
+    }
+    void askAboutChangedFile(QWidget&, const QString& documentName,
+                             std::function<void(ChangedFileAnswer)> done) override {
+        askedAboutChangedFile.push_back(documentName);
+        done(next(changedFileAnswers, ChangedFileAnswer::cancel));
     }
     void askToRevert(QWidget&, const QString& documentName, std::function<void(bool)> done) override {
         askedToRevert.push_back(documentName);

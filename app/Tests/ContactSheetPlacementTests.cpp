@@ -1,12 +1,16 @@
 #include "ContactSheet/ContactSheetPlacement.h"
 #include "Platform/FileError.h"
 #include "Platform/FilePlacement.h"
+#include "Platform/StagingCleanup.h"
+#include "Platform/StateFolder.h"
 #include "TestSupport.h"
 
 #include "RADIdu/Formats/FormatRegistry.h"
 #include "RADIdu/Games/GameProfileRegistry.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace texelforge;
 using test::TempFolder;
@@ -126,7 +130,7 @@ TEST_F(ContactSheetPlacementTests, AFailedExchangeLeavesTheOldFolder) {
         ADD_FAILURE() << "no error";
     } catch (const FileError& error) {
         EXPECT_EQ(error.kind(), FileError::Kind::write);
-        EXPECT_EQ(error.errorDescription(), "The file “page” couldn’t be saved.");
+        EXPECT_EQ(error.errorDescription(), "The file “page” couldn’t be saved. (Permission denied)");
     }
     EXPECT_EQ(text(page / "index.html"), "old page");
     EXPECT_EQ(test::fileNames(home.path()), (std::vector<std::string>{"keep.txt", "page"}));
@@ -163,4 +167,21 @@ TEST_F(ContactSheetPlacementTests, AFailedReplacementKeepsTheOldFileAndRemovesTh
                  FileError);
     EXPECT_EQ(text(pdf), "old PDF");
     EXPECT_EQ(test::fileNames(home.path()), std::vector<std::string>{"walls.pdf"});
+}
+
+TEST_F(ContactSheetPlacementTests, TheStagingFolderIsNamedForThisProcessAndRecordedWhileItIsThere) {
+    const fs::path pdf = home / "walls.pdf";
+    std::vector<std::string> beside;
+    std::size_t records = 0;
+    ContactSheetPlacement::write(writer(3, ContactSheetOptions::Format::pdf), pdf, [&](std::int64_t, std::int64_t) {
+        beside = test::fileNames(home.path());
+        records = StateFolder::entries(StagingCleanup::placingPrefix).size();
+        return true;
+    });
+    // So that a start after a crash here can tell it from a live export's, and remove it.
+    ASSERT_EQ(beside.size(), 1u);
+    EXPECT_TRUE(beside[0].starts_with(".texelforge-contactsheet-" + std::to_string(::getpid()) + "-")) << beside[0];
+    EXPECT_EQ(records, 1u);
+    EXPECT_EQ(test::fileNames(home.path()), std::vector<std::string>{"walls.pdf"});
+    EXPECT_TRUE(StateFolder::entries(StagingCleanup::placingPrefix).empty());
 }

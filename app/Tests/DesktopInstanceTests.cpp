@@ -144,7 +144,7 @@ TEST_F(DesktopInstanceTests, OpenRecentListsOpenedAndSavedFilesAndForgetsAGoneOn
     menu.actions().at(2)->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, 10000));
     ASSERT_EQ(panels.errors.size(), 1u);
-    EXPECT_EQ(panels.errors[0].text, QStringLiteral("The file “gone.wad” couldn’t be opened."));
+    EXPECT_EQ(panels.errors[0].text, QStringLiteral("The file “gone.wad” couldn’t be opened. (No such file or directory)"));
     EXPECT_EQ(recent.paths(), (Paths{b, a}));
     EXPECT_EQ(windows().size(), 2u);
 

@@ -84,6 +84,36 @@ TEST_F(DesktopPanelsTest, TheUnsavedChangesAlertIsWindowModalWithItsThreeAnswers
     EXPECT_EQ(answer, Panels::UnsavedChangesAnswer::cancel);
 }
 
+TEST_F(DesktopPanelsTest, TheChangedFileAlertSavesOnlyWhenToldAndReturnCancels) {
+    using Answer = Panels::ChangedFileAnswer;
+    std::optional<Answer> answer;
+    const auto ask = [&] {
+        answer.reset();
+        panels.askAboutChangedFile(*window, QStringLiteral("textures.wad"), [&](Answer given) { answer = given; });
+        return shown<QMessageBox>();
+    };
+    auto* box = ask();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(box->text(), QStringLiteral("“textures.wad” was changed by another application."));
+    EXPECT_EQ(buttonTexts(*box), (QStringList{QStringLiteral("Cancel"), QStringLiteral("Revert to the File on Disk"),
+                                              QStringLiteral("Save Anyway")}));
+    test::saveScreenshot(*box, QStringLiteral("changed-file-alert"));
+    // Return pressed without reading loses nothing.
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(answer, Answer::cancel);
+
+    for (const auto& [button, expected] : {std::pair{QStringLiteral("Save Anyway"), Answer::saveAnyway},
+                                           std::pair{QStringLiteral("Revert to the File on Disk"), Answer::revert}}) {
+        box = ask();
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* shownButton : box->buttons()) {
+            if (shownButton->text() == button) shownButton->click();
+        }
+        EXPECT_EQ(answer, expected) << button.toStdString();
+    }
+}
+
 TEST_F(DesktopPanelsTest, TheOpenPanelTakesSeveralWADsAndCancelOpensNothing) {
     const auto file = temp / "a.wad";
     test::writeFile(file, std::string("WAD2"));

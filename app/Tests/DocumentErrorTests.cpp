@@ -84,3 +84,38 @@ TEST(DocumentErrorTests, InsertedTextIsNotReadAsPlaceholders) {
     EXPECT_EQ(error.errorDescription(),
               "This is a %2 %1 file, not a texture WAD of Quake, Hexen II, or Half-Life.");
 }
+
+TEST(DocumentErrorTests, WhatIsOpenedOrSavedIsNamedAndSaidOnce) {
+    using Operation = DocumentError::Operation;
+    const std::filesystem::path file = "/wads/base.wad";
+    const QString games = "Quake, Hexen II, or Half-Life";
+    struct Case {
+        WADError error;
+        Operation operation;
+        std::optional<std::filesystem::path> file;
+        QString description;
+        std::optional<QString> suggestion;
+    };
+    const Case cases[] = {
+        {WADError::truncated(40, 28, 12), Operation::opening, file,
+         "The WAD file “base.wad” is damaged and cannot be opened.",
+         "The file ends too early: at byte 40, 28 bytes were expected, but only 12 bytes follow."},
+        {WADError::unknownFormat(), Operation::opening, file, "The file “base.wad” is not a WAD file.",
+         "This version of Texelforge opens only the texture WADs of " + games + "."},
+        {WADError::unsupportedFormat("Doom PWAD"), Operation::opening, file,
+         "“base.wad” is a Doom PWAD file, not a texture WAD of " + games + ".",
+         "This version of Texelforge opens only the texture WADs of " + games + "."},
+        {WADError::tooLarge(), Operation::opening, file, "The file “base.wad” can’t be opened because it is too large.",
+         "Texelforge opens WAD files of up to 4.29 GB."},
+        {WADError::tooLarge(), Operation::opening, std::nullopt, "The file can’t be opened because it is too large.",
+         "Texelforge opens WAD files of up to 4.29 GB."},
+        {WADError::tooLarge(), Operation::saving, file, "The WAD file “base.wad” could not be written.",
+         "WAD files are limited to 2 GB."},
+        {WADError::tooLarge(), Operation::saving, std::nullopt, notWritten, "WAD files are limited to 2 GB."},
+    };
+    for (const auto& c : cases) {
+        const DocumentError error(c.error, c.operation, c.file);
+        EXPECT_EQ(error.errorDescription(), c.description);
+        EXPECT_EQ(error.recoverySuggestion(), c.suggestion) << c.description.toStdString();
+    }
+}

@@ -52,8 +52,27 @@ TEST(FileIOTests, ReadsRegularFilesAndRefusesEverythingElse) {
     ASSERT_TRUE(listener.listen(QString::fromStdString((folder / "socket.wad").string())));
     EXPECT_EQ(kindOf(folder / "socket.wad"), FileError::Kind::readCorruptFile);
 
+    // What it is, not what it isn't.
+    try {
+        FileIO::readAll(folder.path());
+        ADD_FAILURE() << "a folder was read";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.errorDescription(),
+                  QString("The file “%1” couldn’t be opened because it is a folder.")
+                      .arg(QString::fromStdString(folder.path().filename().string())));
+    }
     EXPECT_EQ(FileError(FileError::Kind::readCorruptFile, folder / "x.wad").errorDescription(),
-              "The file “x.wad” couldn’t be opened because it isn’t in the correct format.");
+              "The file “x.wad” couldn’t be opened because it isn’t a regular file.");
+}
+
+TEST(FileIOTests, AFileErrorGivesTheSystemsReason) {
+    const auto noSpace = std::make_error_code(std::errc::no_space_on_device);
+    EXPECT_EQ(FileError(FileError::Kind::write, "/out/noise0000.png", noSpace).errorDescription(),
+              "The file “noise0000.png” couldn’t be saved. (No space left on device)");
+    EXPECT_EQ(FileError(FileError::Kind::read, "/in/gone.wad", std::make_error_code(std::errc::no_such_file_or_directory))
+                  .errorDescription(),
+              "The file “gone.wad” couldn’t be opened. (No such file or directory)");
+    EXPECT_EQ(FileError(FileError::Kind::write, "/out/page").errorDescription(), "The file “page” couldn’t be saved.");
 }
 
 TEST(FileIOTests, ReadingInPiecesGivesWhatOneReadGives) {

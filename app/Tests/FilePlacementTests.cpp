@@ -1,5 +1,7 @@
 #include "Platform/FileError.h"
 #include "Platform/FilePlacement.h"
+#include "Platform/InPlaceCopies.h"
+#include "Platform/StateFolder.h"
 #include "TexelforgeKit/Games/GameTag.h"
 #include "TestSupport.h"
 
@@ -127,7 +129,7 @@ TEST_F(Placement, AFailureAtAnyStepLeavesTheOldFileAndNothingElse) {
         } catch (const FileError& error) {
             EXPECT_EQ(error.kind(), FileError::Kind::write);
             EXPECT_EQ(error.code(), std::error_code(ENOSPC, std::generic_category()));
-            EXPECT_EQ(error.errorDescription(), "The file “textures.wad” couldn’t be saved.");
+            EXPECT_EQ(error.errorDescription(), "The file “textures.wad” couldn’t be saved. (No space left on device)");
         }
         EXPECT_EQ(test::readFile(destination),
                   std::vector<std::uint8_t>(
@@ -225,6 +227,44 @@ TEST_F(Placement, InPlaceTheFileIsTouchedOnlyOnceTheSpaceIsThere) {
     fs::remove(destination);
     EXPECT_THROW(FilePlacement::replace(staged, destination, std::nullopt), FileError);
     EXPECT_FALSE(fs::exists(destination));
+}
+
+TEST_F(Placement, ACopyKeptForAWriteInPlaceThatFailedHalfWayGoesOnlyWhenANewerSaveWritesTheFile) {
+    using Step = FilePlacement::Step;
+    const auto copies = [] {
+        std::vector<std::vector<std::uint8_t>> kept;
+        for (const auto& name : StateFolder::entries(InPlaceCopies::prefix))
+            kept.push_back(test::readFile(StateFolder::location() / name / "copy.wad"));
+        return kept;
+    };
+    const auto saveFailing = [&](std::function<int(Step)> fault) {
+        FilePlacement::setFaultForTesting(std::move(fault));
+        EXPECT_THROW(FilePlacement::replace(staged, destination, std::nullopt), FileError);
+    };
+    // The folder refuses the new file, and the write in place fails once the file has changed: the copy
+    // stays, for the next start to finish the write with.
+    const auto first = test::readFile(staged);
+    saveFailing([](Step at) { return at == Step::create ? EACCES : at == Step::sync ? EIO : 0; });
+    EXPECT_EQ(copies(), std::vector<std::vector<std::uint8_t>>{first});
+
+    // A later save that fails before the file changes leaves the file as it was: that copy still mends it.
+    test::writeFile(staged, test::patternBytes(1000, 3));
+    saveFailing([](Step at) { return at == Step::create ? EACCES : at == Step::reserve ? ENOSPC : 0; });
+    EXPECT_EQ(copies(), std::vector<std::vector<std::uint8_t>>{first});
+
+    // One that writes the file whole makes it stale: finishing it at the next start would undo this save.
+    FilePlacement::setFaultForTesting({});
+    FilePlacement::replace(staged, destination, std::nullopt);
+    EXPECT_EQ(test::readFile(destination), test::patternBytes(1000, 3));
+    EXPECT_TRUE(copies().empty());
+
+    // So does a write in place of the file that itself fails half way: its copy is the newer one.
+    saveFailing([](Step at) { return at == Step::create ? EACCES : at == Step::sync ? EIO : 0; });
+    test::writeFile(staged, test::patternBytes(2000, 5));
+    saveFailing([](Step at) { return at == Step::create ? EACCES : at == Step::sync ? EIO : 0; });
+    EXPECT_EQ(copies(), std::vector<std::vector<std::uint8_t>>{test::patternBytes(2000, 5)});
+    for (const auto& name : StateFolder::entries(InPlaceCopies::prefix))
+        fs::remove_all(StateFolder::location() / name);
 }
 
 TEST_F(Placement, AReplacedFileKeepsItsGroup) {

@@ -86,6 +86,16 @@ TEST(MapFilterSummaryTests, TextsFollowTheCategoryTheMapsAndTheCounts) {
     }
     // An absent count is 0.
     EXPECT_EQ(MapFilterSummary::texts({}, used, maps(1)).title, "0 of 0 textures used by e1m1.bsp");
+
+    // A map that could not be read was compared with nothing: no summary claims it, the failure is said.
+    auto failed = maps(2);
+    failed[1].failure = "“e1m2.map” can't be found or read.";
+    const DocumentModel::Counts counts{{SidebarCategory::usedByMaps, 12}, {SidebarCategory::unusedByMaps, 30}};
+    EXPECT_EQ(MapFilterSummary::texts(counts, used, failed),
+              (Texts{"12 of 42 textures used by e1m1.bsp", "Every texture the map uses is in this WAD."}));
+    failed.erase(failed.begin());
+    EXPECT_EQ(MapFilterSummary::texts(counts, used, failed), (Texts{"“e1m2.map” can't be found or read.", std::nullopt}));
+    EXPECT_EQ(MapFilterSummary::texts(counts, unused, failed), (Texts{"“e1m2.map” can't be found or read.", std::nullopt}));
 }
 
 struct MapViewsTest : test::ModelTest {};

@@ -100,7 +100,7 @@ TEST_F(ShortcutActionsTests, AFileThatIsNoWADOrNoFileIsUnreadableWithTheReason) 
     };
     for (const auto& c : std::vector<Case>{{"notes.wad", "Doom"},
                                            {"text.wad", ""},
-                                           {"folder.wad", "format"},
+                                           {"folder.wad", "is a folder"},
                                            {"missing.wad", "No such file"}}) {
         try {
             ShortcutActions::check(temp / c.file);

@@ -81,9 +81,12 @@ TEST_F(AppTest, AnUnreadableFileShowsItsErrorAndLeavesNoWindow) {
     EXPECT_TRUE(windows().empty());
     EXPECT_TRUE(controller.documents().empty());
     ASSERT_EQ(panels.errors.size(), 2u);
-    EXPECT_EQ(panels.errors[0].text, QStringLiteral("This file is not a WAD file."));
-    EXPECT_EQ(panels.errors[1].text, QStringLiteral("The file “missing.wad” couldn’t be opened."));
-    EXPECT_FALSE(panels.errors[1].informativeText.isEmpty()) << "the system's reason";
+    // Each names its file; the detail adds to the text, never repeats it.
+    EXPECT_EQ(panels.errors[0].text, QStringLiteral("The file “trenchbroom_bad_magic.wad” is not a WAD file."));
+    EXPECT_EQ(panels.errors[0].informativeText,
+              QStringLiteral("This version of Texelforge opens only the texture WADs of Quake, Hexen II, or Half-Life."));
+    EXPECT_EQ(panels.errors[1].text,
+              QStringLiteral("The file “missing.wad” couldn’t be opened. (No such file or directory)"));
     EXPECT_EQ(panels.errors[0].parent, nullptr);
 
     // Beside a file that opens, the alert comes last, on its window.
@@ -132,6 +135,46 @@ TEST_F(AppTest, SaveWritesTheEditAndClearsTheMark) {
     EXPECT_TRUE(panels.errors.empty());
 }
 
+TEST_F(AppTest, ASaveOverAFileAnotherProgramReplacedAsksFirst) {
+    using Choice = Panels::ChangedFileAnswer;
+    struct Case {
+        Choice answer;
+        std::size_t onDiskAfter;
+        bool modifiedAfter;
+    };
+    for (const Case c : {Case{Choice::cancel, 20, true}, Case{Choice::saveAnyway, 2, false},
+                         Case{Choice::revert, 20, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        const auto file = temp / "textures.wad";
+        test::writeWAD(file, test::textures(3));
+        start({path(file)});
+        MainWindow& window = *windows().front();
+        waitUntilStarted(window);
+        window.model().deleteLumps({window.model().container().lumps.front().id()});
+        ASSERT_TRUE(window.isWindowModified());
+
+        // Another program puts a WAD of its own in place.
+        test::writeWAD(temp / "other.wad", test::textures(20));
+        fs::rename(temp / "other.wad", file);
+
+        panels.changedFileAnswers.push_back(c.answer);
+        bool finished = false;
+        app->windows().save(window, [&](bool) { finished = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
+        EXPECT_EQ(panels.askedAboutChangedFile, (std::vector<QString>{"textures.wad"}));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return windows().size() == 1 && windows().front()->isWindowModified() == c.modifiedAfter; }, 10000));
+        EXPECT_EQ(onDisk(file).lumps.size(), c.onDiskAfter);
+        EXPECT_EQ(windows().front()->model().container().lumps.size(), c.modifiedAfter ? 2u : c.onDiskAfter);
+        EXPECT_TRUE(panels.errors.empty());
+
+        // Asked once: after the answer the window knows the file again, or still doesn't.
+        app.reset();
+        panels.askedAboutChangedFile.clear();
+        fs::remove(file);
+    }
+}
+
 TEST_F(AppTest, AFailedSaveShowsItsErrorAndKeepsTheMark) {
     const auto file = temp / "textures.wad";
     test::writeWAD(file, test::textures(2));
@@ -152,7 +195,7 @@ TEST_F(AppTest, AFailedSaveShowsItsErrorAndKeepsTheMark) {
     EXPECT_FALSE(saved);
     ASSERT_EQ(panels.errors.size(), 1u);
     EXPECT_EQ(panels.errors[0].parent, &window);
-    EXPECT_EQ(panels.errors[0].text, QStringLiteral("The file “textures.wad” couldn’t be saved."));
+    EXPECT_EQ(panels.errors[0].text, QStringLiteral("The file “textures.wad” couldn’t be saved. (Input/output error)"));
     EXPECT_TRUE(window.isWindowModified());
     EXPECT_EQ(test::readFile(file), before);
 }

@@ -5,6 +5,7 @@
 #include "CountedTexts.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
         QSettings::setPath(format, QSettings::UserScope, folder);
         QSettings::setPath(format, QSettings::SystemScope, folder);
     }
+    // Copies of interrupted saves and records of staging files: the tests' own too.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(folder + QStringLiteral("/state")));
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName("texelforge");
     QCoreApplication::setApplicationName("Texelforge");

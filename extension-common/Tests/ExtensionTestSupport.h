@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
@@ -24,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace extensiontest {
@@ -51,6 +55,14 @@ inline std::vector<std::uint8_t> texturesWAD(int count, std::uint32_t side = 16,
     return wadFile(magic, entries);
 }
 
+// The records of staged files go to a state folder of the tests' own, never the user's: set before any test
+// runs, removed with the tests.
+inline const bool privateStateFolder = [] {
+    static const TempFolder folder;
+    ::setenv("XDG_STATE_HOME", folder.path().c_str(), 1);
+    return true;
+}();
+
 struct Outcome {
     int status;
     std::string out;
@@ -68,9 +80,10 @@ inline Outcome inProcess(Command command, const std::vector<std::string>& argume
     return {status, out.str(), err.str()};
 }
 
-// The program at `program` with exactly the given environment; stdout and stderr go to files in `scratch`.
-inline Outcome asProgram(const char* program, const std::vector<std::string>& arguments,
-                         const std::vector<std::string>& environment, const std::filesystem::path& scratch) {
+// Starts the program at `program` with exactly the given environment; stdout and stderr go to
+// "stdout.txt" and "stderr.txt" in `scratch`. Its process identifier, or -1.
+inline pid_t startProgram(const char* program, const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& environment, const std::filesystem::path& scratch) {
     const auto outPath = scratch / "stdout.txt", errPath = scratch / "stderr.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -89,15 +102,45 @@ inline Outcome asProgram(const char* program, const std::vector<std::string>& ar
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return {-1, "", "cannot start the program"};
+    return spawned == 0 ? pid : -1;
+}
+
+inline std::string textOf(const std::filesystem::path& path) {
+    const auto bytes = readFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The program at `program` with exactly the given environment; stdout and stderr go to files in `scratch`.
+inline Outcome asProgram(const char* program, const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& environment, const std::filesystem::path& scratch) {
+    const pid_t pid = startProgram(program, arguments, environment, scratch);
+    if (pid < 0) return {-1, "", "cannot start the program"};
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    const auto text = [](const std::filesystem::path& path) {
-        const auto bytes = readFile(path);
-        return std::string(bytes.begin(), bytes.end());
-    };
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(outPath), text(errPath)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, textOf(scratch / "stdout.txt"),
+            textOf(scratch / "stderr.txt")};
+}
+
+// Waits until a program started with the test hook "stop:POINT" (TEXELFORGE_TEST_HOOKS) says that it stopped
+// there; false when it ended first, or never got there within a minute.
+inline bool waitForStop(pid_t pid, const std::filesystem::path& scratch) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < until) {
+        if (textOf(scratch / "stderr.txt").find("texelforge-test: stopped at ") != std::string::npos) return true;
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Sends the signal to the program and waits for it to end; its wait status.
+inline int endProgram(pid_t pid, int signal) {
+    ::kill(pid, signal);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
 }
 
 // The names in a folder.

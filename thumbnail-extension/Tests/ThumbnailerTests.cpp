@@ -264,3 +264,52 @@ TEST(Thumbnailer, RunsAsAProgramWithoutAnyEnvironment) {
     EXPECT_EQ(runProgram({"-s", "8", input.string(), output.string()}, {}, folder.path()).status, 2);
     EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"out.png", "stdout.txt", "stderr.txt"}));
 }
+
+TEST(Thumbnailer, AStoppedRunTakesItsStagedPNGWithItAndAKilledOneLeavesItToTheNextRun) {
+    TempFolder folder;
+    const auto input = folder / "in.wad";
+    writeFile(input, smallWAD());
+    const auto out = folder / "out", state = folder / "state", tmp = folder / "tmp";
+    for (const auto& made : {out, state, tmp})
+        std::filesystem::create_directory(made);
+    const std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TMPDIR=" + tmp.string(),
+                                                  "XDG_STATE_HOME=" + state.string()};
+    const auto records = [&](const std::string& prefix) {
+        std::set<std::string> found;
+        for (const auto& name : namesIn(state / "texelforge"))
+            if (name.starts_with(prefix)) found.insert(name);
+        return found;
+    };
+
+    for (const int signal : {SIGTERM, SIGINT, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        // Stopped while its PNG is staged beside the output: the staged file carries its process identifier,
+        // and the state folder records where it is.
+        auto stopping = environment;
+        stopping.push_back("TEXELFORGE_TEST_HOOKS=stop:staged-png");
+        const pid_t pid = extensiontest::startProgram(TEXELFORGE_THUMBNAILER, request(128, input, out / "a.png"),
+                                                      stopping, folder.path());
+        ASSERT_GT(pid, 0);
+        const bool stopped = extensiontest::waitForStop(pid, folder.path());
+        const auto staged = namesIn(out);
+        const auto recorded = records("Texelforge-placing-" + std::to_string(pid) + "-");
+        const int status = extensiontest::endProgram(pid, signal);
+        ASSERT_TRUE(stopped) << extensiontest::textOf(folder / "stderr.txt");
+        ASSERT_EQ(staged.size(), 1u);
+        EXPECT_TRUE(staged.begin()->starts_with(".texelforge-thumbnail-" + std::to_string(pid) + "-"))
+            << *staged.begin();
+        EXPECT_EQ(recorded.size(), 1u);
+        // Ended by the signal, as without the clean-up.
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+
+        // A signal it can take: nothing is left. Killed: the next run of a file-manager program takes it away.
+        if (signal != SIGKILL) {
+            EXPECT_TRUE(namesIn(out).empty());
+        }
+        const auto next = runProgram(request(128, input, out / "b.png"), environment, folder.path());
+        EXPECT_EQ(next.status, 0) << next.err;
+        EXPECT_EQ(namesIn(out), std::set<std::string>{"b.png"});
+        EXPECT_TRUE(records("Texelforge-placing-").empty());
+        std::filesystem::remove(out / "b.png");
+    }
+}

@@ -38,7 +38,11 @@ void writeData(const fs::path& path, const QByteArray& data) {
 // The staging folder; removed with everything still in it when the write ends.
 class StagingFolder {
 public:
-    explicit StagingFolder(const fs::path& destination) {
+    StagingFolder(const fs::path& destination, const ContactSheetWriter::Staging& stage) {
+        if (stage) {
+            path_ = stage(destination);
+            return;
+        }
         const fs::path folder = destination.has_parent_path() ? destination.parent_path() : fs::path(".");
         std::string pattern = (folder / ".texelforge-contact-sheet-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
@@ -68,7 +72,12 @@ ContactSheetWriter::WriteError::WriteError(fs::path path, std::error_code code)
 
 QString ContactSheetWriter::WriteError::errorDescription() const {
     const QString name = QFile::decodeName(QByteArray::fromStdString(path_.filename().string()));
-    return QCoreApplication::translate("ContactSheetWriter", "The file “%1” couldn’t be saved.").arg(name);
+    const QString text =
+        QCoreApplication::translate("ContactSheetWriter", "The file “%1” couldn’t be saved.").arg(name);
+    if (!code_) return text;
+    //: A file error's text, then the system's reason, e.g. No space left on device
+    return QCoreApplication::translate("ContactSheetWriter", "%1 (%2)")
+        .arg(text, QString::fromLocal8Bit(code_.message()));
 }
 
 ContactSheetWriter::ContactSheetWriter(SheetContent content_, ContactSheetOptions options_, QDateTime date_,
@@ -91,9 +100,9 @@ std::vector<fs::path> ContactSheetWriter::outputs(const fs::path& url) const {
 }
 
 std::vector<fs::path> ContactSheetWriter::write(const fs::path& url, const Progress& progress,
-                                                const Placement& place) const {
+                                                const Placement& place, const Staging& stage) const {
     const std::vector<fs::path> destinations = outputs(url);
-    const StagingFolder staging(url);
+    const StagingFolder staging(url, stage);
     std::vector<fs::path> staged;
     for (const auto& destination : destinations)
         staged.push_back(staging.path() / destination.filename());

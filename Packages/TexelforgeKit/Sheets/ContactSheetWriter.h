@@ -40,7 +40,7 @@ public:
         explicit WriteError(std::filesystem::path path, std::error_code code = {});
         const std::filesystem::path& path() const { return path_; }
         const std::error_code& code() const { return code_; }
-        // "The file “walls.pdf” couldn’t be saved."
+        // "The file “walls.pdf” couldn’t be saved. (No space left on device)", the reason when there is one
         QString errorDescription() const;
         const char* what() const noexcept override { return what_.c_str(); }
 
@@ -55,6 +55,9 @@ public:
     // Puts one staged output (a file, or the web page's folder) at its destination; throws on failure.
     using Placement =
         std::function<void(const std::filesystem::path& staged, const std::filesystem::path& destination)>;
+    // Makes a new, empty staging folder beside the destination and returns it; throws WriteError. Without
+    // one, the folder is ".texelforge-contact-sheet-XXXXXX".
+    using Staging = std::function<std::filesystem::path(const std::filesystem::path& destination)>;
 
     // PNG pages have two pixels per point.
     static constexpr qreal pngScale = 2;
@@ -76,7 +79,7 @@ public:
     std::vector<std::filesystem::path> outputs(const std::filesystem::path& url) const;
     // Writes everything into a staging folder beside `url`, then places each output; returns the outputs.
     std::vector<std::filesystem::path> write(const std::filesystem::path& url, const Progress& progress,
-                                             const Placement& place) const;
+                                             const Placement& place, const Staging& stage = {}) const;
 
     // The formats on their own, writing straight at the given locations.
     void writePDF(const std::filesystem::path& url, const Progress& progress) const;

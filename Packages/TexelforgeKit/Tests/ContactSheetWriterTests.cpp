@@ -214,7 +214,8 @@ TEST(ContactSheetWriter, CancellingOrFailingLeavesNothingBehind) {
         sheet.write(folder / "missing" / "walls.pdf", {}, moveIntoPlace);
         ADD_FAILURE() << "no error";
     } catch (const ContactSheetWriter::WriteError& error) {
-        EXPECT_EQ(error.errorDescription(), QStringLiteral("The file “walls.pdf” couldn’t be saved."));
+        EXPECT_EQ(error.errorDescription(),
+                  QStringLiteral("The file “walls.pdf” couldn’t be saved. (No such file or directory)"));
         EXPECT_EQ(error.code(), std::error_code(ENOENT, std::generic_category()));
     }
 }

@@ -1,0 +1,127 @@
+#pragma once
+// texelforge-actions run as a process of its own, as a user or a script runs it: without a display, with
+// its own settings, temporary, runtime and state folders.
+
+#include "SharedData.h"
+#include "TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace texelforge::test {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int code = -1;
+    QByteArray out;
+    QString err;
+
+    QJsonValue json() const {
+        const auto document = QJsonDocument::fromJson(out);
+        return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    }
+};
+
+struct ActionsProcessTests : ::testing::Test {
+    test::TempFolder temp;
+    fs::path config = temp / "config";
+    fs::path tmp = temp / "tmp";
+    fs::path runtime = temp / "runtime";
+    fs::path state = temp / "state";
+
+    void SetUp() override {
+        for (const auto& folder : {config, tmp, runtime})
+            fs::create_directories(folder);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    }
+
+    // The program's environment: no display, and the test's own folders.
+    QProcessEnvironment environment(const QString& hooks = {}) const {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config.string()));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
+        environment.insert(QStringLiteral("TMPDIR"), QString::fromStdString(tmp.string()));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), QString::fromStdString(state.string()));
+        environment.remove(QStringLiteral("TEXELFORGE_TEST_HOOKS"));
+        if (!hooks.isEmpty()) environment.insert(QStringLiteral("TEXELFORGE_TEST_HOOKS"), hooks);
+        return environment;
+    }
+
+    Outcome run(QStringList arguments, const QByteArray& input = {}) {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.setWorkingDirectory(QString::fromStdString(temp.path().string()));
+        process.start(QStringLiteral(TEXELFORGE_ACTIONS), arguments);
+        EXPECT_TRUE(process.waitForStarted(10000));
+        process.write(input);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {process.exitCode(), process.readAllStandardOutput(),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    // The program started with test hooks, once it stopped where they say ("stop:POINT"); null when it
+    // ended or never got there.
+    std::unique_ptr<QProcess> stopped(const QStringList& arguments, const QString& hooks) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment(hooks));
+        process->setWorkingDirectory(QString::fromStdString(temp.path().string()));
+        process->start(QStringLiteral(TEXELFORGE_ACTIONS), arguments);
+        if (!process->waitForStarted(10000)) return nullptr;
+        process->closeWriteChannel();
+        // Waiting for output waits for the channel read: the line comes on the error stream.
+        process->setReadChannel(QProcess::StandardError);
+        QByteArray err;
+        while (!err.contains("texelforge-test: stopped at ")) {
+            if (!process->waitForReadyRead(60000)) {
+                ADD_FAILURE() << "never stopped: " << err.toStdString();
+                return nullptr;
+            }
+            err += process->readAllStandardError();
+        }
+        return process;
+    }
+
+    // Ends the stopped program with the signal and waits for it.
+    static void kill(QProcess& process, int signal) {
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        EXPECT_TRUE(process.waitForFinished(60000));
+    }
+
+    // The names of the entries in a folder.
+    static std::vector<std::string> names(const fs::path& folder) {
+        std::vector<std::string> found;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error))
+            found.push_back(entry.path().filename().string());
+        return found;
+    }
+
+    static QString shared(const std::string& file) {
+        return QString::fromStdString(radidu::testing::sharedData(file).string());
+    }
+    QString path(const std::string& name) const { return QString::fromStdString((temp / name).string()); }
+
+    // Nothing spooled is left behind.
+    void expectNoSpool() {
+        for (const auto& entry : fs::recursive_directory_iterator(tmp))
+            EXPECT_FALSE(entry.path().filename().string().starts_with("TexelforgeShortcuts-"))
+                << entry.path();
+    }
+};
+
+
+} // namespace texelforge::test

@@ -1,0 +1,142 @@
+// texelforge-actions stopped where a save is under way, then killed: what it leaves behind, and what the
+// next start does with it. The program stops at a named point (TEXELFORGE_TEST_HOOKS) and the test sends the
+// signal there, so nothing depends on timing.
+
+#include "ActionsFixtures.h"
+#include "ImportFixtures.h"
+#include "WADFixtures.h"
+
+#include "RADIdu/Formats/FormatRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace texelforge;
+using texelforge::test::ActionsProcessTests;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ActionsInterruptionTests : ActionsProcessTests {
+    fs::path own() const { return tmp / ("texelforge-" + std::to_string(::geteuid())); }
+    fs::path stateFolder() const { return state / "texelforge"; }
+
+    void SetUp() override {
+        ActionsProcessTests::SetUp();
+        test::writeWAD(temp / "a.wad", test::textures(2, "wad2", "quake"));
+        test::writePicture(temp / "images" / "stone.png");
+        before = test::readFile(temp / "a.wad");
+    }
+
+    QStringList add() const { return {"add", path("a.wad"), path("images/stone.png")}; }
+
+    // The names in a folder that start with `prefix`.
+    static std::vector<std::string> named(const fs::path& folder, const std::string& prefix) {
+        std::vector<std::string> found;
+        for (const auto& name : names(folder))
+            if (name.starts_with(prefix)) found.push_back(name);
+        return found;
+    }
+
+    std::size_t texturesInWAD() const {
+        return radidu::FormatRegistry::standard().read(test::readFile(temp / "a.wad")).lumps.size();
+    }
+
+    std::vector<std::uint8_t> before;
+};
+
+} // namespace
+
+TEST_F(ActionsInterruptionTests, ATerminatedSaveTakesItsCopiesWithIt) {
+    struct Case {
+        const char* point;
+        int signal;
+    };
+    for (const Case c : {Case{"staged", SIGTERM}, Case{"staged", SIGINT}, Case{"beside", SIGTERM}}) {
+        const auto process = stopped(add(), QStringLiteral("stop:%1").arg(c.point));
+        ASSERT_TRUE(process) << c.point;
+        ASSERT_EQ(named(own(), "TexelforgeShortcuts-write-" + std::to_string(process->processId()) + "-").size(), 1u)
+            << c.point;
+        kill(*process, c.signal);
+        EXPECT_EQ(process->exitStatus(), QProcess::CrashExit) << c.point;
+        EXPECT_TRUE(named(own(), "TexelforgeShortcuts-").empty()) << c.point;
+        EXPECT_TRUE(named(temp.path(), ".a.wad.texelforge-").empty()) << c.point;
+        EXPECT_TRUE(named(stateFolder(), "Texelforge-placing-").empty()) << c.point;
+        EXPECT_EQ(test::readFile(temp / "a.wad"), before) << c.point;
+    }
+}
+
+TEST_F(ActionsInterruptionTests, WhatAKilledSaveLeftIsRemovedByTheNextStart) {
+    for (const char* point : {"staged", "beside"}) {
+        const auto process = stopped(add(), QStringLiteral("stop:%1").arg(point));
+        ASSERT_TRUE(process) << point;
+        const auto pid = std::to_string(process->processId());
+        kill(*process, SIGKILL);
+        // A full copy in the temporary folder, and beside the WAD the one being put in place, recorded.
+        EXPECT_EQ(named(own(), "TexelforgeShortcuts-write-" + pid + "-").size(), 1u) << point;
+        if (std::string(point) == "beside") {
+            EXPECT_EQ(named(temp.path(), ".a.wad.texelforge-" + pid + "-").size(), 1u);
+            EXPECT_EQ(named(stateFolder(), "Texelforge-placing-" + pid + "-").size(), 1u);
+        }
+
+        const auto next = run({"games"});
+        EXPECT_EQ(next.code, 0) << next.err.toStdString();
+        EXPECT_TRUE(next.err.isEmpty()) << next.err.toStdString();
+        EXPECT_TRUE(named(own(), "TexelforgeShortcuts-").empty()) << point;
+        EXPECT_TRUE(named(temp.path(), ".a.wad.texelforge-").empty()) << point;
+        EXPECT_TRUE(named(stateFolder(), "Texelforge-placing-").empty()) << point;
+        EXPECT_EQ(test::readFile(temp / "a.wad"), before) << point;
+    }
+}
+
+TEST_F(ActionsInterruptionTests, AnInterruptedWriteInPlaceIsFinishedByTheNextStart) {
+    // The folder refuses the new file (as a folder of another user with the WAD writable would), so the
+    // WAD is written in place; killed half way, it holds new bytes and old ones.
+    const auto process = stopped(add(), QStringLiteral("fail:create=13;stop:write-in-place"));
+    ASSERT_TRUE(process);
+    kill(*process, SIGKILL);
+    EXPECT_NE(test::readFile(temp / "a.wad"), before);
+    ASSERT_EQ(named(stateFolder(), "Texelforge-in-place-").size(), 1u);
+
+    const auto next = run({"games"});
+    EXPECT_EQ(next.code, 0);
+    EXPECT_TRUE(next.err.contains("Saving “a.wad” was interrupted. Texelforge finished it from the copy it kept."))
+        << next.err.toStdString();
+    EXPECT_EQ(texturesInWAD(), 3u);
+    EXPECT_TRUE(named(stateFolder(), "Texelforge-in-place-").empty());
+
+    // Said once: the next start has nothing to do.
+    EXPECT_TRUE(run({"games"}).err.isEmpty());
+}
+
+TEST_F(ActionsInterruptionTests, ACopyWhoseFileWasReplacedMeanwhileIsKeptAside) {
+    const auto process = stopped(add(), QStringLiteral("fail:create=13;stop:write-in-place"));
+    ASSERT_TRUE(process);
+    kill(*process, SIGKILL);
+    // Another program puts its own file there before the next start.
+    test::writeWAD(temp / "other.wad", test::textures(5, "wad2", "quake"));
+    fs::rename(temp / "other.wad", temp / "a.wad");
+    const auto replaced = test::readFile(temp / "a.wad");
+
+    const auto next = run({"games"});
+    const fs::path aside = stateFolder() / "Recovered" / "a.wad";
+    EXPECT_TRUE(next.err.contains("Saving “a.wad” was interrupted, and Texelforge couldn’t finish it."))
+        << next.err.toStdString();
+    EXPECT_TRUE(next.err.contains(QString::fromStdString(aside.string()))) << next.err.toStdString();
+    EXPECT_EQ(test::readFile(temp / "a.wad"), replaced);
+    ASSERT_TRUE(fs::exists(aside));
+    EXPECT_EQ(radidu::FormatRegistry::standard().read(test::readFile(aside)).lumps.size(), 3u);
+    EXPECT_TRUE(named(stateFolder(), "Texelforge-in-place-").empty());
+}
+
+TEST_F(ActionsInterruptionTests, APlacesOwnerThatStillRunsKeepsItsPlaces) {
+    const auto process = stopped(add(), QStringLiteral("stop:beside"));
+    ASSERT_TRUE(process);
+    const auto other = run({"games"});
+    EXPECT_EQ(other.code, 0);
+    EXPECT_EQ(named(own(), "TexelforgeShortcuts-write-").size(), 1u);
+    EXPECT_EQ(named(temp.path(), ".a.wad.texelforge-").size(), 1u);
+    kill(*process, SIGTERM);
+}

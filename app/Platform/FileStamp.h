@@ -1,0 +1,27 @@
+#pragma once
+// What tells whether a file on disk is still the one a program last read or wrote, without reading it:
+// its device and inode (the file, not the name: a replace by rename gives a new one), its size and its
+// modification time to the nanosecond. Throws nothing.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace texelforge {
+
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+
+    // The file at the path, links followed; none when it can't be looked at.
+    static std::optional<FileStamp> of(const std::filesystem::path& path);
+    // The open file.
+    static std::optional<FileStamp> of(int descriptor);
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+} // namespace texelforge

@@ -1,0 +1,71 @@
+#pragma once
+// The copies that make a write in place recoverable. Before a save writes a user's file in place
+// (FilePlacement), a complete copy of the new bytes goes to an entry of the state folder,
+// "Texelforge-in-place-<pid>-<boot>-<UUID>" (StateFolder), with a record of the file it belongs to (its
+// path, device and inode, and the game attribute); the entry goes once the file is complete and flushed.
+// An entry whose program ended is an interrupted write: the next start of texelforge or texelforge-actions
+// finishes it from the copy, or, where the file is no longer the one written or can't be written, moves
+// the copy to the state folder's "Recovered" folder and says where. A copy is never removed unseen.
+
+#include <QString>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace texelforge {
+
+namespace InPlaceCopies {
+
+inline constexpr const char* prefix = "Texelforge-in-place-";
+
+class Kept {
+public:
+    // Copies the staged file and records `target`, whose file is `current`, all flushed to disk. Throws FileError (Kind::write, the target) when the copy can't be kept.
+    Kept(const std::filesystem::path& staged, const std::filesystem::path& target, const struct stat& current,
+         const std::optional<std::string>& game);
+    // Without discard(), the entry stays for the next start.
+    ~Kept() = default;
+    Kept(const Kept&) = delete;
+    Kept& operator=(const Kept&) = delete;
+
+    // The write is complete and flushed, or never began: the entry goes.
+    void discard();
+
+    const std::filesystem::path& entry() const { return entry_; }
+
+private:
+    std::filesystem::path entry_;
+};
+
+// What a start did with an interrupted write.
+struct Outcome {
+    enum class Kind {
+        // The file now holds what was saved.
+        completed,
+        // The file was left alone; the copy is at `copy`.
+        keptAside,
+    };
+    Kind kind;
+    std::filesystem::path target;
+    std::filesystem::path copy;
+    // Why it was kept aside: the file changed, or the write failed (the system's reason).
+    QString reason;
+
+    // What the user is told.
+    QString message() const;
+};
+
+// This process writes the file at `target` anew, whole or from the copy at the entry `keep`: copies it
+// kept for the file earlier (a write in place that failed half way) would put an older save back, and go.
+void superseded(const std::filesystem::path& target, const std::filesystem::path& keep = {});
+
+// At the start of texelforge and texelforge-actions: finishes or keeps aside every entry whose program has
+// ended; entries without a record (the copy was not complete, so the file was never touched) just go.
+std::vector<Outcome> recover();
+
+} // namespace InPlaceCopies
+
+} // namespace texelforge

@@ -1,0 +1,124 @@
+#include "Platform/StateFolder.h"
+
+#include "Platform/FileCopy.h"
+#include "Platform/FileError.h"
+#include "Platform/ProcessFolders.h"
+#include "Platform/ProcessOwner.h"
+
+#include "RADIdu/Model/UUID.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace texelforge::StateFolder {
+
+namespace {
+
+// The start of this boot's identifier: an entry of another boot has lost its owner whatever its pid.
+const std::string& bootMark() {
+    static const std::string mark = [] {
+        std::ifstream file("/proc/sys/kernel/random/boot_id");
+        std::string id;
+        std::getline(file, id);
+        std::string kept;
+        for (const char c : id) {
+            if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) kept += c;
+            if (kept.size() == 8) break;
+        }
+        return kept.size() == 8 ? kept : std::string("00000000");
+    }();
+    return mark;
+}
+
+void syncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+std::filesystem::path location() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && *state == '/') return std::filesystem::path(state) / "texelforge";
+    const char* home = std::getenv("HOME");
+    // Without a home there is no user's folder to keep anything in (not the root folder's ".local").
+    if (!home || *home != '/') return {};
+    return std::filesystem::path(home) / ".local" / "state" / "texelforge";
+}
+
+std::filesystem::path ensure() {
+    const auto folder = location();
+    if (folder.empty())
+        throw FileError(FileError::Kind::write, "texelforge", std::make_error_code(std::errc::no_such_file_or_directory));
+    std::error_code error;
+    std::filesystem::create_directories(folder.parent_path(), error);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        throw FileError(FileError::Kind::write, folder, {errno, std::generic_category()});
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw FileError(FileError::Kind::write, folder, std::make_error_code(std::errc::not_a_directory));
+    return folder;
+}
+
+std::string newEntryName(const std::string& prefix) {
+    ProcessOwner::hold();
+    return prefix + std::to_string(::getpid()) + "-" + bootMark() + "-" + radidu::UUID().string();
+}
+
+std::optional<bool> ownerHasEnded(const std::string& name, const std::string& prefix) {
+    const auto pid = ProcessFolders::processIdentifier(name, prefix);
+    if (!pid) return std::nullopt;
+    const auto boot = name.find('-', prefix.size());
+    if (boot == std::string::npos || name.compare(boot + 1, 8, bootMark()) != 0) return true;
+    return ProcessOwner::hasEnded(*pid);
+}
+
+bool isOwn(const std::string& name, const std::string& prefix) {
+    return ProcessFolders::processIdentifier(name, prefix) == static_cast<std::int32_t>(::getpid()) &&
+           ownerHasEnded(name, prefix) == false;
+}
+
+std::vector<std::string> entries(const std::string& prefix) {
+    std::vector<std::string> names;
+    const auto folder = location();
+    if (folder.empty()) return names;
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing) return names;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
+    }
+    ::closedir(listing);
+    return names;
+}
+
+void writeNew(const std::filesystem::path& path, const std::string& bytes, bool flushed) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) throw FileError(FileError::Kind::write, path, {errno, std::generic_category()});
+    int error = FileCopy::writeAll(fd, bytes.data(), bytes.size());
+    if (!error && flushed && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && !error) error = errno;
+    if (error) {
+        ::unlink(path.c_str());
+        throw FileError(FileError::Kind::write, path, {error, std::generic_category()});
+    }
+    if (flushed) syncFolder(path.parent_path());
+}
+
+std::optional<std::string> readSmall(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) return std::nullopt;
+    return bytes;
+}
+
+} // namespace texelforge::StateFolder

@@ -1,0 +1,43 @@
+#pragma once
+// The user's state folder for Texelforge ($XDG_STATE_HOME/texelforge, else ~/.local/state/texelforge, mode
+// 0700): what must outlive a crash and a restart, unlike the temporary folder. Its entries are named
+// "<prefix><pid>-<boot>-<UUID>", the owner's process identifier and the start of the boot's identifier, so
+// that a later start can tell an entry whose owner ended, also across a restart that gave its identifier
+// to another process. Throws only where said.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace texelforge {
+
+namespace StateFolder {
+
+// Where the folder is, without touching it; empty when neither XDG_STATE_HOME nor HOME is set.
+std::filesystem::path location();
+// Creates the folder when missing. Throws FileError (Kind::write), also when there is no location.
+std::filesystem::path ensure();
+
+// A new entry name of this process; takes its owner lock first.
+std::string newEntryName(const std::string& prefix);
+// Whether an entry of that prefix belongs to a process that has ended (or to an earlier boot); none for a
+// name that is no such entry.
+std::optional<bool> ownerHasEnded(const std::string& name, const std::string& prefix);
+// Whether the entry is this process's own.
+bool isOwn(const std::string& name, const std::string& prefix);
+
+// The names in the folder with that prefix; none when it can't be listed.
+std::vector<std::string> entries(const std::string& prefix);
+
+// Writes the bytes to a new file at `path` (not there before); `flushed`, to disk with its folder before
+// this returns. Throws FileError (Kind::write).
+void writeNew(const std::filesystem::path& path, const std::string& bytes, bool flushed = true);
+// The whole of a small file; none when it can't be read.
+std::optional<std::string> readSmall(const std::filesystem::path& path);
+
+} // namespace StateFolder
+
+} // namespace texelforge
