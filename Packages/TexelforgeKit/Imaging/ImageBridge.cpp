@@ -11,6 +11,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -187,9 +188,17 @@ std::optional<QImage> heifImage(heif_context* context, const heif_image_handle* 
 
 // MARK: Qt
 
-// Whether a PNG's only colour information is a gAMA chunk within 0.5 % of 1/2.2. Many tools write that
-// into ordinary sRGB pictures, and libpng takes it for sRGB; Qt would convert from a plain 2.2 curve and
-// shift the dark tones. Reads the chunk headers before the pixels and puts the device back where it was.
+// The primaries and white point of sRGB as a cHRM chunk holds them: white, red, green, blue, each x then y,
+// times 100000.
+constexpr std::array<std::int64_t, 8> sRGBChromaticities{31270, 32900, 64000, 33000,
+                                                         30000, 60000, 15000, 6000};
+// How far each may be off: a thousandth, as libpng allows when it matches a cHRM against sRGB.
+constexpr std::int64_t chromaticityTolerance = 100;
+
+// Whether a PNG's only colour information is a gAMA chunk within 0.5 % of 1/2.2, alone or beside a cHRM
+// chunk of the sRGB primaries and D65 white. Many tools write that into ordinary sRGB pictures, and libpng
+// takes it for sRGB; Qt would convert from a plain 2.2 curve and shift the dark tones. Reads the chunk
+// headers before the pixels and puts the device back where it was.
 bool hasOnlySRGBGamma(QIODevice& device) {
     const qint64 start = device.pos();
     const auto bigEndian = [](const QByteArray& bytes, qsizetype at) {
@@ -201,22 +210,35 @@ bool hasOnlySRGBGamma(QIODevice& device) {
     std::optional<std::uint32_t> gamma;
     bool otherColorInformation = false;
     if (device.seek(start + 8)) {
-        for (int chunks = 0; chunks < 256; ++chunks) {
+        for (int chunks = 0; chunks < 256 && !otherColorInformation; ++chunks) {
             const QByteArray head = device.read(8);
             if (head.size() < 8) break;
             const std::uint32_t length = bigEndian(head, 0);
             const QByteArray type = head.mid(4, 4);
             if (type == "IDAT" || type == "IEND") break;
-            if (type == "iCCP" || type == "sRGB" || type == "cHRM" || type == "cICP") {
+            if (type == "iCCP" || type == "sRGB" || type == "cICP") {
                 otherColorInformation = true;
                 break;
             }
-            if (type == "gAMA" && length == 4) {
-                const QByteArray value = device.read(4);
-                if (value.size() < 4) break;
-                gamma = bigEndian(value, 0);
+            if ((type == "gAMA" && length == 4) || (type == "cHRM" && length == 32)) {
+                const QByteArray value = device.read(length);
+                if (value.size() < static_cast<qsizetype>(length)) break;
+                if (type == "gAMA") {
+                    gamma = bigEndian(value, 0);
+                } else {
+                    for (std::size_t i = 0; i < sRGBChromaticities.size(); ++i) {
+                        const auto stored = std::int64_t{bigEndian(value, static_cast<qsizetype>(4 * i))};
+                        if (std::abs(stored - sRGBChromaticities[i]) > chromaticityTolerance)
+                            otherColorInformation = true;
+                    }
+                }
                 if (!device.seek(device.pos() + 4)) break;
                 continue;
+            }
+            // A cHRM of another length is damaged: it says nothing of sRGB.
+            if (type == "cHRM") {
+                otherColorInformation = true;
+                break;
             }
             if (!device.seek(device.pos() + qint64{length} + 4)) break;
         }
