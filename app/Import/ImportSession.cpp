@@ -26,6 +26,8 @@ using radidu::UUID;
 using texelforgekit::ImageBridge;
 
 struct ImportSession::Summary {
+    // Unreadable for its size alone; nothing else is set then.
+    bool tooLarge = false;
     std::optional<QImage> thumbnail;
     std::int64_t width = 0;
     std::int64_t height = 0;
@@ -126,7 +128,13 @@ QFuture<void> ImportSession::load(std::vector<ImportSource> sources, std::option
     pieces.work = [shared, limit = decodeLimit()](std::int64_t index) -> std::optional<Summary> {
         const ImportSource& source = (*shared)[static_cast<std::size_t>(index)];
         const auto picture = loadPicture(source, limit);
-        if (!picture) return std::nullopt;
+        if (!picture) {
+            const auto size = storedSize(source);
+            if (!size || !ImageBridge::exceedsDecodeBound(*size)) return std::nullopt;
+            Summary refused;
+            refused.tooLarge = true;
+            return refused;
+        }
         const auto rgba = ImageBridge::rgbaImage(*picture);
         if (!rgba) return std::nullopt;
         Summary summary;
@@ -164,11 +172,13 @@ void ImportSession::finishLoad(const std::vector<ImportSource>& sources,
     const auto* transparency = profile_->transparencyByName();
     std::vector<Item> made;
     QStringList failed;
+    QStringList tooLarge;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const ImportSource& source = sources[i];
         auto& summary = results[i];
-        if (!summary) {
+        if (!summary || summary->tooLarge) {
             failed.push_back(sourceName(source));
+            if (summary) tooLarge.push_back(sourceName(source));
             continue;
         }
         std::string name;
@@ -206,6 +216,7 @@ void ImportSession::finishLoad(const std::vector<ImportSource>& sources,
     }
     items_ = std::move(made);
     failedSources_ = std::move(failed);
+    tooLargeSources_ = std::move(tooLarge);
     emit itemsChanged();
     setSelectedID(items_.empty() ? std::nullopt : std::optional<UUID>(items_.front().id));
     isLoading_ = false;

@@ -127,6 +127,8 @@ public:
     std::int64_t loadedCount() const { return loadedCount_; }
     // The names of the sources that could not be read, in source order.
     const QStringList& failedSources() const { return failedSources_; }
+    // Those of them that declare more pixels than any picture is decoded with (ImageBridge::maxDecodedBytes).
+    const QStringList& tooLargeSources() const { return tooLargeSources_; }
     // Files the file collection left out as no importable picture.
     std::int64_t skippedCount() const { return skippedCount_; }
     void setSkippedCount(std::int64_t count);
@@ -186,7 +188,7 @@ signals:
     void itemsChanged();
     void selectedIDChanged();
     void useSameSettingsForAllChanged();
-    // isLoading, totalCount, loadedCount, failedSources, skippedCount.
+    // isLoading, totalCount, loadedCount, failedSources, tooLargeSources, skippedCount.
     void loadingChanged();
     // isConverting, convertedCount.
     void convertingChanged();
@@ -214,6 +216,7 @@ private:
     std::optional<radidu::UUID> selectedID_;
     bool useSameSettingsForAll_ = true;
     QStringList failedSources_;
+    QStringList tooLargeSources_;
     std::int64_t skippedCount_ = 0;
     bool isLoading_ = true;
     bool isConverting_ = false;

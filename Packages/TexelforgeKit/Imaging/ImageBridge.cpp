@@ -62,6 +62,20 @@ QSize boundedSize(std::int64_t width, std::int64_t height, std::optional<std::in
     return {side(width), side(height)};
 }
 
+// What decoding a picture of width × height delivered at `target` takes at its peak, estimated from the sizes
+// alone: the whole picture as decoded (most readers decode every pixel and scale afterwards), then the
+// delivered size twice over, scaled and converted.
+std::int64_t decodeCost(std::int64_t width, std::int64_t height, QSize target) {
+    if (!withinBound(width, height)) return ImageBridge::maxDecodedBytes;
+    return 4 * width * height + 8 * std::int64_t{target.width()} * target.height();
+}
+
+DecodeBudget::Lease decodeShare(std::int64_t width, std::int64_t height,
+                                std::optional<std::int64_t> maxPixelSize) {
+    return ImageBridge::decodeBudget().take(
+        decodeCost(width, height, boundedSize(width, height, maxPixelSize)));
+}
+
 // Pixels in sRGB: a picture tagged with another colour space is converted, as drawing into an sRGB
 // bitmap would.
 QImage inSRGB(QImage image) {
@@ -133,9 +147,12 @@ std::optional<PixelSize> heifSize(const heif_image_handle* handle) {
     return PixelSize{width, height};
 }
 
-std::optional<QImage> heifImage(heif_context* context, const heif_image_handle* handle) {
+// `share` as for qtImage.
+std::optional<QImage> heifImage(heif_context* context, const heif_image_handle* handle,
+                                std::optional<std::int64_t> maxPixelSize, DecodeBudget::Lease& share) {
     const auto size = heifSize(handle);
     if (!size || !withinBound(size->width, size->height)) return std::nullopt;
+    share = decodeShare(size->width, size->height, maxPixelSize);
     // libheif decodes at the size the coded stream gives, which a damaged file can make far larger than the
     // size it declares; held near the declared size (some coding blocks of slack; the limit itself is refused),
     // the decoder refuses such a stream before allocating it.
@@ -254,8 +271,10 @@ void nameFormat(QImageReader& reader, const QByteArray& format) {
         if (format == name) reader.setAutoDetectImageFormat(false);
 }
 
+// `share` is taken from the decode budget once the size is known, and held by the caller until the picture
+// is delivered.
 std::optional<QImage> qtImage(QIODevice& device, const QByteArray& format,
-                              std::optional<std::int64_t> maxPixelSize) {
+                              std::optional<std::int64_t> maxPixelSize, DecodeBudget::Lease& share) {
     const bool sRGBGamma = format == "png" && hasOnlySRGBGamma(device);
     const auto inItsSpace = [sRGBGamma](QImage image) {
         if (sRGBGamma) image.setColorSpace(ImageBridge::colorSpace());
@@ -274,6 +293,10 @@ std::optional<QImage> qtImage(QIODevice& device, const QByteArray& format,
         const QSize decoded = reader.supportsOption(QImageIOHandler::ScaledSize) ? target : stored;
         if (!withinBound(decoded.width(), decoded.height())) return std::nullopt;
         if (target != stored) reader.setScaledSize(target);
+        share = decodeShare(stored.width(), stored.height(), maxPixelSize);
+    } else {
+        // Nothing to estimate from: the picture decodes alone.
+        share = ImageBridge::decodeBudget().take(ImageBridge::maxDecodedBytes);
     }
     QImage image;
     if (reader.read(&image)) {
@@ -381,6 +404,11 @@ std::optional<QImage> tgaImage(ByteSpan bytes, const TGADecoder::Header& header)
 
 } // namespace
 
+DecodeBudget& ImageBridge::decodeBudget() {
+    static DecodeBudget budget(decodeBudgetBytes);
+    return budget;
+}
+
 const QColorSpace& ImageBridge::colorSpace() {
     static const QColorSpace space(QColorSpace::SRgb);
     return space;
@@ -466,6 +494,7 @@ std::optional<QImage> ImageBridge::loadImage(const QString& path, std::optional<
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
     const Probe found = probeFile(file);
+    DecodeBudget::Lease share;
     switch (found.kind) {
     case Kind::heif: {
         const QByteArray name = QFile::encodeName(path);
@@ -473,15 +502,18 @@ std::optional<QImage> ImageBridge::loadImage(const QString& path, std::optional<
             return heif().heif_context_read_from_file(context, name.constData(), nullptr);
         });
         if (!primary) return std::nullopt;
-        return delivered(heifImage(primary->first.get(), primary->second.get()).value_or(QImage()), maxPixelSize);
+        return delivered(
+            heifImage(primary->first.get(), primary->second.get(), maxPixelSize, share).value_or(QImage()),
+            maxPixelSize);
     }
     case Kind::tga: {
         if (!withinBound(found.tgaHeader->width, found.tgaHeader->height)) return std::nullopt;
+        share = decodeShare(found.tgaHeader->width, found.tgaHeader->height, maxPixelSize);
         const QByteArray bytes = tgaFileBytes(file, *found.tgaHeader);
         return delivered(tgaImage(bytesOf(bytes), *found.tgaHeader).value_or(QImage()), maxPixelSize);
     }
     case Kind::qt:
-        return delivered(qtImage(file, found.qtFormat, maxPixelSize).value_or(QImage()), maxPixelSize);
+        return delivered(qtImage(file, found.qtFormat, maxPixelSize, share).value_or(QImage()), maxPixelSize);
     case Kind::unknown:
         break;
     }
@@ -495,6 +527,7 @@ std::optional<QImage> ImageBridge::loadImage(const QByteArray& data,
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
     const Probe found = probeData(buffer, data);
+    DecodeBudget::Lease share;
     switch (found.kind) {
     case Kind::heif: {
         auto primary = heifPrimary([&](heif_context* context) {
@@ -502,12 +535,17 @@ std::optional<QImage> ImageBridge::loadImage(const QByteArray& data,
                                                               static_cast<std::size_t>(data.size()), nullptr);
         });
         if (!primary) return std::nullopt;
-        return delivered(heifImage(primary->first.get(), primary->second.get()).value_or(QImage()), maxPixelSize);
+        return delivered(
+            heifImage(primary->first.get(), primary->second.get(), maxPixelSize, share).value_or(QImage()),
+            maxPixelSize);
     }
     case Kind::tga:
+        if (!withinBound(found.tgaHeader->width, found.tgaHeader->height)) return std::nullopt;
+        share = decodeShare(found.tgaHeader->width, found.tgaHeader->height, maxPixelSize);
         return delivered(tgaImage(bytesOf(data), *found.tgaHeader).value_or(QImage()), maxPixelSize);
     case Kind::qt:
-        return delivered(qtImage(buffer, found.qtFormat, maxPixelSize).value_or(QImage()), maxPixelSize);
+        return delivered(qtImage(buffer, found.qtFormat, maxPixelSize, share).value_or(QImage()),
+                         maxPixelSize);
     case Kind::unknown:
         break;
     }
@@ -555,6 +593,10 @@ std::optional<PixelSize> ImageBridge::pixelSize(const QByteArray& data) {
         return heif().heif_context_read_from_memory_without_copy(context, data.constData(),
                                                           static_cast<std::size_t>(data.size()), nullptr);
     });
+}
+
+bool ImageBridge::exceedsDecodeBound(const PixelSize& size) {
+    return size.width > 0 && size.height > 0 && !withinBound(size.width, size.height);
 }
 
 std::optional<QImage> ImageBridge::thumbnail(const QImage& image, std::int64_t maxSide) {
