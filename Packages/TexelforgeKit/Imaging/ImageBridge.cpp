@@ -435,9 +435,72 @@ std::optional<QImage> ImageBridge::qImage(const radidu::RGBAImage& image) {
     return result;
 }
 
+namespace {
+
+// The indexed image drawn through a table of premultiplied colours in one pass, straight into the image's
+// own pixels: no RGBA copy on the way. Unreadable pixels draw as index 0.
+std::optional<QImage> paletteImage(const radidu::IndexedImage& image, const radidu::Palette& palette,
+                                   const std::function<std::uint8_t(std::uint8_t)>& alphaOf,
+                                   BitmapRecycler* recycler) {
+    if (image.width() <= 0 || image.height() <= 0 || image.width() > INT_MAX || image.height() > INT_MAX)
+        return std::nullopt;
+    const int width = static_cast<int>(image.width());
+    const int height = static_cast<int>(image.height());
+    QImage result =
+        recycler ? recycler->image(width, height, bitmapFormat) : QImage(width, height, bitmapFormat);
+    if (result.isNull()) return std::nullopt;
+    // Rounded as qImage(RGBAImage) premultiplies, so both ways give the same bytes.
+    std::array<std::uint32_t, radidu::Palette::colorCount> table;
+    const auto colors = palette.colors();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const unsigned alpha = alphaOf(static_cast<std::uint8_t>(i));
+        const auto premultiplied = [alpha](unsigned channel) {
+            return static_cast<std::uint8_t>(alpha == 255 ? channel : (channel * alpha + 127) / 255);
+        };
+        const std::array<std::uint8_t, 4> bytes{premultiplied(colors[i].r), premultiplied(colors[i].g),
+                                                premultiplied(colors[i].b), static_cast<std::uint8_t>(alpha)};
+        std::memcpy(&table[i], bytes.data(), 4);
+    }
+    const auto columns = static_cast<std::size_t>(width);
+    const auto rowBytes = static_cast<std::size_t>(result.bytesPerLine());
+    std::uint8_t* const bits = result.bits();
+    const auto row = [&](int y) {
+        return reinterpret_cast<std::uint32_t*>(bits + rowBytes * static_cast<std::size_t>(y));
+    };
+    const bool painted = image.withPixels([&](std::span<const std::uint8_t> pixels) {
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* from = pixels.data() + columns * static_cast<std::size_t>(y);
+            std::uint32_t* to = row(y);
+            for (std::size_t x = 0; x < columns; ++x)
+                to[x] = table[from[x]];
+        }
+    });
+    if (!painted) {
+        for (int y = 0; y < height; ++y)
+            std::fill_n(row(y), columns, table[0]);
+    }
+    result.setColorSpace(ImageBridge::colorSpace());
+    return result;
+}
+
+} // namespace
+
 std::optional<QImage> ImageBridge::qImage(const radidu::IndexedImage& image, const radidu::Palette& palette,
-                                          const std::set<std::uint8_t>& transparent) {
-    return qImage(palette.rgba(image, transparent));
+                                          const std::set<std::uint8_t>& transparent,
+                                          BitmapRecycler* recycler) {
+    std::array<bool, radidu::Palette::colorCount> clear{};
+    for (const std::uint8_t index : transparent)
+        clear[index] = true;
+    return paletteImage(
+        image, palette, [&](std::uint8_t i) -> std::uint8_t { return clear[i] ? 0 : 255; }, recycler);
+}
+
+std::optional<QImage> ImageBridge::qImageWithOpacities(const radidu::IndexedImage& image,
+                                                       const radidu::Palette& palette,
+                                                       const radidu::Palette::Alpha& alpha,
+                                                       BitmapRecycler* recycler) {
+    return paletteImage(
+        image, palette, [&](std::uint8_t i) { return alpha[i]; }, recycler);
 }
 
 std::optional<QImage> ImageBridge::indexedQImage(const radidu::IndexedImage& image,

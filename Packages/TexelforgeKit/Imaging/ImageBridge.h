@@ -5,6 +5,7 @@
 // (QImage::Format_RGBA8888_Premultiplied); the core's RGBAImage holds straight alpha. Each operation
 // answers none on failure and throws nothing. All are pure and may run on any thread.
 
+#include "TexelforgeKit/Imaging/BitmapRecycler.h"
 #include "TexelforgeKit/Imaging/DecodeBudget.h"
 
 #include "RADIdu/Model/IndexedImage.h"
@@ -46,9 +47,17 @@ public:
 
     // The image with its alpha premultiplied; none when a side is 0 or less or too large for a QImage.
     static std::optional<QImage> qImage(const radidu::RGBAImage& image);
-    // The image in the palette's colours, the given indices fully clear.
+    // The image in the palette's colours, the given indices fully clear, drawn straight from the indices
+    // into memory from `recycler` where one is given; the same pixels as qImage of the palette's RGBA
+    // image. None as for that.
     static std::optional<QImage> qImage(const radidu::IndexedImage& image, const radidu::Palette& palette,
-                                        const std::set<std::uint8_t>& transparent);
+                                        const std::set<std::uint8_t>& transparent,
+                                        BitmapRecycler* recycler = nullptr);
+    // The same, each index with its own opacity.
+    static std::optional<QImage> qImageWithOpacities(const radidu::IndexedImage& image,
+                                                     const radidu::Palette& palette,
+                                                     const radidu::Palette::Alpha& alpha,
+                                                     BitmapRecycler* recycler = nullptr);
     // An 8-bit indexed image without alpha over the palette's 256 colours (unreadable pixels as index 0);
     // none for an empty image.
     static std::optional<QImage> indexedQImage(const radidu::IndexedImage& image,
