@@ -15,6 +15,7 @@
 #include "Preview/QuickLookController.h"
 #include "Shortcuts/SocketDocumentStates.h"
 #include "Style/AppIcon.h"
+#include "Style/FullAppIcon.h"
 #include "Support/PerformanceLog.h"
 #include "Transfer/ExportController.h"
 #include "Transfer/LumpPromiseWriter.h"
@@ -24,6 +25,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <cmath>
 #include <vector>
 
 #ifndef TEXELFORGE_VERSION
@@ -33,6 +35,9 @@
 namespace texelforge {
 
 namespace {
+
+// The size a window's icon is shown at in a task bar or a window switcher, in points.
+constexpr double firstIconPoints = 32;
 
 std::unique_ptr<Panels> desktopPanelsUnless(Panels* given) {
     if (given) return nullptr;
@@ -106,8 +111,10 @@ void TexelforgeApp::describeApplication() {
     QCoreApplication::setApplicationVersion(QStringLiteral(TEXELFORGE_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Texelforge"));
     // The windows' icon, and the desktop entry the desktop matches them with (Wayland's application id).
+    // The first window goes up with one small picture of the icon; the rest follows once it is shown.
     QGuiApplication::setDesktopFileName(QStringLiteral("texelforge"));
-    QGuiApplication::setWindowIcon(AppIcon::icon());
+    QGuiApplication::setWindowIcon(
+        AppIcon::firstIcon(static_cast<int>(std::ceil(firstIconPoints * qApp->devicePixelRatio()))));
 }
 
 int TexelforgeApp::run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
@@ -157,6 +164,7 @@ std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStrea
     LumpPromiseWriter::startCleaning(temporaryFolder_);
 
     openHandedOver(files);
+    FullAppIcon::installLater();
     return std::nullopt;
 }
 
