@@ -1,5 +1,7 @@
 #include "TexelforgeKit/Imaging/ImageBridge.h"
 
+#include "SharedData.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QColorSpace>
@@ -373,6 +375,58 @@ TEST(ImageLoading, APNGTaggedOnlyWithTheGammaOfSRGBIsSRGB) {
             EXPECT_EQ(decoded, original);
         else
             EXPECT_NE(decoded, original);
+    }
+}
+
+// The PNG without its chunks of the given types.
+QByteArray withoutChunks(const QByteArray& png, const std::vector<QByteArray>& types) {
+    QByteArray kept = png.first(8);
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        std::uint32_t length = 0;
+        for (int i = 0; i < 4; ++i)
+            length = length << 8 | static_cast<std::uint8_t>(png[at + i]);
+        const qsizetype whole = 12 + static_cast<qsizetype>(length);
+        if (std::find(types.begin(), types.end(), png.mid(at + 4, 4)) == types.end())
+            kept.append(png.mid(at, whole));
+        at += whole;
+    }
+    return kept;
+}
+
+TEST(ImageLoading, RealPicturesTaggedWithTheGammaAndPrimariesOfSRGBLoadAsUntagged) {
+    SKIP_WITHOUT_SHARED_DATA("images/lq_tech");
+    const auto read = [](const std::string& name) {
+        QFile file(QString::fromStdString(radidu::testing::sharedData("images/" + name).string()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray sRGBPrimaries = [] {
+        const Bytes chunk = chromaticitiesChunk({31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000});
+        return QByteArray(reinterpret_cast<const char*>(chunk.data()), static_cast<qsizetype>(chunk.size()));
+    }();
+    const QByteArray tech = read("lq_tech/t_tech03.png");
+    const QByteArray planet = read("lq_tech/plus_0planet_a_fbr.png");
+    ASSERT_FALSE(tech.isEmpty());
+    ASSERT_FALSE(planet.isEmpty());
+    ASSERT_TRUE(planet.contains("cHRM") && planet.contains(sRGBPrimaries));
+    const struct {
+        const char* what;
+        QByteArray tagged;
+        QByteArray untagged;
+    } cases[] = {
+        // As ImageMagick writes it.
+        {"t_tech03 with gAMA and cHRM added",
+         withChunks(tech,
+                    {{"gAMA", gammaChunk(45455)},
+                     {"cHRM", chromaticitiesChunk({31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000})}}),
+         tech},
+        {"a texture that comes with gAMA and cHRM", planet, withoutChunks(planet, {"gAMA", "cHRM"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto tagged = ImageBridge::loadImage(c.tagged, std::nullopt);
+        const auto untagged = ImageBridge::loadImage(c.untagged, std::nullopt);
+        ASSERT_TRUE(tagged && untagged);
+        EXPECT_EQ(*tagged, *untagged);
     }
 }
 
