@@ -15,7 +15,6 @@
 #include "Preview/QuickLookController.h"
 #include "Shortcuts/SocketDocumentStates.h"
 #include "Style/AppIcon.h"
-#include "Style/FullAppIcon.h"
 #include "Support/PerformanceLog.h"
 #include "Transfer/ExportController.h"
 #include "Transfer/LumpPromiseWriter.h"
@@ -164,7 +163,7 @@ std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStrea
     LumpPromiseWriter::startCleaning(temporaryFolder_);
 
     openHandedOver(files);
-    FullAppIcon::installLater();
+    AppIcon::completeLater();
     return std::nullopt;
 }
 

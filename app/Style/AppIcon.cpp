@@ -1,6 +1,8 @@
 #include "Style/AppIcon.h"
 
+#include <QGuiApplication>
 #include <QSize>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -35,6 +37,10 @@ QIcon firstIcon(int devicePixels) {
     QIcon result;
     result.addFile(picturePath(side), QSize(side, side));
     return result;
+}
+
+void completeLater() {
+    QTimer::singleShot(0, qApp, [] { QGuiApplication::setWindowIcon(icon()); });
 }
 
 } // namespace texelforge::AppIcon

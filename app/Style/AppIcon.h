@@ -24,7 +24,10 @@ QIcon icon();
 
 // The built-in picture of the one size a window shows first: the smallest drawn size of at least
 // `devicePixels`. A window system is sent every size an icon has, each decoded first; a start that sets
-// this one pays for one small picture (FullAppIcon brings the rest).
+// this one pays for one small picture.
 QIcon firstIcon(int devicePixels);
+
+// Once the event loop runs, after what the start shows: icon() becomes the application's window icon.
+void completeLater();
 
 } // namespace texelforge::AppIcon

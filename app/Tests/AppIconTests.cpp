@@ -1,5 +1,4 @@
 #include "Style/AppIcon.h"
-#include "Style/FullAppIcon.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -44,7 +43,7 @@ TEST(AppIconTests, TheStartSetsOneSizeAndTheRestFollowsOnceTheEventLoopRuns) {
 
     const QIcon before = QGuiApplication::windowIcon();
     QGuiApplication::setWindowIcon(AppIcon::firstIcon(32));
-    FullAppIcon::installLater();
+    AppIcon::completeLater();
     EXPECT_EQ(QGuiApplication::windowIcon().availableSizes().size(), 1);
     const qsizetype full = QIcon::hasThemeIcon(QStringLiteral("texelforge"))
                                ? QIcon::fromTheme(QStringLiteral("texelforge")).availableSizes().size()

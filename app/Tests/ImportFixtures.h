@@ -46,8 +46,8 @@ inline std::filesystem::path writePicture(const std::filesystem::path& path,
     return path;
 }
 
-// A PNG that declares width × height grey pixels and holds none: enough for its size to be read, and the
-// size is all a picture far too large to decode needs.
+// A PNG that declares width × height grey pixels and holds none of them: enough for its size to be read,
+// and the size is all a picture far too large to decode needs.
 inline QByteArray declaredOnlyPNG(std::uint32_t width, std::uint32_t height) {
     const auto crc32 = [](const QByteArray& bytes) {
         std::uint32_t crc = 0xFFFFFFFFu;
@@ -70,6 +70,11 @@ inline QByteArray declaredOnlyPNG(std::uint32_t width, std::uint32_t height) {
     put32(png, 13);
     png.append(header);
     put32(png, crc32(header));
+    // Readers look for the first pixel data before they answer the size: an empty zlib stream.
+    const QByteArray data = QByteArray("IDAT") + QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
+    put32(png, 8);
+    png.append(data);
+    put32(png, crc32(data));
     put32(png, 0);
     png.append("IEND");
     put32(png, crc32("IEND"));
