@@ -1,9 +1,12 @@
 // A screen of the grid: 60 textures of 256×256 asked for at 192 pixels (96-point tiles on a 2× screen)
 // through one document's thumbnail cache, timed until the last answer, from a cold cache (every texture
 // rendered) and a warm one (every answer a hit). The budgets are 20 ms cold and 5 ms warm.
+// Beside them, the drawing alone the way it was and the way it is (BM_DrawScreen/0 and /1).
 
 #include "Browser/ThumbnailCache.h"
 
+#include "TexelforgeKit/Imaging/BitmapRecycler.h"
+#include "TexelforgeKit/Imaging/ImageBridge.h"
 #include "TexelforgeKit/Rendering/TextureRendering.h"
 
 #include "RADIdu/Formats/FormatRegistry.h"
@@ -87,5 +90,32 @@ void BM_ThumbnailScreenWarm(benchmark::State& state) {
         askForScreen(cache);
 }
 BENCHMARK(BM_ThumbnailScreenWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The drawing of a screen's 60 textures alone, kept as the cache keeps them, two ways in turn: through the
+// texture's RGBA image copied into a fresh image as before, and straight from the indices into memory of
+// thumbnails that went. Each round drops the last round's images first, as a cold cache that replaces
+// another does.
+void BM_DrawScreen(benchmark::State& state) {
+    const bool straight = state.range(0) == 1;
+    const auto& lumps = container().lumps;
+    const auto kind = radidu::SurfaceKind::solid;
+    texelforgekit::BitmapRecycler recycler(16 << 20);
+    std::vector<QImage> kept;
+    kept.reserve(lumps.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        kept.clear();
+        state.ResumeTiming();
+        for (const auto& lump : lumps) {
+            const auto& texture = *lump.mipTexture();
+            const auto image =
+                straight ? rendering().image(texture, kind, 0, std::nullopt, &recycler)
+                         : texelforgekit::ImageBridge::qImage(rendering().rgba(texture, kind, 0));
+            kept.push_back(*image);
+        }
+    }
+    state.SetLabel(straight ? "straight, recycled memory" : "through RGBA, fresh memory");
+}
+BENCHMARK(BM_DrawScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -31,6 +31,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <cmath>
 #include <vector>
 
 #ifndef TEXELFORGE_VERSION
@@ -40,6 +41,9 @@
 namespace texelforge {
 
 namespace {
+
+// The size a window's icon is shown at in a task bar or a window switcher, in points.
+constexpr double firstIconPoints = 32;
 
 std::unique_ptr<Panels> desktopPanelsUnless(Panels* given) {
     if (given) return nullptr;
@@ -113,8 +117,10 @@ void TexelforgeApp::describeApplication() {
     QCoreApplication::setApplicationVersion(QStringLiteral(TEXELFORGE_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Texelforge"));
     // The windows' icon, and the desktop entry the desktop matches them with (Wayland's application id).
+    // The first window goes up with one small picture of the icon; the rest follows once it is shown.
     QGuiApplication::setDesktopFileName(QStringLiteral("texelforge"));
-    QGuiApplication::setWindowIcon(AppIcon::icon());
+    QGuiApplication::setWindowIcon(
+        AppIcon::firstIcon(static_cast<int>(std::ceil(firstIconPoints * qApp->devicePixelRatio()))));
     CountedTexts::install();
     ReadableStyle::install();
 }
@@ -170,6 +176,7 @@ std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStrea
     // After the windows, so that none opened later hides what became of an interrupted save.
     for (const auto& outcome : InPlaceCopies::recover())
         panels_.showError(FocusedDocument::activeWindow(), outcome.message(), QString());
+    AppIcon::completeLater();
     return std::nullopt;
 }
 

@@ -21,6 +21,14 @@ namespace {
 // A smaller level is good enough while its larger side has this share of the wanted pixels.
 constexpr double levelTolerance = 0.9;
 
+// The memory of thumbnails that went (evicted, or with a closed document's cache), for the next ones: a
+// screen of fresh thumbnails would otherwise fault in and clear its pages one by one on the render thread.
+// Shared by every document; a screen's worth of 256-pixel thumbnails at most.
+texelforgekit::BitmapRecycler& buffers() {
+    static texelforgekit::BitmapRecycler recycler(16 << 20);
+    return recycler;
+}
+
 // Runs `work` on the executor and hands its result to the future. Not QtConcurrent::run: a thread that
 // waits for such a future takes the work off the queue and runs it itself, beside the executor.
 template <typename T, typename Work> QFuture<T> onExecutor(QThreadPool& executor, Work work) {
@@ -122,7 +130,7 @@ ThumbnailCache::Answer ThumbnailCache::answer(const Lump& lump, std::int64_t min
         "thumb_render_begin",
         {{"r", qint64(request)}, {"level", qint64(level)}, {"px", qint64(mip.pixelCount())}});
     PerformanceLog::Interval interval("Render thumbnail");
-    std::optional<QImage> image = rendering.image(*texture, kind, level, std::nullopt);
+    std::optional<QImage> image = rendering.image(*texture, kind, level, std::nullopt, &buffers());
     interval.end();
     PerformanceLog::event("thumb_render_end", {{"r", qint64(request)}});
     if (!image) return std::nullopt;

@@ -26,6 +26,8 @@ using radidu::UUID;
 using texelforgekit::ImageBridge;
 
 struct ImportSession::Summary {
+    // Unreadable for its size alone; nothing else is set then.
+    bool tooLarge = false;
     std::optional<QImage> thumbnail;
     std::int64_t width = 0;
     std::int64_t height = 0;
@@ -140,7 +142,13 @@ QFuture<void> ImportSession::load(std::vector<ImportSource> sources, std::option
     pieces.work = [shared, limit = decodeLimit()](std::int64_t index) -> std::optional<Summary> {
         const ImportSource& source = (*shared)[static_cast<std::size_t>(index)];
         const auto picture = loadPicture(source, limit);
-        if (!picture) return std::nullopt;
+        if (!picture) {
+            const auto size = storedSize(source);
+            if (!size || !ImageBridge::exceedsDecodeBound(*size)) return std::nullopt;
+            Summary refused;
+            refused.tooLarge = true;
+            return refused;
+        }
         const auto rgba = ImageBridge::rgbaImage(*picture);
         if (!rgba) return std::nullopt;
         Summary summary;
@@ -165,27 +173,29 @@ QFuture<void> ImportSession::load(std::vector<ImportSource> sources, std::option
 void ImportSession::finishLoad(const std::vector<ImportSource>& sources,
                                std::vector<std::optional<Summary>> results,
                                const std::optional<std::string>& fixedName) {
-    auto [made, failed] = makeItems(sources, std::move(results), fixedName);
-    items_ = std::move(made);
-    failedSources_ = std::move(failed);
+    auto made = makeItems(sources, std::move(results), fixedName);
+    items_ = std::move(made.items);
+    failedSources_ = std::move(made.failed);
+    tooLargeSources_ = std::move(made.tooLarge);
     emit itemsChanged();
     setSelectedID(items_.empty() ? std::nullopt : std::optional<UUID>(items_.front().id));
     isLoading_ = false;
     emit loadingChanged();
 }
 
-std::pair<std::vector<ImportSession::Item>, QStringList>
-ImportSession::makeItems(const std::vector<ImportSource>& sources, std::vector<std::optional<Summary>> results,
+ImportSession::MadeItems ImportSession::makeItems(const std::vector<ImportSource>& sources, std::vector<std::optional<Summary>> results,
                          const std::optional<std::string>& fixedName) const {
     auto taken = existingNames_;
     const auto* transparency = profile_->transparencyByName();
     std::vector<Item> made;
     QStringList failed;
+    QStringList tooLarge;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const ImportSource& source = sources[i];
         auto& summary = results[i];
-        if (!summary) {
+        if (!summary || summary->tooLarge) {
             failed.push_back(sourceName(source));
+            if (summary) tooLarge.push_back(sourceName(source));
             continue;
         }
         std::string name;
@@ -221,7 +231,7 @@ ImportSession::makeItems(const std::vector<ImportSource>& sources, std::vector<s
         item.nameBeforeTransparency = std::move(before);
         made.push_back(std::move(item));
     }
-    return {std::move(made), std::move(failed)};
+    return {std::move(made), std::move(failed), std::move(tooLarge)};
 }
 
 void ImportSession::remove(const UUID& id) {
@@ -484,7 +494,7 @@ QFuture<std::optional<std::vector<radidu::Lump>>> ImportSession::loadAndConvertA
     // The names when every picture is read and none is see-through.
     std::vector<std::optional<Summary>> plain(shared->size(), Summary{});
     auto guessed = std::make_shared<std::vector<std::string>>();
-    for (const auto& item : makeItems(*shared, std::move(plain), std::nullopt).first)
+    for (const auto& item : makeItems(*shared, std::move(plain), std::nullopt).items)
         guessed->push_back(item.name);
 
     struct Read {

@@ -127,6 +127,8 @@ public:
     std::int64_t loadedCount() const { return loadedCount_; }
     // The names of the sources that could not be read, in source order.
     const QStringList& failedSources() const { return failedSources_; }
+    // Those of them that declare more pixels than any picture is decoded with (ImageBridge::maxDecodedBytes).
+    const QStringList& tooLargeSources() const { return tooLargeSources_; }
     // Files the file collection left out as no importable picture.
     std::int64_t skippedCount() const { return skippedCount_; }
     void setSkippedCount(std::int64_t count);
@@ -191,7 +193,7 @@ signals:
     void itemsChanged();
     void selectedIDChanged();
     void useSameSettingsForAllChanged();
-    // isLoading, totalCount, loadedCount, failedSources, skippedCount.
+    // isLoading, totalCount, loadedCount, failedSources, tooLargeSources, skippedCount.
     void loadingChanged();
     // isConverting, convertedCount.
     void convertingChanged();
@@ -203,10 +205,15 @@ private:
     std::optional<std::size_t> indexOf(const radidu::UUID& id) const;
     void finishLoad(const std::vector<ImportSource>& sources, std::vector<std::optional<Summary>> results,
                     const std::optional<std::string>& fixedName);
-    // The items of the sources that were read (in order, named), and the names of those that were not.
-    std::pair<std::vector<Item>, QStringList> makeItems(const std::vector<ImportSource>& sources,
-                                                        std::vector<std::optional<Summary>> results,
-                                                        const std::optional<std::string>& fixedName) const;
+    // The items of the sources that were read (in order, named), the names of those that were not, and of
+    // those among them that were too large to read.
+    struct MadeItems {
+        std::vector<Item> items;
+        QStringList failed;
+        QStringList tooLarge;
+    };
+    MadeItems makeItems(const std::vector<ImportSource>& sources, std::vector<std::optional<Summary>> results,
+                        const std::optional<std::string>& fixedName) const;
     // The see-through name of the item at `index` follows its transparency option.
     void syncTransparentName(std::size_t index);
 
@@ -223,6 +230,7 @@ private:
     std::optional<radidu::UUID> selectedID_;
     bool useSameSettingsForAll_ = true;
     QStringList failedSources_;
+    QStringList tooLargeSources_;
     std::int64_t skippedCount_ = 0;
     bool isLoading_ = true;
     bool isConverting_ = false;

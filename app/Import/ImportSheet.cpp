@@ -120,10 +120,12 @@ QWidget* ImportSheet::makeHeader() {
     description_ = secondaryLine(header);
     skipped_ = secondaryLine(header);
     failed_ = textLine(header);
+    tooLarge_ = textLine(header);
     QPalette warning = failed_->palette();
     warning.setColor(QPalette::WindowText, Theme::warningText(warning));
-    failed_->setPalette(warning);
-    for (QLabel* line : {title_, description_, skipped_, failed_})
+    for (QLabel* line : {failed_, tooLarge_})
+        line->setPalette(warning);
+    for (QLabel* line : {title_, description_, skipped_, failed_, tooLarge_})
         column->addWidget(line);
     return header;
 }
@@ -233,8 +235,15 @@ void ImportSheet::updateHeader() {
     skipped_->setText(
         tr("Skipped %n files that aren't images.", nullptr, static_cast<int>(session.skippedCount())));
     skipped_->setVisible(session.skippedCount() >= 1);
-    failed_->setText(tr("Could not read: %1").arg(session.failedSources().join(QStringLiteral(", "))));
-    failed_->setVisible(!session.failedSources().isEmpty());
+    QStringList unreadable = session.failedSources();
+    for (const QString& name : session.tooLargeSources())
+        unreadable.removeOne(name);
+    failed_->setText(tr("Could not read: %1").arg(unreadable.join(QStringLiteral(", "))));
+    failed_->setVisible(!unreadable.isEmpty());
+    //: Import sheet: pictures with more pixels than any picture is read with
+    tooLarge_->setText(
+        tr("Too large to import: %1").arg(session.tooLargeSources().join(QStringLiteral(", "))));
+    tooLarge_->setVisible(!session.tooLargeSources().isEmpty());
 }
 
 void ImportSheet::updateMiddle() {

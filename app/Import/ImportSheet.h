@@ -59,6 +59,7 @@ public:
     QLabel& descriptionLabel() const { return *description_; }
     QLabel& skippedLabel() const { return *skipped_; }
     QLabel& failedLabel() const { return *failed_; }
+    QLabel& tooLargeLabel() const { return *tooLarge_; }
     QProgressBar& loadingBar() const { return *loadingBar_; }
     QLabel& loadingLabel() const { return *loadingLabel_; }
     // Shown only for adding or several pictures.
@@ -100,6 +101,7 @@ private:
     QLabel* description_;
     QLabel* skipped_;
     QLabel* failed_;
+    QLabel* tooLarge_;
     QStackedWidget* middle_;
     QWidget* loadingPage_;
     QWidget* itemsPage_;

@@ -12,11 +12,22 @@ namespace texelforge::AppIcon {
 // The pixel sizes the icon is drawn at.
 const std::vector<int>& sizes();
 
+// The built-in picture of one of those sizes.
+QString picturePath(int side);
+
 // The icon as built into the program, one picture per size.
 QIcon builtIn();
 
 // The icon the desktop's theme gives the name, so a window looks as its menu entry does; the built-in
 // one where the theme has none.
 QIcon icon();
+
+// The built-in picture of the one size a window shows first: the smallest drawn size of at least
+// `devicePixels`. A window system is sent every size an icon has, each decoded first; a start that sets
+// this one pays for one small picture.
+QIcon firstIcon(int devicePixels);
+
+// Once the event loop runs, after what the start shows: icon() becomes the application's window icon.
+void completeLater();
 
 } // namespace texelforge::AppIcon

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPixmapCache>
 
 namespace texelforge::SymbolIcon {
 
@@ -22,12 +23,26 @@ public:
         return scaledPixmap(size, mode, state, 1);
     }
 
+    // Drawn once per size, scale and colour: buttons ask again at every paint.
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
-        QPixmap pixmap((QSizeF(size) * scale).toSize());
+        const QColor colour = color(mode);
+        const QString key = QStringLiteral("texelforge.symbol:%1:%2:%3x%4@%5:%6")
+                                .arg(name_)
+                                .arg(static_cast<int>(weight_))
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(scale)
+                                .arg(colour.rgba());
+        QPixmap pixmap;
+        if (QPixmapCache::find(key, &pixmap)) return pixmap;
+        pixmap = QPixmap((QSizeF(size) * scale).toSize());
         pixmap.setDevicePixelRatio(scale);
         pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        SystemSymbol::paint(painter, QRectF(QPointF(), QSizeF(size)), name_, weight_, color(mode));
+        {
+            QPainter painter(&pixmap);
+            SystemSymbol::paint(painter, QRectF(QPointF(), QSizeF(size)), name_, weight_, colour);
+        }
+        QPixmapCache::insert(key, pixmap);
         return pixmap;
     }
 

@@ -10,7 +10,10 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <mutex>
 #include <numbers>
+#include <optional>
+#include <tuple>
 #include <utility>
 
 namespace texelforge {
@@ -745,6 +748,66 @@ const Definition* definition(const QString& name) {
     return found == definitions().end() ? nullptr : &found->second;
 }
 
+// A symbol's paths at a weight, and the shape with its mark cut out: stroking and cutting cost far more
+// than filling, so each is made once per thread (painter paths are not shared between threads).
+struct MadeDrawing {
+    Drawing drawing;
+    QPainterPath cut;
+};
+
+const MadeDrawing& made(const Definition& found, SystemSymbol::Weight weight) {
+    thread_local std::map<std::pair<const Definition*, SystemSymbol::Weight>, MadeDrawing> drawings;
+    const auto key = std::pair{&found, weight};
+    auto at = drawings.find(key);
+    if (at == drawings.end()) {
+        Drawing drawing = found.draw(strokeWidth(weight));
+        QPainterPath cut = drawing.shape.isEmpty() ? drawing.mark : drawing.shape.subtracted(drawing.mark);
+        at = drawings.emplace(key, MadeDrawing{std::move(drawing), std::move(cut)}).first;
+    }
+    return at->second;
+}
+
+// Whole symbols at a size and in colours, drawn once: windows ask for the same few again and again.
+struct ImageKey {
+    QString name;
+    qreal points;
+    qreal scale;
+    SystemSymbol::Weight weight;
+    QRgb primary;
+    std::optional<QRgb> secondary;
+
+    bool operator<(const ImageKey& other) const {
+        return std::tie(name, points, scale, weight, primary, secondary) <
+               std::tie(other.name, other.points, other.scale, other.weight, other.primary, other.secondary);
+    }
+};
+
+class ImageCache {
+public:
+    std::optional<QImage> find(const ImageKey& key) {
+        const std::lock_guard lock(mutex_);
+        const auto found = images_.find(key);
+        if (found == images_.end()) return std::nullopt;
+        return found->second;
+    }
+    void insert(const ImageKey& key, const QImage& image) {
+        const std::lock_guard lock(mutex_);
+        // A bound against symbols drawn at ever new sizes; those in use are drawn again once.
+        if (images_.size() >= limit) images_.clear();
+        images_.emplace(key, image);
+    }
+
+private:
+    static constexpr std::size_t limit = 512;
+    std::mutex mutex_;
+    std::map<ImageKey, QImage> images_;
+};
+
+ImageCache& imageCache() {
+    static ImageCache cache;
+    return cache;
+}
+
 } // namespace
 
 bool SystemSymbol::exists(const QString& name) {
@@ -771,7 +834,7 @@ bool SystemSymbol::paint(QPainter& painter, const QRectF& rect, const QString& n
     if (!found || rect.isEmpty()) return found != nullptr;
     const qreal unit = std::min(rect.width() / found->aspect, rect.height());
     const QPointF origin(rect.center().x() - unit * found->aspect / 2, rect.center().y() - unit / 2);
-    Drawing drawing = found->draw(strokeWidth(weight));
+    const auto& [drawing, cut] = made(*found, weight);
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -785,7 +848,7 @@ bool SystemSymbol::paint(QPainter& painter, const QRectF& rect, const QString& n
         painter.drawPath(drawing.mark);
     } else {
         painter.setBrush(primary);
-        painter.drawPath(drawing.shape.isEmpty() ? drawing.mark : drawing.shape.subtracted(drawing.mark));
+        painter.drawPath(cut);
     }
     painter.restore();
     return true;
@@ -795,11 +858,17 @@ QImage SystemSymbol::image(const QString& name, qreal points, qreal scale, Weigh
                            const QColor& primary, const std::optional<QColor>& secondary) {
     const QSizeF points2D = size(name, points);
     if (points2D.isEmpty() || scale <= 0) return {};
+    const ImageKey key{name,           points,
+                       scale,          weight,
+                       primary.rgba(), secondary ? std::optional<QRgb>(secondary->rgba()) : std::nullopt};
+    if (auto cached = imageCache().find(key)) return *std::move(cached);
     QImage image((points2D * scale).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     paint(painter, QRectF(QPointF(), points2D), name, weight, primary, secondary);
+    painter.end();
+    imageCache().insert(key, image);
     return image;
 }
 

@@ -1,6 +1,9 @@
 #include "Style/AppIcon.h"
 
+#include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -24,4 +27,28 @@ TEST(AppIconTests, TheBuiltInIconHasEverySizeWithAClearMarginAndAnOpaqueMiddle) 
     // A size between two drawn ones is made from the next larger.
     EXPECT_EQ(icon.pixmap(QSize(40, 40)).size(), QSize(40, 40));
     EXPECT_FALSE(AppIcon::icon().isNull());
+}
+
+TEST(AppIconTests, TheStartSetsOneSizeAndTheRestFollowsOnceTheEventLoopRuns) {
+    const struct {
+        int devicePixels;
+        int side;
+    } cases[] = {{32, 32}, {40, 48}, {64, 64}, {1, 16}, {1000, 512}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.devicePixels);
+        const QIcon first = AppIcon::firstIcon(c.devicePixels);
+        EXPECT_EQ(first.availableSizes(), QList<QSize>{QSize(c.side, c.side)});
+        EXPECT_FALSE(first.pixmap(c.side).isNull());
+    }
+
+    const QIcon before = QGuiApplication::windowIcon();
+    QGuiApplication::setWindowIcon(AppIcon::firstIcon(32));
+    AppIcon::completeLater();
+    EXPECT_EQ(QGuiApplication::windowIcon().availableSizes().size(), 1);
+    const qsizetype full = QIcon::hasThemeIcon(QStringLiteral("texelforge"))
+                               ? QIcon::fromTheme(QStringLiteral("texelforge")).availableSizes().size()
+                               : static_cast<qsizetype>(AppIcon::sizes().size());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::windowIcon().availableSizes().size() == full; },
+                                10000));
+    QGuiApplication::setWindowIcon(before);
 }

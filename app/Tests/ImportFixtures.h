@@ -16,6 +16,7 @@
 #include <QString>
 #include <QTest>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -43,6 +44,41 @@ inline std::filesystem::path writePicture(const std::filesystem::path& path,
     std::filesystem::create_directories(path.parent_path());
     image.save(QString::fromStdString(path.string()));
     return path;
+}
+
+// A PNG that declares width × height grey pixels and holds none of them: enough for its size to be read,
+// and the size is all a picture far too large to decode needs.
+inline QByteArray declaredOnlyPNG(std::uint32_t width, std::uint32_t height) {
+    const auto crc32 = [](const QByteArray& bytes) {
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (const char byte : bytes) {
+            crc ^= static_cast<std::uint8_t>(byte);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+        }
+        return ~crc;
+    };
+    const auto put32 = [](QByteArray& to, std::uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            to.append(static_cast<char>(value >> shift & 0xFF));
+    };
+    QByteArray header("IHDR");
+    put32(header, width);
+    put32(header, height);
+    header.append("\x08\0\0\0\0", 5); // 8-bit grey
+    QByteArray png("\x89PNG\r\n\x1A\n", 8);
+    put32(png, 13);
+    png.append(header);
+    put32(png, crc32(header));
+    // Readers look for the first pixel data before they answer the size: an empty zlib stream.
+    const QByteArray data = QByteArray("IDAT") + QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
+    put32(png, 8);
+    png.append(data);
+    put32(png, crc32(data));
+    put32(png, 0);
+    png.append("IEND");
+    put32(png, crc32("IEND"));
+    return png;
 }
 
 // Processes events until the future has finished; false after 20 s.

@@ -183,6 +183,7 @@ TEST_F(ImportSessionTests, ReadingCountsEverySourceAndNamesTheUnreadable) {
     load(*session, {picture("good.png"), ImportSource::file(temp / "broken.png")});
     EXPECT_EQ(itemNames(*session), std::vector<std::string>{"good"});
     EXPECT_EQ(session->failedSources(), QStringList{"broken.png"});
+    EXPECT_TRUE(session->tooLargeSources().isEmpty());
     EXPECT_EQ(session->loadedCount(), 2);
     EXPECT_EQ(session->totalCount(), 2);
     // The total, each source, the end.
@@ -210,6 +211,19 @@ TEST_F(ImportSessionTests, ReadingCountsEverySourceAndNamesTheUnreadable) {
     EXPECT_FALSE(empty->selectedID());
     EXPECT_FALSE(empty->isLoading());
     EXPECT_FALSE(empty->canImport());
+}
+
+TEST_F(ImportSessionTests, PicturesWithMorePixelsThanAnyIsReadWithAreNamedAsTooLarge) {
+    // 16384 × 16384 is just within what any picture is decoded with: this one fails for holding no pixels.
+    test::writeFile(temp / "bound.png", test::declaredOnlyPNG(16384, 16384).toStdString());
+    test::writeFile(temp / "wide.png", test::declaredOnlyPNG(16385, 16384).toStdString());
+    auto session = test::session();
+    load(*session,
+         {ImportSource::file(temp / "wide.png"), picture("good.png"), ImportSource::file(temp / "bound.png"),
+          ImportSource::data(test::declaredOnlyPNG(40000, 40000), QStringLiteral("pasted"))});
+    EXPECT_EQ(itemNames(*session), std::vector<std::string>{"good"});
+    EXPECT_EQ(session->failedSources(), (QStringList{"wide.png", "bound.png", "pasted"}));
+    EXPECT_EQ(session->tooLargeSources(), (QStringList{"wide.png", "pasted"}));
 }
 
 TEST_F(ImportSessionTests, CancellingWhileReadingChangesNothing) {

@@ -145,6 +145,29 @@ TEST_F(ImportSheetTests, ReadingOneSourceIsBusyAndFiveCountTheOnesDone) {
     EXPECT_EQ(sheet->failedLabel().text(), QStringLiteral("Could not read: c.png"));
     EXPECT_EQ(sheet->failedLabel().palette().color(QPalette::WindowText),
               Theme::warningText(sheet->failedLabel().palette()));
+    EXPECT_TRUE(sheet->tooLargeLabel().isHidden());
+}
+
+TEST_F(ImportSheetTests, PicturesTooLargeToImportAreNamedApartFromTheUnreadable) {
+    open();
+    test::writeFile(temp / "huge.png", test::declaredOnlyPNG(20000, 20000).toStdString());
+    import({picture("a.png"), ImportSource::file(temp / "huge.png"), unreadable("c.png")});
+    waitForReview();
+    EXPECT_EQ(sheet->titleLabel().text(), QStringLiteral("Import 1 Image"));
+    EXPECT_FALSE(sheet->failedLabel().isHidden());
+    EXPECT_EQ(sheet->failedLabel().text(), QStringLiteral("Could not read: c.png"));
+    EXPECT_FALSE(sheet->tooLargeLabel().isHidden());
+    EXPECT_EQ(sheet->tooLargeLabel().text(), QStringLiteral("Too large to import: huge.png"));
+    EXPECT_EQ(sheet->tooLargeLabel().palette().color(QPalette::WindowText),
+              Theme::warningText(sheet->tooLargeLabel().palette()));
+    test::saveScreenshot(*sheet, QStringLiteral("import-sheet-too-large"));
+
+    // Only too large: no line of the unreadable.
+    open();
+    import({picture("b.png"), ImportSource::file(temp / "huge.png")});
+    waitForReview();
+    EXPECT_TRUE(sheet->failedLabel().isHidden());
+    EXPECT_EQ(sheet->tooLargeLabel().text(), QStringLiteral("Too large to import: huge.png"));
 }
 
 TEST_F(ImportSheetTests, ThreePicturesAreReviewedAndImportedAsOneStep) {

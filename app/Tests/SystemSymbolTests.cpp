@@ -1,6 +1,9 @@
+#include "Style/SymbolIcon.h"
 #include "Style/SystemSymbol.h"
 
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -53,4 +56,34 @@ TEST(SystemSymbolTests, TwoColoursPaintTheMarkOnTheShapeOneColourCutsTheMarkOut)
     const QImage single = drawn("xmark.octagon.fill", std::nullopt);
     EXPECT_EQ(qAlpha(single.pixel(20, 20)), 0);
     EXPECT_EQ(single.pixelColor(20, 12), QColor(Qt::white));
+}
+
+TEST(SystemSymbolTests, ASymbolIsDrawnOncePerSizeScaleAndColour) {
+    const auto image = [](qreal points, qreal scale, const QColor& colour) {
+        return SystemSymbol::image(QStringLiteral("doc"), points, scale, SystemSymbol::Weight::regular,
+                                   colour);
+    };
+    const QImage first = image(14, 2, Qt::black);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(image(14, 2, Qt::black).cacheKey(), first.cacheKey());
+    // Any other size, scale or colour is a picture of its own, and the first one stays as it was drawn.
+    for (const QImage& other : {image(13, 2, Qt::black), image(14, 1, Qt::black), image(14, 2, Qt::red)}) {
+        EXPECT_NE(other.cacheKey(), first.cacheKey());
+        EXPECT_NE(other, first);
+    }
+    EXPECT_EQ(image(14, 2, Qt::black), first);
+    EXPECT_EQ(first.pixelColor(first.width() / 2, first.height() - 3).alpha() > 0,
+              image(14, 2, Qt::red).pixelColor(first.width() / 2, first.height() - 3).alpha() > 0);
+}
+
+TEST(SymbolIconTests, AnIconIsDrawnOncePerSizeScaleAndColour) {
+    const QIcon icon = SymbolIcon::make(QStringLiteral("plus"));
+    const QPixmap first = icon.pixmap(QSize(16, 16), 1.0);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.size(), QSize(16, 16));
+    EXPECT_EQ(icon.pixmap(QSize(16, 16), 1.0).cacheKey(), first.cacheKey());
+    EXPECT_EQ(SymbolIcon::make(QStringLiteral("plus")).pixmap(QSize(16, 16), 1.0).cacheKey(),
+              first.cacheKey());
+    EXPECT_NE(icon.pixmap(QSize(16, 16), 1.0, QIcon::Disabled).cacheKey(), first.cacheKey());
+    EXPECT_NE(icon.pixmap(QSize(20, 20), 1.0).cacheKey(), first.cacheKey());
 }

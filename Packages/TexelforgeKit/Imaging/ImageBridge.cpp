@@ -11,6 +11,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -59,6 +60,20 @@ QSize boundedSize(std::int64_t width, std::int64_t height, std::optional<std::in
         return static_cast<int>(std::max<long long>(1, std::llround(scale * static_cast<double>(length))));
     };
     return {side(width), side(height)};
+}
+
+// What decoding a picture of width × height delivered at `target` takes at its peak, estimated from the sizes
+// alone: the whole picture as decoded (most readers decode every pixel and scale afterwards), then the
+// delivered size twice over, scaled and converted.
+std::int64_t decodeCost(std::int64_t width, std::int64_t height, QSize target) {
+    if (!withinBound(width, height)) return ImageBridge::maxDecodedBytes;
+    return 4 * width * height + 8 * std::int64_t{target.width()} * target.height();
+}
+
+DecodeBudget::Lease decodeShare(std::int64_t width, std::int64_t height,
+                                std::optional<std::int64_t> maxPixelSize) {
+    return ImageBridge::decodeBudget().take(
+        decodeCost(width, height, boundedSize(width, height, maxPixelSize)));
 }
 
 // Pixels in sRGB: a picture tagged with another colour space is converted, as drawing into an sRGB
@@ -132,9 +147,12 @@ std::optional<PixelSize> heifSize(const heif_image_handle* handle) {
     return PixelSize{width, height};
 }
 
-std::optional<QImage> heifImage(heif_context* context, const heif_image_handle* handle) {
+// `share` as for qtImage.
+std::optional<QImage> heifImage(heif_context* context, const heif_image_handle* handle,
+                                std::optional<std::int64_t> maxPixelSize, DecodeBudget::Lease& share) {
     const auto size = heifSize(handle);
     if (!size || !withinBound(size->width, size->height)) return std::nullopt;
+    share = decodeShare(size->width, size->height, maxPixelSize);
     // libheif decodes at the size the coded stream gives, which a damaged file can make far larger than the
     // size it declares; held near the declared size (some coding blocks of slack; the limit itself is refused),
     // the decoder refuses such a stream before allocating it.
@@ -187,9 +205,17 @@ std::optional<QImage> heifImage(heif_context* context, const heif_image_handle* 
 
 // MARK: Qt
 
-// Whether a PNG's only colour information is a gAMA chunk within 0.5 % of 1/2.2. Many tools write that
-// into ordinary sRGB pictures, and libpng takes it for sRGB; Qt would convert from a plain 2.2 curve and
-// shift the dark tones. Reads the chunk headers before the pixels and puts the device back where it was.
+// The primaries and white point of sRGB as a cHRM chunk holds them: white, red, green, blue, each x then y,
+// times 100000.
+constexpr std::array<std::int64_t, 8> sRGBChromaticities{31270, 32900, 64000, 33000,
+                                                         30000, 60000, 15000, 6000};
+// How far each may be off: a thousandth, as libpng allows when it matches a cHRM against sRGB.
+constexpr std::int64_t chromaticityTolerance = 100;
+
+// Whether a PNG's only colour information is a gAMA chunk within 0.5 % of 1/2.2, alone or beside a cHRM
+// chunk of the sRGB primaries and D65 white. Many tools write that into ordinary sRGB pictures, and libpng
+// takes it for sRGB; Qt would convert from a plain 2.2 curve and shift the dark tones. Reads the chunk
+// headers before the pixels and puts the device back where it was.
 bool hasOnlySRGBGamma(QIODevice& device) {
     const qint64 start = device.pos();
     const auto bigEndian = [](const QByteArray& bytes, qsizetype at) {
@@ -201,22 +227,35 @@ bool hasOnlySRGBGamma(QIODevice& device) {
     std::optional<std::uint32_t> gamma;
     bool otherColorInformation = false;
     if (device.seek(start + 8)) {
-        for (int chunks = 0; chunks < 256; ++chunks) {
+        for (int chunks = 0; chunks < 256 && !otherColorInformation; ++chunks) {
             const QByteArray head = device.read(8);
             if (head.size() < 8) break;
             const std::uint32_t length = bigEndian(head, 0);
             const QByteArray type = head.mid(4, 4);
             if (type == "IDAT" || type == "IEND") break;
-            if (type == "iCCP" || type == "sRGB" || type == "cHRM" || type == "cICP") {
+            if (type == "iCCP" || type == "sRGB" || type == "cICP") {
                 otherColorInformation = true;
                 break;
             }
-            if (type == "gAMA" && length == 4) {
-                const QByteArray value = device.read(4);
-                if (value.size() < 4) break;
-                gamma = bigEndian(value, 0);
+            if ((type == "gAMA" && length == 4) || (type == "cHRM" && length == 32)) {
+                const QByteArray value = device.read(length);
+                if (value.size() < static_cast<qsizetype>(length)) break;
+                if (type == "gAMA") {
+                    gamma = bigEndian(value, 0);
+                } else {
+                    for (std::size_t i = 0; i < sRGBChromaticities.size(); ++i) {
+                        const auto stored = std::int64_t{bigEndian(value, static_cast<qsizetype>(4 * i))};
+                        if (std::abs(stored - sRGBChromaticities[i]) > chromaticityTolerance)
+                            otherColorInformation = true;
+                    }
+                }
                 if (!device.seek(device.pos() + 4)) break;
                 continue;
+            }
+            // A cHRM of another length is damaged: it says nothing of sRGB.
+            if (type == "cHRM") {
+                otherColorInformation = true;
+                break;
             }
             if (!device.seek(device.pos() + qint64{length} + 4)) break;
         }
@@ -232,8 +271,10 @@ void nameFormat(QImageReader& reader, const QByteArray& format) {
         if (format == name) reader.setAutoDetectImageFormat(false);
 }
 
+// `share` is taken from the decode budget once the size is known, and held by the caller until the picture
+// is delivered.
 std::optional<QImage> qtImage(QIODevice& device, const QByteArray& format,
-                              std::optional<std::int64_t> maxPixelSize) {
+                              std::optional<std::int64_t> maxPixelSize, DecodeBudget::Lease& share) {
     const bool sRGBGamma = format == "png" && hasOnlySRGBGamma(device);
     const auto inItsSpace = [sRGBGamma](QImage image) {
         if (sRGBGamma) image.setColorSpace(ImageBridge::colorSpace());
@@ -252,6 +293,10 @@ std::optional<QImage> qtImage(QIODevice& device, const QByteArray& format,
         const QSize decoded = reader.supportsOption(QImageIOHandler::ScaledSize) ? target : stored;
         if (!withinBound(decoded.width(), decoded.height())) return std::nullopt;
         if (target != stored) reader.setScaledSize(target);
+        share = decodeShare(stored.width(), stored.height(), maxPixelSize);
+    } else {
+        // Nothing to estimate from: the picture decodes alone.
+        share = ImageBridge::decodeBudget().take(ImageBridge::maxDecodedBytes);
     }
     QImage image;
     if (reader.read(&image)) {
@@ -359,6 +404,11 @@ std::optional<QImage> tgaImage(ByteSpan bytes, const TGADecoder::Header& header)
 
 } // namespace
 
+DecodeBudget& ImageBridge::decodeBudget() {
+    static DecodeBudget budget(decodeBudgetBytes);
+    return budget;
+}
+
 const QColorSpace& ImageBridge::colorSpace() {
     static const QColorSpace space(QColorSpace::SRgb);
     return space;
@@ -385,9 +435,72 @@ std::optional<QImage> ImageBridge::qImage(const radidu::RGBAImage& image) {
     return result;
 }
 
+namespace {
+
+// The indexed image drawn through a table of premultiplied colours in one pass, straight into the image's
+// own pixels: no RGBA copy on the way. Unreadable pixels draw as index 0.
+std::optional<QImage> paletteImage(const radidu::IndexedImage& image, const radidu::Palette& palette,
+                                   const std::function<std::uint8_t(std::uint8_t)>& alphaOf,
+                                   BitmapRecycler* recycler) {
+    if (image.width() <= 0 || image.height() <= 0 || image.width() > INT_MAX || image.height() > INT_MAX)
+        return std::nullopt;
+    const int width = static_cast<int>(image.width());
+    const int height = static_cast<int>(image.height());
+    QImage result =
+        recycler ? recycler->image(width, height, bitmapFormat) : QImage(width, height, bitmapFormat);
+    if (result.isNull()) return std::nullopt;
+    // Rounded as qImage(RGBAImage) premultiplies, so both ways give the same bytes.
+    std::array<std::uint32_t, radidu::Palette::colorCount> table;
+    const auto colors = palette.colors();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const unsigned alpha = alphaOf(static_cast<std::uint8_t>(i));
+        const auto premultiplied = [alpha](unsigned channel) {
+            return static_cast<std::uint8_t>(alpha == 255 ? channel : (channel * alpha + 127) / 255);
+        };
+        const std::array<std::uint8_t, 4> bytes{premultiplied(colors[i].r), premultiplied(colors[i].g),
+                                                premultiplied(colors[i].b), static_cast<std::uint8_t>(alpha)};
+        std::memcpy(&table[i], bytes.data(), 4);
+    }
+    const auto columns = static_cast<std::size_t>(width);
+    const auto rowBytes = static_cast<std::size_t>(result.bytesPerLine());
+    std::uint8_t* const bits = result.bits();
+    const auto row = [&](int y) {
+        return reinterpret_cast<std::uint32_t*>(bits + rowBytes * static_cast<std::size_t>(y));
+    };
+    const bool painted = image.withPixels([&](std::span<const std::uint8_t> pixels) {
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* from = pixels.data() + columns * static_cast<std::size_t>(y);
+            std::uint32_t* to = row(y);
+            for (std::size_t x = 0; x < columns; ++x)
+                to[x] = table[from[x]];
+        }
+    });
+    if (!painted) {
+        for (int y = 0; y < height; ++y)
+            std::fill_n(row(y), columns, table[0]);
+    }
+    result.setColorSpace(ImageBridge::colorSpace());
+    return result;
+}
+
+} // namespace
+
 std::optional<QImage> ImageBridge::qImage(const radidu::IndexedImage& image, const radidu::Palette& palette,
-                                          const std::set<std::uint8_t>& transparent) {
-    return qImage(palette.rgba(image, transparent));
+                                          const std::set<std::uint8_t>& transparent,
+                                          BitmapRecycler* recycler) {
+    std::array<bool, radidu::Palette::colorCount> clear{};
+    for (const std::uint8_t index : transparent)
+        clear[index] = true;
+    return paletteImage(
+        image, palette, [&](std::uint8_t i) -> std::uint8_t { return clear[i] ? 0 : 255; }, recycler);
+}
+
+std::optional<QImage> ImageBridge::qImageWithOpacities(const radidu::IndexedImage& image,
+                                                       const radidu::Palette& palette,
+                                                       const radidu::Palette::Alpha& alpha,
+                                                       BitmapRecycler* recycler) {
+    return paletteImage(
+        image, palette, [&](std::uint8_t i) { return alpha[i]; }, recycler);
 }
 
 std::optional<QImage> ImageBridge::indexedQImage(const radidu::IndexedImage& image,
@@ -444,6 +557,7 @@ std::optional<QImage> ImageBridge::loadImage(const QString& path, std::optional<
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
     const Probe found = probeFile(file);
+    DecodeBudget::Lease share;
     switch (found.kind) {
     case Kind::heif: {
         const QByteArray name = QFile::encodeName(path);
@@ -451,15 +565,18 @@ std::optional<QImage> ImageBridge::loadImage(const QString& path, std::optional<
             return heif().heif_context_read_from_file(context, name.constData(), nullptr);
         });
         if (!primary) return std::nullopt;
-        return delivered(heifImage(primary->first.get(), primary->second.get()).value_or(QImage()), maxPixelSize);
+        return delivered(
+            heifImage(primary->first.get(), primary->second.get(), maxPixelSize, share).value_or(QImage()),
+            maxPixelSize);
     }
     case Kind::tga: {
         if (!withinBound(found.tgaHeader->width, found.tgaHeader->height)) return std::nullopt;
+        share = decodeShare(found.tgaHeader->width, found.tgaHeader->height, maxPixelSize);
         const QByteArray bytes = tgaFileBytes(file, *found.tgaHeader);
         return delivered(tgaImage(bytesOf(bytes), *found.tgaHeader).value_or(QImage()), maxPixelSize);
     }
     case Kind::qt:
-        return delivered(qtImage(file, found.qtFormat, maxPixelSize).value_or(QImage()), maxPixelSize);
+        return delivered(qtImage(file, found.qtFormat, maxPixelSize, share).value_or(QImage()), maxPixelSize);
     case Kind::unknown:
         break;
     }
@@ -473,6 +590,7 @@ std::optional<QImage> ImageBridge::loadImage(const QByteArray& data,
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
     const Probe found = probeData(buffer, data);
+    DecodeBudget::Lease share;
     switch (found.kind) {
     case Kind::heif: {
         auto primary = heifPrimary([&](heif_context* context) {
@@ -480,12 +598,17 @@ std::optional<QImage> ImageBridge::loadImage(const QByteArray& data,
                                                               static_cast<std::size_t>(data.size()), nullptr);
         });
         if (!primary) return std::nullopt;
-        return delivered(heifImage(primary->first.get(), primary->second.get()).value_or(QImage()), maxPixelSize);
+        return delivered(
+            heifImage(primary->first.get(), primary->second.get(), maxPixelSize, share).value_or(QImage()),
+            maxPixelSize);
     }
     case Kind::tga:
+        if (!withinBound(found.tgaHeader->width, found.tgaHeader->height)) return std::nullopt;
+        share = decodeShare(found.tgaHeader->width, found.tgaHeader->height, maxPixelSize);
         return delivered(tgaImage(bytesOf(data), *found.tgaHeader).value_or(QImage()), maxPixelSize);
     case Kind::qt:
-        return delivered(qtImage(buffer, found.qtFormat, maxPixelSize).value_or(QImage()), maxPixelSize);
+        return delivered(qtImage(buffer, found.qtFormat, maxPixelSize, share).value_or(QImage()),
+                         maxPixelSize);
     case Kind::unknown:
         break;
     }
@@ -533,6 +656,10 @@ std::optional<PixelSize> ImageBridge::pixelSize(const QByteArray& data) {
         return heif().heif_context_read_from_memory_without_copy(context, data.constData(),
                                                           static_cast<std::size_t>(data.size()), nullptr);
     });
+}
+
+bool ImageBridge::exceedsDecodeBound(const PixelSize& size) {
+    return size.width > 0 && size.height > 0 && !withinBound(size.width, size.height);
 }
 
 std::optional<QImage> ImageBridge::thumbnail(const QImage& image, std::int64_t maxSide) {

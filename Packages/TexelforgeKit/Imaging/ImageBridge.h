@@ -5,6 +5,9 @@
 // (QImage::Format_RGBA8888_Premultiplied); the core's RGBAImage holds straight alpha. Each operation
 // answers none on failure and throws nothing. All are pure and may run on any thread.
 
+#include "TexelforgeKit/Imaging/BitmapRecycler.h"
+#include "TexelforgeKit/Imaging/DecodeBudget.h"
+
 #include "RADIdu/Model/IndexedImage.h"
 #include "RADIdu/Model/Palette.h"
 #include "RADIdu/Model/RGBAImage.h"
@@ -34,15 +37,27 @@ public:
 
     // A picture is decoded only when it needs at most this many bytes as RGBA at the size it is decoded.
     static constexpr std::int64_t maxDecodedBytes = std::int64_t{1} << 30;
+    // Loads running at once take their share of this from decodeBudget(), estimated from the sizes the
+    // pictures declare, and the others wait: one per core, large pictures would take many times as much.
+    static constexpr std::int64_t decodeBudgetBytes = std::int64_t{1} << 30;
+    static DecodeBudget& decodeBudget();
 
     // sRGB, shared by every image made here.
     static const QColorSpace& colorSpace();
 
     // The image with its alpha premultiplied; none when a side is 0 or less or too large for a QImage.
     static std::optional<QImage> qImage(const radidu::RGBAImage& image);
-    // The image in the palette's colours, the given indices fully clear.
+    // The image in the palette's colours, the given indices fully clear, drawn straight from the indices
+    // into memory from `recycler` where one is given; the same pixels as qImage of the palette's RGBA
+    // image. None as for that.
     static std::optional<QImage> qImage(const radidu::IndexedImage& image, const radidu::Palette& palette,
-                                        const std::set<std::uint8_t>& transparent);
+                                        const std::set<std::uint8_t>& transparent,
+                                        BitmapRecycler* recycler = nullptr);
+    // The same, each index with its own opacity.
+    static std::optional<QImage> qImageWithOpacities(const radidu::IndexedImage& image,
+                                                     const radidu::Palette& palette,
+                                                     const radidu::Palette::Alpha& alpha,
+                                                     BitmapRecycler* recycler = nullptr);
     // An 8-bit indexed image without alpha over the palette's 256 colours (unreadable pixels as index 0);
     // none for an empty image.
     static std::optional<QImage> indexedQImage(const radidu::IndexedImage& image,
@@ -59,7 +74,7 @@ public:
     // go through Qt; TGA (by the ".tga" extension or by its header) through our own decoder; HEIC, HEIF
     // and AVIF through libheif. None when the picture cannot be read, or when it would need more than
     // maxDecodedBytes at the size it is decoded (its own size, or the bounded size where the decoder
-    // scales while it decodes).
+    // scales while it decodes). Waits for its share of the decode budget before decoding.
     static std::optional<QImage> loadImage(const QString& path, std::optional<std::int64_t> maxPixelSize);
     static std::optional<QImage> loadImage(const QByteArray& data, std::optional<std::int64_t> maxPixelSize);
 
@@ -67,6 +82,10 @@ public:
     // be read.
     static std::optional<PixelSize> pixelSize(const QString& path);
     static std::optional<PixelSize> pixelSize(const QByteArray& data);
+
+    // Whether a picture of this size has more pixels than any load decodes (maxDecodedBytes as RGBA), so
+    // that no load of it succeeds whatever the format.
+    static bool exceedsDecodeBound(const PixelSize& size);
 
     // A smaller copy whose larger side is at most maxSide, sides rounded and at least 1; never enlarged.
     static std::optional<QImage> thumbnail(const QImage& image, std::int64_t maxSide);

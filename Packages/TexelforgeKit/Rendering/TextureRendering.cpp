@@ -119,15 +119,25 @@ RGBAImage TextureRendering::rgba(const MipTexture& texture, SurfaceKind kind, st
     return draw(levelImage(texture, level), texture, kind, std::nullopt);
 }
 
+std::optional<QImage> TextureRendering::picture(const IndexedImage& image, const MipTexture& texture,
+                                                SurfaceKind kind, std::optional<double> darkened,
+                                                BitmapRecycler* recycler) const {
+    const Palette colors = darkened ? darkenedPalette(texture, kind, *darkened) : palette(texture, kind);
+    if (const auto table = alpha(texture, kind))
+        return ImageBridge::qImageWithOpacities(image, colors, *table, recycler);
+    return ImageBridge::qImage(image, colors, transparentIndices(kind), recycler);
+}
+
 std::optional<QImage> TextureRendering::image(const MipTexture& texture, SurfaceKind kind, std::int64_t level,
-                                              std::optional<double> darkened) const {
-    return ImageBridge::qImage(draw(levelImage(texture, level), texture, kind, darkened));
+                                              std::optional<double> darkened,
+                                              BitmapRecycler* recycler) const {
+    return picture(levelImage(texture, level), texture, kind, darkened, recycler);
 }
 
 std::optional<QImage> TextureRendering::offsetImage(const MipTexture& texture, SurfaceKind kind,
                                                     std::int64_t level,
                                                     std::optional<double> darkened) const {
-    return ImageBridge::qImage(draw(offsetByHalf(levelImage(texture, level), kind), texture, kind, darkened));
+    return picture(offsetByHalf(levelImage(texture, level), kind), texture, kind, darkened, nullptr);
 }
 
 IndexedImage TextureRendering::offsetByHalf(const IndexedImage& image, SurfaceKind kind) const {

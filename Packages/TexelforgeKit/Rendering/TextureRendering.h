@@ -5,6 +5,7 @@
 // tiling previews. A plain value, fixed at creation; every operation is pure and may run on any thread.
 // Throws nothing; unreadable palettes and pixels draw as black and index 0.
 
+#include "TexelforgeKit/Imaging/BitmapRecycler.h"
 #include "TexelforgeKit/Rendering/Lighting.h"
 
 #include "RADIdu/Games/GameProfile.h"
@@ -64,10 +65,11 @@ public:
     // The pixels of one level, straight alpha; the level is clamped to the texture's levels.
     radidu::RGBAImage rgba(const radidu::MipTexture& texture, radidu::SurfaceKind kind,
                            std::int64_t level) const;
-    // The same as an image (premultiplied, sRGB), drawn with the darkened palette when darkened is given;
-    // none for an empty level.
+    // The same as an image (premultiplied, sRGB), drawn with the darkened palette when darkened is given,
+    // into memory from `recycler` where one is given; none for an empty level.
     std::optional<QImage> image(const radidu::MipTexture& texture, radidu::SurfaceKind kind,
-                                std::int64_t level, std::optional<double> darkened = std::nullopt) const;
+                                std::int64_t level, std::optional<double> darkened = std::nullopt,
+                                BitmapRecycler* recycler = nullptr) const;
     // The same of the level shifted by half.
     std::optional<QImage> offsetImage(const radidu::MipTexture& texture, radidu::SurfaceKind kind,
                                       std::int64_t level,
@@ -92,6 +94,9 @@ private:
     const radidu::IndexedImage& levelImage(const radidu::MipTexture& texture, std::int64_t level) const;
     radidu::RGBAImage draw(const radidu::IndexedImage& image, const radidu::MipTexture& texture,
                            radidu::SurfaceKind kind, std::optional<double> darkened) const;
+    std::optional<QImage> picture(const radidu::IndexedImage& image, const radidu::MipTexture& texture,
+                                  radidu::SurfaceKind kind, std::optional<double> darkened,
+                                  BitmapRecycler* recycler) const;
 
     ProfilePointer profile_;
     double gamma_;

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <vector>
 
 using namespace texelforgekit;
@@ -87,6 +89,37 @@ TEST(ImageBridge, IndexedImagesKeepTheirIndicesOverThePalette) {
     ASSERT_TRUE(colored);
     EXPECT_EQ(pixelAt(*colored, 1, 0), (Pixel{1, 254, 7, 255}));
     EXPECT_EQ(pixelAt(*colored, 2, 1), (Pixel{0, 0, 0, 0}));
+}
+
+TEST(ImageBridge, IndexedImagesDrawnStraightMatchTheirRGBAImages) {
+    const Palette palette = rampPalette();
+    Bytes indices(256 * 3);
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<std::uint8_t>(i * 7);
+    const IndexedImage indexed(48, 16, indices);
+    Palette::Alpha ramp;
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<std::uint8_t>(i);
+    const struct {
+        const char* what;
+        std::optional<QImage> straight;
+        RGBAImage viaRGBA;
+    } cases[] = {
+        {"opaque", ImageBridge::qImage(indexed, palette, std::set<std::uint8_t>{}),
+         palette.rgba(indexed, std::set<std::uint8_t>{})},
+        {"see-through indices", ImageBridge::qImage(indexed, palette, std::set<std::uint8_t>{0, 7, 255}),
+         palette.rgba(indexed, std::set<std::uint8_t>{0, 7, 255})},
+        {"an opacity per index", ImageBridge::qImageWithOpacities(indexed, palette, ramp),
+         palette.rgba(indexed, ramp)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.straight);
+        EXPECT_EQ(c.straight->format(), QImage::Format_RGBA8888_Premultiplied);
+        EXPECT_EQ(c.straight->colorSpace(), ImageBridge::colorSpace());
+        EXPECT_EQ(*c.straight, *ImageBridge::qImage(c.viaRGBA));
+    }
+    EXPECT_FALSE(ImageBridge::qImageWithOpacities(IndexedImage(0, 3, Bytes{}), palette, ramp));
 }
 
 TEST(ImageBridge, ThumbnailsShrinkToTheLargerSideAndNeverGrow) {

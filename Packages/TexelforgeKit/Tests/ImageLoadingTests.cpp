@@ -1,5 +1,7 @@
 #include "TexelforgeKit/Imaging/ImageBridge.h"
 
+#include "SharedData.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QColorSpace>
@@ -292,6 +294,15 @@ Bytes gammaChunk(std::uint32_t timesHundredThousand) {
             static_cast<std::uint8_t>(timesHundredThousand)};
 }
 
+// A cHRM chunk of white, red, green and blue, each x then y times 100000.
+Bytes chromaticitiesChunk(const std::array<std::uint32_t, 8>& values) {
+    Bytes data;
+    for (const std::uint32_t value : values)
+        for (int shift = 24; shift >= 0; shift -= 8)
+            data.push_back(static_cast<std::uint8_t>(value >> shift));
+    return data;
+}
+
 TEST(ImageLoading, APNGTaggedOnlyWithTheGammaOfSRGBIsSRGB) {
     QTemporaryDir folder;
     const QByteArray plain = encoded(greyRamp(), "png");
@@ -316,6 +327,7 @@ TEST(ImageLoading, APNGTaggedOnlyWithTheGammaOfSRGBIsSRGB) {
     const auto original = greys(plain);
     ASSERT_EQ(original.size(), 256u);
     EXPECT_EQ(original[10], 10);
+    const Bytes sRGBPrimaries = chromaticitiesChunk({31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000});
 
     const struct {
         const char* what;
@@ -327,6 +339,30 @@ TEST(ImageLoading, APNGTaggedOnlyWithTheGammaOfSRGBIsSRGB) {
         {"gAMA 0.3 % off 1/2.2", withChunks(plain, {{"gAMA", gammaChunk(45600)}}), true},
         {"gAMA 1/1.8", withChunks(plain, {{"gAMA", gammaChunk(55556)}}), false},
         {"gAMA 1 % off 1/2.2", withChunks(plain, {{"gAMA", gammaChunk(45000)}}), false},
+        // ImageMagick and many editors write the sRGB primaries and D65 white beside the gamma.
+        {"gAMA 1/2.2 and the sRGB primaries",
+         withChunks(plain, {{"gAMA", gammaChunk(45455)}, {"cHRM", sRGBPrimaries}}), true},
+        {"the sRGB primaries rounded otherwise, then gAMA 1/2.2",
+         withChunks(plain,
+                    {{"cHRM", chromaticitiesChunk({31269, 32899, 63999, 33001, 30000, 60000, 15000, 5999})},
+                     {"gAMA", gammaChunk(45455)}}),
+         true},
+        {"gAMA 1/2.2 and the primaries of Adobe RGB",
+         withChunks(plain,
+                    {{"gAMA", gammaChunk(45455)},
+                     {"cHRM", chromaticitiesChunk({31270, 32900, 64000, 33000, 21000, 71000, 15000, 6000})}}),
+         false},
+        {"gAMA 1/2.2 and a white point of D50",
+         withChunks(plain,
+                    {{"gAMA", gammaChunk(45455)},
+                     {"cHRM", chromaticitiesChunk({34570, 35850, 64000, 33000, 30000, 60000, 15000, 6000})}}),
+         false},
+        {"gAMA 1/1.8 and the sRGB primaries",
+         withChunks(plain, {{"gAMA", gammaChunk(55556)}, {"cHRM", sRGBPrimaries}}), false},
+        // The sRGB chunk says so itself, alone or with the gamma and primaries libpng writes beside it.
+        {"sRGB chunk", withChunks(plain, {{"sRGB", {0}}}), true},
+        {"sRGB chunk, gAMA 1/2.2 and the sRGB primaries",
+         withChunks(plain, {{"sRGB", {0}}, {"gAMA", gammaChunk(45455)}, {"cHRM", sRGBPrimaries}}), true},
         // A real profile says more than the gamma beside it.
         {"ICC profile of gamma 2.2 and gAMA 1/2.2", withChunks(profiled, {{"gAMA", gammaChunk(45455)}}),
          false},
@@ -339,6 +375,58 @@ TEST(ImageLoading, APNGTaggedOnlyWithTheGammaOfSRGBIsSRGB) {
             EXPECT_EQ(decoded, original);
         else
             EXPECT_NE(decoded, original);
+    }
+}
+
+// The PNG without its chunks of the given types.
+QByteArray withoutChunks(const QByteArray& png, const std::vector<QByteArray>& types) {
+    QByteArray kept = png.first(8);
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        std::uint32_t length = 0;
+        for (int i = 0; i < 4; ++i)
+            length = length << 8 | static_cast<std::uint8_t>(png[at + i]);
+        const qsizetype whole = 12 + static_cast<qsizetype>(length);
+        if (std::find(types.begin(), types.end(), png.mid(at + 4, 4)) == types.end())
+            kept.append(png.mid(at, whole));
+        at += whole;
+    }
+    return kept;
+}
+
+TEST(ImageLoading, RealPicturesTaggedWithTheGammaAndPrimariesOfSRGBLoadAsUntagged) {
+    SKIP_WITHOUT_SHARED_DATA("images/lq_tech");
+    const auto read = [](const std::string& name) {
+        QFile file(QString::fromStdString(radidu::testing::sharedData("images/" + name).string()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray sRGBPrimaries = [] {
+        const Bytes chunk = chromaticitiesChunk({31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000});
+        return QByteArray(reinterpret_cast<const char*>(chunk.data()), static_cast<qsizetype>(chunk.size()));
+    }();
+    const QByteArray tech = read("lq_tech/t_tech03.png");
+    const QByteArray planet = read("lq_tech/plus_0planet_a_fbr.png");
+    ASSERT_FALSE(tech.isEmpty());
+    ASSERT_FALSE(planet.isEmpty());
+    ASSERT_TRUE(planet.contains("cHRM") && planet.contains(sRGBPrimaries));
+    const struct {
+        const char* what;
+        QByteArray tagged;
+        QByteArray untagged;
+    } cases[] = {
+        // As ImageMagick writes it.
+        {"t_tech03 with gAMA and cHRM added",
+         withChunks(tech,
+                    {{"gAMA", gammaChunk(45455)},
+                     {"cHRM", chromaticitiesChunk({31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000})}}),
+         tech},
+        {"a texture that comes with gAMA and cHRM", planet, withoutChunks(planet, {"gAMA", "cHRM"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto tagged = ImageBridge::loadImage(c.tagged, std::nullopt);
+        const auto untagged = ImageBridge::loadImage(c.untagged, std::nullopt);
+        ASSERT_TRUE(tagged && untagged);
+        EXPECT_EQ(*tagged, *untagged);
     }
 }
 

@@ -1,0 +1,19 @@
+// texelforge's own start, ended once its first window has been painted (benchmarks/AppLaunchBench.cpp).
+
+#include "FirstPaintExit.h"
+
+#include "App/TexelforgeApp.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    FirstPaintExit exit;
+    application.installEventFilter(&exit);
+    texelforge::TexelforgeApp::describeApplication();
+    texelforge::TexelforgeApp app;
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return app.run(QCoreApplication::arguments(), out, err);
+}
