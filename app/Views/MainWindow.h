@@ -21,6 +21,7 @@
 #include <optional>
 
 class QLineEdit;
+class QMenu;
 class QSplitter;
 class QStackedWidget;
 class QToolBar;
@@ -83,6 +84,9 @@ public:
     QToolBar& toolbar() const { return *toolbar_; }
     QLineEdit& searchField() const { return *searchField_; }
     QWidget& column(Column column) const;
+    // What the Edit menu's Cut, Copy, Paste, Delete and Select All act on: the window's focus widget, or,
+    // while its menu bar holds the focus (a menu opened from the keyboard), the widget that held it last.
+    QWidget* editTarget() const;
     // The detail column: the content area (missing textures, browser or empty state) over the status line.
     DetailColumn& detail() const { return *detail_; }
     QStackedWidget& content() const;
@@ -112,6 +116,9 @@ signals:
     // The start task ran: handed content added, first validation started.
     void started();
 
+    // No context menu of toolbars: the toolbar holds the search field and stays.
+    QMenu* createPopupMenu() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -133,6 +140,7 @@ private:
     void showInspector(bool shown);
     void inspectorMoved();
     void updateTitle();
+    void focusChanged(QWidget* now);
 
     std::shared_ptr<WADDocument> document_;
     std::optional<std::filesystem::path> fileURL_;
@@ -146,6 +154,7 @@ private:
     WindowPresenter* presenter_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QLineEdit* searchField_ = nullptr;
+    QPointer<QWidget> lastFocus_;
     CloseRequest closeRequest_;
     bool shown_ = false;
     bool started_ = false;
