@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -38,6 +39,18 @@ inline void click(QWidget& widget, QPoint at = {}, Qt::KeyboardModifiers modifie
     if (window && !window->isActiveWindow()) showActive(*window);
     // The press goes through the application, which gives the focus by the widgets' focus policies.
     QTest::mouseClick(&widget, Qt::LeftButton, modifiers, at);
+}
+
+// Clicks the widget at `at` with the right button (its middle by default), and asks for its context menu as
+// the platform does for that click.
+inline void contextClick(QWidget& widget, QPoint at = {}) {
+    if (at.isNull()) at = widget.rect().center();
+    QWidget* window = widget.window();
+    if (window && !window->isActiveWindow()) showActive(*window);
+    QTest::mousePress(&widget, Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, widget.mapToGlobal(at));
+    QApplication::sendEvent(&widget, &request);
+    QTest::mouseRelease(&widget, Qt::RightButton, {}, at);
 }
 
 // What receives a key now: the focus widget, else the active popup or window.
