@@ -79,7 +79,7 @@ struct ContactSheetTest : ModelTest {
                     if (QAbstractButton* yes = dialogButton(question, QStringLiteral("Yes"))) yes->click();
                 });
             typeIntoFileDialog(panel, QString::fromStdString(location.string()));
-            EXPECT_FALSE(panel.isVisible()) << "the panel did not take " << location;
+            EXPECT_FALSE(panel.isVisible()) << "the panel did not take " << location.string();
         };
     }
     // An alert ends with the button of this text.

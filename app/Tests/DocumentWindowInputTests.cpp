@@ -42,7 +42,10 @@ struct DocumentWindowInputTest : AppTest {
     MainWindow& openWAD(int textures, const std::string& name = "walls.wad") {
         const auto file = temp / name;
         test::writeWAD(file, test::textures(textures));
-        start({path(file)});
+        if (app)
+            open({file});
+        else
+            start({path(file)});
         MainWindow& window = *windows().back();
         waitUntilStarted(window);
         EXPECT_TRUE(test::showActive(window));
@@ -139,8 +142,9 @@ TEST_F(DocumentWindowInputTest, TheEditedMarkIsRightTheMomentEveryKindOfSaveEnds
 
         QSignalSpy checked(&window.model(), &DocumentModel::fileChecked);
         std::vector<bool> marks;
-        QObject::connect(&window, &MainWindow::editedStateChanged, &window,
-                         [&marks, &window] { marks.push_back(window.isWindowModified()); });
+        const auto recording =
+            QObject::connect(&window, &MainWindow::editedStateChanged, &window,
+                             [&marks, &window] { marks.push_back(window.isWindowModified()); });
         if (c.savedAs.isEmpty()) {
             test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
         } else {
@@ -161,7 +165,8 @@ TEST_F(DocumentWindowInputTest, TheEditedMarkIsRightTheMomentEveryKindOfSaveEnds
         QTest::qWait(50);
         EXPECT_FALSE(window.isWindowModified());
         EXPECT_EQ(marks, std::vector<bool>{false});
-        if (!c.savedAs.isEmpty()) EXPECT_EQ(window.fileURL(), temp / (c.savedAs.toStdString() + ".wad"));
+        if (!c.savedAs.isEmpty()) EXPECT_EQ(window.fileURL().value_or(""), temp / (c.savedAs.toStdString() + ".wad"));
+        QObject::disconnect(recording);
         window.close();
     }
 }
@@ -178,7 +183,7 @@ TEST_F(DocumentWindowInputTest, ANewWADSavedForTheFirstTimeLosesItsMark) {
     saveAsWhenAsked(QStringLiteral("new"));
     test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.fileURL().has_value(); }, 10000));
-    EXPECT_EQ(window.fileURL(), temp / "new.wad");
+    EXPECT_EQ(window.fileURL().value_or(""), temp / "new.wad");
     EXPECT_FALSE(window.isWindowModified());
     QTest::qWait(500);
     EXPECT_FALSE(window.isWindowModified());

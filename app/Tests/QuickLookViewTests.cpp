@@ -13,6 +13,7 @@
 #include "Preview/FrameStrip.h"
 #include "Preview/FrameTile.h"
 #include "Preview/LightPreviewBar.h"
+#include "Preview/QuickLookCanvas.h"
 #include "Preview/QuickLookPanel.h"
 #include "Preview/QuickLookView.h"
 #include "Preview/SegmentedControl.h"

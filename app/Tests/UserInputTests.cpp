@@ -111,6 +111,8 @@ TEST(UserInputTest, AFileDialogOpensATypedFolderAndTakesATypedFileThroughItsOwnA
         folderAfterTyping = panel.directory().absolutePath();
         test::typeIntoFileDialog(panel, QStringLiteral("brick.png"));
     });
+    // Never waits for ever where the helpers fail.
+    QTimer::singleShot(10000, &dialog, &QDialog::reject);
     ASSERT_EQ(dialog.exec(), QDialog::Accepted);
     EXPECT_EQ(folderAfterTyping, Text::fromPath(temp / "pictures"));
     EXPECT_EQ(dialog.selectedFiles(), QStringList{Text::fromPath(temp / "pictures" / "brick.png")});
@@ -129,6 +131,7 @@ TEST(UserInputTest, ADialogsButtonIsFoundByItsTextAndPressed) {
         found = button == replace;
         if (button) test::click(*button);
     });
+    QTimer::singleShot(10000, &box, &QDialog::reject);
     box.exec();
     EXPECT_TRUE(found);
     EXPECT_EQ(box.clickedButton(), replace);

@@ -11,7 +11,6 @@
 #include "Views/EmptyStateView.h"
 #include "Views/StatusBar.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QStackedWidget>
@@ -108,8 +107,9 @@ void DetailColumn::choosePane() {
     if (chosen == emptyStatePane && pane() != emptyStatePane) emptyState_->setTargeted(false);
     // The keyboard follows from the pane that goes to the one that comes, say into the browser of the first
     // textures pasted into an empty WAD.
-    const bool hadFocus = chosen != pane() && content_->currentWidget() &&
-                          content_->currentWidget()->isAncestorOf(QApplication::focusWidget());
+    const QWidget* shown = content_->currentWidget();
+    const QWidget* focus = window()->focusWidget();
+    const bool hadFocus = chosen != pane() && shown && focus && (shown == focus || shown->isAncestorOf(focus));
     content_->setCurrentIndex(chosen);
     if (hadFocus) takeFocus();
     if (mapFilterSummary_) mapFilterSummary_->setVisible(isMapUsage(model_.category()));
