@@ -165,7 +165,9 @@ TEST_F(DocumentWindowInputTest, TheEditedMarkIsRightTheMomentEveryKindOfSaveEnds
         QTest::qWait(50);
         EXPECT_FALSE(window.isWindowModified());
         EXPECT_EQ(marks, std::vector<bool>{false});
-        if (!c.savedAs.isEmpty()) EXPECT_EQ(window.fileURL().value_or(""), temp / (c.savedAs.toStdString() + ".wad"));
+        if (!c.savedAs.isEmpty()) {
+            EXPECT_EQ(window.fileURL().value_or(""), temp / (c.savedAs.toStdString() + ".wad"));
+        }
         QObject::disconnect(recording);
         window.close();
     }

@@ -85,11 +85,11 @@ inline void type(const QString& text) {
 inline QMenu* openMenu(QChar mnemonic) {
     press(QKeySequence(QStringLiteral("Alt+%1").arg(mnemonic)));
     QMenu* shown = nullptr;
-    QTest::qWaitFor([&] {
+    const bool opened = QTest::qWaitFor([&] {
         shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         return shown != nullptr;
     });
-    return shown;
+    return opened ? shown : nullptr;
 }
 
 // Closes every open menu with Escape, as a person backs out of them.

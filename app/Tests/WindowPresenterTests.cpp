@@ -81,7 +81,7 @@ struct WindowPresenterTest : test::ModelTest {
         auto* list = panel.findChild<QListView*>(QStringLiteral("listView"));
         if (!list) return false;
         QModelIndex found;
-        QTest::qWaitFor([&] {
+        const bool listed = QTest::qWaitFor([&] {
             const QModelIndex root = list->rootIndex();
             for (int row = 0; row < list->model()->rowCount(root); ++row) {
                 const QModelIndex index = list->model()->index(row, 0, root);
@@ -89,7 +89,7 @@ struct WindowPresenterTest : test::ModelTest {
             }
             return found.isValid();
         });
-        if (!found.isValid()) return false;
+        if (!listed) return false;
         list->scrollTo(found);
         test::click(*list->viewport(), list->visualRect(found).center());
         return list->selectionModel()->isSelected(found);
