@@ -106,6 +106,9 @@ public:
     // The file is checked first, then the connected maps whose files changed are read again.
     void applicationBecameActive();
 
+    // No context menu of toolbars: the toolbar holds the search field and stays.
+    QMenu* createPopupMenu() override;
+
 signals:
     // The edited mark may have changed.
     void editedStateChanged();
@@ -115,9 +118,6 @@ signals:
     void closed();
     // The start task ran: handed content added, first validation started.
     void started();
-
-    // No context menu of toolbars: the toolbar holds the search field and stays.
-    QMenu* createPopupMenu() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
