@@ -141,11 +141,11 @@ void AppCommands::makeEditActions() {
     makeStandardEditActions();
 }
 
-// Cut, Copy, Paste, Delete and Select All go to the focus widget: a text field does its own, the browser its
-// edit actions.
+// Cut, Copy, Paste, Delete and Select All go to the window's edit target: a text field does its own, the
+// browser its edit actions. A menu opened from the keyboard holds the focus in the menu bar, not there.
 namespace {
 QWidget* editFocus() {
-    if (MainWindow* window = AppCommands::focusedWindow()) return window->focusWidget();
+    if (MainWindow* window = AppCommands::focusedWindow()) return window->editTarget();
     return QApplication::focusWidget();
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "ContactSheet/ContactSheetController.h"
 
 #include "ContactSheet/ContactSheetPlacement.h"
+#include "ContactSheet/ContactSheetSavePanel.h"
 #include "Document/DocumentModel.h"
 #include "Platform/FileError.h"
 #include "Platform/Text.h"
@@ -16,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -282,11 +282,8 @@ void exportSheet(const ContactSheetOptions& options, DocumentModel& model, QWidg
     const QString name = exportName(model);
     ContactSheetWriter writer(std::move(sheet), options, QDateTime::currentDateTime(), appIcon());
 
-    auto* panel = new QFileDialog(window);
-    panel->setObjectName(QStringLiteral("contactSheetSavePanel"));
+    auto* panel = new ContactSheetSavePanel(options.format == ContactSheetOptions::Format::html, window);
     panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->setAcceptMode(QFileDialog::AcceptSave);
-    panel->setFileMode(QFileDialog::AnyFile);
     //: Contact sheet save panel: its button
     panel->setLabelText(QFileDialog::Accept, tr("Export"));
     switch (options.format) {
@@ -310,9 +307,9 @@ void exportSheet(const ContactSheetOptions& options, DocumentModel& model, QWidg
         panel, &QFileDialog::finished, panel,
         [panel, writer = std::move(writer), guard = QPointer<DocumentModel>(&model),
          sheetWindow = QPointer<QWidget>(window)](int result) {
-            const QStringList chosen = panel->selectedFiles();
+            const QString chosen = panel->chosen();
             if (result != QDialog::Accepted || chosen.isEmpty() || !guard) return;
-            const fs::path url = Text::toPath(chosen.front());
+            const fs::path url = Text::toPath(chosen);
 
             // The last step, once everything that would be replaced may be.
             auto start = [writer, url, guard, sheetWindow] {

@@ -191,14 +191,16 @@ void DocumentModel::moveOntoOwnSave(const std::filesystem::path& url, WADDocumen
             if (fileURL_ != url) return endFileCheck(FileCheckResult::stale);
             rebasedKey_ = key;
             rebasedURL_ = url;
-            moveLumps(*moved, ownSave);
             // What the file holds now, read from it: the reference for unsaved changes and for the next
-            // check that finds this save.
-            for (auto& lump : ownSave.lumps) {
+            // check that finds this save. It is in place before the lumps move, so that whoever the move
+            // tells compares the moved lumps with what the file holds, not with what was staged.
+            TextureContainer inFile = ownSave;
+            for (auto& lump : inFile.lumps) {
                 if (const auto found = moved->find(lump.id()); found != moved->end()) lump = found->second;
             }
-            document_->setSavedContainer(ownSave);
-            document_->replaceOwnSave(key, ownSave);
+            document_->setSavedContainer(inFile);
+            document_->replaceOwnSave(key, inFile);
+            moveLumps(*moved, ownSave);
             // The save replaced the file, and with it the file's game tag.
             tagFileWithChosenGame();
             endFileCheck(FileCheckResult::movedOntoSave);

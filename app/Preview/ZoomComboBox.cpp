@@ -40,7 +40,6 @@ ZoomComboBox::ZoomComboBox(QuickLookController& controller, QWidget* parent)
     digits.setPointSizeF(std::max(digits.pointSizeF(), font().pointSizeF() - 1));
     setFont(digits);
     lineEdit()->setAlignment(Qt::AlignRight);
-    lineEdit()->installEventFilter(this);
     //: Quick Look: the zoom field's accessible name
     setAccessibleName(tr("Zoom"));
     setToolTip(tr("Zoom: choose a size or type a percentage (Ctrl+ / Ctrl−, Ctrl+0 to fit)"));
@@ -49,7 +48,7 @@ ZoomComboBox::ZoomComboBox(QuickLookController& controller, QWidget* parent)
 }
 
 void ZoomComboBox::setShownText(const QString& text) {
-    if (lineEdit()->hasFocus()) return;
+    if (hasFocus()) return;
     if (lineEdit()->text() != text) lineEdit()->setText(text);
 }
 
@@ -101,41 +100,57 @@ void ZoomComboBox::returnKeyboard() {
         if (!controller_) return;
         if (QuickLookPanel* panel = controller_->panel(); panel && panel->isAncestorOf(this))
             panel->takeKeyboard();
-        else if (lineEdit()->hasFocus())
-            lineEdit()->clearFocus();
+        else if (hasFocus())
+            clearFocus();
     });
 }
 
-bool ZoomComboBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lineEdit()) {
-        if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                apply(lineEdit()->text());
-                returnKeyboard();
-                return true;
-            }
-            if (key->key() == Qt::Key_Escape) {
-                typed_ = false;
-                lineEdit()->setText(currentPercent());
-                returnKeyboard();
-                return true;
-            }
-        } else if (event->type() == QEvent::ShortcutOverride) {
-            // Escape belongs to the field while it is edited, not to the panel.
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Escape) {
-                event->accept();
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut) {
-            if (typed_)
-                apply(lineEdit()->text());
-            else
-                lineEdit()->setText(currentPercent());
+// An editable combo box is its line edit's focus proxy: it receives the keys and the focus changes itself.
+
+bool ZoomComboBox::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Escape belongs to the field while it is edited, not to the panel's shortcuts.
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !view()->isVisible()) {
+            event->accept();
+            return true;
         }
     }
-    return QComboBox::eventFilter(watched, event);
+    return QComboBox::event(event);
+}
+
+void ZoomComboBox::keyPressEvent(QKeyEvent* event) {
+    // The open list answers its own keys.
+    if (!view()->isVisible()) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            apply(lineEdit()->text());
+            returnKeyboard();
+            event->accept();
+            return;
+        case Qt::Key_Escape:
+            // Puts the shown value back; the panel stays.
+            typed_ = false;
+            lineEdit()->setText(currentPercent());
+            returnKeyboard();
+            event->accept();
+            return;
+        default:
+            break;
+        }
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void ZoomComboBox::focusOutEvent(QFocusEvent* event) {
+    // The list of choices opening takes the focus only for a while.
+    if (event->reason() != Qt::PopupFocusReason) {
+        if (typed_)
+            apply(lineEdit()->text());
+        else
+            lineEdit()->setText(currentPercent());
+    }
+    QComboBox::focusOutEvent(event);
 }
 
 } // namespace texelforge

@@ -94,6 +94,8 @@ struct AppTest : ::testing::Test {
     DocumentController controller;
     ScriptedPanels panels;
     std::unique_ptr<TexelforgeApp> app;
+    // The desktop's own panels instead of the scripted ones: real dialogs to type into.
+    bool desktopPanels = false;
     QString out;
     QString err;
 
@@ -116,7 +118,7 @@ struct AppTest : ::testing::Test {
     TexelforgeApp::Environment environment(DocumentController* documents = nullptr) {
         TexelforgeApp::Environment made;
         made.controller = documents ? documents : &controller;
-        made.panels = &panels;
+        made.panels = desktopPanels ? nullptr : &panels;
         made.temporaryFolder = temp / "tmp";
         return made;
     }

@@ -262,6 +262,19 @@ TEST_F(ContactSheetControllerTests, AnExistingWebPageFolderIsReplacedOnlyAfterTh
     fs::create_directory(folder);
     test::writeFile(folder / "mine.txt", std::string("keep"));
 
+    // Typed with a trailing "/", the folder opens, as in any save panel.
+    answers.push_back([&](QDialog& dialog) {
+        auto& panel = dynamic_cast<QFileDialog&>(dialog);
+        test::typeIntoFileDialog(panel, QString::fromStdString(folder.string()) + QLatin1Char('/'));
+        EXPECT_TRUE(panel.isVisible());
+        EXPECT_EQ(panel.directory().absolutePath(), QString::fromStdString(folder.string()));
+        cancelPanel()(dialog);
+    });
+    ContactSheetController::exportSheet(options, *model, nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    shown.clear();
+
+    // Typed as it is, the sheet's name is asked about.
     answers.push_back(choose(folder));
     answers.push_back(press("Cancel"));
     ContactSheetController::exportSheet(options, *model, nullptr);

@@ -6,6 +6,7 @@
 #include "Document/DocumentModel.h"
 #include "ModelFixtures.h"
 #include "Style/Beep.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -69,12 +70,16 @@ struct ContactSheetTest : ModelTest {
         next(dialog);
     }
 
-    // The save panel ends with this location.
+    // The save panel ends with this location, typed into it; a file there is replaced when the panel asks.
     static std::function<void(QDialog&)> choose(const std::filesystem::path& location) {
         return [location](QDialog& dialog) {
             auto& panel = dynamic_cast<QFileDialog&>(dialog);
-            panel.selectFile(QString::fromStdString(location.string()));
-            dialog.done(QDialog::Accepted);
+            if (std::filesystem::is_regular_file(location))
+                whenDialogShows([](QDialog& question) {
+                    if (QAbstractButton* yes = dialogButton(question, QStringLiteral("Yes"))) yes->click();
+                });
+            typeIntoFileDialog(panel, QString::fromStdString(location.string()));
+            EXPECT_FALSE(panel.isVisible()) << "the panel did not take " << location.string();
         };
     }
     // An alert ends with the button of this text.
@@ -88,7 +93,11 @@ struct ContactSheetTest : ModelTest {
         };
     }
     static std::function<void(QDialog&)> cancelPanel() {
-        return [](QDialog& dialog) { dialog.done(QDialog::Rejected); };
+        return [](QDialog& dialog) {
+            QAbstractButton* cancel = dialogButton(dialog, QStringLiteral("Cancel"));
+            ASSERT_TRUE(cancel);
+            click(*cancel);
+        };
     }
 
     // Mip textures of four levels, each its own shade, plus an opaque lump at the end.

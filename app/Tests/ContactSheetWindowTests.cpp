@@ -6,6 +6,7 @@
 
 #include "AppFixtures.h"
 #include "SharedData.h"
+#include "UserInput.h"
 #include "Views/WindowPresenter.h"
 
 #include <QFileDialog>
@@ -64,8 +65,7 @@ TEST_F(ContactSheetWindowTests, TheWindowPresentsTheDialogAndItsBrowserExportsAn
     ContactSheetController::setHooksForTesting({[&](QDialog& dialog) {
                                                     if (auto* panel = qobject_cast<QFileDialog*>(&dialog)) {
                                                         EXPECT_EQ(panel->parentWidget(), &window);
-                                                        panel->selectFile(path(pdf));
-                                                        dialog.done(QDialog::Accepted);
+                                                        test::typeIntoFileDialog(*panel, path(pdf));
                                                     }
                                                 },
                                                 {}});

@@ -1,4 +1,5 @@
 #include "AppFixtures.h"
+#include "UserInput.h"
 #include "WADFixtures.h"
 
 #include "App/AppCommands.h"
@@ -9,6 +10,8 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMimeData>
+
+#include <map>
 
 using namespace texelforge;
 using test::AppTest;
@@ -25,58 +28,85 @@ struct EditMenuTest : AppTest {
         start({path(file)});
         window = windows().front();
         waitUntilStarted(*window);
-        activate(*window);
+        ASSERT_TRUE(test::showActive(*window));
         grid = window->findChild<TextureGridView*>();
         ASSERT_TRUE(grid);
         grid->updateFromModel();
     }
 
-    bool enabled(QAction* action) {
-        app->commands().refresh();
-        return action->isEnabled();
+    using States = std::map<QString, bool>;
+
+    // Opens Edit with Alt+E, as from the keyboard, and tells which of its five edit items it shows enabled;
+    // the menu stays open.
+    States shownStates() {
+        test::closeMenus();
+        QMenu* menu = test::openMenu(QLatin1Char('E'));
+        States states;
+        if (!menu) {
+            ADD_FAILURE() << "Edit did not open";
+            return states;
+        }
+        for (const char* title : {"Cut", "Copy", "Paste", "Delete", "Select All"}) {
+            QAction* item = test::menuItem(*menu, QString::fromLatin1(title));
+            if (item)
+                states[QString::fromLatin1(title)] = item->isEnabled();
+            else
+                ADD_FAILURE() << "no item " << title;
+        }
+        return states;
     }
 };
 
 } // namespace
 
-TEST_F(EditMenuTest, EditItemsActOnTheFocusWidget) {
+TEST_F(EditMenuTest, EditItemsActOnTheFocusWidgetAndTheMenuFromTheKeyboardSaysSo) {
     openWAD(3);
     const auto& edit = app->commands().edit();
     EXPECT_EQ(edit.copy->shortcut(), QKeySequence::keyBindings(QKeySequence::Copy).front());
     EXPECT_EQ(edit.selectAll->shortcut(), QKeySequence::keyBindings(QKeySequence::SelectAll).front());
+    QApplication::clipboard()->clear();
 
-    // In the grid: the browser's own edit actions, by their keys and from the menu.
-    grid->setFocus();
-    EXPECT_FALSE(enabled(edit.copy));
-    EXPECT_TRUE(enabled(edit.selectAll));
-    QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+    // A texture clicked, then Edit opened with Alt+E: the browser's own edit actions.
+    test::click(*grid->viewport(), grid->visualRect(grid->model()->index(0, 0)).center());
+    ASSERT_EQ(window->model().selection().size(), 1u);
+    EXPECT_EQ(shownStates(), (States{{"Cut", true},
+                                     {"Copy", true},
+                                     {"Paste", false},
+                                     {"Delete", true},
+                                     {"Select All", true}}));
+    test::press(Qt::Key_A);
     EXPECT_EQ(window->model().selection().size(), 3u);
-    EXPECT_TRUE(enabled(edit.copy));
-    EXPECT_TRUE(enabled(edit.remove));
-    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    test::press(QKeySequence::Copy);
     EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(LumpTransfer::pasteboardType()));
-    EXPECT_TRUE(enabled(edit.paste));
+    EXPECT_TRUE(shownStates()["Paste"]);
+    test::closeMenus();
 
     // In the search field: the field's own.
-    QLineEdit& field = window->searchField();
-    field.setFocus();
-    QTest::keyClicks(&field, "tex");
-    EXPECT_FALSE(enabled(edit.copy)) << "no text selected";
-    QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(field.selectedText(), QStringLiteral("tex"));
+    test::click(window->searchField());
+    test::type(QStringLiteral("tex"));
+    EXPECT_EQ(shownStates(), (States{{"Cut", false},
+                                     {"Copy", false},
+                                     {"Paste", false},
+                                     {"Delete", false},
+                                     {"Select All", true}}));
+    test::press(Qt::Key_A);
+    EXPECT_EQ(window->searchField().selectedText(), QStringLiteral("tex"));
     EXPECT_EQ(window->model().selection().size(), 3u);
-    ASSERT_TRUE(enabled(edit.copy));
-    edit.copy->trigger();
+    ASSERT_TRUE(shownStates()["Copy"]);
+    test::press(Qt::Key_C);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("tex"));
-    edit.remove->trigger();
-    EXPECT_TRUE(field.text().isEmpty());
+    ASSERT_TRUE(shownStates()["Delete"]);
+    test::press(Qt::Key_D);
+    EXPECT_TRUE(window->searchField().text().isEmpty());
     EXPECT_EQ(window->model().container().lumps.size(), 3u);
 
-    // Back in the grid, Delete removes the selected textures.
-    grid->setFocus();
-    ASSERT_TRUE(enabled(edit.remove));
-    edit.remove->trigger();
+    // Back in the grid, Delete from the menu removes the selected textures.
+    test::click(*grid->viewport(), grid->visualRect(grid->model()->index(0, 0)).center());
+    test::press(QKeySequence::SelectAll);
+    ASSERT_TRUE(shownStates()["Delete"]);
+    test::press(Qt::Key_D);
     EXPECT_TRUE(window->model().container().lumps.empty());
     QCoreApplication::processEvents();
-    EXPECT_FALSE(enabled(edit.copy));
+    EXPECT_FALSE(shownStates()["Copy"]);
+    test::closeMenus();
 }

@@ -14,6 +14,8 @@
 #include "Preview/FrameTile.h"
 #include "Preview/LightSlider.h"
 #include "Preview/LightPreviewBar.h"
+#include "Preview/QuickLookCanvas.h"
+#include "Preview/QuickLookPanel.h"
 #include "Preview/QuickLookView.h"
 #include "Preview/SegmentedControl.h"
 #include "Preview/ViewToggleRow.h"
@@ -314,48 +316,74 @@ TEST_F(QuickLookViewTest, TheZoomFieldReadsTypedPercentages) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     auto& model = add({mipmapped("wall", 64)});
     select(model, "wall");
-    controller->setModel(&model);
-    showView();
-    ZoomComboBox& zoom = view->zoomField();
+    // In the panel, as a person meets it: the field takes the keys the panel would otherwise take.
+    controller->show(model);
+    QuickLookPanel* panel = controller->panel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(test::showActive(*panel));
+    auto* shown = qobject_cast<QuickLookView*>(panel->content());
+    ASSERT_TRUE(shown);
+    settle();
+    ZoomComboBox& zoom = shown->zoomField();
+    const auto typeIntoZoom = [&](const QString& text) {
+        test::click(zoom);
+        ASSERT_EQ(QApplication::focusWidget(), &zoom);
+        test::press(QKeySequence::SelectAll);
+        test::type(text);
+    };
+    const auto shownPercent = [&] {
+        return QuickLookController::percentText(controller->zoom().value_or(controller->effectiveScale()));
+    };
     struct Case {
         QString typed;
         std::optional<double> zoom;
         bool beeps;
     };
-    controller->setZoom(3);
     for (const auto& c : {Case{"150", 1.5, false}, Case{" 150 % ", 1.5, false}, Case{"1,600%", 16, false},
                           Case{"2", 0.05, false}, Case{"10000", 64, false}, Case{"FiT", std::nullopt, false},
                           Case{"0", std::nullopt, true}, Case{"-50", std::nullopt, true},
                           Case{"abc", std::nullopt, true}}) {
         SCOPED_TRACE(c.typed.toStdString());
         controller->setZoom(3);
+        settle();
         const int beepsBefore = beeps;
-        zoom.lineEdit()->setFocus();
-        zoom.lineEdit()->clear();
-        QTest::keyClicks(zoom.lineEdit(), c.typed);
-        QTest::keyClick(zoom.lineEdit(), Qt::Key_Return);
+        typeIntoZoom(c.typed);
+        test::press(Qt::Key_Return);
         EXPECT_EQ(beeps - beepsBefore, c.beeps ? 1 : 0);
         EXPECT_EQ(controller->zoom(), c.beeps ? std::optional<double>(3) : c.zoom);
-        EXPECT_EQ(zoom.lineEdit()->text(),
-                  QuickLookController::percentText(controller->zoom().value_or(controller->effectiveScale())));
+        EXPECT_EQ(zoom.currentText(), shownPercent());
+        EXPECT_TRUE(controller->isShown());
     }
-    zoom.apply(QStringLiteral("150"));
-    EXPECT_EQ(zoom.lineEdit()->text(), "150%");
 
-    // Escape puts the text back and the zoom stays.
-    zoom.lineEdit()->clearFocus();
+    // Leaving the field for the canvas applies what was typed.
     controller->setZoom(2);
     settle();
-    zoom.lineEdit()->setFocus();
-    QTest::keyClicks(zoom.lineEdit(), "9");
+    typeIntoZoom(QStringLiteral("300"));
+    test::click(shown->canvas());
+    EXPECT_EQ(controller->zoom(), 3);
+    EXPECT_EQ(zoom.currentText(), "300%");
+
+    // Escape puts the text back, the zoom stays and the panel stays open.
+    controller->setZoom(2);
+    settle();
+    test::click(zoom);
+    test::press(Qt::Key_End);
+    test::type(QStringLiteral("9"));
     ASSERT_TRUE(zoom.isTyped());
     // Typing is not overwritten by a zoom change, say a pinch.
     controller->setZoom(2.5);
     settle();
-    EXPECT_EQ(zoom.lineEdit()->text(), "200%9");
-    QTest::keyClick(zoom.lineEdit(), Qt::Key_Escape);
-    EXPECT_EQ(zoom.lineEdit()->text(), "250%");
+    EXPECT_EQ(zoom.currentText(), "200%9");
+    test::press(Qt::Key_Escape);
+    EXPECT_EQ(zoom.currentText(), "250%");
     EXPECT_EQ(controller->zoom(), 2.5);
+    EXPECT_TRUE(controller->isShown());
+    EXPECT_TRUE(panel->isVisible());
+    test::saveScreenshot(*panel, QStringLiteral("QuickLookZoomTyped"));
+    // The keyboard is the panel's again: the next Escape closes it.
+    settle();
+    test::press(Qt::Key_Escape);
+    EXPECT_FALSE(controller->isShown());
 
     // Choosing 400 % leaves no item chosen, so the same choice tells again.
     zoom.setCurrentIndex(-1);

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -39,6 +40,18 @@ inline void click(QWidget& widget, QPoint at = {}, Qt::KeyboardModifiers modifie
     if (window && window->windowType() != Qt::Popup && !window->isActiveWindow()) showActive(*window);
     // The press goes through the application, which gives the focus by the widgets' focus policies.
     QTest::mouseClick(&widget, Qt::LeftButton, modifiers, at);
+}
+
+// Clicks the widget at `at` with the right button (its middle by default), and asks for its context menu as
+// the platform does for that click.
+inline void contextClick(QWidget& widget, QPoint at = {}) {
+    if (at.isNull()) at = widget.rect().center();
+    QWidget* window = widget.window();
+    if (window && !window->isActiveWindow()) showActive(*window);
+    QTest::mousePress(&widget, Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, widget.mapToGlobal(at));
+    QApplication::sendEvent(&widget, &request);
+    QTest::mouseRelease(&widget, Qt::RightButton, {}, at);
 }
 
 // What receives a key now, as the application routes it: an open popup's focus widget, else the popup
@@ -78,11 +91,11 @@ inline void type(const QString& text) {
 inline QMenu* openMenu(QChar mnemonic) {
     press(QKeySequence(QStringLiteral("Alt+%1").arg(mnemonic)));
     QMenu* shown = nullptr;
-    (void)QTest::qWaitFor([&] {
+    const bool opened = QTest::qWaitFor([&] {
         shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         return shown != nullptr;
     });
-    return shown;
+    return opened ? shown : nullptr;
 }
 
 // Closes every open menu with Escape, as a person backs out of them, and leaves the menu bar, which keeps

@@ -1,5 +1,6 @@
 #include "ModelFixtures.h"
 #include "Transfer/ExportProgress.h"
+#include "UserInput.h"
 
 #include "Import/ImportSession.h"
 #include "Views/ConflictSheet.h"
@@ -7,6 +8,7 @@
 #include "Views/WindowPresenter.h"
 
 #include <QCheckBox>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -72,6 +74,25 @@ struct WindowPresenterTest : test::ModelTest {
         image.fill(Qt::red);
         EXPECT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
         return path;
+    }
+
+    // Clicks the item of this name in the file dialog's list, once the list has read its folder.
+    static bool clickInList(QFileDialog& panel, const QString& name) {
+        auto* list = panel.findChild<QListView*>(QStringLiteral("listView"));
+        if (!list) return false;
+        QModelIndex found;
+        const bool listed = QTest::qWaitFor([&] {
+            const QModelIndex root = list->rootIndex();
+            for (int row = 0; row < list->model()->rowCount(root); ++row) {
+                const QModelIndex index = list->model()->index(row, 0, root);
+                if (index.data().toString() == name) found = index;
+            }
+            return found.isValid();
+        });
+        if (!listed) return false;
+        list->scrollTo(found);
+        test::click(*list->viewport(), list->visualRect(found).center());
+        return list->selectionModel()->isSelected(found);
     }
 
     static std::vector<std::filesystem::path> files(const std::vector<ImportSource>& sources) {
@@ -301,19 +322,47 @@ TEST_F(WindowPresenterTest, ACancelledReplacementThenImportImagesReplacesNothing
     EXPECT_FALSE(model.importSession());
     EXPECT_TRUE(imports.empty());
 
-    // Import Images, choosing a folder: the folder is taken as it is, not opened.
+    // Import Images, a folder chosen in the list with Open: the folder is taken as it is, not opened.
     std::filesystem::create_directory(temp / "walls");
     writePicture(temp / "walls" / "brick.png");
     model.setImportPanelPresented(true);
     panel = shown<ImportPanel>();
     ASSERT_TRUE(panel);
     panel->setDirectory(QString::fromStdString(temp.path().string()));
-    panel->selectFile(QString::fromStdString((temp / "walls").string()));
-    panel->accept();
+    ASSERT_TRUE(clickInList(*panel, QStringLiteral("walls")));
+    QAbstractButton* open = test::dialogButton(*panel, QStringLiteral("Open"));
+    ASSERT_TRUE(open && open->isEnabled());
+    test::click(*open);
     EXPECT_FALSE(model.replaceImageTarget());
     EXPECT_FALSE(model.importSession());
     ASSERT_EQ(imports.size(), 1u);
     EXPECT_EQ(files(imports[0]), (std::vector{temp / "walls"}));
+}
+
+TEST_F(WindowPresenterTest, AFolderTypedIntoTheImportPanelOpensAndAPictureTypedThereIsImported) {
+    DocumentModel& model = start();
+    std::filesystem::create_directory(temp / "walls");
+    writePicture(temp / "walls" / "brick.png");
+    model.setImportPanelPresented(true);
+    auto* panel = shown<ImportPanel>();
+    ASSERT_TRUE(panel);
+    panel->setDirectory(QString::fromStdString(temp.path().string()));
+    struct Case {
+        QString typed;
+        std::filesystem::path opened;
+    };
+    for (const auto& c : {Case{QStringLiteral("walls"), temp / "walls"}, Case{QStringLiteral(".."), temp.path()},
+                          Case{QString::fromStdString((temp / "walls").string()), temp / "walls"}}) {
+        SCOPED_TRACE(c.typed.toStdString());
+        test::typeIntoFileDialog(*panel, c.typed);
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(panel->directory().absolutePath(), QString::fromStdString(c.opened.string()));
+        EXPECT_TRUE(imports.empty());
+    }
+    test::typeIntoFileDialog(*panel, QStringLiteral("brick.png"));
+    EXPECT_FALSE(model.isImportPanelPresented());
+    ASSERT_EQ(imports.size(), 1u);
+    EXPECT_EQ(files(imports[0]), (std::vector{temp / "walls" / "brick.png"}));
 }
 
 TEST_F(WindowPresenterTest, SheetsOfOtherPartsArePresentedOncePerItemAndANewItemIsPresentedAgain) {

@@ -2,6 +2,8 @@
 
 #include "Document/DocumentModel.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QVBoxLayout>
 
@@ -15,6 +17,15 @@ DropTargetView::DropTargetView(QWidget* content, QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(content_);
     setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+bool DropTargetView::validateEditAction(EditAction action) const {
+    return action == EditAction::paste && model_ && model_->canPaste(QApplication::clipboard()->mimeData());
+}
+
+void DropTargetView::performEditAction(EditAction action) {
+    if (validateEditAction(action)) model_->paste(QApplication::clipboard()->mimeData());
 }
 
 void DropTargetView::setTargeted(bool targeted) {

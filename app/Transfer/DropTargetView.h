@@ -1,9 +1,11 @@
 #pragma once
 // A drop area of a window around other content (the empty state of a WAD without textures): the content
 // fills it, and the drag events that reach it through the content go to the drop behaviour. It draws no
-// highlight itself: `targetedChanged` tells the content when to draw its own. It refuses no drag. The model
-// is held weakly. Main thread; throws nothing.
+// highlight itself: `targetedChanged` tells the content when to draw its own. It refuses no drag. It takes
+// the keyboard on a click, and Paste from the Edit menu pastes into the model as a drop would. The model is
+// held weakly. Main thread; throws nothing.
 
+#include "Style/StandardEdit.h"
 #include "Transfer/DropBehavior.h"
 
 #include <QPointer>
@@ -13,7 +15,7 @@ namespace texelforge {
 
 class DocumentModel;
 
-class DropTargetView : public QWidget {
+class DropTargetView : public QWidget, public EditActionTarget {
     Q_OBJECT
 
 public:
@@ -25,6 +27,10 @@ public:
     void setModel(DocumentModel* model);
     bool isTargeted() const { return targeted_; }
     DropBehavior& behavior() { return behavior_; }
+
+    // EditActionTarget: Paste only.
+    bool validateEditAction(EditAction action) const override;
+    void performEditAction(EditAction action) override;
 
 signals:
     // Only on a change.

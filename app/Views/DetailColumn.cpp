@@ -86,9 +86,9 @@ void DetailColumn::build() {
     content_->insertWidget(browserPane, browserPage_);
 
     emptyState_ = new EmptyStateView(model_);
-    content_->insertWidget(
-        emptyStatePane, DocumentDropTarget::make(model_, emptyState_,
-                                                 [state = emptyState_](bool on) { state->setTargeted(on); }));
+    emptyStateTarget_ = DocumentDropTarget::make(model_, emptyState_,
+                                                 [state = emptyState_](bool on) { state->setTargeted(on); });
+    content_->insertWidget(emptyStatePane, emptyStateTarget_);
 
     statusBar_ = new StatusBar(model_, this);
     column->addWidget(statusBar_);
@@ -105,7 +105,13 @@ void DetailColumn::choosePane() {
     const bool hasLumps = !model_.container().lumps.empty();
     const Pane chosen = missing ? missingTexturesPane : hasLumps ? browserPane : emptyStatePane;
     if (chosen == emptyStatePane && pane() != emptyStatePane) emptyState_->setTargeted(false);
+    // The keyboard follows from the pane that goes to the one that comes, say into the browser of the first
+    // textures pasted into an empty WAD.
+    const QWidget* shown = content_->currentWidget();
+    const QWidget* focus = window()->focusWidget();
+    const bool hadFocus = chosen != pane() && shown && focus && (shown == focus || shown->isAncestorOf(focus));
     content_->setCurrentIndex(chosen);
+    if (hadFocus) takeFocus();
     if (mapFilterSummary_) mapFilterSummary_->setVisible(isMapUsage(model_.category()));
     statusBar_->setVisible(hasLumps && !missing);
 }
@@ -124,6 +130,7 @@ void DetailColumn::setBrowserLayout(BrowserLayout layout) {
     if (browser_ && layout == layout_) return;
     layout_ = layout;
     const bool hadFocus = browser_ && browser_->hasFocus();
+    const bool shownBefore = browser_ != nullptr;
     auto* stack = static_cast<QGridLayout*>(layers_->layout());
     if (browser_) {
         stack->removeWidget(browser_);
@@ -136,7 +143,22 @@ void DetailColumn::setBrowserLayout(BrowserLayout layout) {
     stack->addWidget(browser_, 0, 0);
     browser_->show();
     notice_->raise();
-    if (hadFocus) browser_->setFocus();
+    // The layout was chosen for the browser: it takes the keyboard, as it had it before.
+    if (hadFocus || (shownBefore && pane() == browserPane)) browser_->setFocus();
+}
+
+void DetailColumn::takeFocus() {
+    switch (pane()) {
+    case browserPane:
+        browser_->setFocus(Qt::OtherFocusReason);
+        break;
+    case emptyStatePane:
+        emptyStateTarget_->setFocus(Qt::OtherFocusReason);
+        break;
+    case missingTexturesPane:
+        // The pane's tiles take the keyboard by their own clicks.
+        break;
+    }
 }
 
 } // namespace texelforge

@@ -43,6 +43,8 @@ public:
     StatusBar& statusBar() const { return *statusBar_; }
     // The map comparison's summary above the browser; null until there is one.
     QWidget* mapFilterSummary() const { return mapFilterSummary_; }
+    // Gives the keyboard to the pane shown: the browser, or the empty state's drop area.
+    void takeFocus();
 
 private:
     // The panes that other parts of the window will fill.
@@ -64,6 +66,7 @@ private:
     EmptyStateView* emptyState_ = nullptr;
     StatusBar* statusBar_ = nullptr;
     QWidget* browser_ = nullptr;
+    QWidget* emptyStateTarget_ = nullptr;
     BrowserLayout layout_ = BrowserLayout::grid;
 };
 

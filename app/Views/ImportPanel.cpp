@@ -4,6 +4,7 @@
 #include "Import/MapImport.h"
 #include "Platform/Text.h"
 #include "Support/ContentType.h"
+#include "Views/TypedPath.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -59,9 +60,15 @@ QStringList ImportPanel::filtersFor(Purpose purpose) {
 }
 
 void ImportPanel::accept() {
+    // A folder's path typed into the name field opens the folder, as in every file dialog.
+    if (const QString typed = TypedPath::path(*this); !typed.isEmpty() && QFileInfo(typed).isDir()) {
+        setDirectory(typed);
+        TypedPath::clear(*this);
+        return;
+    }
     const QStringList files = selectedFiles();
     chosen_ = files;
-    // Qt's dialog opens a selected folder; an import takes it as it is.
+    // Qt's dialog opens a folder chosen in the list; an import takes it as it is.
     if (purpose_ == Purpose::import && !files.isEmpty() &&
         std::all_of(files.begin(), files.end(),
                     [](const QString& file) { return QFileInfo::exists(file); })) {

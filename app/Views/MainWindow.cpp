@@ -16,6 +16,8 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -161,6 +163,8 @@ void MainWindow::connectModel() {
         refreshEditedState();
     });
     connect(model_, &DocumentModel::fileURLChanged, this, &MainWindow::refreshEditedState);
+    // A check that finds the window's own save takes what the file holds as the saved content.
+    connect(model_, &DocumentModel::fileChecked, this, &MainWindow::refreshEditedState);
     connect(model_, &DocumentModel::inspectorPresentedChanged, this,
             [this] { showInspector(model_->isInspectorPresented()); });
     connect(model_, &DocumentModel::sidebarPresentedChanged, this,
@@ -182,6 +186,24 @@ void MainWindow::connectModel() {
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) applicationBecameActive();
     });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusChanged(now); });
+}
+
+// The edit target
+
+void MainWindow::focusChanged(QWidget* now) {
+    if (!now || !isAncestorOf(now) || qobject_cast<QMenuBar*>(now) || qobject_cast<QMenu*>(now)) return;
+    lastFocus_ = now;
+}
+
+QWidget* MainWindow::editTarget() const {
+    QWidget* focus = focusWidget();
+    if (focus && !qobject_cast<QMenuBar*>(focus)) return focus;
+    return lastFocus_;
+}
+
+QMenu* MainWindow::createPopupMenu() {
+    return nullptr;
 }
 
 void MainWindow::takeWindowCommands() {
@@ -256,6 +278,8 @@ void MainWindow::firstShow() {
     model_->setFileURL(fileURL_);
     if (openDocuments_) openDocuments_->registerModel(*model_);
     model_->setGroupsAnimations(AppSettings::groupAnimations());
+    // The keyboard starts in the browser: arrows, type-select and Select All work at once.
+    detail_->takeFocus();
     // The start task runs on the next turn of the event loop, once the window is on screen.
     QTimer::singleShot(0, this, &MainWindow::runStartTask);
 }

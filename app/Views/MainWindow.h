@@ -21,6 +21,7 @@
 #include <optional>
 
 class QLineEdit;
+class QMenu;
 class QSplitter;
 class QStackedWidget;
 class QToolBar;
@@ -83,6 +84,9 @@ public:
     QToolBar& toolbar() const { return *toolbar_; }
     QLineEdit& searchField() const { return *searchField_; }
     QWidget& column(Column column) const;
+    // What the Edit menu's Cut, Copy, Paste, Delete and Select All act on: the window's focus widget, or,
+    // while its menu bar holds the focus (a menu opened from the keyboard), the widget that held it last.
+    QWidget* editTarget() const;
     // The detail column: the content area (missing textures, browser or empty state) over the status line.
     DetailColumn& detail() const { return *detail_; }
     QStackedWidget& content() const;
@@ -101,6 +105,9 @@ public:
 
     // The file is checked first, then the connected maps whose files changed are read again.
     void applicationBecameActive();
+
+    // No context menu of toolbars: the toolbar holds the search field and stays.
+    QMenu* createPopupMenu() override;
 
 signals:
     // The edited mark may have changed.
@@ -134,6 +141,7 @@ private:
     void showSidebar(bool shown);
     void inspectorMoved();
     void updateTitle();
+    void focusChanged(QWidget* now);
 
     std::shared_ptr<WADDocument> document_;
     std::optional<std::filesystem::path> fileURL_;
@@ -147,6 +155,7 @@ private:
     WindowPresenter* presenter_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QLineEdit* searchField_ = nullptr;
+    QPointer<QWidget> lastFocus_;
     CloseRequest closeRequest_;
     bool shown_ = false;
     bool started_ = false;

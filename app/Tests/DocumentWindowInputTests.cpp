@@ -1,0 +1,243 @@
+// Document windows driven as a person drives them, with the desktop's own dialogs: the keyboard from the
+// window's first show, the edited mark after every kind of save, Paste and Import in an empty WAD, and the
+// toolbar that no context menu hides.
+
+#include "AppFixtures.h"
+#include "ImportFixtures.h"
+#include "UserInput.h"
+#include "WADFixtures.h"
+
+#include "App/AppCommands.h"
+#include "Grid/TextureGridView.h"
+#include "Import/ImportSheet.h"
+#include "List/TextureListView.h"
+#include "Platform/Text.h"
+#include "Views/DetailColumn.h"
+#include "Views/ImportPanel.h"
+#include "Views/WindowPresenter.h"
+
+#include <QClipboard>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolBar>
+
+using namespace texelforge;
+using test::AppTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct DocumentWindowInputTest : AppTest {
+    void SetUp() override {
+        AppTest::SetUp();
+        desktopPanels = true;
+        QApplication::clipboard()->clear();
+    }
+    void TearDown() override {
+        test::closeMenus();
+        AppSettings::store().remove(AppSettings::Keys::browserLayout);
+        AppTest::TearDown();
+    }
+
+    MainWindow& openWAD(int textures, const std::string& name = "walls.wad") {
+        const auto file = temp / name;
+        test::writeWAD(file, test::textures(textures));
+        if (app)
+            open({file});
+        else
+            start({path(file)});
+        MainWindow& window = *windows().back();
+        waitUntilStarted(window);
+        EXPECT_TRUE(test::showActive(window));
+        return window;
+    }
+
+    // A new, empty window, made from the keyboard and active.
+    MainWindow& newWindow() {
+        const std::size_t before = windows().size();
+        test::press(QKeySequence(Qt::CTRL | Qt::Key_N));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return windows().size() == before + 1; }, 5000));
+        MainWindow& window = *windows().back();
+        waitUntilStarted(window);
+        EXPECT_TRUE(test::showActive(window));
+        return window;
+    }
+
+    // Answers the next save panel by typing a name into it.
+    static void saveAsWhenAsked(const QString& name) {
+        test::whenDialogShows([name](QDialog& dialog) {
+            auto* panel = qobject_cast<QFileDialog*>(&dialog);
+            ASSERT_TRUE(panel) << dialog.metaObject()->className();
+            EXPECT_EQ(panel->acceptMode(), QFileDialog::AcceptSave);
+            test::typeIntoFileDialog(*panel, name);
+        });
+    }
+
+    static void waitForImportSheet(MainWindow& window) {
+        ImportSheet* sheet = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (sheet = qobject_cast<ImportSheet*>(window.presenter().dialog())) != nullptr; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->importButton().isEnabled(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    }
+};
+
+} // namespace
+
+TEST_F(DocumentWindowInputTest, TheBrowserHasTheKeyboardFromTheFirstShowAndAfterTheLayoutChanges) {
+    MainWindow& window = openWAD(3);
+    EXPECT_EQ(QApplication::focusWidget(), &window.detail().browser());
+    test::press(QKeySequence::SelectAll);
+    EXPECT_EQ(window.model().selection().size(), 3u);
+    test::saveScreenshot(window, QStringLiteral("window-first-focus"));
+
+    // Chosen from the search field, the list takes the keyboard; then the grid again.
+    test::click(window.searchField());
+    test::press(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_2));
+    ASSERT_TRUE(qobject_cast<TextureListView*>(&window.detail().browser()));
+    EXPECT_EQ(QApplication::focusWidget(), &window.detail().browser());
+    test::press(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_1));
+    ASSERT_TRUE(qobject_cast<TextureGridView*>(&window.detail().browser()));
+    EXPECT_EQ(QApplication::focusWidget(), &window.detail().browser());
+}
+
+TEST_F(DocumentWindowInputTest, TheEditedMarkIsRightTheMomentEveryKindOfSaveEndsAndStaysSo) {
+    test::writePicture(temp / "pictures" / "brick.png");
+    struct Case {
+        const char* kind;
+        std::function<void(MainWindow&)> edit;
+        // Typed into the save panel; none for a save in place.
+        QString savedAs;
+    };
+    const auto rename = [](MainWindow& window) {
+        window.model().rename(window.model().container().lumps.front().id(), "renamed");
+    };
+    const auto importPicture = [this](MainWindow& window) {
+        test::whenDialogShows([this](QDialog& dialog) {
+            auto* panel = qobject_cast<ImportPanel*>(&dialog);
+            ASSERT_TRUE(panel);
+            test::typeIntoFileDialog(*panel, Text::fromPath(temp / "pictures"));
+            test::typeIntoFileDialog(*panel, QStringLiteral("brick.png"));
+        });
+        test::press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
+        waitForImportSheet(window);
+        test::press(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.model().container().lumps.size() == 3; }, 10000));
+    };
+    const auto removeFirst = [](MainWindow& window) {
+        window.model().deleteLumps({window.model().container().lumps.front().id()});
+    };
+    const Case cases[] = {
+        {"rename", rename, {}},
+        {"import", importPicture, {}},
+        {"delete", removeFirst, {}},
+        {"save as", rename, QStringLiteral("copy")},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        MainWindow& window = openWAD(2, "case" + std::to_string(++made) + ".wad");
+        c.edit(window);
+        ASSERT_TRUE(window.isWindowModified());
+
+        QSignalSpy checked(&window.model(), &DocumentModel::fileChecked);
+        std::vector<bool> marks;
+        const auto recording =
+            QObject::connect(&window, &MainWindow::editedStateChanged, &window,
+                             [&marks, &window] { marks.push_back(window.isWindowModified()); });
+        if (c.savedAs.isEmpty()) {
+            test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
+        } else {
+            saveAsWhenAsked(c.savedAs);
+            test::press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isWindowModified(); }, 10000));
+        // The check that finds the window's own save moves the lumps onto the file written.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const auto& arguments : checked)
+                    if (arguments.at(0).value<DocumentModel::FileCheckResult>() ==
+                        DocumentModel::FileCheckResult::movedOntoSave)
+                        return true;
+                return false;
+            },
+            10000));
+        QTest::qWait(50);
+        EXPECT_FALSE(window.isWindowModified());
+        EXPECT_EQ(marks, std::vector<bool>{false});
+        if (!c.savedAs.isEmpty()) {
+            EXPECT_EQ(window.fileURL().value_or(""), temp / (c.savedAs.toStdString() + ".wad"));
+        }
+        QObject::disconnect(recording);
+        window.close();
+    }
+}
+
+TEST_F(DocumentWindowInputTest, ANewWADSavedForTheFirstTimeLosesItsMark) {
+    openWAD(2);
+    test::press(QKeySequence::SelectAll);
+    test::press(QKeySequence::Copy);
+    MainWindow& window = newWindow();
+    test::press(QKeySequence::Paste);
+    ASSERT_EQ(window.model().container().lumps.size(), 2u);
+    ASSERT_TRUE(window.isWindowModified());
+
+    saveAsWhenAsked(QStringLiteral("new"));
+    test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.fileURL().has_value(); }, 10000));
+    EXPECT_EQ(window.fileURL().value_or(""), temp / "new.wad");
+    EXPECT_FALSE(window.isWindowModified());
+    QTest::qWait(500);
+    EXPECT_FALSE(window.isWindowModified());
+}
+
+TEST_F(DocumentWindowInputTest, PasteAndImportWorkInAnEmptyNewWAD) {
+    MainWindow& source = openWAD(2);
+    test::press(QKeySequence::SelectAll);
+    test::press(QKeySequence::Copy);
+
+    MainWindow& window = newWindow();
+    EXPECT_EQ(window.detail().pane(), DetailColumn::emptyStatePane);
+    QMenu* edit = test::openMenu(QLatin1Char('E'));
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(test::menuItem(*edit, QStringLiteral("Paste")));
+    EXPECT_TRUE(test::menuItem(*edit, QStringLiteral("Paste"))->isEnabled());
+    EXPECT_FALSE(test::menuItem(*edit, QStringLiteral("Copy"))->isEnabled());
+    test::saveScreenshot(window, QStringLiteral("empty-wad-edit-menu"));
+    test::press(Qt::Key_P);
+    ASSERT_EQ(window.model().container().lumps.size(), 2u);
+    // The keyboard went on into the browser the paste brought.
+    EXPECT_EQ(QApplication::focusWidget(), &window.detail().browser());
+    EXPECT_NE(&source, &window);
+
+    // Import Images… from the keyboard in another empty one.
+    MainWindow& other = newWindow();
+    QMenu* file = test::openMenu(QLatin1Char('F'));
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(test::menuItem(*file, QStringLiteral("Import Images…")));
+    EXPECT_TRUE(test::menuItem(*file, QStringLiteral("Import Images…"))->isEnabled());
+    test::closeMenus();
+    test::writePicture(temp / "brick.png");
+    test::whenDialogShows([this](QDialog& dialog) {
+        auto* panel = qobject_cast<ImportPanel*>(&dialog);
+        ASSERT_TRUE(panel);
+        test::typeIntoFileDialog(*panel, Text::fromPath(temp / "brick.png"));
+    });
+    test::press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
+    waitForImportSheet(other);
+    test::press(Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return other.model().container().lumps.size() == 1; }, 10000));
+}
+
+TEST_F(DocumentWindowInputTest, NoContextMenuHidesTheToolbar) {
+    MainWindow& window = openWAD(1);
+    for (QWidget* bar : {static_cast<QWidget*>(&window.toolbar()), static_cast<QWidget*>(window.menuBar())}) {
+        SCOPED_TRACE(bar->objectName().toStdString());
+        // A spot of the bar no button or field covers.
+        test::contextClick(*bar, QPoint(bar->width() / 2, 2));
+        QTest::qWait(20);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        test::closeMenus();
+    }
+    EXPECT_TRUE(window.toolbar().isVisible());
+}
