@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPushButton>
+#include <QStandardPaths>
 
 namespace texelforge {
 
@@ -91,7 +92,11 @@ void DesktopPanels::chooseSaveFile(QWidget& window, const std::filesystem::path&
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilters(wadFilters());
     dialog->setDefaultSuffix(QStringLiteral("wad"));
-    if (suggested.has_parent_path()) dialog->setDirectory(Text::fromPath(suggested.parent_path()));
+    // A new WAD is saved where documents live, never in whatever folder the program was started from.
+    if (suggested.has_parent_path())
+        dialog->setDirectory(Text::fromPath(suggested.parent_path()));
+    else
+        dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     dialog->selectFile(Text::fromPath(suggested.filename()));
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
         const QStringList files = dialog->selectedFiles();

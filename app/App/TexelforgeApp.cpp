@@ -18,6 +18,7 @@
 #include "Preview/QuickLookController.h"
 #include "Shortcuts/SocketDocumentStates.h"
 #include "Style/AppIcon.h"
+#include "Style/MenuBarFocus.h"
 #include "Style/ReadableStyle.h"
 #include "Support/PerformanceLog.h"
 #include "Transfer/ExportController.h"
@@ -68,6 +69,7 @@ TexelforgeApp::TexelforgeApp(Environment environment, QObject* parent)
       temporaryFolder_(std::move(environment.temporaryFolder)), singleInstance_(environment.singleInstance),
       instanceFolder_(std::move(environment.instanceFolder)) {
     controller_.setTemporaryFolder(temporaryFolder_);
+    MenuBarFocus::keepSelections();
     windows_ = std::make_unique<DocumentWindows>(controller_, openDocuments_, panels_);
     if (environment.recentDocuments) windows_->setRecentDocuments(*environment.recentDocuments);
     // A map's listed WADs open as File ▸ Open does: an open one raised, failures shown.

@@ -182,7 +182,8 @@ TEST_F(DocumentWindowInputTest, ANewWADSavedForTheFirstTimeLosesItsMark) {
     ASSERT_EQ(window.model().container().lumps.size(), 2u);
     ASSERT_TRUE(window.isWindowModified());
 
-    saveAsWhenAsked(QStringLiteral("new"));
+    // A new WAD has no folder of its own: the whole path is typed.
+    saveAsWhenAsked(Text::fromPath(temp / "new"));
     test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.fileURL().has_value(); }, 10000));
     EXPECT_EQ(window.fileURL().value_or(""), temp / "new.wad");

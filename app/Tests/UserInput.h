@@ -62,6 +62,19 @@ inline QWidget* keyTarget() {
     // the keys again, as on a desktop.
     if (QWidget* active = QApplication::activeWindow(); active && !active->isVisible() && active->parentWidget())
         showActive(*active->parentWidget()->window());
+    // Nor does anything activate the window left when a sheet closed and was deleted: a window manager
+    // gives the keyboard to the one window still shown.
+    if (!QApplication::activeWindow()) {
+        QWidget* only = nullptr;
+        int shown = 0;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+                continue;
+            only = window;
+            ++shown;
+        }
+        if (shown == 1) showActive(*only);
+    }
     if (QWidget* focus = QApplication::focusWidget()) return focus;
     return QApplication::activeWindow();
 }
