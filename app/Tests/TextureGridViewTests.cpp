@@ -1,5 +1,6 @@
 #include "BrowserFixtures.h"
 #include "LogCapture.h"
+#include "UserInput.h"
 
 #include "Browser/VisibleLumpsModel.h"
 #include "Support/AppSettings.h"
@@ -374,4 +375,39 @@ TEST_F(TextureGridViewTest, ScreenshotOfAGridWithASelectionAndABadge) {
     settle();
     EXPECT_TRUE(grid->lumpsModel().content(*grid->lumpsModel().row(named("wall003").id())).issue.has_value());
     EXPECT_TRUE(test::saveScreenshot(*grid, QStringLiteral("texture-grid")));
+}
+
+TEST_F(TextureGridViewTest, AfterSelectAllEveryShownTileShowsItsFrameAlsoWhenScrolledTo) {
+    show(textures("tile", 60), {700, 420});
+    ASSERT_TRUE(test::showActive(*grid));
+    test::click(*grid->viewport(), tile(0).center());
+    test::press(QKeySequence::SelectAll);
+    settle();
+    ASSERT_EQ(documentModel->selection().size(), 60u);
+
+    // The name plate is filled with the accent: every whole tile on screen has one.
+    const QColor accent = grid->palette().color(QPalette::Active, QPalette::Highlight);
+    const auto tilesWithoutPlate = [&] {
+        const QImage shown = grid->viewport()->grab().toImage();
+        const qreal scale = shown.devicePixelRatio();
+        std::vector<int> missing;
+        int whole = 0;
+        for (int row = 0; row < 60; ++row) {
+            const QRect at = tile(row);
+            if (!grid->viewport()->rect().contains(at)) continue;
+            ++whole;
+            int accentPixels = 0;
+            for (int y = int(at.top() * scale); y < int((at.bottom() + 1) * scale); ++y)
+                for (int x = int(at.left() * scale); x < int((at.right() + 1) * scale); ++x)
+                    accentPixels += shown.pixelColor(x, y).rgb() == accent.rgb();
+            if (accentPixels < 20) missing.push_back(row);
+        }
+        EXPECT_GT(whole, 6);
+        return missing;
+    };
+    EXPECT_EQ(tilesWithoutPlate(), std::vector<int>{});
+    // Tiles drawn for the first time after the selection, their thumbnails arriving later.
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    settle();
+    EXPECT_EQ(tilesWithoutPlate(), std::vector<int>{});
 }
