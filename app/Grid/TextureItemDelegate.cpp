@@ -58,7 +58,13 @@ bool TextureItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
                            view ? view->viewport() : nullptr, badge->toAlignedRect());
         return true;
     }
-    // The rest of the tile has no tool tip: the name and detail are on it already.
+    // A name the tile cuts short is shown whole; otherwise the tile has no tool tip, its name and detail
+    // are on it already.
+    const TextureItemContent tile = content(index);
+    if (TextureItemPainter::nameIsElided(option.rect.width(), tile)) {
+        QToolTip::showText(event->globalPos(), tile.name, view ? view->viewport() : nullptr, option.rect);
+        return true;
+    }
     QToolTip::hideText();
     event->ignore();
     return true;

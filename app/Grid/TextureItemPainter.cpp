@@ -106,6 +106,9 @@ QImage makeBadge(const IssueSymbol& issue, qreal scale) {
     return badge;
 }
 
+// The width the name may take on its plate.
+qreal nameRoom(const TextureItemLayout& layout) { return std::max<qreal>(layout.name.width() - 4, 0); }
+
 } // namespace
 
 QFont TextureItemPainter::nameFont() {
@@ -118,6 +121,11 @@ QFont TextureItemPainter::detailFont() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPixelSize(11);
     return font;
+}
+
+bool TextureItemPainter::nameIsElided(qreal width, const TextureItemContent& content) {
+    const QFontMetricsF metrics(nameFont());
+    return metrics.horizontalAdvance(content.name) > nameRoom(layout(width, content));
 }
 
 TextureItemLayout TextureItemPainter::layout(qreal width, const TextureItemContent& content) {
@@ -186,9 +194,8 @@ void TextureItemPainter::paint(QPainter& painter, const QRectF& tile, const Text
     const QFont name = nameFont();
     painter.setFont(name);
     painter.setPen(palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    const qreal nameRoom = std::max<qreal>(layout.name.width() - 4, 0);
     painter.drawText(layout.name, Qt::AlignCenter,
-                     QFontMetricsF(name).elidedText(content.name, Qt::ElideMiddle, nameRoom));
+                     QFontMetricsF(name).elidedText(content.name, Qt::ElideMiddle, nameRoom(layout)));
     const QFont detail = detailFont();
     painter.setFont(detail);
     painter.setPen(palette.color(group, QPalette::PlaceholderText));

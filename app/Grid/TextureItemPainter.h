@@ -29,6 +29,9 @@ public:
     // The layout of a tile `width` wide for this content.
     static TextureItemLayout layout(qreal width, const TextureItemContent& content);
 
+    // Whether a tile `width` wide shows this content's name cut short.
+    static bool nameIsElided(qreal width, const TextureItemContent& content);
+
     // Draws into `tile`, whose width is the tile's W. A null thumbnail leaves the square empty.
     static void paint(QPainter& painter, const QRectF& tile, const TextureItemContent& content,
                       const QImage& thumbnail, bool selected, const QPalette& palette,

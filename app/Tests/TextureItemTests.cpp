@@ -292,6 +292,31 @@ TEST(TextureItemTests, TheBadgeToolTipShowsOnlyOverTheBadge) {
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
 }
 
+TEST(TextureItemTests, ANameTheTileCutsShortIsShownWholeInItsToolTip) {
+    auto cut = wideContent();
+    cut.issue.reset();
+    cut.name = QStringLiteral("+0_wall_brown_b");
+    auto whole = cut;
+    whole.name = QStringLiteral("wall");
+    GridFixture grid({{cut, wideThumbnail()}, {whole, wideThumbnail()}});
+    // The smallest tiles.
+    grid.delegate->setThumbnailSize(48);
+    grid.view.doItemsLayout();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid.view));
+    QWidget* viewport = grid.view.viewport();
+    const auto ask = [&](int row) {
+        const QPoint point = grid.view.visualRect(grid.model.index(row, 0)).center();
+        QHelpEvent event(QEvent::ToolTip, point, viewport->mapToGlobal(point));
+        QApplication::sendEvent(viewport, &event);
+    };
+    ASSERT_TRUE(TextureItemPainter::nameIsElided(grid.view.visualRect(grid.model.index(0, 0)).width(), cut));
+    ask(0);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), cut.name);
+    ask(1);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+}
+
 TEST(TextureItemTests, AGridOfTilesSpeaksTheLabelAndTheFindingsAndShowsItsSelection) {
     const auto& registry = radidu::FormatRegistry::standard();
     const auto wall = test::texture("wall", 64, 32, {1, 2, 3, 4});
