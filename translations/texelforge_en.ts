@@ -384,6 +384,28 @@
     </message>
 </context>
 <context>
+    <name>texelforge::MapSidebarRow</name>
+    <message numerus="yes">
+        <source>Uses %n textures.</source>
+        <extracomment>Tooltip of a connected map: how many textures it uses</extracomment>
+        <translation>
+            <numerusform>Uses %n texture.</numerusform>
+            <numerusform>Uses %n textures.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>texelforge::MissingTexturesView</name>
+    <message numerus="yes">
+        <source>%n textures missing</source>
+        <extracomment>Missing: the summary&apos;s title</extracomment>
+        <translation>
+            <numerusform>%n texture missing</numerusform>
+            <numerusform>%n textures missing</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>texelforge::StatusBar</name>
     <message numerus="yes">
         <source>%n items · %1</source>

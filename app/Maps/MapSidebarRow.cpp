@@ -76,7 +76,7 @@ QString MapSidebarRow::summary(const ConnectedMap& map) {
     if (map.failure) return *map.failure;
     if (!map.map) return {};
     //: Tooltip of a connected map: how many textures it uses
-    const QString uses = tr("Uses %1 textures.").arg(static_cast<qlonglong>(map.map->textureNames.size()));
+    const QString uses = tr("Uses %n textures.", nullptr, static_cast<int>(map.map->textureNames.size()));
     if (map.map->wadPaths.empty())
         //: Tooltip of a connected map whose wad key is empty or missing
         return uses + QLatin1Char(' ') + tr("Lists no WADs.");

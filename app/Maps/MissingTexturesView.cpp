@@ -503,7 +503,7 @@ void MissingTexturesView::updateHeader() {
     const auto missing =
         static_cast<qlonglong>(model_ && model_->mapUsage() ? model_->mapUsage()->missing.size() : 0);
     //: Missing: the summary's title
-    header_->setTitle(tr("%1 textures missing").arg(missing));
+    header_->setTitle(tr("%n textures missing", nullptr, static_cast<int>(missing)));
     //: Missing: under the summary's title
     header_->setSubtitle(missing > 0 ? std::optional(tr("%1 of them in open WADs").arg(static_cast<qlonglong>(found_.size())))
                                      : std::nullopt);

@@ -128,7 +128,7 @@ TEST(MapSidebarRowTests, TheTooltipSaysWhatTheMapUsesAndLists) {
          "Uses 12 textures. Lists gfx.wad and base.wad."},
         {"nothing", readMap("empty.map", {}, {}), "Uses 0 textures. Lists no WADs."},
         {"a folder and only separators", readMap("odd.map", {"a"}, {"wads/", "\\\\", "x.wad"}),
-         "Uses 1 textures. Lists wads, , and x.wad."},
+         "Uses 1 texture. Lists wads, , and x.wad."},
         {"a map that failed", {"/maps/bad.bsp", std::nullopt, QString("“bad.bsp” is damaged and can't be read."), std::nullopt},
          "“bad.bsp” is damaged and can't be read."},
         {"a map not read", {"/maps/new.bsp", std::nullopt, std::nullopt, std::nullopt}, ""},

@@ -237,7 +237,7 @@ TEST_F(MissingTest, DoubleClicksAndGroupButtonsAddWhatTheyShould) {
     EXPECT_TRUE(view.selection().empty());
     settle(view);
     // Now only b1 is missing and no open WAD has it.
-    EXPECT_EQ(view.header().titleLabel().text(), "1 textures missing");
+    EXPECT_EQ(view.header().titleLabel().text(), "1 texture missing");
     EXPECT_EQ(view.header().subtitleLabel().text(), "0 of them in open WADs");
     EXPECT_EQ(view.header().trailing(), nullptr);
     (void)groupA;
