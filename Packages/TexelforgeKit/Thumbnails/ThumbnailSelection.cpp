@@ -104,7 +104,7 @@ std::vector<radidu::Lump> ThumbnailSelection::lumps(const radidu::TextureDirecto
     std::vector<radidu::Lump> result;
     for (const auto& chosen : choose(directory.facts(), profile)) {
         const auto found = byID.find(chosen.id);
-        if (found == byID.end() || !found->second->decode) continue;
+        if (found == byID.end() || !found->second->canDecode()) continue;
         std::optional<radidu::Lump> lump;
         try {
             lump = found->second->decode();

@@ -43,9 +43,8 @@ WADFile::Classifier classifier(const ReadOptions& options) {
 
 // The lumps the classifier may take for textures.
 WADFile::HeadFilter textureHeads(const ReadOptions& options) {
-    return [tolerated = options.toleratedTextureLumpTypes](const OriginalEntry& entry) {
-        return entry.compression() == 0 &&
-               (entry.type() == WAD2LumpType::mipTexture || tolerated.count(entry.type()) > 0);
+    return [tolerated = options.toleratedTextureLumpTypes](std::uint8_t type, std::uint8_t compression) {
+        return compression == 0 && (type == WAD2LumpType::mipTexture || tolerated.count(type) > 0);
     };
 }
 
@@ -66,7 +65,8 @@ TextureContainer WAD2Format::read(ByteBuffer data, const std::string& gameProfil
 
 TextureDirectory WAD2Format::readDirectory(Bytes data, const std::string& gameProfileID,
                                            const ReadOptions& options) const {
-    return WADFile::readDirectory(std::move(data), magic, formatID, gameProfileID, classifier(options));
+    return WADFile::readDirectory(std::move(data), magic, formatID, gameProfileID, classifier(options),
+                                  textureHeads(options));
 }
 
 TextureDirectory WAD2Format::readDirectory(const std::shared_ptr<FileSource>& source,

@@ -46,13 +46,13 @@ bool hasOwnEntry(const Lump& lump) {
     return lump.originalEntry() && lump.originalEntry()->formatID == WAD3Format::formatID;
 }
 
-bool isTextureEntry(const OriginalEntry& entry) {
-    return entry.type() == WAD3LumpType::mipTexture && entry.compression() == 0;
+bool isTextureEntry(std::uint8_t type, std::uint8_t compression) {
+    return type == WAD3LumpType::mipTexture && compression == 0;
 }
 
 const WADFile::Classifier classify = [](const UUID& id, WADFile::DirectoryEntry& entry) {
     auto& original = entry.original;
-    if (isTextureEntry(original))
+    if (isTextureEntry(original.type(), original.compression()))
         if (const auto found = paletteBlock(entry.head, original.byteCount())) {
             auto payload = LumpPayload(storedTexture(*found, original.slice));
             return Lump(id, std::move(entry.name), std::move(payload), std::move(original));
@@ -74,7 +74,7 @@ TextureContainer WAD3Format::read(ByteBuffer data, const std::string& gameProfil
 }
 
 TextureDirectory WAD3Format::readDirectory(Bytes data, const std::string& gameProfileID, const ReadOptions&) const {
-    return WADFile::readDirectory(std::move(data), magic, formatID, gameProfileID, classify);
+    return WADFile::readDirectory(std::move(data), magic, formatID, gameProfileID, classify, isTextureEntry);
 }
 
 TextureDirectory WAD3Format::readDirectory(const std::shared_ptr<FileSource>& source,

@@ -32,8 +32,8 @@ struct DirectoryEntry {
     std::span<const std::uint8_t> head;
 };
 
-// The lump types a format wants the heads of when it reads a directory from a file.
-using HeadFilter = std::function<bool(const OriginalEntry& entry)>;
+// Whether a format wants the head of a lump of this type and compression when it lists a directory.
+using HeadFilter = std::function<bool(std::uint8_t type, std::uint8_t compression)>;
 
 // What a format hands the writer.
 struct Layout {
@@ -42,9 +42,6 @@ struct Layout {
     std::function<std::int64_t(const Lump&)> size;
     std::function<EncodedLump(const Lump&)> encode;
 };
-
-std::vector<DirectoryEntry> directory(std::span<const std::uint8_t> data, const std::array<std::uint8_t, 4>& magic,
-                                      const std::string& formatID, const std::shared_ptr<FileSource>& source);
 
 std::int64_t fileSize(const TextureContainer& container, const std::function<std::int64_t(const Lump&)>& size);
 
@@ -61,11 +58,14 @@ void write(const TextureContainer& container, const Layout& layout, const std::f
 using Classifier = std::function<Lump(const UUID& id, DirectoryEntry& entry)>;
 TextureContainer read(ByteBuffer data, const std::array<std::uint8_t, 4>& magic, const std::string& formatID,
                       const std::string& gameProfileID, const Classifier& classify);
+// A listing: each entry's facts from its lump classified once, the lump classified anew from the kept
+// directory bytes and heads whenever an entry is decoded (same id, name, payload and kept entry; the slices'
+// lineages are new). Heads are kept only of the lumps `wantsHead` picks.
 TextureDirectory readDirectory(std::vector<std::uint8_t> data, const std::array<std::uint8_t, 4>& magic,
                                const std::string& formatID, const std::string& gameProfileID,
-                               const Classifier& classify);
+                               const Classifier& classify, const HeadFilter& wantsHead);
 // The same over a source that reads its file on demand: the header, the directory in one read and the heads
-// `wantsHead` picks, one read each; no pixels. The checks and errors are those of the read from bytes; a
+// `wantsHead` picks, in one batch; no pixels. The checks and errors are those of the read from bytes; a
 // file that changes meanwhile throws WADError::unreadable. The lumps read their bytes when asked.
 TextureDirectory readDirectory(const std::shared_ptr<FileSource>& source, const std::array<std::uint8_t, 4>& magic,
                                const std::string& formatID, const std::string& gameProfileID,
