@@ -37,8 +37,10 @@ std::vector<std::uint8_t> fileBytes() {
     return bytes;
 }
 
+// Large blocks are mapped apart from the heap and counted apart.
 double held() {
-    return static_cast<double>(mallinfo2().uordblks);
+    const auto info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
 void perEntry(benchmark::State& state, double bytes) {
