@@ -291,6 +291,17 @@ public:
     std::int64_t byteCount(std::size_t index) const {
         return ByteReader(table_).int32(entrySize * static_cast<std::int64_t>(index) + 4);
     }
+    std::string name(std::size_t index) const {
+        return ByteReader(table_).string(entrySize * static_cast<std::int64_t>(index) + 16, 16);
+    }
+    // What the format makes of the entry named `name`, its lump not built.
+    LumpShape shape(std::size_t index, const std::string& name, const Describer& describe) const {
+        const std::int64_t count = byteCount(index);
+        std::span<const std::uint8_t> head;
+        if (const std::uint32_t at = headAt_[index]; at != noHead)
+            head = std::span(heads_).subspan(at, static_cast<std::size_t>(std::min(count, headSize)));
+        return describe(EntryView{name, typeAt(table_, index), compressionAt(table_, index), count, head});
+    }
 
     Lump lump(std::size_t index, const UUID& id) const override {
         DirectoryEntry entry = entryAt(table_, index, formatID_, source_);
@@ -325,13 +336,18 @@ std::vector<std::uint32_t> headPlaces(std::span<const std::uint8_t> table, std::
 }
 
 // Every entry's facts, from its lump classified once, each entry decoded by `lumps` when asked.
-TextureDirectory listing(const std::shared_ptr<const DirectoryLumps>& lumps, const std::string& formatID,
-                         const std::string& gameProfileID) {
+TextureDirectory listing(const std::shared_ptr<const DirectoryLumps>& lumps, const Describer& describe,
+                         const std::string& formatID, const std::string& gameProfileID) {
     TextureDirectory result{{}, formatID, gameProfileID};
     result.entries.reserve(lumps->count());
     LargePages::advise(result.entries);
     for (std::size_t i = 0; i < lumps->count(); ++i) {
-        result.entries.emplace_back(lumps->lump(i, UUID()).facts(), lumps->byteCount(i), lumps, i);
+        LumpFacts facts;
+        facts.name = lumps->name(i);
+        const LumpShape shape = lumps->shape(i, facts.name, describe);
+        facts.textureSize = shape.textureSize;
+        facts.storedTextureType = shape.storedTextureType;
+        result.entries.emplace_back(std::move(facts), lumps->byteCount(i), lumps, i);
     }
     return result;
 }
@@ -340,7 +356,7 @@ TextureDirectory listing(const std::shared_ptr<const DirectoryLumps>& lumps, con
 
 TextureDirectory readDirectory(std::vector<std::uint8_t> data, const std::array<std::uint8_t, 4>& magic,
                                const std::string& formatID, const std::string& gameProfileID,
-                               const Classifier& classify, const HeadFilter& wantsHead) {
+                               const Classifier& classify, const Describer& describe, const HeadFilter& wantsHead) {
     const auto size = static_cast<std::int64_t>(data.size());
     const std::span<const std::uint8_t> view(data);
     const Table table = checkHeader(view.first(static_cast<std::size_t>(std::min(size, headerSize))), size, magic);
@@ -364,12 +380,12 @@ TextureDirectory readDirectory(std::vector<std::uint8_t> data, const std::array<
     auto source = FileSource::inMemory(std::move(data));
     const auto lumps = std::make_shared<const DirectoryLumps>(std::move(source), std::move(kept), std::move(headAt),
                                                               std::move(heads), formatID, classify);
-    return listing(lumps, formatID, gameProfileID);
+    return listing(lumps, describe, formatID, gameProfileID);
 }
 
 TextureDirectory readDirectory(const std::shared_ptr<FileSource>& source, const std::array<std::uint8_t, 4>& magic,
                                const std::string& formatID, const std::string& gameProfileID,
-                               const Classifier& classify, const HeadFilter& wantsHead) {
+                               const Classifier& classify, const Describer& describe, const HeadFilter& wantsHead) {
     const std::int64_t size = source->count();
     const std::string& fileName = source->fileName();
     const auto header = source->read(0, std::min(size, headerSize), fileName);
@@ -404,7 +420,7 @@ TextureDirectory readDirectory(const std::shared_ptr<FileSource>& source, const 
 
     const auto lumps = std::make_shared<const DirectoryLumps>(source, std::move(directory), std::move(headAt),
                                                               std::move(heads), formatID, classify);
-    return listing(lumps, formatID, gameProfileID);
+    return listing(lumps, describe, formatID, gameProfileID);
 }
 
 } // namespace radidu::WADFile
