@@ -63,31 +63,34 @@ SheetContent SheetContent::contactSheet(const TextureDirectory& of, const std::v
 SheetContent::SheetContent(TextureDirectory directory, std::string fileName, std::int64_t fileSize,
                            ProfilePointer profile, FormatPointer format, bool flagsIssues,
                            std::optional<std::int64_t> totalTextureCount)
-    : fileName_(std::move(fileName)), fileSize_(fileSize), directory_(std::move(directory)),
-      profile_(std::move(profile)), format_(std::move(format)), totalTextureCount_(totalTextureCount) {
+    : fileName_(std::move(fileName)), fileSize_(fileSize),
+      directory_(std::make_shared<const TextureDirectory>(std::move(directory))), profile_(std::move(profile)),
+      format_(std::move(format)), totalTextureCount_(totalTextureCount) {
     radidu::precondition(profile_ != nullptr, "sheet content needs a game profile");
     radidu::precondition(format_ != nullptr, "sheet content needs a container format");
 
-    std::map<TextureCategory, std::vector<TextureDirectory::Entry>> groups;
-    for (const auto& entry : directory_.entries) {
-        if (entry.facts.isTexture()) ++textureCount_;
-        groups[TextureCategory::of(entry.facts, *profile_)].push_back(entry);
+    // Positions, not copies: a directory may list a million lumps.
+    const auto& entries = directory_->entries;
+    std::map<TextureCategory, std::vector<std::uint32_t>> groups;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].facts.isTexture()) ++textureCount_;
+        groups[TextureCategory::of(entries[i].facts, *profile_)].push_back(static_cast<std::uint32_t>(i));
     }
     for (const TextureCategory category : TextureCategory::allCases) {
         auto group = groups.find(category);
-        if (group != groups.end()) sections_.push_back({category, std::move(group->second)});
+        if (group != groups.end()) sections_.push_back({category, Entries(directory_.get(), std::move(group->second))});
     }
 
-    if (flagsIssues) {
-        const radidu::Validator validator(profile_);
-        for (const auto& [id, issues] : validator.attentionIssues(directory_.facts())) {
-            if (std::any_of(issues.begin(), issues.end(),
-                            [](const auto& issue) { return issue.needsAttention(); }))
-                flagged_.insert(id);
-        }
-    }
+    std::vector<UUID> flagged;
+    if (flagsIssues) flagged = radidu::Validator(profile_).needingAttention(directory_->facts());
+    std::sort(flagged.begin(), flagged.end());
+    flagged_ = std::make_shared<const std::vector<UUID>>(std::move(flagged));
 
-    iconTextures_ = ThumbnailSelection::lumps(directory_, *profile_);
+    iconTextures_ = ThumbnailSelection::lumps(*directory_, *profile_);
+}
+
+bool SheetContent::isFlagged(const UUID& id) const {
+    return std::binary_search(flagged_->begin(), flagged_->end(), id);
 }
 
 QString SheetContent::fileSizeText() const {
@@ -122,9 +125,9 @@ QString SheetContent::categoryCounts() const {
 }
 
 std::optional<QString> SheetContent::attention() const {
-    if (flagged_.empty()) return std::nullopt;
+    if (flagged_->empty()) return std::nullopt;
     // Counted apart: Qt's lupdate loops on a template call inside the count argument.
-    const auto flagged = static_cast<std::int64_t>(flagged_.size());
+    const auto flagged = static_cast<std::int64_t>(flagged_->size());
     //: file manager preview header: textures with problems
     return QCoreApplication::translate("SheetContent", "%n need attention", nullptr, plural(flagged));
 }
