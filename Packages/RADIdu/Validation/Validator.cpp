@@ -152,22 +152,27 @@ void Validator::eachLumpsIssues(const std::vector<LumpFacts>& facts,
 }
 
 Validator::IssueMap Validator::attentionIssues(const std::vector<LumpFacts>& facts) const {
+    auto issues = attentionIssuesInOrder(facts);
+    IssueMap result;
+    for (std::size_t i = 0; i < facts.size(); ++i)
+        if (!issues[i].empty()) result.insert_or_assign(facts[i].id, std::move(issues[i]));
+    return result;
+}
+
+std::vector<std::vector<Issue>> Validator::attentionIssuesInOrder(const std::vector<LumpFacts>& facts) const {
     IssueMap animation;
     std::vector<std::vector<Issue>> issues(facts.size());
     eachLumpsIssues(
         facts, [&](std::size_t i, std::vector<Issue> lumpIssues) { issues[i] = std::move(lumpIssues); },
         animation);
-
-    IssueMap result;
+    if (animation.empty()) return issues;
     for (std::size_t i = 0; i < facts.size(); ++i) {
-        if (const auto found = animation.empty() ? animation.end() : animation.find(facts[i].id);
-            found != animation.end()) {
+        if (const auto found = animation.find(facts[i].id); found != animation.end()) {
             issues[i].insert(issues[i].end(), found->second.begin(), found->second.end());
             sortBySeverity(issues[i]);
         }
-        if (!issues[i].empty()) result.insert_or_assign(facts[i].id, std::move(issues[i]));
     }
-    return result;
+    return issues;
 }
 
 std::vector<UUID> Validator::needingAttention(const std::vector<LumpFacts>& facts) const {

@@ -36,6 +36,8 @@ public:
     IssueMap validate(const TextureContainer& container) const;
     // Every issue that facts alone show (all but fullbright pixels); decodes no pixel.
     IssueMap attentionIssues(const std::vector<LumpFacts>& facts) const;
+    // The same by position: each lump's list in the order of `facts`, empty where it has none.
+    std::vector<std::vector<Issue>> attentionIssuesInOrder(const std::vector<LumpFacts>& facts) const;
     // The ids of the lumps that attentionIssues gives an issue needing attention, in the order of `facts`;
     // keeps no issue, so that a directory of a million lumps costs no map of them.
     std::vector<UUID> needingAttention(const std::vector<LumpFacts>& facts) const;
