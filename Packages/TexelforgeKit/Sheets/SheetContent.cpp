@@ -3,6 +3,7 @@
 #include "TexelforgeKit/Text/ByteCountText.h"
 #include "TexelforgeKit/Thumbnails/ThumbnailSelection.h"
 
+#include "RADIdu/Concurrency/ParallelLoop.h"
 #include "RADIdu/Model/Precondition.h"
 #include "RADIdu/Validation/Validator.h"
 
@@ -71,26 +72,42 @@ SheetContent::SheetContent(TextureDirectory directory, std::string fileName, std
 
     // Positions, not copies: a directory may list a million lumps.
     const auto& entries = directory_->entries;
+    // Each entry is classified alone: a large directory's on every core, a run at a time.
+    std::vector<std::optional<TextureCategory>> categories(entries.size());
+    radidu::parallelForRuns(entries.size(), 512, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            categories[i] = TextureCategory::of(entries[i].facts, *profile_);
+    });
     std::map<TextureCategory, std::vector<std::uint32_t>> groups;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].facts.isTexture()) ++textureCount_;
-        groups[TextureCategory::of(entries[i].facts, *profile_)].push_back(static_cast<std::uint32_t>(i));
+        groups[*categories[i]].push_back(static_cast<std::uint32_t>(i));
     }
     for (const TextureCategory category : TextureCategory::allCases) {
         auto group = groups.find(category);
         if (group != groups.end()) sections_.push_back({category, Entries(directory_.get(), std::move(group->second))});
     }
 
-    std::vector<UUID> flagged;
-    if (flagsIssues) flagged = radidu::Validator(profile_).needingAttention(directory_->facts());
-    std::sort(flagged.begin(), flagged.end());
-    flagged_ = std::make_shared<const std::vector<UUID>>(std::move(flagged));
+    auto flagged = std::make_shared<Flagged>();
+    if (flagsIssues) flagged->ids = radidu::Validator(profile_).needingAttention(directory_->facts());
+    flagged->byHash.reserve(flagged->ids.size());
+    for (const UUID& id : flagged->ids)
+        flagged->byHash.emplace_back(std::hash<UUID>{}(id), id);
+    std::sort(flagged->byHash.begin(), flagged->byHash.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    flagged_ = std::move(flagged);
 
     iconTextures_ = ThumbnailSelection::lumps(*directory_, *profile_);
 }
 
 bool SheetContent::isFlagged(const UUID& id) const {
-    return std::binary_search(flagged_->begin(), flagged_->end(), id);
+    const auto& byHash = flagged_->byHash;
+    const std::size_t key = std::hash<UUID>{}(id);
+    auto at = std::lower_bound(byHash.begin(), byHash.end(), key,
+                               [](const auto& item, std::size_t wanted) { return item.first < wanted; });
+    for (; at != byHash.end() && at->first == key; ++at)
+        if (at->second == id) return true;
+    return false;
 }
 
 QString SheetContent::fileSizeText() const {
@@ -125,9 +142,9 @@ QString SheetContent::categoryCounts() const {
 }
 
 std::optional<QString> SheetContent::attention() const {
-    if (flagged_->empty()) return std::nullopt;
+    if (flagged_->ids.empty()) return std::nullopt;
     // Counted apart: Qt's lupdate loops on a template call inside the count argument.
-    const auto flagged = static_cast<std::int64_t>(flagged_->size());
+    const auto flagged = static_cast<std::int64_t>(flagged_->ids.size());
     //: file manager preview header: textures with problems
     return QCoreApplication::translate("SheetContent", "%n need attention", nullptr, plural(flagged));
 }

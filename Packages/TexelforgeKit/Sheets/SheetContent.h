@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace texelforgekit {
@@ -100,8 +101,8 @@ public:
     const FormatPointer& formatPointer() const { return format_; }
     // In category order; no section is empty; every entry of the directory is in exactly one.
     const std::vector<Section>& sections() const { return sections_; }
-    // The ids of the textures that need attention, in ascending order.
-    const std::vector<radidu::UUID>& flagged() const { return *flagged_; }
+    // The ids of the textures that need attention, in directory order.
+    const std::vector<radidu::UUID>& flagged() const { return flagged_->ids; }
     bool isFlagged(const radidu::UUID& id) const;
     const std::vector<radidu::Lump>& iconTextures() const { return iconTextures_; }
     const std::optional<std::int64_t>& totalTextureCount() const { return totalTextureCount_; }
@@ -148,7 +149,12 @@ private:
     ProfilePointer profile_;
     FormatPointer format_;
     std::vector<Section> sections_;
-    std::shared_ptr<const std::vector<radidu::UUID>> flagged_;
+    struct Flagged {
+        std::vector<radidu::UUID> ids;
+        // The ids' hashes with the ids, in hash order: an integer sort, cheap for a million.
+        std::vector<std::pair<std::size_t, radidu::UUID>> byHash;
+    };
+    std::shared_ptr<const Flagged> flagged_;
     std::vector<radidu::Lump> iconTextures_;
     std::optional<std::int64_t> totalTextureCount_;
     std::int64_t textureCount_ = 0;

@@ -7,8 +7,6 @@
 
 #include <QLocale>
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
 
 using namespace texelforgekit;
@@ -107,9 +105,7 @@ TEST(SheetContent, FlagsTexturesThatNeedAttentionButNotFullbrightOnes) {
     const Lump wall = lump("wall", 64, 64);
     const Lump clash = lump("WALL", 64, 64);
     const SheetContent content = wholeFile({glow, odd, wall, clash});
-    std::vector<UUID> flagged = {odd.id(), wall.id(), clash.id()};
-    std::sort(flagged.begin(), flagged.end());
-    EXPECT_EQ(content.flagged(), flagged);
+    EXPECT_EQ(content.flagged(), (std::vector<UUID>{odd.id(), wall.id(), clash.id()}));
     EXPECT_TRUE(content.isFlagged(wall.id()));
     EXPECT_FALSE(content.isFlagged(glow.id()));
     EXPECT_EQ(content.attention(), QStringLiteral("3 need attention"));

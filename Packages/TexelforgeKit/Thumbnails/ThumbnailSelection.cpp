@@ -2,6 +2,8 @@
 
 #include "TexelforgeKit/Ordering/TextureCategory.h"
 
+#include "RADIdu/Concurrency/ParallelLoop.h"
+
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -64,13 +66,21 @@ void appendOrdered(const std::vector<Candidate>& bucket, std::vector<std::size_t
 // The indices of the chosen among `count` lumps whose facts `factsAt` gives, in drawing order.
 template <typename FactsAt>
 std::vector<std::size_t> chosen(std::size_t count, const FactsAt& factsAt, const radidu::GameProfile& profile) {
+    // Each texture is judged alone: a large directory's are judged on every core, a run at a time.
+    std::vector<std::optional<SurfaceKind>> kinds(count);
+    radidu::parallelForRuns(count, 512, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const LumpFacts& item = factsAt(i);
+            if (!item.textureSize) continue;
+            const SurfaceKind kind = profile.classify(item);
+            if (isCandidate(item, kind, profile)) kinds[i] = kind;
+        }
+    });
     std::vector<Candidate> large, small, others;
     for (std::size_t i = 0; i < count; ++i) {
+        if (!kinds[i]) continue;
         const LumpFacts& item = factsAt(i);
-        if (!item.textureSize) continue;
-        const SurfaceKind kind = profile.classify(item);
-        if (!isCandidate(item, kind, profile)) continue;
-        const Candidate candidate{i, TextureCategory(kind)};
+        const Candidate candidate{i, TextureCategory(*kinds[i])};
         const auto [width, height] = *item.textureSize;
         if (width != height)
             others.push_back(candidate);

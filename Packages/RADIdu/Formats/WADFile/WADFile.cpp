@@ -335,7 +335,7 @@ std::vector<std::uint32_t> headPlaces(std::span<const std::uint8_t> table, std::
     return places;
 }
 
-// Every entry's facts, from its lump classified once, each entry decoded by `lumps` when asked.
+// Every entry's facts, from what `describe` makes of it, each entry decoded by `lumps` when asked.
 TextureDirectory listing(const std::shared_ptr<const DirectoryLumps>& lumps, const Describer& describe,
                          const std::string& formatID, const std::string& gameProfileID) {
     TextureDirectory result{{}, formatID, gameProfileID};

@@ -76,9 +76,9 @@ void write(const TextureContainer& container, const Layout& layout, const std::f
 using Classifier = std::function<Lump(const UUID& id, DirectoryEntry& entry)>;
 TextureContainer read(ByteBuffer data, const std::array<std::uint8_t, 4>& magic, const std::string& formatID,
                       const std::string& gameProfileID, const Classifier& classify);
-// A listing: each entry's facts from its lump classified once, the lump classified anew from the kept
-// directory bytes and heads whenever an entry is decoded (same id, name, payload and kept entry; the slices'
-// lineages are new). Heads are kept only of the lumps `wantsHead` picks.
+// A listing: each entry's facts from what `describe` makes of it, its lump classified from the kept
+// directory bytes and heads whenever the entry is decoded (same id, name, payload and kept entry each time;
+// the slices' lineages are new). Heads are kept only of the lumps `wantsHead` picks.
 TextureDirectory readDirectory(std::vector<std::uint8_t> data, const std::array<std::uint8_t, 4>& magic,
                                const std::string& formatID, const std::string& gameProfileID,
                                const Classifier& classify, const Describer& describe, const HeadFilter& wantsHead);
