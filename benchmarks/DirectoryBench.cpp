@@ -1,7 +1,8 @@
 // A WAD directory of a million entries (ManyEntriesWAD.h): the read of the whole file from its bytes, the
 // listing read from the file on demand (what the thumbnailer and the previewer do), and as the baseline the
 // directory's bytes read and every entry's fields taken out in a plain loop. Per entry: the time, and the
-// memory the allocator holds for the result (mallinfo2).
+// memory the allocator holds for the result (mallinfo2). Argument 0: plain lumps; 1: small textures, each
+// of which a reader classifies.
 
 #include "RADIdu/Binary/ByteReader.h"
 #include "RADIdu/Formats/FormatRegistry.h"
@@ -18,13 +19,14 @@ using namespace radidu;
 
 namespace {
 
-const benchsupport::ManyEntriesWAD& fixture() {
-    static const benchsupport::ManyEntriesWAD made("texelforge-directorybench-");
-    return made;
+const benchsupport::ManyEntriesWAD& fixture(const benchmark::State& state) {
+    static const benchsupport::ManyEntriesWAD lumps("texelforge-directorybench-lumps-", false);
+    static const benchsupport::ManyEntriesWAD textures("texelforge-directorybench-textures-", true);
+    return state.range(0) != 0 ? textures : lumps;
 }
 
-std::vector<std::uint8_t> fileBytes() {
-    const auto& wad = fixture().wad;
+std::vector<std::uint8_t> fileBytes(const benchmark::State& state) {
+    const auto& wad = fixture(state).wad;
     std::vector<std::uint8_t> bytes(std::filesystem::file_size(wad));
     const int fd = ::open(wad.c_str(), O_RDONLY | O_CLOEXEC);
     std::size_t done = 0;
@@ -37,8 +39,10 @@ std::vector<std::uint8_t> fileBytes() {
     return bytes;
 }
 
+// Large blocks are mapped apart from the heap and counted apart.
 double held() {
-    return static_cast<double>(mallinfo2().uordblks);
+    const auto info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
 void perEntry(benchmark::State& state, double bytes) {
@@ -50,7 +54,7 @@ void perEntry(benchmark::State& state, double bytes) {
 
 // The baseline: the directory's bytes read, and every entry's offset, size, type and name taken out.
 void BM_PlainDirectoryLoop(benchmark::State& state) {
-    const auto bytes = fileBytes();
+    const auto bytes = fileBytes(state);
     for (auto _ : state) {
         const ByteReader reader(bytes);
         const std::int64_t count = reader.int32(4), at = reader.int32(8);
@@ -64,11 +68,11 @@ void BM_PlainDirectoryLoop(benchmark::State& state) {
     }
     perEntry(state, 0);
 }
-BENCHMARK(BM_PlainDirectoryLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainDirectoryLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The whole file read from its bytes, as a window and texelforge-actions read it.
 void BM_ReadFromBytes(benchmark::State& state) {
-    const auto bytes = fileBytes();
+    const auto bytes = fileBytes(state);
     double kept = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -83,15 +87,15 @@ void BM_ReadFromBytes(benchmark::State& state) {
     }
     perEntry(state, kept);
 }
-BENCHMARK(BM_ReadFromBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFromBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The listing read from the file on demand: the header, the directory and the texture heads.
 void BM_DirectoryFromFile(benchmark::State& state) {
-    fixture();
+    const auto& wad = fixture(state).wad;
     double kept = 0;
     for (auto _ : state) {
         const double before = held();
-        const auto directory = FormatRegistry::standard().readDirectory(FileSource::open(fixture().wad));
+        const auto directory = FormatRegistry::standard().readDirectory(FileSource::open(wad));
         state.PauseTiming();
         kept = held() - before;
         benchmark::DoNotOptimize(directory.entries.data());
@@ -99,6 +103,6 @@ void BM_DirectoryFromFile(benchmark::State& state) {
     }
     perEntry(state, kept);
 }
-BENCHMARK(BM_DirectoryFromFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectoryFromFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -62,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Lump x = a.lump(a.entries[i]), y = b.lump(b.entries[i]);
         require(y.hasSameContent(x) && y.originalEntry() == x.originalEntry() &&
                 y.storedTextureType() == x.storedTextureType());
+        // What a listing tells of an entry is what its lump, once built, has.
+        require(x.facts() == a.entries[i].facts && y.facts() == b.entries[i].facts);
     }
     return 0;
 }

@@ -146,20 +146,19 @@ std::vector<std::optional<radidu::SurfaceKind>> kindsOf(const TextureContainer& 
     return kinds;
 }
 
-// What needs attention, and apart from it the glowing pixels of each lump by its index (0 where none glow),
-// which most textures of a game with fullbrights have.
+// What needs attention by each lump's index (a list per lump: a map of a million lumps costs more than the
+// checks), and apart from it the glowing pixels of each lump by its index (0 where none glow), which most
+// textures of a game with fullbrights have.
 struct FoundIssues {
-    radidu::Validator::IssueMap attention;
+    std::vector<std::vector<radidu::Issue>> attention;
     std::vector<std::int64_t> glowing;
 
     // A lump's issues as Validator::validate has them: those needing attention, then its glowing pixels,
     // the most severe first. Null when it has none; `merged` holds them where both are found.
-    const std::vector<radidu::Issue>* of(const radidu::Lump& lump, std::size_t index,
-                                         std::vector<radidu::Issue>& merged) const {
-        const auto found = attention.find(lump.id());
-        if (glowing.empty() || glowing[index] < 1) return found == attention.end() ? nullptr : &found->second;
-        merged.clear();
-        if (found != attention.end()) merged = found->second;
+    const std::vector<radidu::Issue>* of(std::size_t index, std::vector<radidu::Issue>& merged) const {
+        const auto& found = attention[index];
+        if (glowing.empty() || glowing[index] < 1) return found.empty() ? nullptr : &found;
+        merged = found;
         merged.emplace_back(radidu::Issue::Kind::fullbrightPixels(glowing[index]));
         std::stable_sort(merged.begin(), merged.end(), [](const radidu::Issue& a, const radidu::Issue& b) {
             return a.severity() > b.severity();
@@ -174,7 +173,7 @@ FoundIssues findIssues(const TextureContainer& container, const radidu::GameProf
                        const std::vector<std::optional<radidu::SurfaceKind>>& kinds) {
     FoundIssues result;
     if (!profile.fullbrightRange()) {
-        result.attention = radidu::Validator(profile).attentionIssues(facts);
+        result.attention = radidu::Validator(profile).attentionIssuesInOrder(facts);
         return result;
     }
     struct Candidate {
@@ -218,7 +217,7 @@ FoundIssues findIssues(const TextureContainer& container, const radidu::GameProf
     std::vector<std::int64_t> counts(candidates.size());
     radidu::parallelFor((candidates.size() + run - 1) / run + 1, [&](std::size_t i) {
         if (i == 0) {
-            result.attention = radidu::Validator(profile).attentionIssues(facts);
+            result.attention = radidu::Validator(profile).attentionIssuesInOrder(facts);
             return;
         }
         const std::size_t end = std::min(candidates.size(), i * run);
@@ -248,14 +247,12 @@ radidu::Validator::IssueMap ShortcutActions::issues(const TextureContainer& cont
                                                     const radidu::GameProfile& profile,
                                                     const std::vector<radidu::LumpFacts>& facts) {
     if (!profile.fullbrightRange()) return radidu::Validator(profile).attentionIssues(facts);
-    auto found = findIssues(container, profile, facts, kindsOf(container, profile, facts));
+    const auto found = findIssues(container, profile, facts, kindsOf(container, profile, facts));
+    radidu::Validator::IssueMap result;
     std::vector<radidu::Issue> merged;
-    for (std::size_t i = 0; i < container.lumps.size(); ++i) {
-        if (found.glowing[i] < 1) continue;
-        const auto& lump = container.lumps[i];
-        found.attention[lump.id()] = *found.of(lump, i, merged);
-    }
-    return std::move(found.attention);
+    for (std::size_t i = 0; i < container.lumps.size(); ++i)
+        if (const auto* lumpIssues = found.of(i, merged)) result.insert_or_assign(container.lumps[i].id(), *lumpIssues);
+    return result;
 }
 
 namespace {
@@ -350,14 +347,18 @@ ShortcutActions::ProfilePointer ShortcutActions::chosenGame(const Path& file, co
 QStringList ShortcutActions::check(const Path& file) {
     const radidu::ParallelBurst burst;
     const auto [container, profile] = read(file);
-    const auto found = issues(container, *profile, factsOf(container));
+    std::vector<std::optional<radidu::SurfaceKind>> kinds;
+    const auto facts = factsOf(container, profile.get(), &kinds);
+    // Lump by lump in directory order, each lump's issues as issues() has them.
+    const auto found = findIssues(container, *profile, facts, kinds);
     QStringList lines;
-    for (const auto& lump : container.lumps) {
-        const auto entry = found.find(lump.id());
-        if (entry == found.end()) continue;
-        for (const auto& issue : entry->second) {
+    std::vector<radidu::Issue> merged;
+    for (std::size_t i = 0; i < container.lumps.size(); ++i) {
+        const auto* lumpIssues = found.of(i, merged);
+        if (!lumpIssues) continue;
+        for (const auto& issue : *lumpIssues) {
             //: Shortcuts Check WAD: one problem; the texture's name and the message
-            lines.push_back(tr("%1: %2").arg(Text::toQString(lump.name()),
+            lines.push_back(tr("%1: %2").arg(Text::toQString(container.lumps[i].name()),
                                              texelforgekit::LumpDescription::message(issue)));
         }
     }
@@ -409,7 +410,7 @@ void ShortcutActions::describeTextures(const Path& file, const std::function<voi
                 title = &known->second;
             }
             issues.clear();
-            if (const auto* lumpIssues = found.of(lump, i, merged)) {
+            if (const auto* lumpIssues = found.of(i, merged)) {
                 for (const auto& issue : *lumpIssues) {
                     auto [text, made] = messages.try_emplace(issue.kind);
                     if (made) text->second = texelforgekit::LumpDescription::message(issue);

@@ -14,35 +14,64 @@
 
 namespace radidu {
 
+// What the tests look at, asked of the lumps where they are: a directory may have a million entries, and
+// copies of their facts would cost more than the tests.
 struct GameProfileRegistry::DetectionInput {
-    std::vector<LumpFacts> facts;
-    std::vector<std::int64_t> byteCounts;
-    std::function<Lump(std::size_t)> lump;
+    virtual ~DetectionInput() = default;
+    virtual std::size_t size() const = 0;
+    virtual const std::string& name(std::size_t i) const = 0;
+    // Present exactly for textures.
+    virtual std::optional<TextureSize> textureSize(std::size_t i) const = 0;
+    // The byte count of a lump that is no texture.
+    virtual std::int64_t opaqueByteCount(std::size_t i) const = 0;
+    virtual Lump lump(std::size_t i) const = 0;
 };
 
-GameProfileRegistry::ProfilePointer GameProfileRegistry::detectGame(const TextureContainer& container) const {
-    DetectionInput input;
-    input.facts.reserve(container.lumps.size());
-    input.byteCounts.reserve(container.lumps.size());
-    for (const auto& lump : container.lumps) {
-        input.facts.push_back(lump.facts());
-        const auto* opaque = lump.payload().opaqueLump();
-        input.byteCounts.push_back(opaque ? opaque->bytes.count() : 0);
+namespace {
+
+class ContainerInput final : public GameProfileRegistry::DetectionInput {
+public:
+    explicit ContainerInput(const TextureContainer& container) : container_(container) {}
+    std::size_t size() const override { return container_.lumps.size(); }
+    const std::string& name(std::size_t i) const override { return container_.lumps[i].name(); }
+    std::optional<TextureSize> textureSize(std::size_t i) const override {
+        const auto* texture = container_.lumps[i].mipTexture();
+        if (!texture) return std::nullopt;
+        return TextureSize{texture->width(), texture->height()};
     }
-    input.lump = [&container](std::size_t i) { return container.lumps[i]; };
-    return detectGame(container.formatID, input);
+    std::int64_t opaqueByteCount(std::size_t i) const override {
+        const auto* opaque = container_.lumps[i].payload().opaqueLump();
+        return opaque ? opaque->bytes.count() : 0;
+    }
+    Lump lump(std::size_t i) const override { return container_.lumps[i]; }
+
+private:
+    const TextureContainer& container_;
+};
+
+class DirectoryInput final : public GameProfileRegistry::DetectionInput {
+public:
+    explicit DirectoryInput(const TextureDirectory& directory) : directory_(directory) {}
+    std::size_t size() const override { return directory_.entries.size(); }
+    const std::string& name(std::size_t i) const override { return directory_.entries[i].facts.name; }
+    std::optional<TextureSize> textureSize(std::size_t i) const override {
+        return directory_.entries[i].facts.textureSize;
+    }
+    std::int64_t opaqueByteCount(std::size_t i) const override { return directory_.entries[i].byteCount; }
+    Lump lump(std::size_t i) const override { return directory_.lump(directory_.entries[i]); }
+
+private:
+    const TextureDirectory& directory_;
+};
+
+} // namespace
+
+GameProfileRegistry::ProfilePointer GameProfileRegistry::detectGame(const TextureContainer& container) const {
+    return detectGame(container.formatID, ContainerInput(container));
 }
 
 GameProfileRegistry::ProfilePointer GameProfileRegistry::detectGame(const TextureDirectory& directory) const {
-    DetectionInput input;
-    input.facts.reserve(directory.entries.size());
-    input.byteCounts.reserve(directory.entries.size());
-    for (const auto& entry : directory.entries) {
-        input.facts.push_back(entry.facts);
-        input.byteCounts.push_back(entry.byteCount);
-    }
-    input.lump = [&directory](std::size_t i) { return directory.lump(directory.entries[i]); };
-    return detectGame(directory.formatID, input);
+    return detectGame(directory.formatID, DirectoryInput(directory));
 }
 
 namespace {
@@ -54,8 +83,8 @@ ProfilePointer embeddedPaletteTest(const std::string& formatID, const std::vecto
                                    const GameProfileRegistry::DetectionInput& input) {
     const auto format = FormatRegistry::standard().format(formatID);
     if (!format) return nullptr;
-    for (std::size_t i = 0; i < input.facts.size(); ++i) {
-        if (input.facts[i].isTexture() || input.byteCounts[i] != 768) continue;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        if (input.textureSize(i) || input.opaqueByteCount(i) != 768) continue;
         const Lump lump = input.lump(i);
         const auto* opaque = lump.payload().opaqueLump();
         if (!opaque || format->describeOpaque(opaque->type, opaque->bytes) != OpaqueLumpKind::palette()) continue;
@@ -80,8 +109,8 @@ ProfilePointer embeddedPaletteTest(const std::string& formatID, const std::vecto
 ProfilePointer fingerprintNameTest(const std::vector<ProfilePointer>& candidates,
                                    const GameProfileRegistry::DetectionInput& input) {
     std::vector<const std::string*> names;
-    for (const auto& facts : input.facts)
-        if (facts.isTexture()) names.push_back(&facts.name);
+    for (std::size_t i = 0; i < input.size(); ++i)
+        if (input.textureSize(i)) names.push_back(&input.name(i));
     if (names.empty()) return nullptr;
     // Each name is judged alone: a large WAD's are judged on every core, in blocks counted apart.
     constexpr std::size_t namesPerBlock = 512;
@@ -113,8 +142,8 @@ ProfilePointer fingerprintNameTest(const std::vector<ProfilePointer>& candidates
 ProfilePointer roughnessTest(const std::vector<ProfilePointer>& candidates,
                              const GameProfileRegistry::DetectionInput& input) {
     std::vector<std::size_t> eligible;
-    for (std::size_t i = 0; i < input.facts.size(); ++i) {
-        const auto& size = input.facts[i].textureSize;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        const auto& size = input.textureSize(i);
         if (size && size->width > 31 && size->height > 31) eligible.push_back(i);
     }
     if (eligible.empty()) return nullptr;

@@ -134,6 +134,39 @@ TEST(FileDirectory, CraftedFilesGiveTheDirectoryOrErrorOfTheirBytes) {
     }
 }
 
+TEST(FileDirectory, EveryEntryDecodesToTheLumpOfAWholeReadEachTime) {
+    const auto hexenColours = colourBytes(GameProfileRegistry::standard().profile("hexen2")->palette());
+    const std::vector<std::vector<std::uint8_t>> files = {
+        wadFile("WAD2", {rawEntry("wall", mipLump("wall", 64, 64)), rawEntry("tolerated", mipLump("t", 16, 16), 0x43),
+                         rawEntry("short", std::vector<std::uint8_t>(20, 7)),
+                         rawEntry("palette", hexenColours, 0x40),
+                         rawEntry("conchars", std::vector<std::uint8_t>(16384, 1)),
+                         rawEntry("packed", mipLump("packed", 16, 16), 0x44, 1)}),
+        wadFile("WAD3", {rawEntry("brick", wad3Lump("brick", 32, 32), 0x43),
+                         rawEntry("cut", mipLump("cut", 16, 16), 0x43), rawEntry("logo", {1, 2, 3}, 0x42)}),
+    };
+    TempFolder folder;
+    for (const auto& bytes : files) {
+        writeFile(folder / "file.wad", bytes);
+        const auto whole = FormatRegistry::standard().read(bytes);
+        for (const auto& directory : {FormatRegistry::standard().readDirectory(bytes),
+                                      std::get<TextureDirectory>(fromFile(folder / "file.wad"))}) {
+            ASSERT_EQ(directory.entries.size(), whole.lumps.size());
+            for (std::size_t i = 0; i < whole.lumps.size(); ++i) {
+                SCOPED_TRACE(whole.lumps[i].name());
+                const auto& entry = directory.entries[i];
+                const Lump first = entry.decode(), again = entry.decode();
+                EXPECT_EQ(again, first);
+                EXPECT_EQ(first.facts(), entry.facts);
+                EXPECT_TRUE(first.hasSameContent(whole.lumps[i]));
+                EXPECT_EQ(first.originalEntry(), whole.lumps[i].originalEntry());
+                EXPECT_EQ(first.storedTextureType(), whole.lumps[i].storedTextureType());
+                EXPECT_EQ(entry.byteCount, whole.lumps[i].originalEntry()->byteCount());
+            }
+        }
+    }
+}
+
 TEST(FileDirectory, ReadsTheHeaderDirectoryAndTextureHeadersOnly) {
     std::vector<RawEntry> entries;
     for (int i = 0; i < 20; ++i)

@@ -210,6 +210,11 @@ TEST(Validator, ThousandsOfLumpsAreCheckedAsAFewAre) {
         {"bad name", issues({K::name(NameProblem::invalidCharacters())})},
     };
     EXPECT_EQ(found, expected);
+    // The same lumps, by id in directory order, when only whether they need attention is asked; "+0lava"
+    // has animation issues alone.
+    EXPECT_EQ(Validator(quake).needingAttention(facts),
+              (std::vector<UUID>{facts[5].id, facts[1000].id, facts[1500].id, facts[2900].id, facts[2999].id}));
+    EXPECT_TRUE(Validator(quake).needingAttention({}).empty());
 }
 
 TEST(Validator, AnimationIssuesFollowTheIndexAndSkipUnknownLumps) {

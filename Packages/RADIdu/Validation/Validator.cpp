@@ -32,6 +32,8 @@ struct FoldedNameHash {
 using SequenceGroups = std::unordered_map<FoldedName, std::vector<std::size_t>, FoldedNameHash>;
 
 void sortBySeverity(std::vector<Issue>& issues) {
+    // A stable sort takes a buffer even for a single issue, and most lumps have one or none.
+    if (issues.size() < 2) return;
     std::stable_sort(issues.begin(), issues.end(),
                      [](const Issue& a, const Issue& b) { return a.severity() > b.severity(); });
 }
@@ -106,7 +108,9 @@ std::vector<Issue> Validator::validate(const Lump& lump, bool isDuplicate) const
     return issues;
 }
 
-Validator::IssueMap Validator::attentionIssues(const std::vector<LumpFacts>& facts) const {
+void Validator::eachLumpsIssues(const std::vector<LumpFacts>& facts,
+                                const std::function<void(std::size_t, std::vector<Issue>)>& found,
+                                IssueMap& animation) const {
     // Each lump's own checks are independent: a large WAD spreads them over the pool, a run of lumps at a
     // time, while the first index looks at the animations, which need every lump.
     constexpr std::size_t run = 128;
@@ -137,25 +141,56 @@ Validator::IssueMap Validator::attentionIssues(const std::vector<LumpFacts>& fac
         ++counts[firstOf[i]];
     }
 
-    IssueMap animation;
-    std::vector<std::vector<Issue>> issues(facts.size());
     parallelFor(runs + 1, [&](std::size_t r) {
         if (r == 0) {
             animation = animationIssues(AnimationIndex(facts, *profile_), facts);
             return;
         }
         for (std::size_t i = (r - 1) * run; i < std::min(facts.size(), r * run); ++i)
-            issues[i] = validate(facts[i], counts[firstOf[i]] >= 2);
+            found(i, validate(facts[i], counts[firstOf[i]] >= 2));
     });
+}
 
+Validator::IssueMap Validator::attentionIssues(const std::vector<LumpFacts>& facts) const {
+    auto issues = attentionIssuesInOrder(facts);
     IssueMap result;
+    for (std::size_t i = 0; i < facts.size(); ++i)
+        if (!issues[i].empty()) result.insert_or_assign(facts[i].id, std::move(issues[i]));
+    return result;
+}
+
+std::vector<std::vector<Issue>> Validator::attentionIssuesInOrder(const std::vector<LumpFacts>& facts) const {
+    IssueMap animation;
+    std::vector<std::vector<Issue>> issues(facts.size());
+    eachLumpsIssues(
+        facts, [&](std::size_t i, std::vector<Issue> lumpIssues) { issues[i] = std::move(lumpIssues); },
+        animation);
+    if (animation.empty()) return issues;
     for (std::size_t i = 0; i < facts.size(); ++i) {
-        if (const auto found = animation.empty() ? animation.end() : animation.find(facts[i].id);
-            found != animation.end()) {
+        if (const auto found = animation.find(facts[i].id); found != animation.end()) {
             issues[i].insert(issues[i].end(), found->second.begin(), found->second.end());
             sortBySeverity(issues[i]);
         }
-        if (!issues[i].empty()) result.insert_or_assign(facts[i].id, std::move(issues[i]));
+    }
+    return issues;
+}
+
+std::vector<UUID> Validator::needingAttention(const std::vector<LumpFacts>& facts) const {
+    const auto needs = [](const std::vector<Issue>& issues) {
+        return std::any_of(issues.begin(), issues.end(), [](const Issue& issue) { return issue.needsAttention(); });
+    };
+    IssueMap animation;
+    // Bytes, not bits: threads write flags side by side.
+    std::vector<std::uint8_t> flags(facts.size(), 0);
+    eachLumpsIssues(
+        facts, [&](std::size_t i, std::vector<Issue> lumpIssues) { flags[i] = needs(lumpIssues) ? 1 : 0; },
+        animation);
+    std::vector<UUID> result;
+    for (std::size_t i = 0; i < facts.size(); ++i) {
+        if (!flags[i] && !animation.empty())
+            if (const auto found = animation.find(facts[i].id); found != animation.end() && needs(found->second))
+                flags[i] = 1;
+        if (flags[i]) result.push_back(facts[i].id);
     }
     return result;
 }

@@ -11,6 +11,7 @@
 #include "RADIdu/Model/TextureContainer.h"
 #include "RADIdu/Validation/Issue.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -35,6 +36,11 @@ public:
     IssueMap validate(const TextureContainer& container) const;
     // Every issue that facts alone show (all but fullbright pixels); decodes no pixel.
     IssueMap attentionIssues(const std::vector<LumpFacts>& facts) const;
+    // The same by position: each lump's list in the order of `facts`, empty where it has none.
+    std::vector<std::vector<Issue>> attentionIssuesInOrder(const std::vector<LumpFacts>& facts) const;
+    // The ids of the lumps that attentionIssues gives an issue needing attention, in the order of `facts`;
+    // keeps no issue, so that a directory of a million lumps costs no map of them.
+    std::vector<UUID> needingAttention(const std::vector<LumpFacts>& facts) const;
 
     // The issues of one lump found from its facts, animation issues aside. `isDuplicate`: another lump of
     // the container has the same name ignoring letter case.
@@ -50,6 +56,10 @@ public:
     IssueMap animationIssues(const AnimationIndex& index, const std::vector<Lump>& lumps) const;
 
 private:
+    // Each lump's own issues, handed to `found` (from any thread, each index once), and the animations'.
+    void eachLumpsIssues(const std::vector<LumpFacts>& facts,
+                         const std::function<void(std::size_t, std::vector<Issue>)>& found,
+                         IssueMap& animation) const;
     // The fullbright pixel count of a texture of this kind; 0 without reading when the game or the kind
     // cannot glow.
     std::int64_t fullbrightPixelCount(const MipTexture& texture, SurfaceKind kind) const;

@@ -3,6 +3,7 @@
 #include "TexelforgeKit/Text/ByteCountText.h"
 #include "TexelforgeKit/Thumbnails/ThumbnailSelection.h"
 
+#include "RADIdu/Concurrency/ParallelLoop.h"
 #include "RADIdu/Model/Precondition.h"
 #include "RADIdu/Validation/Validator.h"
 
@@ -63,31 +64,50 @@ SheetContent SheetContent::contactSheet(const TextureDirectory& of, const std::v
 SheetContent::SheetContent(TextureDirectory directory, std::string fileName, std::int64_t fileSize,
                            ProfilePointer profile, FormatPointer format, bool flagsIssues,
                            std::optional<std::int64_t> totalTextureCount)
-    : fileName_(std::move(fileName)), fileSize_(fileSize), directory_(std::move(directory)),
-      profile_(std::move(profile)), format_(std::move(format)), totalTextureCount_(totalTextureCount) {
+    : fileName_(std::move(fileName)), fileSize_(fileSize),
+      directory_(std::make_shared<const TextureDirectory>(std::move(directory))), profile_(std::move(profile)),
+      format_(std::move(format)), totalTextureCount_(totalTextureCount) {
     radidu::precondition(profile_ != nullptr, "sheet content needs a game profile");
     radidu::precondition(format_ != nullptr, "sheet content needs a container format");
 
-    std::map<TextureCategory, std::vector<TextureDirectory::Entry>> groups;
-    for (const auto& entry : directory_.entries) {
-        if (entry.facts.isTexture()) ++textureCount_;
-        groups[TextureCategory::of(entry.facts, *profile_)].push_back(entry);
+    // Positions, not copies: a directory may list a million lumps.
+    const auto& entries = directory_->entries;
+    // Each entry is classified alone: a large directory's on every core, a run at a time.
+    std::vector<std::optional<TextureCategory>> categories(entries.size());
+    radidu::parallelForRuns(entries.size(), 512, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            categories[i] = TextureCategory::of(entries[i].facts, *profile_);
+    });
+    std::map<TextureCategory, std::vector<std::uint32_t>> groups;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].facts.isTexture()) ++textureCount_;
+        groups[*categories[i]].push_back(static_cast<std::uint32_t>(i));
     }
     for (const TextureCategory category : TextureCategory::allCases) {
         auto group = groups.find(category);
-        if (group != groups.end()) sections_.push_back({category, std::move(group->second)});
+        if (group != groups.end()) sections_.push_back({category, Entries(directory_.get(), std::move(group->second))});
     }
 
-    if (flagsIssues) {
-        const radidu::Validator validator(profile_);
-        for (const auto& [id, issues] : validator.attentionIssues(directory_.facts())) {
-            if (std::any_of(issues.begin(), issues.end(),
-                            [](const auto& issue) { return issue.needsAttention(); }))
-                flagged_.insert(id);
-        }
-    }
+    auto flagged = std::make_shared<Flagged>();
+    if (flagsIssues) flagged->ids = radidu::Validator(profile_).needingAttention(directory_->facts());
+    flagged->byHash.reserve(flagged->ids.size());
+    for (const UUID& id : flagged->ids)
+        flagged->byHash.emplace_back(std::hash<UUID>{}(id), id);
+    std::sort(flagged->byHash.begin(), flagged->byHash.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    flagged_ = std::move(flagged);
 
-    iconTextures_ = ThumbnailSelection::lumps(directory_, *profile_);
+    iconTextures_ = ThumbnailSelection::lumps(*directory_, *profile_);
+}
+
+bool SheetContent::isFlagged(const UUID& id) const {
+    const auto& byHash = flagged_->byHash;
+    const std::size_t key = std::hash<UUID>{}(id);
+    auto at = std::lower_bound(byHash.begin(), byHash.end(), key,
+                               [](const auto& item, std::size_t wanted) { return item.first < wanted; });
+    for (; at != byHash.end() && at->first == key; ++at)
+        if (at->second == id) return true;
+    return false;
 }
 
 QString SheetContent::fileSizeText() const {
@@ -122,9 +142,9 @@ QString SheetContent::categoryCounts() const {
 }
 
 std::optional<QString> SheetContent::attention() const {
-    if (flagged_.empty()) return std::nullopt;
+    if (flagged_->ids.empty()) return std::nullopt;
     // Counted apart: Qt's lupdate loops on a template call inside the count argument.
-    const auto flagged = static_cast<std::int64_t>(flagged_.size());
+    const auto flagged = static_cast<std::int64_t>(flagged_->ids.size());
     //: file manager preview header: textures with problems
     return QCoreApplication::translate("SheetContent", "%n need attention", nullptr, plural(flagged));
 }

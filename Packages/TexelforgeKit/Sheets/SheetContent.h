@@ -20,8 +20,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace texelforgekit {
@@ -31,9 +31,55 @@ public:
     using ProfilePointer = std::shared_ptr<const radidu::GameProfile>;
     using FormatPointer = std::shared_ptr<const radidu::TextureContainerFormat>;
 
+    // The entries of a section: positions in the content's directory, read as its entries. Copies share
+    // the positions; valid while a content that holds the directory lives.
+    class Entries {
+    public:
+        using Entry = radidu::TextureDirectory::Entry;
+
+        class Iterator {
+        public:
+            using value_type = Entry;
+            using difference_type = std::ptrdiff_t;
+            Iterator() = default;
+            Iterator(const Entries* entries, std::size_t at) : entries_(entries), at_(at) {}
+            const Entry& operator*() const { return (*entries_)[at_]; }
+            const Entry* operator->() const { return &(*entries_)[at_]; }
+            Iterator& operator++() {
+                ++at_;
+                return *this;
+            }
+            Iterator operator++(int) {
+                Iterator before = *this;
+                ++at_;
+                return before;
+            }
+            bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+        private:
+            const Entries* entries_ = nullptr;
+            std::size_t at_ = 0;
+        };
+
+        Entries() = default;
+        Entries(const radidu::TextureDirectory* directory, std::vector<std::uint32_t> positions)
+            : directory_(directory),
+              positions_(std::make_shared<const std::vector<std::uint32_t>>(std::move(positions))) {}
+
+        std::size_t size() const { return positions_ ? positions_->size() : 0; }
+        bool empty() const { return size() == 0; }
+        const Entry& operator[](std::size_t i) const { return directory_->entries[(*positions_)[i]]; }
+        Iterator begin() const { return {this, 0}; }
+        Iterator end() const { return {this, size()}; }
+
+    private:
+        const radidu::TextureDirectory* directory_ = nullptr;
+        std::shared_ptr<const std::vector<std::uint32_t>> positions_;
+    };
+
     struct Section {
         TextureCategory category;
-        std::vector<radidu::TextureDirectory::Entry> entries;
+        Entries entries;
     };
 
     // A whole file: every lump, grouped, the textures with problems flagged. Preconditions: profile and
@@ -48,14 +94,16 @@ public:
 
     const std::string& fileName() const { return fileName_; }
     std::int64_t fileSize() const { return fileSize_; }
-    const radidu::TextureDirectory& directory() const { return directory_; }
+    const radidu::TextureDirectory& directory() const { return *directory_; }
     const radidu::GameProfile& profile() const { return *profile_; }
     const ProfilePointer& profilePointer() const { return profile_; }
     const radidu::TextureContainerFormat& format() const { return *format_; }
     const FormatPointer& formatPointer() const { return format_; }
     // In category order; no section is empty; every entry of the directory is in exactly one.
     const std::vector<Section>& sections() const { return sections_; }
-    const std::set<radidu::UUID>& flagged() const { return flagged_; }
+    // The ids of the textures that need attention, in directory order.
+    const std::vector<radidu::UUID>& flagged() const { return flagged_->ids; }
+    bool isFlagged(const radidu::UUID& id) const;
     const std::vector<radidu::Lump>& iconTextures() const { return iconTextures_; }
     const std::optional<std::int64_t>& totalTextureCount() const { return totalTextureCount_; }
     // The directory's mip textures; opaque lumps are not counted.
@@ -96,11 +144,17 @@ private:
 
     std::string fileName_;
     std::int64_t fileSize_ = 0;
-    radidu::TextureDirectory directory_;
+    // Shared by copies, so that a copy of a content of a million lumps costs nothing; never changed.
+    std::shared_ptr<const radidu::TextureDirectory> directory_;
     ProfilePointer profile_;
     FormatPointer format_;
     std::vector<Section> sections_;
-    std::set<radidu::UUID> flagged_;
+    struct Flagged {
+        std::vector<radidu::UUID> ids;
+        // The ids' hashes with the ids, in hash order: an integer sort, cheap for a million.
+        std::vector<std::pair<std::size_t, radidu::UUID>> byHash;
+    };
+    std::shared_ptr<const Flagged> flagged_;
     std::vector<radidu::Lump> iconTextures_;
     std::optional<std::int64_t> totalTextureCount_;
     std::int64_t textureCount_ = 0;

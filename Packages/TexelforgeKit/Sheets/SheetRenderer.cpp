@@ -36,11 +36,18 @@ SheetRenderer::SheetRenderer(SheetContent content, TileStyle style, qreal width,
       tiles_(TextureRendering(content_.profilePointer(), 1.0, std::nullopt, content_.fileName()),
              std::move(style)) {
     const auto& sections = content_.sections();
+    std::size_t count = 0;
+    for (const auto& section : sections)
+        count += section.entries.size();
+    positions_.reserve(count);
     for (std::size_t i = 0; i < sections.size(); ++i) {
         const auto& entries = sections[i].entries;
         for (std::size_t j = 0; j < entries.size(); ++j)
-            positions_.insert_or_assign(entries[j].id(), Position{i, static_cast<std::int64_t>(j)});
+            positions_.push_back({std::hash<UUID>{}(entries[j].id()), i, static_cast<std::int64_t>(j)});
     }
+    // Sorted by a hash of the id, an integer: cheap to sort, and as good as the id itself, which is random.
+    std::stable_sort(positions_.begin(), positions_.end(),
+                     [](const Position& a, const Position& b) { return a.key < b.key; });
 }
 
 SheetLayout SheetRenderer::layout(const SheetContent& content, qreal width,
@@ -57,9 +64,18 @@ void SheetRenderer::relayout(qreal width) {
 }
 
 QRectF SheetRenderer::frame(const UUID& id) const {
-    const auto found = positions_.find(id);
-    if (found == positions_.end() || found->second.section >= layout_.sections().size()) return {};
-    return layout_.sections()[found->second.section].itemFrame(found->second.index);
+    const std::size_t key = std::hash<UUID>{}(id);
+    const auto [first, end] = std::equal_range(positions_.begin(), positions_.end(), Position{key, 0, 0},
+                                               [](const Position& a, const Position& b) { return a.key < b.key; });
+    // Where an id repeats, its last place counts.
+    for (auto at = end; at != first;) {
+        const Position& found = *--at;
+        if (content_.sections()[found.section].entries[static_cast<std::size_t>(found.index)].id() != id)
+            continue;
+        if (found.section >= layout_.sections().size()) return {};
+        return layout_.sections()[found.section].itemFrame(found.index);
+    }
+    return {};
 }
 
 std::vector<TextureDirectory::Entry> SheetRenderer::takeMissing() {
@@ -153,7 +169,7 @@ void SheetRenderer::drawTile(const TextureDirectory::Entry& entry, const QRectF&
     const QString sizeText =
         QString::number(size.width) + QStringLiteral(" \u00D7 ") + QString::number(size.height);
     tiles_.drawTile(image, size.width, size.height, seeThrough, QString::fromStdString(entry.name()),
-                    sizeText, content_.flagged().contains(id), rect, painter);
+                    sizeText, content_.isFlagged(id), rect, painter);
 }
 
 std::optional<QString> SheetRenderer::badgeText(const SheetContent& content) {

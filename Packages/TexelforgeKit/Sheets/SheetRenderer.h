@@ -98,6 +98,7 @@ public:
 
 private:
     struct Position {
+        std::size_t key = 0; // the id's hash
         std::size_t section = 0;
         std::int64_t index = 0;
     };
@@ -116,7 +117,8 @@ private:
     std::unordered_map<radidu::UUID, radidu::TextureDirectory::Entry> missing_;
     std::unordered_set<radidu::UUID> unrenderable_;
     std::unordered_map<radidu::UUID, QString> details_;
-    std::unordered_map<radidu::UUID, Position> positions_;
+    // In key order, for a binary search: a map of a million lumps would cost far more to build.
+    std::vector<Position> positions_;
     std::int64_t imageLimit_ = defaultImageLimit;
 };
 

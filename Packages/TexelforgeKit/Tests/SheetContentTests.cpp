@@ -36,9 +36,10 @@ SheetContent wholeFile(const std::vector<Lump>& lumps, std::int64_t fileSize = 1
     return SheetContent(directory(lumps, "wad2", "quake"), "start.wad", fileSize, profile("quake"), wad2());
 }
 
-std::vector<std::string> names(const std::vector<radidu::TextureDirectory::Entry>& entries) {
+// Of a directory's entries or a section's.
+template <typename Entries> std::vector<std::string> names(const Entries& entries) {
     std::vector<std::string> out;
-    for (const auto& e : entries)
+    for (const radidu::TextureDirectory::Entry& e : entries)
         out.push_back(e.name());
     return out;
 }
@@ -104,7 +105,9 @@ TEST(SheetContent, FlagsTexturesThatNeedAttentionButNotFullbrightOnes) {
     const Lump wall = lump("wall", 64, 64);
     const Lump clash = lump("WALL", 64, 64);
     const SheetContent content = wholeFile({glow, odd, wall, clash});
-    EXPECT_EQ(content.flagged(), (std::set<UUID>{odd.id(), wall.id(), clash.id()}));
+    EXPECT_EQ(content.flagged(), (std::vector<UUID>{odd.id(), wall.id(), clash.id()}));
+    EXPECT_TRUE(content.isFlagged(wall.id()));
+    EXPECT_FALSE(content.isFlagged(glow.id()));
     EXPECT_EQ(content.attention(), QStringLiteral("3 need attention"));
 
     EXPECT_TRUE(wholeFile({glow}).flagged().empty());

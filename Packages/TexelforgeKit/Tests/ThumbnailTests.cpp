@@ -120,9 +120,12 @@ TEST(ThumbnailSelection, LeavesOutTexturesThatFailToDecode) {
     const auto quake = profile("quake");
     auto wad =
         directory(lumpsOf({{"a", 64, 64}, {"b", 64, 64}, {"c", 64, 64}, {"d", 64, 64}}), "wad2", "quake");
-    wad.entries[1].decode = []() -> Lump { throw std::runtime_error("the file is gone"); };
+    auto& failing = wad.entries[1];
+    failing = radidu::TextureDirectory::Entry(failing.facts, failing.byteCount,
+                                      []() -> Lump { throw std::runtime_error("the file is gone"); });
     const Lump opaque = opaqueLump("c");
-    wad.entries[2].decode = [opaque] { return opaque; };
+    auto& changed = wad.entries[2];
+    changed = radidu::TextureDirectory::Entry(changed.facts, changed.byteCount, [opaque] { return opaque; });
     EXPECT_EQ(names(ThumbnailSelection::lumps(wad, *quake)), (std::vector<std::string>{"a", "d"}));
 }
 

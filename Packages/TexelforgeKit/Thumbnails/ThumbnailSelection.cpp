@@ -2,11 +2,12 @@
 
 #include "TexelforgeKit/Ordering/TextureCategory.h"
 
+#include "RADIdu/Concurrency/ParallelLoop.h"
+
 #include <algorithm>
 #include <array>
 #include <exception>
 #include <optional>
-#include <unordered_map>
 
 namespace texelforgekit {
 
@@ -16,7 +17,7 @@ using radidu::SurfaceKind;
 namespace {
 
 struct Candidate {
-    const LumpFacts* facts;
+    std::size_t index;
     TextureCategory category;
 };
 
@@ -40,7 +41,7 @@ bool isCandidate(const LumpFacts& facts, SurfaceKind kind, const radidu::GamePro
 }
 
 // One of each kind first, then the remaining solid textures, then the rest, each in directory order.
-void appendOrdered(const std::vector<Candidate>& bucket, std::vector<const LumpFacts*>& out) {
+void appendOrdered(const std::vector<Candidate>& bucket, std::vector<std::size_t>& out) {
     std::vector<bool> taken(bucket.size(), false);
     constexpr std::array<TextureCategory, 4> firsts = {TextureCategory::solid, TextureCategory::liquid,
                                                        TextureCategory::animated,
@@ -49,65 +50,88 @@ void appendOrdered(const std::vector<Candidate>& bucket, std::vector<const LumpF
         for (std::size_t i = 0; i < bucket.size(); ++i) {
             if (bucket[i].category != category) continue;
             taken[i] = true;
-            out.push_back(bucket[i].facts);
+            out.push_back(bucket[i].index);
             break;
         }
     }
     for (std::size_t i = 0; i < bucket.size(); ++i) {
         if (taken[i] || bucket[i].category != TextureCategory::solid) continue;
         taken[i] = true;
-        out.push_back(bucket[i].facts);
+        out.push_back(bucket[i].index);
     }
     for (std::size_t i = 0; i < bucket.size(); ++i)
-        if (!taken[i]) out.push_back(bucket[i].facts);
+        if (!taken[i]) out.push_back(bucket[i].index);
+}
+
+// The indices of the chosen among `count` lumps whose facts `factsAt` gives, in drawing order.
+template <typename FactsAt>
+std::vector<std::size_t> chosen(std::size_t count, const FactsAt& factsAt, const radidu::GameProfile& profile) {
+    // Each texture is judged alone: a large directory's are judged on every core, a run at a time.
+    std::vector<std::optional<SurfaceKind>> kinds(count);
+    radidu::parallelForRuns(count, 512, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const LumpFacts& item = factsAt(i);
+            if (!item.textureSize) continue;
+            const SurfaceKind kind = profile.classify(item);
+            if (isCandidate(item, kind, profile)) kinds[i] = kind;
+        }
+    });
+    std::vector<Candidate> large, small, others;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!kinds[i]) continue;
+        const LumpFacts& item = factsAt(i);
+        const Candidate candidate{i, TextureCategory(*kinds[i])};
+        const auto [width, height] = *item.textureSize;
+        if (width != height)
+            others.push_back(candidate);
+        else if (width >= ThumbnailSelection::largeSide)
+            large.push_back(candidate);
+        else
+            small.push_back(candidate);
+    }
+
+    std::vector<std::size_t> ordered;
+    appendOrdered(large, ordered);
+    appendOrdered(small, ordered);
+    appendOrdered(others, ordered);
+
+    const auto grid = static_cast<std::size_t>(ThumbnailSelection::gridCount);
+    ordered.resize(ordered.size() >= grid ? grid : std::min<std::size_t>(ordered.size(), 1));
+    return ordered;
+}
+
+// The first index with the id of the one at `index`: where an id repeats, the first of it stands for all.
+template <typename IDAt> std::size_t firstWithID(std::size_t index, const IDAt& idAt) {
+    for (std::size_t i = 0; i < index; ++i)
+        if (idAt(i) == idAt(index)) return i;
+    return index;
 }
 
 } // namespace
 
 std::vector<LumpFacts> ThumbnailSelection::choose(const std::vector<LumpFacts>& facts,
                                                   const radidu::GameProfile& profile) {
-    std::vector<Candidate> large, small, others;
-    for (const auto& item : facts) {
-        if (!item.textureSize) continue;
-        const SurfaceKind kind = profile.classify(item);
-        if (!isCandidate(item, kind, profile)) continue;
-        const Candidate candidate{&item, TextureCategory(kind)};
-        const auto [width, height] = *item.textureSize;
-        if (width != height)
-            others.push_back(candidate);
-        else if (width >= largeSide)
-            large.push_back(candidate);
-        else
-            small.push_back(candidate);
-    }
-
-    std::vector<const LumpFacts*> ordered;
-    appendOrdered(large, ordered);
-    appendOrdered(small, ordered);
-    appendOrdered(others, ordered);
-
-    const std::size_t count = ordered.size() >= static_cast<std::size_t>(gridCount)
-                                  ? static_cast<std::size_t>(gridCount)
-                                  : std::min<std::size_t>(ordered.size(), 1);
-    std::vector<LumpFacts> chosen;
-    chosen.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        chosen.push_back(*ordered[i]);
-    return chosen;
+    std::vector<LumpFacts> result;
+    for (const std::size_t i : chosen(facts.size(), [&](std::size_t at) -> const LumpFacts& { return facts[at]; },
+                                      profile))
+        result.push_back(facts[i]);
+    return result;
 }
 
+// Each lump's facts are looked at where they are: a directory may list a million.
 std::vector<radidu::Lump> ThumbnailSelection::lumps(const radidu::TextureDirectory& directory,
                                                     const radidu::GameProfile& profile) {
-    std::unordered_map<radidu::UUID, const radidu::TextureDirectory::Entry*> byID;
-    for (const auto& entry : directory.entries)
-        byID.try_emplace(entry.id(), &entry);
+    const auto& entries = directory.entries;
     std::vector<radidu::Lump> result;
-    for (const auto& chosen : choose(directory.facts(), profile)) {
-        const auto found = byID.find(chosen.id);
-        if (found == byID.end() || !found->second->decode) continue;
+    for (const std::size_t i : chosen(
+             entries.size(), [&](std::size_t at) -> const LumpFacts& { return entries[at].facts; }, profile)) {
+        const auto& entry = entries[firstWithID(i, [&](std::size_t at) -> const radidu::UUID& {
+            return entries[at].id();
+        })];
+        if (!entry.canDecode()) continue;
         std::optional<radidu::Lump> lump;
         try {
-            lump = found->second->decode();
+            lump = entry.decode();
         } catch (const std::exception&) {
             // A texture that can no longer be read simply isn't shown.
             continue;
@@ -119,17 +143,15 @@ std::vector<radidu::Lump> ThumbnailSelection::lumps(const radidu::TextureDirecto
 
 std::vector<radidu::Lump> ThumbnailSelection::lumps(const std::vector<radidu::Lump>& lumps,
                                                     const radidu::GameProfile& profile) {
-    std::unordered_map<radidu::UUID, const radidu::Lump*> byID;
     std::vector<LumpFacts> facts;
     facts.reserve(lumps.size());
-    for (const auto& lump : lumps) {
-        byID.try_emplace(lump.id(), &lump);
+    for (const auto& lump : lumps)
         facts.push_back(lump.facts());
-    }
     std::vector<radidu::Lump> result;
-    for (const auto& chosen : choose(facts, profile)) {
-        const auto found = byID.find(chosen.id);
-        if (found != byID.end() && found->second->mipTexture()) result.push_back(*found->second);
+    for (const std::size_t i :
+         chosen(facts.size(), [&](std::size_t at) -> const LumpFacts& { return facts[at]; }, profile)) {
+        const auto& lump = lumps[firstWithID(i, [&](std::size_t at) -> const radidu::UUID& { return lumps[at].id(); })];
+        if (lump.mipTexture()) result.push_back(lump);
     }
     return result;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 namespace radidu {
 
@@ -18,34 +19,51 @@ bool isConchars(const std::string& name, std::int64_t size) {
     return lower == "conchars";
 }
 
+// What an entry's lump is: a texture of this layout (stored under `storedType` when that is not the
+// texture type), or else an opaque lump. Classifying and describing both ask it, so they always agree.
+struct Recognised {
+    std::optional<MipTextureCodec::Layout> layout;
+    std::optional<std::uint8_t> storedType;
+};
+
+Recognised recognise(const WADFile::EntryView& entry, const std::set<std::uint8_t>& tolerated) {
+    if (entry.compression != 0) return {};
+    if (entry.type == WAD2LumpType::mipTexture) {
+        if (isConchars(entry.name, entry.byteCount)) return {};
+        return {MipTextureCodec::layout(entry.head, entry.byteCount), std::nullopt};
+    }
+    if (tolerated.count(entry.type) && MipTextureCodec::hasStandardLayout(entry.head, entry.byteCount))
+        return {MipTextureCodec::layout(entry.head, entry.byteCount), entry.type};
+    return {};
+}
+
 WADFile::Classifier classifier(const ReadOptions& options) {
     return [tolerated = options.toleratedTextureLumpTypes](const UUID& id, WADFile::DirectoryEntry& entry) {
         auto& original = entry.original;
         const std::uint8_t type = original.type();
-        std::optional<MipTexture> texture;
-        std::optional<std::uint8_t> storedType;
-        if (original.compression() == 0) {
-            if (type == WAD2LumpType::mipTexture) {
-                if (!isConchars(entry.name, original.byteCount()))
-                    if (const auto layout = MipTextureCodec::layout(entry.head, original.byteCount()))
-                        texture = MipTextureCodec::stored(*layout, original.slice);
-            } else if (tolerated.count(type) &&
-                       MipTextureCodec::hasStandardLayout(entry.head, original.byteCount())) {
-                texture = MipTextureCodec::stored(*MipTextureCodec::layout(entry.head, original.byteCount()),
-                                                  original.slice);
-                storedType = type;
-            }
-        }
-        LumpPayload payload = texture ? LumpPayload(std::move(*texture)) : LumpPayload::opaque(type, original.slice);
-        return Lump(id, std::move(entry.name), std::move(payload), std::move(original), storedType);
+        const Recognised found = recognise(
+            WADFile::EntryView{entry.name, type, original.compression(), original.byteCount(), entry.head},
+            tolerated);
+        LumpPayload payload = found.layout ? LumpPayload(MipTextureCodec::stored(*found.layout, original.slice))
+                                           : LumpPayload::opaque(type, original.slice);
+        return Lump(id, std::move(entry.name), std::move(payload), std::move(original), found.storedType);
+    };
+}
+
+WADFile::Describer describer(const ReadOptions& options) {
+    return [tolerated = options.toleratedTextureLumpTypes](const WADFile::EntryView& entry) {
+        const Recognised found = recognise(entry, tolerated);
+        WADFile::LumpShape shape;
+        if (found.layout) shape.textureSize = TextureSize{found.layout->width, found.layout->height};
+        shape.storedTextureType = found.storedType;
+        return shape;
     };
 }
 
 // The lumps the classifier may take for textures.
 WADFile::HeadFilter textureHeads(const ReadOptions& options) {
-    return [tolerated = options.toleratedTextureLumpTypes](const OriginalEntry& entry) {
-        return entry.compression() == 0 &&
-               (entry.type() == WAD2LumpType::mipTexture || tolerated.count(entry.type()) > 0);
+    return [tolerated = options.toleratedTextureLumpTypes](std::uint8_t type, std::uint8_t compression) {
+        return compression == 0 && (type == WAD2LumpType::mipTexture || tolerated.count(type) > 0);
     };
 }
 
@@ -66,13 +84,14 @@ TextureContainer WAD2Format::read(ByteBuffer data, const std::string& gameProfil
 
 TextureDirectory WAD2Format::readDirectory(Bytes data, const std::string& gameProfileID,
                                            const ReadOptions& options) const {
-    return WADFile::readDirectory(std::move(data), magic, formatID, gameProfileID, classifier(options));
+    return WADFile::readDirectory(std::move(data), magic, formatID, gameProfileID, classifier(options),
+                                  describer(options), textureHeads(options));
 }
 
 TextureDirectory WAD2Format::readDirectory(const std::shared_ptr<FileSource>& source,
                                            const std::string& gameProfileID, const ReadOptions& options) const {
     return WADFile::readDirectory(source, magic, formatID, gameProfileID, classifier(options),
-                                  textureHeads(options));
+                                  describer(options), textureHeads(options));
 }
 
 WADFile::Layout WAD2Format::layout() const {

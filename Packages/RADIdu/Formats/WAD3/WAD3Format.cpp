@@ -46,17 +46,30 @@ bool hasOwnEntry(const Lump& lump) {
     return lump.originalEntry() && lump.originalEntry()->formatID == WAD3Format::formatID;
 }
 
-bool isTextureEntry(const OriginalEntry& entry) {
-    return entry.type() == WAD3LumpType::mipTexture && entry.compression() == 0;
+bool isTextureEntry(std::uint8_t type, std::uint8_t compression) {
+    return type == WAD3LumpType::mipTexture && compression == 0;
 }
+
+// The texture an entry holds, if any: classifying and describing both ask it, so they always agree.
+std::optional<TextureWithBlock> recognise(std::uint8_t type, std::uint8_t compression,
+                                          std::span<const std::uint8_t> head, std::int64_t byteCount) {
+    if (!isTextureEntry(type, compression)) return std::nullopt;
+    return paletteBlock(head, byteCount);
+}
+
+const WADFile::Describer describe = [](const WADFile::EntryView& entry) {
+    WADFile::LumpShape shape;
+    if (const auto found = recognise(entry.type, entry.compression, entry.head, entry.byteCount))
+        shape.textureSize = TextureSize{found->layout.width, found->layout.height};
+    return shape;
+};
 
 const WADFile::Classifier classify = [](const UUID& id, WADFile::DirectoryEntry& entry) {
     auto& original = entry.original;
-    if (isTextureEntry(original))
-        if (const auto found = paletteBlock(entry.head, original.byteCount())) {
-            auto payload = LumpPayload(storedTexture(*found, original.slice));
-            return Lump(id, std::move(entry.name), std::move(payload), std::move(original));
-        }
+    if (const auto found = recognise(original.type(), original.compression(), entry.head, original.byteCount())) {
+        auto payload = LumpPayload(storedTexture(*found, original.slice));
+        return Lump(id, std::move(entry.name), std::move(payload), std::move(original));
+    }
     auto payload = LumpPayload::opaque(original.type(), original.slice);
     return Lump(id, std::move(entry.name), std::move(payload), std::move(original));
 };
@@ -74,12 +87,13 @@ TextureContainer WAD3Format::read(ByteBuffer data, const std::string& gameProfil
 }
 
 TextureDirectory WAD3Format::readDirectory(Bytes data, const std::string& gameProfileID, const ReadOptions&) const {
-    return WADFile::readDirectory(std::move(data), magic, formatID, gameProfileID, classify);
+    return WADFile::readDirectory(std::move(data), magic, formatID, gameProfileID, classify, describe,
+                                  isTextureEntry);
 }
 
 TextureDirectory WAD3Format::readDirectory(const std::shared_ptr<FileSource>& source,
                                            const std::string& gameProfileID, const ReadOptions&) const {
-    return WADFile::readDirectory(source, magic, formatID, gameProfileID, classify, isTextureEntry);
+    return WADFile::readDirectory(source, magic, formatID, gameProfileID, classify, describe, isTextureEntry);
 }
 
 WADFile::Layout WAD3Format::layout() const {

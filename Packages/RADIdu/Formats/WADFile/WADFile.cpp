@@ -2,6 +2,7 @@
 
 #include "RADIdu/Binary/ByteReader.h"
 #include "RADIdu/Binary/ByteWriter.h"
+#include "RADIdu/Binary/LargePages.h"
 #include "RADIdu/Formats/WADError.h"
 #include "RADIdu/Formats/WADFile/MipTextureCodec.h"
 
@@ -51,30 +52,40 @@ Table checkHeader(std::span<const std::uint8_t> header, std::int64_t size,
     return {count, directoryOffset};
 }
 
-// The entries of the directory's bytes, each checked against the file's size; heads not filled in.
-std::vector<DirectoryEntry> parseEntries(std::span<const std::uint8_t> table, std::int64_t count, std::int64_t size,
-                                         const std::string& formatID, const std::shared_ptr<FileSource>& source) {
+// Every entry of the directory's bytes checked against the file's size, in order: the first at fault throws.
+// Allocates nothing, so that a directory fails before anything is built for it.
+void checkEntries(std::span<const std::uint8_t> table, std::int64_t count, std::int64_t size) {
     const ByteReader reader(table);
-    std::vector<DirectoryEntry> entries;
-    entries.reserve(static_cast<std::size_t>(count));
     std::int64_t total = 0;
     for (std::int64_t i = 0; i < count; ++i) {
         const std::int64_t at = entrySize * i;
         const std::int64_t offset = reader.int32(at);
         const std::int64_t stored = reader.int32(at + 4);
-        const std::uint32_t statedSize = reader.uint32(at + 8);
-        const auto nameField = reader.bytes(at + 16, 16);
         if (offset < 0 || offset > size || stored < 0 || size - offset < stored)
             throw WADError::lumpOutOfBounds(i, offset, stored, size);
         total += stored;
         if (total > 2 * size) throw WADError::suspiciousDirectory(total, size);
-        entries.push_back(DirectoryEntry{
-            reader.string(at + 16, 16),
-            OriginalEntry::wad(nameField, reader.uint8(at + 12), reader.uint8(at + 13), reader.uint8(at + 14),
-                               reader.uint8(at + 15), statedSize, FileSlice(source, offset, stored), formatID),
-            {}});
     }
-    return entries;
+}
+
+// A checked directory's entry at `index`, its lump a slice of `source`; the head not filled in.
+DirectoryEntry entryAt(std::span<const std::uint8_t> table, std::size_t index, const std::string& formatID,
+                       const std::shared_ptr<FileSource>& source) {
+    const ByteReader reader(table);
+    const auto at = entrySize * static_cast<std::int64_t>(index);
+    // The kept header is the entry's bytes from its size field on, as they are.
+    return DirectoryEntry{reader.string(at + 16, 16),
+                          OriginalEntry(formatID, reader.bytes(at + 8, 24),
+                                        FileSlice(source, reader.int32(at), reader.int32(at + 4))),
+                          {}};
+}
+
+std::uint8_t typeAt(std::span<const std::uint8_t> table, std::size_t index) {
+    return table[index * static_cast<std::size_t>(entrySize) + 12];
+}
+
+std::uint8_t compressionAt(std::span<const std::uint8_t> table, std::size_t index) {
+    return table[index * static_cast<std::size_t>(entrySize) + 13];
 }
 
 } // namespace
@@ -113,21 +124,6 @@ std::vector<Extent> lumpExtents(std::span<const std::uint8_t> directory, std::in
         }
     }
     return joined;
-}
-
-std::vector<DirectoryEntry> directory(std::span<const std::uint8_t> data, const std::array<std::uint8_t, 4>& magic,
-                                      const std::string& formatID, const std::shared_ptr<FileSource>& source) {
-    const auto size = static_cast<std::int64_t>(data.size());
-    const Table table = checkHeader(data.first(static_cast<std::size_t>(std::min(size, headerSize))), size, magic);
-    auto entries = parseEntries(data.subspan(static_cast<std::size_t>(table.offset),
-                                             static_cast<std::size_t>(table.count * entrySize)),
-                                table.count, size, formatID, source);
-    for (auto& entry : entries) {
-        const auto& slice = entry.original.slice;
-        entry.head = data.subspan(static_cast<std::size_t>(slice.offset()),
-                                  static_cast<std::size_t>(std::min(slice.count(), headSize)));
-    }
-    return entries;
 }
 
 std::int64_t fileSize(const TextureContainer& container, const std::function<std::int64_t(const Lump&)>& size) {
@@ -246,84 +242,185 @@ void write(const TextureContainer& container, const Layout& layout, const std::f
 
 TextureContainer read(ByteBuffer data, const std::array<std::uint8_t, 4>& magic, const std::string& formatID,
                       const std::string& gameProfileID, const Classifier& classify) {
-    // The source owns the bytes; the directory's views point into its buffer.
+    // The source owns the bytes; the views below point into its buffer.
     const std::span<const std::uint8_t> view = data.bytes();
+    const auto size = static_cast<std::int64_t>(view.size());
     auto source = FileSource::pending(std::move(data));
-    std::vector<DirectoryEntry> entries = directory(view, magic, formatID, source);
-    source.reset();
-    // Classifying reads only the 40-byte headers and makes slices, well under a microsecond a lump; spread
-    // over threads, the slices' shared reference count becomes the bottleneck, so this stays on one thread.
+    const Table table = checkHeader(view.first(static_cast<std::size_t>(std::min(size, headerSize))), size, magic);
+    const auto directory =
+        view.subspan(static_cast<std::size_t>(table.offset), static_cast<std::size_t>(table.count * entrySize));
+    checkEntries(directory, table.count, size);
+    const auto count = static_cast<std::size_t>(table.count);
+    const auto headOf = [&](std::size_t i) {
+        const ByteReader reader(directory);
+        const auto at = entrySize * static_cast<std::int64_t>(i);
+        return view.subspan(static_cast<std::size_t>(reader.int32(at)),
+                            static_cast<std::size_t>(std::min<std::int64_t>(reader.int32(at + 4), headSize)));
+    };
+    // Each entry goes straight into its lump. Classifying reads only the 40-byte headers and makes slices,
+    // well under a microsecond a lump; spread over threads, the slices' shared reference count becomes the
+    // bottleneck, so this stays on one thread.
     std::vector<Lump> lumps;
-    lumps.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
+    lumps.reserve(count);
+    LargePages::advise(lumps);
+    for (std::size_t i = 0; i < count; ++i) {
         // The lumps' headers lie far apart in the file's bytes: ask for the next ones early.
-        if (i + prefetchDistance < entries.size()) __builtin_prefetch(entries[i + prefetchDistance].head.data());
-        lumps.push_back(classify(UUID(), entries[i]));
+        if (i + prefetchDistance < count) __builtin_prefetch(headOf(i + prefetchDistance).data());
+        DirectoryEntry entry = entryAt(directory, i, formatID, source);
+        entry.head = headOf(i);
+        lumps.push_back(classify(UUID(), entry));
     }
     return TextureContainer(std::move(lumps), formatID, gameProfileID);
 }
 
 namespace {
 
-// The entry's lump classified, its facts taken, and the lump moved into the decoder that hands it out: a
-// directory may have a million entries, and a copy of each lump would only cost time.
-void addEntry(TextureDirectory& directory, DirectoryEntry& entry, const Classifier& classify) {
-    const std::int64_t byteCount = entry.original.byteCount();
-    Lump lump = classify(UUID(), entry);
-    LumpFacts facts = lump.facts();
-    directory.entries.emplace_back(std::move(facts), byteCount, [lump = std::move(lump)] { return lump; });
+// The lumps of a listing, classified anew from the directory's bytes and the heads kept of them: what each
+// lump holds besides its bytes, about 36 bytes an entry and 40 more for a texture.
+class DirectoryLumps final : public LumpDecoder {
+public:
+    static constexpr std::uint32_t noHead = 0xFFFFFFFF;
+
+    DirectoryLumps(std::shared_ptr<FileSource> source, std::vector<std::uint8_t> table,
+                   std::vector<std::uint32_t> headAt, std::vector<std::uint8_t> heads, std::string formatID,
+                   Classifier classify)
+        : source_(std::move(source)), table_(std::move(table)), headAt_(std::move(headAt)),
+          heads_(std::move(heads)), formatID_(std::move(formatID)), classify_(std::move(classify)) {}
+
+    std::size_t count() const { return headAt_.size(); }
+    std::int64_t byteCount(std::size_t index) const {
+        return ByteReader(table_).int32(entrySize * static_cast<std::int64_t>(index) + 4);
+    }
+    std::string name(std::size_t index) const {
+        return ByteReader(table_).string(entrySize * static_cast<std::int64_t>(index) + 16, 16);
+    }
+    // What the format makes of the entry named `name`, its lump not built.
+    LumpShape shape(std::size_t index, const std::string& name, const Describer& describe) const {
+        const std::int64_t count = byteCount(index);
+        std::span<const std::uint8_t> head;
+        if (const std::uint32_t at = headAt_[index]; at != noHead)
+            head = std::span(heads_).subspan(at, static_cast<std::size_t>(std::min(count, headSize)));
+        return describe(EntryView{name, typeAt(table_, index), compressionAt(table_, index), count, head});
+    }
+
+    Lump lump(std::size_t index, const UUID& id) const override {
+        DirectoryEntry entry = entryAt(table_, index, formatID_, source_);
+        if (const std::uint32_t at = headAt_[index]; at != noHead) {
+            const std::int64_t length = std::min(entry.original.byteCount(), headSize);
+            entry.head = std::span(heads_).subspan(at, static_cast<std::size_t>(length));
+        }
+        return classify_(id, entry);
+    }
+
+private:
+    std::shared_ptr<FileSource> source_;
+    std::vector<std::uint8_t> table_;
+    std::vector<std::uint32_t> headAt_;
+    std::vector<std::uint8_t> heads_;
+    std::string formatID_;
+    Classifier classify_;
+};
+
+// Where each wanted entry's head goes in one buffer: `noHead` for the others. The buffer's size is the
+// returned count times headSize.
+std::vector<std::uint32_t> headPlaces(std::span<const std::uint8_t> table, std::size_t count,
+                                      const HeadFilter& wantsHead, std::size_t& wanted) {
+    std::vector<std::uint32_t> places(count, DirectoryLumps::noHead);
+    wanted = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!wantsHead(typeAt(table, i), compressionAt(table, i))) continue;
+        places[i] = static_cast<std::uint32_t>(wanted * static_cast<std::size_t>(headSize));
+        ++wanted;
+    }
+    return places;
+}
+
+// Every entry's facts, from what `describe` makes of it, each entry decoded by `lumps` when asked.
+TextureDirectory listing(const std::shared_ptr<const DirectoryLumps>& lumps, const Describer& describe,
+                         const std::string& formatID, const std::string& gameProfileID) {
+    TextureDirectory result{{}, formatID, gameProfileID};
+    result.entries.reserve(lumps->count());
+    LargePages::advise(result.entries);
+    for (std::size_t i = 0; i < lumps->count(); ++i) {
+        LumpFacts facts;
+        facts.name = lumps->name(i);
+        const LumpShape shape = lumps->shape(i, facts.name, describe);
+        facts.textureSize = shape.textureSize;
+        facts.storedTextureType = shape.storedTextureType;
+        result.entries.emplace_back(std::move(facts), lumps->byteCount(i), lumps, i);
+    }
+    return result;
 }
 
 } // namespace
 
 TextureDirectory readDirectory(std::vector<std::uint8_t> data, const std::array<std::uint8_t, 4>& magic,
                                const std::string& formatID, const std::string& gameProfileID,
-                               const Classifier& classify) {
+                               const Classifier& classify, const Describer& describe, const HeadFilter& wantsHead) {
+    const auto size = static_cast<std::int64_t>(data.size());
     const std::span<const std::uint8_t> view(data);
+    const Table table = checkHeader(view.first(static_cast<std::size_t>(std::min(size, headerSize))), size, magic);
+    const auto directory =
+        view.subspan(static_cast<std::size_t>(table.offset), static_cast<std::size_t>(table.count * entrySize));
+    checkEntries(directory, table.count, size);
+    const auto count = static_cast<std::size_t>(table.count);
+    std::size_t wanted = 0;
+    auto headAt = headPlaces(directory, count, wantsHead, wanted);
+    std::vector<std::uint8_t> heads(wanted * static_cast<std::size_t>(headSize));
+    const ByteReader reader(directory);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (headAt[i] == DirectoryLumps::noHead) continue;
+        const auto at = entrySize * static_cast<std::int64_t>(i);
+        const auto head = view.subspan(static_cast<std::size_t>(reader.int32(at)),
+                                       static_cast<std::size_t>(std::min<std::int64_t>(reader.int32(at + 4), headSize)));
+        std::copy(head.begin(), head.end(), heads.begin() + headAt[i]);
+    }
+    std::vector<std::uint8_t> kept(directory.begin(), directory.end());
+    // The bytes stay in memory, so every lump decoded later reads what was read now.
     auto source = FileSource::inMemory(std::move(data));
-    std::vector<DirectoryEntry> entries = directory(view, magic, formatID, source);
-    TextureDirectory result{{}, formatID, gameProfileID};
-    result.entries.reserve(entries.size());
-    // The bytes stay in memory, so the lump classified now is the very lump a decoder would build.
-    for (auto& entry : entries)
-        addEntry(result, entry, classify);
-    return result;
+    const auto lumps = std::make_shared<const DirectoryLumps>(std::move(source), std::move(kept), std::move(headAt),
+                                                              std::move(heads), formatID, classify);
+    return listing(lumps, describe, formatID, gameProfileID);
 }
 
 TextureDirectory readDirectory(const std::shared_ptr<FileSource>& source, const std::array<std::uint8_t, 4>& magic,
                                const std::string& formatID, const std::string& gameProfileID,
-                               const Classifier& classify, const HeadFilter& wantsHead) {
+                               const Classifier& classify, const Describer& describe, const HeadFilter& wantsHead) {
     const std::int64_t size = source->count();
     const std::string& fileName = source->fileName();
     const auto header = source->read(0, std::min(size, headerSize), fileName);
     const Table table = checkHeader(header, size, magic);
-    const auto directoryBytes = source->read(table.offset, table.count * entrySize, fileName);
-    std::vector<DirectoryEntry> entries = parseEntries(directoryBytes, table.count, size, formatID, source);
-
+    auto directory = source->read(table.offset, table.count * entrySize, fileName);
     // Every entry is checked before any lump is read, so a damaged directory fails as it does from bytes.
-    std::vector<DirectoryEntry*> wanted;
-    for (auto& entry : entries)
-        if (wantsHead(entry.original)) wanted.push_back(&entry);
-    std::vector<std::uint8_t> heads(wanted.size() * static_cast<std::size_t>(headSize));
+    checkEntries(directory, table.count, size);
+    const auto count = static_cast<std::size_t>(table.count);
+    std::size_t wanted = 0;
+    auto headAt = headPlaces(directory, count, wantsHead, wanted);
+    std::vector<std::uint8_t> heads(wanted * static_cast<std::size_t>(headSize));
+    // Read a batch at a time, so that the names the ranges carry for errors are made for a batch only.
+    constexpr std::size_t batch = 4096;
+    std::vector<std::string> names(std::min(wanted, batch));
     std::vector<FileSource::Range> ranges;
-    ranges.reserve(wanted.size());
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-        auto& entry = *wanted[i];
-        const auto& slice = entry.original.slice;
-        const auto head = std::span(heads).subspan(i * static_cast<std::size_t>(headSize),
-                                                   static_cast<std::size_t>(std::min(slice.count(), headSize)));
-        ranges.push_back({slice.offset(), head, &entry.name});
-        entry.head = head;
+    ranges.reserve(names.size());
+    const ByteReader reader(directory);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (headAt[i] != DirectoryLumps::noHead) {
+            const auto at = entrySize * static_cast<std::int64_t>(i);
+            const std::int64_t length = std::min<std::int64_t>(reader.int32(at + 4), headSize);
+            auto& name = names[ranges.size()];
+            name = reader.string(at + 16, 16);
+            ranges.push_back({reader.int32(at),
+                              std::span(heads).subspan(headAt[i], static_cast<std::size_t>(length)), &name});
+        }
+        if (ranges.size() == batch || (i + 1 == count && !ranges.empty())) {
+            source->read(ranges);
+            ranges.clear();
+        }
     }
-    source->read(ranges);
 
-    TextureDirectory result{{}, formatID, gameProfileID};
-    result.entries.reserve(entries.size());
-    // The lumps' slices read from the file on demand; a decoder hands out the lump classified now.
-    for (auto& entry : entries)
-        addEntry(result, entry, classify);
-    return result;
+    const auto lumps = std::make_shared<const DirectoryLumps>(source, std::move(directory), std::move(headAt),
+                                                              std::move(heads), formatID, classify);
+    return listing(lumps, describe, formatID, gameProfileID);
 }
 
 } // namespace radidu::WADFile
-

@@ -5,6 +5,7 @@
 
 #include "RADIdu/Binary/FileSource.h"
 #include "RADIdu/Formats/TextureContainerFormat.h"
+#include "RADIdu/Model/LumpFacts.h"
 #include "RADIdu/Model/OriginalEntry.h"
 #include "RADIdu/Model/TextureContainer.h"
 
@@ -32,8 +33,25 @@ struct DirectoryEntry {
     std::span<const std::uint8_t> head;
 };
 
-// The lump types a format wants the heads of when it reads a directory from a file.
-using HeadFilter = std::function<bool(const OriginalEntry& entry)>;
+// An entry as a format looks at it to tell what its lump is.
+struct EntryView {
+    const std::string& name;
+    std::uint8_t type;
+    std::uint8_t compression;
+    std::int64_t byteCount;
+    std::span<const std::uint8_t> head;
+};
+
+// What a format makes of an entry, told without building its lump: the facts a listing shows.
+struct LumpShape {
+    std::optional<TextureSize> textureSize; // present exactly for textures
+    std::optional<std::uint8_t> storedTextureType;
+};
+// Must agree with the format's classifier on every entry.
+using Describer = std::function<LumpShape(const EntryView& entry)>;
+
+// Whether a format wants the head of a lump of this type and compression when it lists a directory.
+using HeadFilter = std::function<bool(std::uint8_t type, std::uint8_t compression)>;
 
 // What a format hands the writer.
 struct Layout {
@@ -42,9 +60,6 @@ struct Layout {
     std::function<std::int64_t(const Lump&)> size;
     std::function<EncodedLump(const Lump&)> encode;
 };
-
-std::vector<DirectoryEntry> directory(std::span<const std::uint8_t> data, const std::array<std::uint8_t, 4>& magic,
-                                      const std::string& formatID, const std::shared_ptr<FileSource>& source);
 
 std::int64_t fileSize(const TextureContainer& container, const std::function<std::int64_t(const Lump&)>& size);
 
@@ -61,15 +76,18 @@ void write(const TextureContainer& container, const Layout& layout, const std::f
 using Classifier = std::function<Lump(const UUID& id, DirectoryEntry& entry)>;
 TextureContainer read(ByteBuffer data, const std::array<std::uint8_t, 4>& magic, const std::string& formatID,
                       const std::string& gameProfileID, const Classifier& classify);
+// A listing: each entry's facts from what `describe` makes of it, its lump classified from the kept
+// directory bytes and heads whenever the entry is decoded (same id, name, payload and kept entry each time;
+// the slices' lineages are new). Heads are kept only of the lumps `wantsHead` picks.
 TextureDirectory readDirectory(std::vector<std::uint8_t> data, const std::array<std::uint8_t, 4>& magic,
                                const std::string& formatID, const std::string& gameProfileID,
-                               const Classifier& classify);
+                               const Classifier& classify, const Describer& describe, const HeadFilter& wantsHead);
 // The same over a source that reads its file on demand: the header, the directory in one read and the heads
-// `wantsHead` picks, one read each; no pixels. The checks and errors are those of the read from bytes; a
+// `wantsHead` picks, in one batch; no pixels. The checks and errors are those of the read from bytes; a
 // file that changes meanwhile throws WADError::unreadable. The lumps read their bytes when asked.
 TextureDirectory readDirectory(const std::shared_ptr<FileSource>& source, const std::array<std::uint8_t, 4>& magic,
                                const std::string& formatID, const std::string& gameProfileID,
-                               const Classifier& classify, const HeadFilter& wantsHead);
+                               const Classifier& classify, const Describer& describe, const HeadFilter& wantsHead);
 
 bool startsWith(std::span<const std::uint8_t> data, const std::array<std::uint8_t, 4>& magic);
 
