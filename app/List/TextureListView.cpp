@@ -88,10 +88,8 @@ void TextureListView::setUpColumns() {
 int TextureListView::fittedWidth(ListColumn column) const {
     int width = column.width();
     if (column == ListColumn::issues || column == ListColumn::name) return width;
-    // The header's text beside the sort indicator, as the style lays them out, and a gap before the next
-    // header, which may be aligned the other way.
-    width = std::max(width, horizontalHeader()->sectionSizeHint(column.index()) +
-                                static_cast<int>(std::ceil(ListCellView::textInset(font()))));
+    // The header's text beside the sort indicator, as the style lays them out.
+    width = std::max(width, horizontalHeader()->sectionSizeHint(column.index()));
     QStringList samples;
     switch (column.value()) {
     case ListColumn::position:

@@ -138,8 +138,8 @@ TEST_F(FontSizeLayoutTest, TheListsColumnsFitTheirHeadersAndValues) {
             // The Parts' widths stay the least.
             EXPECT_GE(width, column.width());
             if (column == ListColumn::issues || column == ListColumn::name) continue;
-            // Sorted by it, its header still shows whole beside the indicator, with a gap before the next.
-            EXPECT_GE(width, header.sectionSizeHint(column.index()) + ListCellView::textInset(list.font()));
+            // Sorted by it, its header still shows whole beside the indicator.
+            EXPECT_GE(width, header.sectionSizeHint(column.index()));
             for (int row = 0; row < list.model()->rowCount(); ++row) {
                 const QString text = list.model()->index(row, column.index()).data().toString();
                 EXPECT_LE(metrics.horizontalAdvance(text) + margins, width) << text.toStdString();
