@@ -453,6 +453,14 @@ std::string ShortcutActions::uniqueFileName(const std::string& name, std::set<st
 std::vector<ShortcutActions::ExportedFile>
 ShortcutActions::exportTextures(const Path& file, const std::optional<QStringList>& names,
                                 std::optional<texelforgekit::TextureCategory> category) {
+    std::vector<ExportedFile> result;
+    exportTextures(file, names, category, [&](ExportedFile&& exported) { result.push_back(std::move(exported)); });
+    return result;
+}
+
+void ShortcutActions::exportTextures(const Path& file, const std::optional<QStringList>& names,
+                                     std::optional<texelforgekit::TextureCategory> category,
+                                     const std::function<void(ExportedFile&&)>& take) {
     // Named, not bound: the loop's lambda below captures them.
     const auto read_ = read(file);
     const radidu::TextureContainer& container = read_.first;
@@ -465,31 +473,38 @@ ShortcutActions::exportTextures(const Path& file, const std::optional<QStringLis
             wanted->insert(radidu::UnicodeText::lowercased(Text::toUTF8(name)));
     }
     const texelforgekit::TextureRendering rendering(profile, 1.0, std::nullopt, Text::toUTF8(wadName));
-    // Drawn and compressed on the pool's threads, as the window exports; named in container order after.
-    std::vector<std::optional<QByteArray>> pngs(container.lumps.size());
-    std::vector<char> chosen(container.lumps.size(), 0);
-    radidu::parallelFor(container.lumps.size(), [&](std::size_t i) {
-        const auto& lump = container.lumps[i];
-        const auto* texture = lump.mipTexture();
-        if (!texture) return;
-        if (wanted && wanted->count(radidu::UnicodeText::lowercased(lump.name())) == 0) return;
-        const auto kind = profile->classify(lump.facts());
-        if (category && texelforgekit::TextureCategory(kind) != *category) return;
-        chosen[i] = 1;
-        if (const auto image = texelforgekit::ImageBridge::qImage(rendering.rgba(*texture, kind, 0)))
-            pngs[i] = texelforgekit::ImageBridge::pngData(*image);
-    });
+    // Drawn and compressed on the pool's threads, as the window exports, a batch at a time; named and handed
+    // over in container order after each batch. Holding every PNG until the end would cost the memory of all
+    // of them, and the system time of finding that memory, which is more than their writing.
+    const std::size_t batch = 8 * radidu::parallelWidth();
     std::set<std::string> used;
-    std::vector<ExportedFile> result;
-    for (std::size_t i = 0; i < container.lumps.size(); ++i) {
-        if (!chosen[i]) continue;
-        const auto& lump = container.lumps[i];
-        if (!pngs[i])
-            throw ShortcutError::unreadable(wadName,
-                                            tr("“%1” can't be read.").arg(Text::toQString(lump.name())));
-        result.push_back({uniqueFileName(ExportNaming::fileName(lump.name(), 0), used), std::move(*pngs[i])});
+    std::vector<std::optional<QByteArray>> pngs(std::min(batch, container.lumps.size()));
+    std::vector<char> chosen(pngs.size(), 0);
+    for (std::size_t first = 0; first < container.lumps.size(); first += batch) {
+        const std::size_t count = std::min(batch, container.lumps.size() - first);
+        radidu::parallelFor(count, [&](std::size_t j) {
+            pngs[j].reset();
+            chosen[j] = 0;
+            const auto& lump = container.lumps[first + j];
+            const auto* texture = lump.mipTexture();
+            if (!texture) return;
+            if (wanted && wanted->count(radidu::UnicodeText::lowercased(lump.name())) == 0) return;
+            const auto kind = profile->classify(lump.facts());
+            if (category && texelforgekit::TextureCategory(kind) != *category) return;
+            chosen[j] = 1;
+            if (const auto image = texelforgekit::ImageBridge::qImage(rendering.rgba(*texture, kind, 0)))
+                pngs[j] = texelforgekit::ImageBridge::pngData(*image);
+        });
+        for (std::size_t j = 0; j < count; ++j) {
+            if (!chosen[j]) continue;
+            const auto& lump = container.lumps[first + j];
+            if (!pngs[j])
+                throw ShortcutError::unreadable(wadName,
+                                                tr("“%1” can't be read.").arg(Text::toQString(lump.name())));
+            take({uniqueFileName(ExportNaming::fileName(lump.name(), 0), used), std::move(*pngs[j])});
+            pngs[j].reset();
+        }
     }
-    return result;
 }
 
 // Naming a made WAD
