@@ -3,6 +3,8 @@
 // beside itself and moved over it. The bare work that "texelforge-actions add" does, for comparing the two
 // processes side by side (AppActionsProcessBench). Exits 1 when the WAD or a picture can't be read.
 
+#include "BareWAD.h"
+
 #include "RADIdu/Formats/FormatRegistry.h"
 #include "RADIdu/Games/GameProfileRegistry.h"
 #include "RADIdu/Imaging/TextureConverter.h"
@@ -12,7 +14,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -21,10 +22,9 @@ int main(int argc, char** argv) {
     }
     QCoreApplication application(argc, argv);
     const std::filesystem::path wad = argv[1];
-    std::ifstream in(wad, std::ios::binary);
-    radidu::FormatRegistry::Bytes bytes(std::filesystem::file_size(wad));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return 1;
-    auto container = radidu::FormatRegistry::standard().read(std::move(bytes));
+    auto loaded = bare::readWAD(wad);
+    if (!loaded) return 1;
+    auto container = std::move(*loaded);
     const auto profile = radidu::GameProfileRegistry::standard().resolve(container.gameProfileID);
     const radidu::TextureConverter converter(*profile);
     for (int i = 2; i < argc; ++i) {

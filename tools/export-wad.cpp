@@ -5,7 +5,8 @@
 // (AppActionsProcessBench). Exits 1 when the WAD or a texture can't be read or a file can't be written.
 
 #include "RADIdu/Concurrency/ParallelLoop.h"
-#include "RADIdu/Formats/FormatRegistry.h"
+#include "BareWAD.h"
+
 #include "RADIdu/Games/GameProfileRegistry.h"
 #include "TexelforgeKit/Imaging/ImageBridge.h"
 #include "TexelforgeKit/Rendering/TextureRendering.h"
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fcntl.h>
-#include <fstream>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -31,10 +31,9 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const std::filesystem::path wad = argv[1];
     const std::filesystem::path folder = argv[2];
-    std::ifstream in(wad, std::ios::binary);
-    radidu::FormatRegistry::Bytes bytes(std::filesystem::file_size(wad));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return 1;
-    const auto container = radidu::FormatRegistry::standard().read(std::move(bytes));
+    auto loaded = bare::readWAD(wad);
+    if (!loaded) return 1;
+    const auto container = std::move(*loaded);
     const auto profile = radidu::GameProfileRegistry::standard().resolve(container.gameProfileID);
     const texelforgekit::TextureRendering rendering(profile, 1.0, std::nullopt, wad.filename().string());
     std::filesystem::create_directories(folder);

@@ -4,7 +4,8 @@
 // the listing, for comparing the two processes side by side (AppActionsProcessBench). Exits 1 when the WAD
 // can't be read.
 
-#include "RADIdu/Formats/FormatRegistry.h"
+#include "BareWAD.h"
+
 #include "RADIdu/Games/GameProfileRegistry.h"
 #include "RADIdu/Validation/Validator.h"
 #include "TexelforgeKit/Text/LumpDescription.h"
@@ -14,7 +15,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -23,10 +23,9 @@ int main(int argc, char** argv) {
     }
     QCoreApplication application(argc, argv);
     const std::filesystem::path wad = argv[1];
-    std::ifstream in(wad, std::ios::binary);
-    radidu::FormatRegistry::Bytes bytes(std::filesystem::file_size(wad));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return 1;
-    const auto container = radidu::FormatRegistry::standard().read(std::move(bytes));
+    auto loaded = bare::readWAD(wad);
+    if (!loaded) return 1;
+    const auto container = std::move(*loaded);
     const auto profile = radidu::GameProfileRegistry::standard().resolve(container.gameProfileID);
     const auto issues = radidu::Validator(*profile).validate(container);
     const bool decalWAD = profile->isDecalWAD(wad.filename().string());
