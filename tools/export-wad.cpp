@@ -26,8 +26,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     // Memory freed after each texture stays the program's: handed back and asked for again at every texture
-    // it costs more system time than the drawing.
+    // it costs more system time than the drawing. As texelforge-actions keeps it.
     ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
     QCoreApplication application(argc, argv);
     const std::filesystem::path wad = argv[1];
     const std::filesystem::path folder = argv[2];
