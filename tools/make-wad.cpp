@@ -1,7 +1,7 @@
 // Makes a Quake WAD of every picture in a folder with the libraries alone and nothing else: each picture
 // loaded, converted with the default options under its file's name, and the WAD written. The bare work
 // that "texelforge-actions make" does, for comparing the two processes side by side
-// (AppMakeProcessBench). Exits 1 when a picture can't be read or converted.
+// (AppActionsProcessBench). Exits 1 when a picture can't be read or converted.
 
 #include "RADIdu/Formats/FormatRegistry.h"
 #include "RADIdu/Games/QuakeProfile.h"

@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <thread>
 #include <sys/stat.h>
 
 using namespace texelforge;
@@ -65,6 +67,21 @@ TEST_F(ActionsProcessTests, RealWADsAreListedExportedAndRefused) {
     ASSERT_EQ(again.code, 0);
     EXPECT_EQ(QString::fromUtf8(again.out).count(QStringLiteral(" 2.png\n")), 6);
     EXPECT_EQ(std::distance(fs::directory_iterator(temp / "out"), fs::directory_iterator()), 12);
+}
+
+TEST_F(ActionsProcessTests, ExportWritesEveryTextureInOrderIntoFoldersItMakes) {
+    // More textures than are drawn at once on any machine this runs on.
+    const int count = 8 * static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) + 5;
+    test::writeWAD(temp / "many.wad", test::textures(count, "wad2", "quake"));
+    const auto exported = run({"export", path("many.wad"), "--output-dir", path("new/deeper")});
+    ASSERT_EQ(exported.code, 0) << exported.err.toStdString();
+    const auto lines = QString::fromUtf8(exported.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), count);
+    for (int t = 0; t < count; ++t) {
+        EXPECT_EQ(lines[t], path("new/deeper/TEX" + std::to_string(t) + ".png"));
+        EXPECT_EQ(QImage(lines[t], "PNG").size(), QSize(16, 16)) << lines[t].toStdString();
+    }
+    EXPECT_EQ(names(temp / "new/deeper").size(), static_cast<std::size_t>(count));
 }
 
 TEST_F(ActionsProcessTests, FailuresGiveTheirExitCodeAndText) {

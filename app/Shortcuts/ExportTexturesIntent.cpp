@@ -32,11 +32,17 @@ QString ExportTexturesIntent::categoryTitle() {
 }
 
 std::vector<ShortcutActions::ExportedFile> ExportTexturesIntent::perform() const {
+    std::vector<ShortcutActions::ExportedFile> files;
+    perform([&](ShortcutActions::ExportedFile&& file) { files.push_back(std::move(file)); });
+    return files;
+}
+
+void ExportTexturesIntent::perform(const std::function<void(ShortcutActions::ExportedFile&&)>& take) const {
     const auto wanted = names && !names->isEmpty() ? names : std::nullopt;
     const auto* file = wad ? wad->fileURL() : nullptr;
     if (!file) throw ShortcutError::notAFile();
-    return ShortcutActions::exportTextures(*file, wanted,
-                                           category ? std::optional(category->category()) : std::nullopt);
+    ShortcutActions::exportTextures(*file, wanted, category ? std::optional(category->category()) : std::nullopt,
+                                    take);
 }
 
 } // namespace texelforge

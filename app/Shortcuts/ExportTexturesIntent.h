@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
     static QString categoryTitle();
 
     std::vector<ShortcutActions::ExportedFile> perform() const;
+    // The same files handed to `take` one at a time as they are made (ShortcutActions::exportTextures).
+    void perform(const std::function<void(ShortcutActions::ExportedFile&&)>& take) const;
 };
 
 } // namespace texelforge

@@ -22,11 +22,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <exception>
 #include <cstring>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <system_error>
@@ -453,6 +456,14 @@ std::string ShortcutActions::uniqueFileName(const std::string& name, std::set<st
 std::vector<ShortcutActions::ExportedFile>
 ShortcutActions::exportTextures(const Path& file, const std::optional<QStringList>& names,
                                 std::optional<texelforgekit::TextureCategory> category) {
+    std::vector<ExportedFile> result;
+    exportTextures(file, names, category, [&](ExportedFile&& exported) { result.push_back(std::move(exported)); });
+    return result;
+}
+
+void ShortcutActions::exportTextures(const Path& file, const std::optional<QStringList>& names,
+                                     std::optional<texelforgekit::TextureCategory> category,
+                                     const std::function<void(ExportedFile&&)>& take) {
     // Named, not bound: the loop's lambda below captures them.
     const auto read_ = read(file);
     const radidu::TextureContainer& container = read_.first;
@@ -465,31 +476,77 @@ ShortcutActions::exportTextures(const Path& file, const std::optional<QStringLis
             wanted->insert(radidu::UnicodeText::lowercased(Text::toUTF8(name)));
     }
     const texelforgekit::TextureRendering rendering(profile, 1.0, std::nullopt, Text::toUTF8(wadName));
-    // Drawn and compressed on the pool's threads, as the window exports; named in container order after.
-    std::vector<std::optional<QByteArray>> pngs(container.lumps.size());
-    std::vector<char> chosen(container.lumps.size(), 0);
-    radidu::parallelFor(container.lumps.size(), [&](std::size_t i) {
+    // Drawn and compressed on the pool's threads, as the window exports, and handed over in container order
+    // as soon as each one's turn comes, by whichever thread finished the texture whose turn it was. Holding
+    // every PNG until the end would cost the memory of all of them, and the system time of finding that
+    // memory, which is more than their writing; a thread that gets too far ahead of the handing over waits.
+    struct Drawn {
+        bool chosen = false;
+        std::optional<QByteArray> png;
+        // What drawing it threw, given in its turn: every texture has to come to its turn.
+        std::exception_ptr error;
+        bool done = false;
+    };
+    const std::size_t count = container.lumps.size();
+    const std::size_t window = 8 * radidu::parallelWidth();
+    std::vector<Drawn> drawn(std::min(count, window + 1));
+    std::mutex mutex;
+    std::size_t nextToHand = 0;
+    bool handing = false;
+    std::atomic<std::int64_t> handed{0};
+    std::atomic<bool> stopped{false};
+    std::exception_ptr failure;
+    std::set<std::string> used;
+    const auto hand = [&](std::size_t index, Drawn& made) {
+        if (stopped.load(std::memory_order_relaxed) || !made.chosen) return;
+        const auto& lump = container.lumps[index];
+        try {
+            if (made.error) std::rethrow_exception(made.error);
+            if (!made.png)
+                throw ShortcutError::unreadable(wadName,
+                                                tr("“%1” can't be read.").arg(Text::toQString(lump.name())));
+            take({uniqueFileName(ExportNaming::fileName(lump.name(), 0), used), std::move(*made.png)});
+        } catch (...) {
+            failure = std::current_exception();
+            stopped = true;
+        }
+    };
+    radidu::parallelFor(count, [&](std::size_t i) {
+        if (i > window) radidu::awaitTurn(handed, static_cast<std::int64_t>(i - window));
+        Drawn made;
         const auto& lump = container.lumps[i];
         const auto* texture = lump.mipTexture();
-        if (!texture) return;
-        if (wanted && wanted->count(radidu::UnicodeText::lowercased(lump.name())) == 0) return;
-        const auto kind = profile->classify(lump.facts());
-        if (category && texelforgekit::TextureCategory(kind) != *category) return;
-        chosen[i] = 1;
-        if (const auto image = texelforgekit::ImageBridge::qImage(rendering.rgba(*texture, kind, 0)))
-            pngs[i] = texelforgekit::ImageBridge::pngData(*image);
+        try {
+            if (texture && !stopped.load(std::memory_order_relaxed) &&
+                (!wanted || wanted->count(radidu::UnicodeText::lowercased(lump.name())) > 0)) {
+                const auto kind = profile->classify(lump.facts());
+                if (!category || texelforgekit::TextureCategory(kind) == *category) {
+                    made.chosen = true;
+                    if (const auto image = texelforgekit::ImageBridge::qImage(rendering.rgba(*texture, kind, 0)))
+                        made.png = texelforgekit::ImageBridge::pngData(*image);
+                }
+            }
+        } catch (...) {
+            made.chosen = true;
+            made.error = std::current_exception();
+        }
+        made.done = true;
+        std::unique_lock lock(mutex);
+        drawn[i % drawn.size()] = std::move(made);
+        if (handing || i != nextToHand) return;
+        handing = true;
+        while (nextToHand < count && drawn[nextToHand % drawn.size()].done) {
+            Drawn next = std::move(drawn[nextToHand % drawn.size()]);
+            drawn[nextToHand % drawn.size()] = {};
+            lock.unlock();
+            hand(nextToHand, next);
+            lock.lock();
+            ++nextToHand;
+            radidu::passTurn(handed, static_cast<std::int64_t>(nextToHand));
+        }
+        handing = false;
     });
-    std::set<std::string> used;
-    std::vector<ExportedFile> result;
-    for (std::size_t i = 0; i < container.lumps.size(); ++i) {
-        if (!chosen[i]) continue;
-        const auto& lump = container.lumps[i];
-        if (!pngs[i])
-            throw ShortcutError::unreadable(wadName,
-                                            tr("“%1” can't be read.").arg(Text::toQString(lump.name())));
-        result.push_back({uniqueFileName(ExportNaming::fileName(lump.name(), 0), used), std::move(*pngs[i])});
-    }
-    return result;
+    if (failure) std::rethrow_exception(failure);
 }
 
 // Naming a made WAD

@@ -149,9 +149,8 @@ private:
     template <typename Option>
     std::optional<Option> option(const QCommandLineParser& parser, const QString& name);
     std::optional<bool> yesNo(const QCommandLineParser& parser, const QString& name);
-    void writeExported(const std::filesystem::path& folder,
-                       const std::vector<ShortcutActions::ExportedFile>& files,
-                       std::vector<std::filesystem::path>& written);
+    static std::filesystem::path writeExported(const std::filesystem::path& folder,
+                                               const ShortcutActions::ExportedFile& file);
 
     QIODevice& out_;
     QIODevice& err_;
@@ -625,43 +624,39 @@ int Runner::list(QCommandLineParser& parser) {
     return done;
 }
 
-void Runner::writeExported(const std::filesystem::path& folder,
-                           const std::vector<ShortcutActions::ExportedFile>& files,
-                           std::vector<std::filesystem::path>& written) {
-    for (const auto& file : files) {
-        // Made exclusively: a name taken, even a moment ago, moves on to the next number.
-        const std::filesystem::path wanted = folder / Text::toPath(Text::toQString(file.fileName));
-        std::filesystem::path path = wanted;
-        int fd = -1;
-        for (std::int64_t number = 2; fd < 0; ++number) {
-            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fd >= 0) break;
-            if (errno != EEXIST || number > 100000)
-                throw FileError(FileError::Kind::write, path, {errno, std::generic_category()});
-            path = folder /
-                   (wanted.stem().native() + " " + std::to_string(number) + wanted.extension().native());
-        }
-        const char* data = file.data.constData();
-        auto remaining = static_cast<std::size_t>(file.data.size());
-        while (remaining > 0) {
-            const ssize_t n = ::write(fd, data, remaining);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                const int code = n < 0 ? errno : EIO;
-                ::close(fd);
-                ::unlink(path.c_str());
-                throw FileError(FileError::Kind::write, path, {code, std::generic_category()});
-            }
-            data += n;
-            remaining -= static_cast<std::size_t>(n);
-        }
-        if (::close(fd) != 0) {
-            const int code = errno;
+std::filesystem::path Runner::writeExported(const std::filesystem::path& folder,
+                                           const ShortcutActions::ExportedFile& file) {
+    // Made exclusively: a name taken, even a moment ago, moves on to the next number.
+    const std::filesystem::path wanted = folder / Text::toPath(Text::toQString(file.fileName));
+    std::filesystem::path path = wanted;
+    int fd = -1;
+    for (std::int64_t number = 2; fd < 0; ++number) {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) break;
+        if (errno != EEXIST || number > 100000)
+            throw FileError(FileError::Kind::write, path, {errno, std::generic_category()});
+        path = folder / (wanted.stem().native() + " " + std::to_string(number) + wanted.extension().native());
+    }
+    const char* data = file.data.constData();
+    auto remaining = static_cast<std::size_t>(file.data.size());
+    while (remaining > 0) {
+        const ssize_t n = ::write(fd, data, remaining);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int code = n < 0 ? errno : EIO;
+            ::close(fd);
             ::unlink(path.c_str());
             throw FileError(FileError::Kind::write, path, {code, std::generic_category()});
         }
-        written.push_back(path);
+        data += n;
+        remaining -= static_cast<std::size_t>(n);
     }
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(path.c_str());
+        throw FileError(FileError::Kind::write, path, {code, std::generic_category()});
+    }
+    return path;
 }
 
 int Runner::exportTextures(QCommandLineParser& parser) {
@@ -670,14 +665,37 @@ int Runner::exportTextures(QCommandLineParser& parser) {
     if (!parser.isSet(outputDirOption)) return usageError(tr("--output-dir is needed"));
     if (parser.isSet(nameOption)) intent.names = parser.values(nameOption);
     intent.category = option<CategoryOption>(parser, categoryOption);
-    const auto files = intent.perform();
 
+    // The folder is made once the WAD has been read, and each file written as soon as it is made. A texture
+    // that can't be read leaves nothing behind: the files written before it go, and the folders made for
+    // them.
     const auto folder = absolutePath(parser.value(outputDirOption));
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) throw FileError(FileError::Kind::write, folder, error);
+    std::optional<std::vector<std::filesystem::path>> madeFolders;
+    const auto makeFolder = [&] {
+        if (madeFolders) return;
+        madeFolders.emplace();
+        std::error_code error;
+        for (auto missing = folder; !missing.empty() && !std::filesystem::exists(missing, error) && !error;
+             missing = missing.parent_path())
+            madeFolders->push_back(missing);
+        std::filesystem::create_directories(folder, error);
+        if (error) throw FileError(FileError::Kind::write, folder, error);
+    };
     std::vector<std::filesystem::path> written;
-    writeExported(folder, files, written);
+    try {
+        intent.perform([&](ShortcutActions::ExportedFile&& file) {
+            makeFolder();
+            written.push_back(writeExported(folder, file));
+        });
+    } catch (const ShortcutError&) {
+        for (const auto& path : written)
+            ::unlink(path.c_str());
+        if (madeFolders)
+            for (const auto& made : *madeFolders)
+                ::rmdir(made.c_str());
+        throw;
+    }
+    makeFolder();
     QJsonArray paths;
     for (const auto& path : written) {
         if (json_)

@@ -6,11 +6,14 @@
 
 #include "TexelforgeKit/Games/GameTag.h"
 
+#include "RADIdu/Concurrency/ParallelLoop.h"
+
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
 #include <sys/stat.h>
 
 using namespace texelforge;
@@ -206,6 +209,35 @@ TEST_F(ShortcutActionsTests, ExportMatchesNamesIgnoringCaseAndCategoriesAndNames
     ASSERT_EQ(sky.size(), 1u);
     const auto image = QImage::fromData(sky.front().data, "PNG");
     EXPECT_EQ(image.size(), QSize(32, 32));
+}
+
+TEST_F(ShortcutActionsTests, ExportHandsFilesOverInOrderAndStopsAtTheFirstThatCantBeTaken) {
+    // More textures than are drawn ahead of the handing over, on any machine.
+    const std::size_t count = 8 * radidu::parallelWidth() + 20;
+    std::vector<radidu::Lump> lumps;
+    for (std::size_t t = 0; t < count; ++t)
+        lumps.push_back(mipmapped("tex" + std::to_string(t), 16, {static_cast<std::uint8_t>(t)}));
+    const auto file = quakeWAD("many.wad", std::move(lumps));
+    std::vector<std::string> taken;
+    ShortcutActions::exportTextures(file, std::nullopt, std::nullopt,
+                                    [&](ShortcutActions::ExportedFile&& exported) {
+                                        EXPECT_FALSE(exported.data.isEmpty()) << exported.fileName;
+                                        taken.push_back(exported.fileName);
+                                    });
+    ASSERT_EQ(taken.size(), count);
+    for (std::size_t t = 0; t < count; ++t)
+        EXPECT_EQ(taken[t], "tex" + std::to_string(t) + ".png");
+
+    // A failure to take one stops the export there and reaches the caller.
+    const std::size_t stop = count - 10;
+    taken.clear();
+    EXPECT_THROW(ShortcutActions::exportTextures(file, std::nullopt, std::nullopt,
+                                                 [&](ShortcutActions::ExportedFile&& exported) {
+                                                     taken.push_back(exported.fileName);
+                                                     if (taken.size() == stop) throw std::runtime_error("full");
+                                                 }),
+                 std::runtime_error);
+    EXPECT_EQ(taken.size(), stop);
 }
 
 TEST_F(ShortcutActionsTests, ARealWADIsCheckedListedAndExported) {
