@@ -26,13 +26,18 @@
 #include "Views/MainWindow.h"
 
 #include "CountedTexts.h"
+#include "TexelforgeKit/Ordering/NameRanks.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFontMetrics>
+#include <QImageReader>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #ifndef TEXELFORGE_VERSION
@@ -56,6 +61,19 @@ TexelforgeApp::Environment programEnvironment() {
     TexelforgeApp::Environment environment;
     environment.singleInstance = true;
     return environment;
+}
+
+// What the first window needs of libraries that load it once per process and thread, loaded while its
+// file is read: every image plugin (Qt loads them all the first time a picture's format is guessed, as its
+// styles do for their standard icons) on another thread; the application font and the collation rules of
+// names on this one, which waits for the file meanwhile.
+void prepareForWindows() {
+    QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); });
+}
+
+void prepareThisThreadForWindows() {
+    QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("Texelforge"));
+    texelforgekit::NameRanks(std::vector<std::string>{"a1", "A2"});
 }
 
 } // namespace
@@ -174,7 +192,9 @@ std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStrea
     LumpPromiseWriter::startCleaning(temporaryFolder_);
     StagingCleanup::atStart(temporaryFolder_);
 
+    if (!files.empty()) prepareForWindows();
     openHandedOver(files);
+    if (!files.empty()) prepareThisThreadForWindows();
     // After the windows, so that none opened later hides what became of an interrupted save.
     for (const auto& outcome : InPlaceCopies::recover())
         panels_.showError(FocusedDocument::activeWindow(), outcome.message(), QString());

@@ -1,8 +1,13 @@
 #include "Style/AppIcon.h"
 
 #include <QGuiApplication>
+#include <QEvent>
+#include <QImageReader>
+#include <QImage>
+#include <QPixmap>
 #include <QSize>
-#include <QTimer>
+#include <QMetaObject>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -18,29 +23,76 @@ QString picturePath(int side) {
     return QStringLiteral(":/icons/texelforge/%1.png").arg(side);
 }
 
-QIcon builtIn() {
+namespace {
+
+// Read as the PNG it is: a reader that guesses asks every image plugin whether it knows the file, and
+// loading them all costs a start more than the picture does. Any thread.
+QImage picture(int side) {
+    QImageReader reader(picturePath(side), QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+QIcon iconOf(const std::vector<QImage>& pictures) {
     QIcon result;
-    for (const int side : sizes())
-        result.addFile(picturePath(side), QSize(side, side));
+    for (const QImage& image : pictures)
+        result.addPixmap(QPixmap::fromImage(image));
     return result;
 }
 
+// The name the desktop entries give as their Icon; the built-in pictures where the theme has none.
+QIcon themed(const QIcon& builtIn) {
+    return QIcon::fromTheme(QStringLiteral("texelforge"), builtIn);
+}
+
+std::vector<QImage> allPictures() {
+    std::vector<QImage> pictures;
+    for (const int side : sizes())
+        pictures.push_back(picture(side));
+    return pictures;
+}
+
+// Sets the whole icon once a window has been painted: what the start shows comes first. The pictures are
+// decoded on another thread; the icon is made and set on this one.
+class AfterFirstPaint : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The first widget painted is the first window's, in the pass that paints the whole window.
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            qApp->removeEventFilter(this);
+            QThreadPool::globalInstance()->start([] {
+                QMetaObject::invokeMethod(
+                    qApp, [pictures = allPictures()] { QGuiApplication::setWindowIcon(themed(iconOf(pictures))); },
+                    Qt::QueuedConnection);
+            });
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+QIcon builtIn() {
+    return iconOf(allPictures());
+}
+
 QIcon icon() {
-    // The name the desktop entries give as their Icon.
-    return QIcon::fromTheme(QStringLiteral("texelforge"), builtIn());
+    return themed(builtIn());
 }
 
 QIcon firstIcon(int devicePixels) {
     const auto& drawn = sizes();
     const auto found = std::lower_bound(drawn.begin(), drawn.end(), devicePixels);
     const int side = found == drawn.end() ? drawn.back() : *found;
-    QIcon result;
-    result.addFile(picturePath(side), QSize(side, side));
-    return result;
+    return iconOf({picture(side)});
 }
 
 void completeLater() {
-    QTimer::singleShot(0, qApp, [] { QGuiApplication::setWindowIcon(icon()); });
+    qApp->installEventFilter(new AfterFirstPaint(qApp));
 }
 
 } // namespace texelforge::AppIcon

@@ -27,7 +27,8 @@ QIcon icon();
 // this one pays for one small picture.
 QIcon firstIcon(int devicePixels);
 
-// Once the event loop runs, after what the start shows: icon() becomes the application's window icon.
+// Once a window has been painted, after what the start shows: icon() becomes the application's window
+// icon.
 void completeLater();
 
 } // namespace texelforge::AppIcon

@@ -1,14 +1,18 @@
 #include "Style/SystemSymbol.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPolygonF>
+#include <QResource>
 #include <QTransform>
 
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <numbers>
@@ -755,14 +759,68 @@ struct MadeDrawing {
     QPainterPath cut;
 };
 
-const MadeDrawing& made(const Definition& found, SystemSymbol::Weight weight) {
+MadeDrawing make(const Definition& found, SystemSymbol::Weight weight) {
+    Drawing drawing = found.draw(strokeWidth(weight));
+    QPainterPath cut = drawing.shape.isEmpty() ? drawing.mark : drawing.shape.subtracted(drawing.mark);
+    return MadeDrawing{std::move(drawing), std::move(cut)};
+}
+
+constexpr SystemSymbol::Weight allWeights[] = {SystemSymbol::Weight::light, SystemSymbol::Weight::regular,
+                                               SystemSymbol::Weight::bold};
+constexpr auto preparedVersion = QDataStream::Qt_6_4;
+
+// The paths the build made (SystemSymbol::preparedPaths), found by name and weight: a start reads them
+// instead of making them. Read-only once made, so any thread may look.
+class Prepared {
+public:
+    Prepared() {
+        const QResource resource(QStringLiteral(":/symbols/prepared-paths"));
+        if (!resource.isValid()) return;
+        bytes_ = resource.uncompressedData();
+        QDataStream in(bytes_);
+        in.setVersion(preparedVersion);
+        quint32 count = 0;
+        in >> count;
+        for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+            QString name;
+            qint32 weight = 0;
+            quint32 size = 0;
+            in >> name >> weight >> size;
+            const qint64 at = in.device()->pos();
+            if (in.status() != QDataStream::Ok || in.skipRawData(static_cast<int>(size)) != static_cast<int>(size))
+                break;
+            entries_.emplace(std::pair{name, weight}, std::pair{at, static_cast<qint64>(size)});
+        }
+    }
+
+    std::optional<MadeDrawing> find(const QString& name, SystemSymbol::Weight weight) const {
+        const auto found = entries_.find(std::pair{name, static_cast<qint32>(weight)});
+        if (found == entries_.end()) return std::nullopt;
+        QDataStream in(QByteArray::fromRawData(bytes_.constData() + found->second.first, found->second.second));
+        in.setVersion(preparedVersion);
+        MadeDrawing drawing;
+        in >> drawing.drawing.shape >> drawing.drawing.mark >> drawing.cut;
+        if (in.status() != QDataStream::Ok) return std::nullopt;
+        return drawing;
+    }
+
+private:
+    QByteArray bytes_;
+    std::map<std::pair<QString, qint32>, std::pair<qint64, qint64>> entries_;
+};
+
+const Prepared& prepared() {
+    static const Prepared paths;
+    return paths;
+}
+
+const MadeDrawing& made(const QString& name, const Definition& found, SystemSymbol::Weight weight) {
     thread_local std::map<std::pair<const Definition*, SystemSymbol::Weight>, MadeDrawing> drawings;
     const auto key = std::pair{&found, weight};
     auto at = drawings.find(key);
     if (at == drawings.end()) {
-        Drawing drawing = found.draw(strokeWidth(weight));
-        QPainterPath cut = drawing.shape.isEmpty() ? drawing.mark : drawing.shape.subtracted(drawing.mark);
-        at = drawings.emplace(key, MadeDrawing{std::move(drawing), std::move(cut)}).first;
+        auto drawing = prepared().find(name, weight);
+        at = drawings.emplace(key, drawing ? *std::move(drawing) : make(found, weight)).first;
     }
     return at->second;
 }
@@ -834,7 +892,7 @@ bool SystemSymbol::paint(QPainter& painter, const QRectF& rect, const QString& n
     if (!found || rect.isEmpty()) return found != nullptr;
     const qreal unit = std::min(rect.width() / found->aspect, rect.height());
     const QPointF origin(rect.center().x() - unit * found->aspect / 2, rect.center().y() - unit / 2);
-    const auto& [drawing, cut] = made(*found, weight);
+    const auto& [drawing, cut] = made(name, *found, weight);
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -852,6 +910,26 @@ bool SystemSymbol::paint(QPainter& painter, const QRectF& rect, const QString& n
     }
     painter.restore();
     return true;
+}
+
+QByteArray SystemSymbol::preparedPaths() {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(preparedVersion);
+    const auto& all = definitions();
+    out << static_cast<quint32>(all.size() * std::size(allWeights));
+    for (const auto& [name, definition] : all) {
+        for (const auto weight : allWeights) {
+            const MadeDrawing drawing = make(definition, weight);
+            QByteArray paths;
+            QDataStream pathsOut(&paths, QIODevice::WriteOnly);
+            pathsOut.setVersion(preparedVersion);
+            pathsOut << drawing.drawing.shape << drawing.drawing.mark << drawing.cut;
+            out << name << static_cast<qint32>(weight) << static_cast<quint32>(paths.size());
+            out.writeRawData(paths.constData(), static_cast<int>(paths.size()));
+        }
+    }
+    return bytes;
 }
 
 QImage SystemSymbol::image(const QString& name, qreal points, qreal scale, Weight weight,

@@ -6,6 +6,7 @@
 // with the mark cut out, and a symbol that is only a mark is drawn in it. Sizes are in points, as the
 // painter's units. Any thread; throws nothing.
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QRectF>
@@ -40,6 +41,12 @@ public:
     // unknown name.
     static QImage image(const QString& name, qreal points, qreal scale, Weight weight, const QColor& primary,
                         const std::optional<QColor>& secondary = std::nullopt);
+
+    // Every symbol's paths at every weight, made as a program would make them. The build stores them in
+    // the programs (":/symbols/prepared-paths"), which read a symbol's paths from there instead of making
+    // them: cutting and joining paths is most of what a first window's symbols cost. A symbol missing
+    // there is made.
+    static QByteArray preparedPaths();
 };
 
 } // namespace texelforge

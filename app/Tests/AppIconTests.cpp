@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ TEST(AppIconTests, TheBuiltInIconHasEverySizeWithAClearMarginAndAnOpaqueMiddle) 
     EXPECT_FALSE(AppIcon::icon().isNull());
 }
 
-TEST(AppIconTests, TheStartSetsOneSizeAndTheRestFollowsOnceTheEventLoopRuns) {
+TEST(AppIconTests, TheStartSetsOneSizeAndTheRestFollowsOnceAWindowIsPainted) {
     const struct {
         int devicePixels;
         int side;
@@ -44,7 +45,11 @@ TEST(AppIconTests, TheStartSetsOneSizeAndTheRestFollowsOnceTheEventLoopRuns) {
     const QIcon before = QGuiApplication::windowIcon();
     QGuiApplication::setWindowIcon(AppIcon::firstIcon(32));
     AppIcon::completeLater();
+    QCoreApplication::processEvents();
     EXPECT_EQ(QGuiApplication::windowIcon().availableSizes().size(), 1);
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
     const qsizetype full = QIcon::hasThemeIcon(QStringLiteral("texelforge"))
                                ? QIcon::fromTheme(QStringLiteral("texelforge")).availableSizes().size()
                                : static_cast<qsizetype>(AppIcon::sizes().size());

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QResource>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,16 @@ TEST(SystemSymbolTests, TwoColoursPaintTheMarkOnTheShapeOneColourCutsTheMarkOut)
     const QImage single = drawn("xmark.octagon.fill", std::nullopt);
     EXPECT_EQ(qAlpha(single.pixel(20, 20)), 0);
     EXPECT_EQ(single.pixelColor(20, 12), QColor(Qt::white));
+}
+
+// The program draws its symbols from the paths the build stored: they must be the paths the program would
+// make itself, for every symbol and weight (a build that stored stale or no paths fails here).
+TEST(SystemSymbolTests, TheProgramCarriesThePathsItWouldMakeOfEverySymbol) {
+    const QResource stored(QStringLiteral(":/symbols/prepared-paths"));
+    ASSERT_TRUE(stored.isValid());
+    const QByteArray made = SystemSymbol::preparedPaths();
+    EXPECT_GT(made.size(), 0);
+    EXPECT_TRUE(stored.uncompressedData() == made);
 }
 
 TEST(SystemSymbolTests, ASymbolIsDrawnOncePerSizeScaleAndColour) {
