@@ -160,7 +160,8 @@ void WADDocument::checkWADFile(const FileIO::Preview& preview) {
     if (preview.size > maximumFileSize) throw radidu::WADError::tooLarge();
 }
 
-FileIO::Parts WADDocument::readWAD(const std::filesystem::path& file, bool keyed) {
+FileIO::Parts WADDocument::readWAD(const std::filesystem::path& file, bool keyed,
+                                   const FileIO::PieceObserver& observer) {
     int round = 0;
     const auto directoryOf = [](const radidu::ByteBuffer& bytes) {
         return radidu::WADFile::directoryExtent(bytes.bytes().first(std::min<std::size_t>(bytes.size(), 12)),
@@ -185,7 +186,7 @@ FileIO::Parts WADDocument::readWAD(const std::filesystem::path& file, bool keyed
                 size);
         }
         return parts;
-    });
+    }, FileIO::defaultSizeLimit, observer);
 }
 
 // Saving

@@ -160,9 +160,10 @@ public:
     // than 32-bit offsets address. Throws WADError (unsupportedFormat, unknownFormat, tooLarge).
     static void checkWADFile(const FileIO::Preview& preview);
     // A WAD file as opening reads it: checked as above, then only its header, its directory, the lumps the
-    // directory names and, when `keyed`, the content key's windows (FileIO::readParts). Throws WADError and
-    // FileError.
-    static FileIO::Parts readWAD(const std::filesystem::path& file, bool keyed = true);
+    // directory names and, when `keyed`, the content key's windows (FileIO::readParts, which shows them to
+    // `observer` as they are read). Throws WADError and FileError.
+    static FileIO::Parts readWAD(const std::filesystem::path& file, bool keyed = true,
+                                 const FileIO::PieceObserver& observer = {});
     static constexpr std::int64_t maximumFileSize = std::int64_t{1} << 32;
 
     // A 64-bit keyed hash of the length and ten 64 KiB windows spread evenly over the bytes; the key is drawn

@@ -39,6 +39,8 @@ struct Descriptor {
 
 // What readAll reads at once on each thread: small enough that busy cores leave their share to others.
 constexpr std::int64_t readPiece = std::int64_t{2} << 20;
+// Pieces an observer looks at are read smaller, so that each is still in the core's own cache when it does.
+constexpr std::int64_t observedPiece = std::int64_t{256} << 10;
 
 // Fresh memory costs a fault and a zeroed page for every 4 KiB, far more than the copy of the file into it;
 // huge pages make that one fault for every 2 MiB. Only whole huge pages inside the buffer are advised, so no
@@ -68,7 +70,7 @@ std::int64_t readAt(int descriptor, std::int64_t offset, std::span<std::uint8_t>
 }
 
 std::int64_t readAtInPieces(int descriptor, std::int64_t offset, std::span<std::uint8_t> out,
-                            std::int64_t piece) {
+                            std::int64_t piece, const PieceObserver& observer) {
     piece = std::max<std::int64_t>(piece, 1);
     const auto size = static_cast<std::int64_t>(out.size());
     const auto count = static_cast<std::size_t>((size + piece - 1) / piece);
@@ -85,6 +87,8 @@ std::int64_t readAtInPieces(int descriptor, std::int64_t offset, std::span<std::
                    out.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(length)));
         // errno belongs to the thread that read.
         results[i] = got < 0 ? Result{0, errno} : Result{got, 0};
+        if (observer && got > 0)
+            observer(offset + start, out.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(got)));
     });
     // As one read from the start would have: up to the first piece that failed or met the end.
     for (std::size_t i = 0; i < count; ++i) {
@@ -190,7 +194,7 @@ radidu::ByteBuffer readAllUnfilled(const std::filesystem::path& path,
 }
 
 Parts readParts(const std::filesystem::path& path, const std::function<void(const Preview&)>& inspect,
-                const PartsPlan& plan, std::int64_t sizeLimit) {
+                const PartsPlan& plan, std::int64_t sizeLimit, const PieceObserver& observer) {
     Opened opened = openWhole(path, inspect, sizeLimit);
     Parts parts;
     try {
@@ -225,9 +229,12 @@ Parts readParts(const std::filesystem::path& path, const std::function<void(cons
             if (count <= 0) continue;
             const auto out = parts.bytes.bytes().subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count));
             if (count >= piecewiseReadSize) adviseHugePages(out.data(), out.size());
-            const std::int64_t got = count >= piecewiseReadSize ? readAtInPieces(descriptor, offset, out, readPiece)
-                                                                : readAt(descriptor, offset, out);
+            const std::int64_t got = count >= piecewiseReadSize
+                                         ? readAtInPieces(descriptor, offset, out, observer ? observedPiece : readPiece, observer)
+                                         : readAt(descriptor, offset, out);
             if (got < 0) throw FileError(FileError::Kind::read, path, lastError());
+            if (observer && got > 0 && count < piecewiseReadSize)
+                observer(offset, out.first(static_cast<std::size_t>(got)));
             if (got < count) {
                 end = offset + got;
                 shortened = true;

@@ -54,11 +54,16 @@ struct Parts {
 // none ends the reading.
 using PartsPlan = std::function<std::vector<radidu::WADFile::Extent>(const radidu::ByteBuffer& bytes)>;
 
+// Shown each stretch of a file right after it is read, on the thread that read it (several at once), while
+// its bytes are still in the processor's cache: the file offset and the bytes read there.
+using PieceObserver = std::function<void(std::int64_t offset, std::span<const std::uint8_t> bytes)>;
+
 // Only the parts of a file that `plan` names, with the checks, preview and errors of readAllUnfilled. Parts
 // are clipped to the file; a file shortened meanwhile ends where a part came short, and nothing after that
-// is read.
+// is read. `observer`, when given, sees every part as it is read (a large one piece by piece).
 Parts readParts(const std::filesystem::path& path, const std::function<void(const Preview&)>& inspect,
-                const PartsPlan& plan, std::int64_t sizeLimit = defaultSizeLimit);
+                const PartsPlan& plan, std::int64_t sizeLimit = defaultSizeLimit,
+                const PieceObserver& observer = {});
 
 // Reads from `offset` until `out` is full or the file ends, repeating short and interrupted reads. Returns
 // the number of bytes read, or -1 with errno set.
@@ -68,7 +73,7 @@ std::int64_t readAt(int descriptor, std::int64_t offset, std::span<std::uint8_t>
 // a file in the page cache is copied on every core. Where the file ends within a piece, the bytes up to
 // there count and nothing after them; a piece that fails before that gives -1, with its errno.
 std::int64_t readAtInPieces(int descriptor, std::int64_t offset, std::span<std::uint8_t> out,
-                            std::int64_t piece);
+                            std::int64_t piece, const PieceObserver& observer = {});
 
 // From this size on, readAll reads in pieces.
 constexpr std::int64_t piecewiseReadSize = std::int64_t{4} << 20;

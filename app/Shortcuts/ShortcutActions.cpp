@@ -17,14 +17,15 @@
 
 #include "RADIdu/Concurrency/ParallelLoop.h"
 #include "RADIdu/Formats/FormatRegistry.h"
+#include "RADIdu/Formats/WADFile/WADFile.h"
 #include "RADIdu/Games/UnicodeText.h"
 #include "RADIdu/Validation/Validator.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <exception>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -34,6 +35,7 @@
 #include <span>
 #include <system_error>
 #include <tuple>
+#include <utility>
 #include <unordered_map>
 
 namespace texelforge {
@@ -76,6 +78,34 @@ countInRange(const std::uint8_t* pixels, std::size_t size, std::uint8_t low, std
     for (; i < size; ++i)
         total += static_cast<std::uint8_t>(pixels[i] - low) <= span;
     return total;
+}
+
+// The bytes in low … low + span and, apart, the bytes equal to `index`, in one pass as countInRange counts.
+__attribute__((target_clones("avx2", "default"))) std::pair<std::int64_t, std::int64_t>
+countInRangeAndEqual(const std::uint8_t* pixels, std::size_t size, std::uint8_t low, std::uint8_t span,
+                     std::uint8_t index) {
+    std::int64_t inRange = 0;
+    std::int64_t equal = 0;
+    std::size_t i = 0;
+    while (size - i >= vectorWidth) {
+        ByteVector rangeLanes{};
+        ByteVector equalLanes{};
+        for (const std::size_t end = blockEnd(i, size); i < end; i += vectorWidth) {
+            ByteVector block;
+            std::memcpy(&block, pixels + i, vectorWidth);
+            rangeLanes -= reinterpret_cast<ByteVector>(static_cast<ByteVector>(block - low) <= span);
+            equalLanes -= reinterpret_cast<ByteVector>(block == index);
+        }
+        for (std::size_t lane = 0; lane < vectorWidth; ++lane) {
+            inRange += rangeLanes[lane];
+            equal += equalLanes[lane];
+        }
+    }
+    for (; i < size; ++i) {
+        inRange += static_cast<std::uint8_t>(pixels[i] - low) <= span;
+        equal += pixels[i] == index;
+    }
+    return {inRange, equal};
 }
 
 // The pixels of a texture's first level that glow, counted the way the validator counts them, only faster:
@@ -123,6 +153,23 @@ public:
         return total;
     }
 
+    // Whether the glowing indices are exactly low … high (whole), or those less `index` when it is among
+    // them: the count is then the pixels in the range, less those equal to `index`. None for another set.
+    enum class FromRange { whole, lessIndex };
+    std::optional<FromRange> fromRange(std::uint8_t low, std::uint8_t high, std::uint8_t index) const {
+        bool whole = true;
+        bool lessIndex = low <= index && index <= high;
+        for (int i = 0; i < 256; ++i) {
+            const bool glows = table_[static_cast<std::size_t>(i)] != 0;
+            const bool within = low <= i && i <= high;
+            whole = whole && glows == within;
+            lessIndex = lessIndex && glows == (within && i != index);
+        }
+        if (whole) return FromRange::whole;
+        if (lessIndex) return FromRange::lessIndex;
+        return std::nullopt;
+    }
+
 private:
     enum class Shape { empty, range, rangeWithHole, table };
     std::array<std::uint8_t, 256> table_{};
@@ -130,6 +177,137 @@ private:
     std::uint8_t low_ = 0;
     std::uint8_t span_ = 0;
     std::uint8_t hole_ = 0;
+};
+
+// Glowing pixels counted while the file is read, each texture's first level as soon as the stretch holding
+// it arrives, while its bytes are still in the cache: a pass after the whole file is read fetches them
+// from memory again, which takes about as long as the read. Where a first level lies is guessed from the
+// directory and the texture headers as read; a count serves only a lump whose first level is stored at
+// exactly those bytes of the same buffer (anything else is counted as before). What is counted is the
+// format's glowing range and its see-through index, when all of the format's games that glow agree on them.
+class GlowTally {
+public:
+    // FileIO::PieceObserver: called from several threads at once.
+    void observe(std::int64_t offset, std::span<const std::uint8_t> bytes) {
+        const std::uint8_t* base = bytes.data() - offset;
+        if (!prepared_.load(std::memory_order_acquire)) {
+            // Only the directory's own read prepares; the header was in the buffer before anything was read.
+            if (isDirectory(base, offset, bytes.size())) prepare(base, bytes);
+            return;
+        }
+        if (!glows_ || base != base_) return;
+        const std::int64_t end = offset + static_cast<std::int64_t>(bytes.size());
+        auto lump = std::lower_bound(lumps_.begin(), lumps_.end(), offset,
+                                     [](const Stored& stored, std::int64_t at) { return stored.offset < at; });
+        for (; lump != lumps_.end() && lump->offset < end; ++lump) {
+            if (end - lump->offset < textureHeaderSize) continue;
+            const std::uint8_t* header = base + lump->offset;
+            const std::int64_t width = uint32At(header + 16);
+            const std::int64_t height = uint32At(header + 20);
+            const std::int64_t first = lump->offset + uint32At(header + 24);
+            if (width <= 0 || height <= 0 || width > maximumSide || height > maximumSide) continue;
+            const std::int64_t count = width * height;
+            if (first < offset || first > end - count) continue;
+            const auto* pixels = base + first;
+            auto& counted = counted_[static_cast<std::size_t>(lump - lumps_.begin())];
+            counted.first = first;
+            counted.count = count;
+            std::tie(counted.inRange, counted.equal) =
+                countInRangeAndEqual(pixels, static_cast<std::size_t>(count), low_, high_ - low_, index_);
+        }
+    }
+
+    // How the counts serve `counter`: none when its glowing indices are not what was counted.
+    std::optional<FullbrightCounter::FromRange> serving(const FullbrightCounter& counter) const {
+        if (!glows_) return std::nullopt;
+        return counter.fromRange(low_, high_, index_);
+    }
+
+    // The glowing pixels among the `count` bytes at `offset` of `bytes`, as `use` has them; none where those
+    // bytes were not counted.
+    std::optional<std::int64_t> glowing(FullbrightCounter::FromRange use, const std::uint8_t* bytes,
+                                        std::int64_t offset, std::int64_t count) const {
+        if (bytes != base_) return std::nullopt;
+        const auto found = std::lower_bound(byFirst_.begin(), byFirst_.end(), offset,
+                                            [](const Counted& c, std::int64_t at) { return c.first < at; });
+        if (found == byFirst_.end() || found->first != offset || found->count != count) return std::nullopt;
+        return use == FullbrightCounter::FromRange::whole ? found->inRange : found->inRange - found->equal;
+    }
+
+    // Once the file is read, on the reading thread: the counts made, by where their bytes begin.
+    void finish() {
+        if (!glows_) return;
+        for (const auto& counted : counted_)
+            if (counted.count > 0) byFirst_.push_back(counted);
+        std::sort(byFirst_.begin(), byFirst_.end(), [](const Counted& a, const Counted& b) { return a.first < b.first; });
+    }
+
+private:
+    struct Stored {
+        std::int64_t offset;
+    };
+    struct Counted {
+        std::int64_t first = 0;
+        std::int64_t count = 0;
+        std::int64_t inRange = 0;
+        std::int64_t equal = 0;
+    };
+    static constexpr std::int64_t textureHeaderSize = 40;
+    static constexpr std::int64_t maximumSide = std::int64_t{1} << 16;
+
+    static std::int64_t uint32At(const std::uint8_t* at) {
+        return static_cast<std::int64_t>(at[0]) | static_cast<std::int64_t>(at[1]) << 8 |
+               static_cast<std::int64_t>(at[2]) << 16 | static_cast<std::int64_t>(at[3]) << 24;
+    }
+
+    static bool isDirectory(const std::uint8_t* base, std::int64_t offset, std::size_t size) {
+        const std::int64_t count = uint32At(base + 4);
+        return offset == uint32At(base + 8) && count > 0 &&
+               static_cast<std::int64_t>(size) == count * radidu::WADFile::entrySize;
+    }
+
+    void prepare(const std::uint8_t* base, std::span<const std::uint8_t> directory) {
+        base_ = base;
+        std::optional<std::array<std::uint8_t, 3>> glow;
+        bool agreed = true;
+        for (const auto& format : radidu::FormatRegistry::standard().formats()) {
+            if (!format->matches(std::span<const std::uint8_t>(base, radidu::WADFile::headerSize))) continue;
+            for (const auto& game : GameProfileRegistry::standard().games(format->id())) {
+                const auto range = game->fullbrightRange();
+                if (!range) continue;
+                const std::array<std::uint8_t, 3> mine{range->lowerBound, range->upperBound,
+                                                       game->transparentIndex().value_or(range->lowerBound)};
+                agreed = agreed && (!glow || *glow == mine);
+                glow = mine;
+            }
+            break;
+        }
+        if (glow && agreed) {
+            std::tie(low_, high_, index_) = std::tuple((*glow)[0], (*glow)[1], (*glow)[2]);
+            glows_ = low_ <= high_;
+            const auto entries = directory.size() / static_cast<std::size_t>(radidu::WADFile::entrySize);
+            lumps_.reserve(entries);
+            for (std::size_t i = 0; i < entries; ++i) {
+                const auto* entry = directory.data() + i * static_cast<std::size_t>(radidu::WADFile::entrySize);
+                const auto offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(uint32At(entry)));
+                // Compressed lumps keep no first level as it is.
+                if (offset >= radidu::WADFile::headerSize && entry[13] == 0) lumps_.push_back({offset});
+            }
+            std::sort(lumps_.begin(), lumps_.end(), [](const Stored& a, const Stored& b) { return a.offset < b.offset; });
+            counted_.resize(lumps_.size());
+        }
+        prepared_.store(true, std::memory_order_release);
+    }
+
+    std::atomic<bool> prepared_{false};
+    const std::uint8_t* base_ = nullptr;
+    bool glows_ = false;
+    std::uint8_t low_ = 0;
+    std::uint8_t high_ = 0;
+    std::uint8_t index_ = 0;
+    std::vector<Stored> lumps_;
+    std::vector<Counted> counted_;
+    std::vector<Counted> byFirst_;
 };
 
 // What is done per lump is independent: a WAD of thousands of lumps is gone through in runs of this many
@@ -161,11 +339,19 @@ struct FoundIssues {
     const std::vector<radidu::Issue>* of(std::size_t index, std::vector<radidu::Issue>& merged) const {
         const auto& found = attention[index];
         if (glowing.empty() || glowing[index] < 1) return found.empty() ? nullptr : &found;
-        merged = found;
-        merged.emplace_back(radidu::Issue::Kind::fullbrightPixels(glowing[index]));
-        std::stable_sort(merged.begin(), merged.end(), [](const radidu::Issue& a, const radidu::Issue& b) {
+        const auto moreSevere = [](const radidu::Issue& a, const radidu::Issue& b) {
             return a.severity() > b.severity();
-        });
+        };
+        radidu::Issue glow(radidu::Issue::Kind::fullbrightPixels(glowing[index]));
+        merged = found;
+        // The validator's issues come sorted: the new one goes after those as severe, as a stable sort puts
+        // it, without the buffer a stable sort takes.
+        if (std::is_sorted(merged.begin(), merged.end(), moreSevere)) {
+            merged.insert(std::upper_bound(merged.begin(), merged.end(), glow, moreSevere), std::move(glow));
+        } else {
+            merged.push_back(std::move(glow));
+            std::stable_sort(merged.begin(), merged.end(), moreSevere);
+        }
         return &merged;
     }
 };
@@ -173,7 +359,8 @@ struct FoundIssues {
 // The issues of every lump, with the lumps' kinds already known.
 FoundIssues findIssues(const TextureContainer& container, const radidu::GameProfile& profile,
                        const std::vector<radidu::LumpFacts>& facts,
-                       const std::vector<std::optional<radidu::SurfaceKind>>& kinds) {
+                       const std::vector<std::optional<radidu::SurfaceKind>>& kinds,
+                       const GlowTally* tally = nullptr) {
     FoundIssues result;
     if (!profile.fullbrightRange()) {
         result.attention = radidu::Validator(profile).attentionIssuesInOrder(facts);
@@ -188,8 +375,12 @@ FoundIssues findIssues(const TextureContainer& container, const radidu::GameProf
         if (kinds[i] && profile.fullbrightsGlow(*kinds[i])) candidates.push_back({i, *kinds[i]});
     }
     std::map<radidu::SurfaceKind, FullbrightCounter> counters;
-    for (const auto& candidate : candidates)
-        counters.try_emplace(candidate.kind, profile, candidate.kind);
+    // How the counts made while reading serve each kind's counter.
+    std::map<radidu::SurfaceKind, std::optional<FullbrightCounter::FromRange>> tallyUse;
+    for (const auto& candidate : candidates) {
+        const auto [counter, made] = counters.try_emplace(candidate.kind, profile, candidate.kind);
+        if (made) tallyUse[candidate.kind] = tally ? tally->serving(counter->second) : std::nullopt;
+    }
     // Pixels stored in a source still in memory are looked at where they are, the source's bytes taken once
     // for all its textures: taking them for each (under the source's lock) from every thread at once costs
     // more than counting a small texture. Others are read as usual.
@@ -199,6 +390,9 @@ FoundIssues findIssues(const TextureContainer& container, const radidu::GameProf
     };
     std::vector<HeldSource> held;
     std::vector<std::optional<std::span<const std::uint8_t>>> inMemory(candidates.size());
+    std::vector<std::int64_t> counts(candidates.size());
+    // Counted while reading: nothing left to do for these.
+    std::vector<std::uint8_t> tallied(candidates.size(), 0);
     for (std::size_t c = 0; c < candidates.size(); ++c) {
         const auto* slice =
             container.lumps[candidates[c].lump].mipTexture()->mips.front().storage().storedSlice();
@@ -209,15 +403,21 @@ FoundIssues findIssues(const TextureContainer& container, const radidu::GameProf
         if (!bytes) continue;
         const auto size = static_cast<std::int64_t>(bytes->size());
         // Outside the bytes it is unreadable, which counts as none.
-        if (slice->offset() < 0 || slice->count() < 0 || slice->offset() > size - slice->count())
+        if (slice->offset() < 0 || slice->count() < 0 || slice->offset() > size - slice->count()) {
             inMemory[c].emplace();
-        else
-            inMemory[c].emplace(bytes->data() + slice->offset(), static_cast<std::size_t>(slice->count()));
+            continue;
+        }
+        inMemory[c].emplace(bytes->data() + slice->offset(), static_cast<std::size_t>(slice->count()));
+        const auto& use = tallyUse.at(candidates[c].kind);
+        if (!use) continue;
+        if (const auto glowing = tally->glowing(*use, bytes->data(), slice->offset(), slice->count())) {
+            counts[c] = *glowing;
+            tallied[c] = 1;
+        }
     }
     // The other issues are found on one thread (the first index) while the rest count glowing pixels, a
     // run of textures at a time.
     constexpr std::size_t run = 32;
-    std::vector<std::int64_t> counts(candidates.size());
     radidu::parallelFor((candidates.size() + run - 1) / run + 1, [&](std::size_t i) {
         if (i == 0) {
             result.attention = radidu::Validator(profile).attentionIssuesInOrder(facts);
@@ -225,6 +425,7 @@ FoundIssues findIssues(const TextureContainer& container, const radidu::GameProf
         }
         const std::size_t end = std::min(candidates.size(), i * run);
         for (std::size_t c = (i - 1) * run; c < end; ++c) {
+            if (tallied[c]) continue;
             const auto& counter = counters.at(candidates[c].kind);
             if (inMemory[c]) {
                 counts[c] = counter.count(*inMemory[c]);
@@ -300,12 +501,13 @@ ShortcutActions::Path ShortcutActions::standardized(const Path& file) {
 
 // Reading
 
-std::pair<TextureContainer, ShortcutActions::ProfilePointer> ShortcutActions::read(const Path& file) {
+std::pair<TextureContainer, ShortcutActions::ProfilePointer> ShortcutActions::read(const Path& file,
+                                                                                 const FileIO::PieceObserver& observer) {
     const QString name = lastComponent(file);
     TextureContainer container;
     FileIO::Parts parts;
     try {
-        parts = WADDocument::readWAD(file, false);
+        parts = WADDocument::readWAD(file, false, observer);
         container = radidu::FormatRegistry::standard().read(std::move(parts.bytes));
     } catch (const FileError& error) {
         throw ShortcutError::unreadable(name, error.errorDescription());
@@ -349,11 +551,14 @@ ShortcutActions::ProfilePointer ShortcutActions::chosenGame(const Path& file, co
 
 QStringList ShortcutActions::check(const Path& file) {
     const radidu::ParallelBurst burst;
-    const auto [container, profile] = read(file);
+    GlowTally tally;
+    const auto [container, profile] =
+        read(file, [&](std::int64_t offset, std::span<const std::uint8_t> bytes) { tally.observe(offset, bytes); });
+    tally.finish();
     std::vector<std::optional<radidu::SurfaceKind>> kinds;
     const auto facts = factsOf(container, profile.get(), &kinds);
     // Lump by lump in directory order, each lump's issues as issues() has them.
-    const auto found = findIssues(container, *profile, facts, kinds);
+    const auto found = findIssues(container, *profile, facts, kinds, &tally);
     QStringList lines;
     std::vector<radidu::Issue> merged;
     for (std::size_t i = 0; i < container.lumps.size(); ++i) {
@@ -373,22 +578,37 @@ void ShortcutActions::describeTextures(const Path& file, const std::function<voi
     // Reading, the facts, the issues and the descriptions are passes over the pool one after the other.
     const radidu::ParallelBurst burst;
     // Named, not bound: the loop's lambda below captures them.
-    const auto read_ = read(file);
+    GlowTally tally;
+    const auto read_ =
+        read(file, [&](std::int64_t offset, std::span<const std::uint8_t> bytes) { tally.observe(offset, bytes); });
+    tally.finish();
     const radidu::TextureContainer& container = read_.first;
     const ProfilePointer& profile = read_.second;
     std::vector<std::optional<radidu::SurfaceKind>> kinds;
     const auto allFacts = factsOf(container, profile.get(), &kinds);
-    const auto found = findIssues(container, *profile, allFacts, kinds);
+    const auto found = findIssues(container, *profile, allFacts, kinds, &tally);
     const bool decalWAD = profile->isDecalWAD(Text::toUTF8(lastComponent(file)));
     struct IssueHash {
         std::size_t operator()(const radidu::Issue::Kind& kind) const { return kind.hashValue(); }
     };
     const std::size_t count = container.lumps.size();
+    // Thousands of textures share a few messages (glow counts repeat across a WAD): each is made (and
+    // translated) once, before the textures are described.
+    std::unordered_map<radidu::Issue::Kind, QString, IssueHash> messages;
+    const auto remember = [&](const radidu::Issue& issue) {
+        if (auto [text, made] = messages.try_emplace(issue.kind); made)
+            text->second = texelforgekit::LumpDescription::message(issue);
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!container.lumps[i].mipTexture()) continue;
+        for (const auto& issue : found.attention[i])
+            remember(issue);
+        if (!found.glowing.empty() && found.glowing[i] > 0)
+            remember(radidu::Issue(radidu::Issue::Kind::fullbrightPixels(found.glowing[i])));
+    }
     prepare((count + lumpsPerRun - 1) / lumpsPerRun);
     radidu::parallelForRuns(count, lumpsPerRun, [&](std::size_t begin, std::size_t end) {
-        // Thousands of textures share a few kinds and messages: each text is made (and translated) once
-        // per run.
-        std::unordered_map<radidu::Issue::Kind, QString, IssueHash> messages;
+        // A few kinds serve thousands of textures: each title is made (and translated) once per run.
         std::map<std::tuple<radidu::SurfaceKind, bool, bool>, QString> frameLessKinds;
         std::vector<radidu::Issue> merged;
         QString framed;
@@ -414,11 +634,8 @@ void ShortcutActions::describeTextures(const Path& file, const std::function<voi
             }
             issues.clear();
             if (const auto* lumpIssues = found.of(i, merged)) {
-                for (const auto& issue : *lumpIssues) {
-                    auto [text, made] = messages.try_emplace(issue.kind);
-                    if (made) text->second = texelforgekit::LumpDescription::message(issue);
-                    issues.push_back(text->second);
-                }
+                for (const auto& issue : *lumpIssues)
+                    issues.push_back(messages.at(issue.kind));
             }
             describe(begin / lumpsPerRun,
                      TextureLine{lump.name(), texture->width(), texture->height(), *title, issues});

@@ -6,6 +6,7 @@
 // a QCoreApplication). Every operation that fails throws ShortcutError unless it says otherwise.
 
 #include "Document/PerWADMemory.h"
+#include "Platform/FileIO.h"
 #include "Shortcuts/DocumentStates.h"
 #include "Shortcuts/ShortcutError.h"
 
@@ -103,8 +104,10 @@ public:
 
     using OptionsForGame = std::function<radidu::ImportOptions(const radidu::GameProfile&)>;
 
-    // The file's content and the game to treat it as. Throws unreadable.
-    static std::pair<radidu::TextureContainer, ProfilePointer> read(const Path& file);
+    // The file's content and the game to treat it as; `observer`, when given, sees the file's bytes as they
+    // are read (FileIO::readParts). Throws unreadable.
+    static std::pair<radidu::TextureContainer, ProfilePointer> read(const Path& file,
+                                                                     const FileIO::PieceObserver& observer = {});
     // The game recorded for the file, by its game attribute, else by the "gameByFile" memory, when it is
     // one of the format's games; none otherwise.
     static ProfilePointer chosenGame(const Path& file, const std::string& formatID);

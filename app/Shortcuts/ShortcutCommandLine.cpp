@@ -26,12 +26,15 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 #ifndef TEXELFORGE_VERSION
@@ -47,23 +50,45 @@ constexpr const char* program = "texelforge-actions";
 constexpr qint64 maxInputBytes = qint64{1} << 30;
 
 // JSON text of a string, written directly: lists of thousands of textures are written this way. The text's
-// UTF-8 is copied as it is but for quotes, backslashes and control characters.
+// UTF-8 is copied as it is but for quotes, backslashes and control characters, looked for eight bytes at a
+// time.
+inline bool needsEscape(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    // Whether any byte is below 0x20 or is zero once the quote's or the backslash's bits are taken away:
+    // exact for the word as a whole (a borrow only sets bits above a byte that is already a match).
+    const auto below = [](std::uint64_t x, std::uint64_t n) { return (x - ones * n) & ~x & highs; };
+    return (below(word, 0x20) | below(word ^ (ones * '"'), 1) | below(word ^ (ones * '\\'), 1)) != 0;
+}
+
 void appendEscaped(std::string& out, const char* utf8, std::size_t size) {
     out += '"';
     std::size_t plain = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
-        out.append(utf8 + plain, i - plain);
-        plain = i + 1;
-        if (byte == '"' || byte == '\\') {
-            out += '\\';
-            out += static_cast<char>(byte);
-        } else {
-            static const char digits[] = "0123456789abcdef";
-            out += "\\u00";
-            out += digits[byte >> 4];
-            out += digits[byte & 15];
+    std::size_t i = 0;
+    while (i < size) {
+        if (size - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, utf8 + i, sizeof word);
+            if (!needsEscape(word)) {
+                i += 8;
+                continue;
+            }
+        }
+        const std::size_t end = std::min(size, i + 8);
+        for (; i < end; ++i) {
+            const auto byte = static_cast<unsigned char>(utf8[i]);
+            if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+            out.append(utf8 + plain, i - plain);
+            plain = i + 1;
+            if (byte == '"' || byte == '\\') {
+                out += '\\';
+                out += static_cast<char>(byte);
+            } else {
+                static const char digits[] = "0123456789abcdef";
+                out += "\\u00";
+                out += digits[byte >> 4];
+                out += digits[byte & 15];
+            }
         }
     }
     out.append(utf8 + plain, size - plain);
@@ -71,19 +96,29 @@ void appendEscaped(std::string& out, const char* utf8, std::size_t size) {
 }
 
 void appendString(std::string& out, const QString& text) {
-    // Names and messages are mostly ASCII, whose UTF-8 is their UTF-16 narrowed: no converted copy.
+    // Names and messages are mostly ASCII, whose UTF-8 is their UTF-16 narrowed: no converted copy. Four
+    // units at a time, told apart from other text by their high bits all at once.
     constexpr std::size_t stackLength = 256;
     const auto length = static_cast<std::size_t>(text.size());
     if (length <= stackLength) {
-        std::array<char, stackLength> narrowed{};
-        const QChar* units = text.constData();
-        bool ascii = true;
-        for (std::size_t i = 0; i < length && ascii; ++i) {
-            const char16_t unit = units[i].unicode();
-            ascii = unit < 0x80;
-            narrowed[i] = static_cast<char>(unit);
+        std::array<char, stackLength> narrowed;
+        const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+        std::uint64_t high = 0;
+        std::size_t i = 0;
+        for (; i + 4 <= length; i += 4) {
+            std::uint64_t four;
+            std::memcpy(&four, units + i, sizeof four);
+            high |= four;
+            const auto packed = static_cast<std::uint32_t>((four & 0xFF) | ((four >> 8) & 0xFF00) |
+                                                           ((four >> 16) & 0xFF0000) |
+                                                           ((four >> 24) & 0xFF000000));
+            std::memcpy(narrowed.data() + i, &packed, sizeof packed);
         }
-        if (ascii) return appendEscaped(out, narrowed.data(), length);
+        for (; i < length; ++i) {
+            high |= units[i];
+            narrowed[i] = static_cast<char>(units[i]);
+        }
+        if ((high & 0xFF80FF80FF80FF80) == 0) return appendEscaped(out, narrowed.data(), length);
     }
     const QByteArray utf8 = text.toUtf8();
     appendEscaped(out, utf8.constData(), static_cast<std::size_t>(utf8.size()));
@@ -577,7 +612,27 @@ int Runner::list(QCommandLineParser& parser) {
     if (json_) {
         // Written as the textures are described, a run at a time on every core, then joined in order.
         std::vector<std::string> pieces;
-        intent.describe([&](std::size_t runs) { pieces.resize(runs); },
+        // Kinds and messages are a few texts shared by many textures: each is escaped once per run, known by
+        // its characters' address (the copy kept holds them, so the address names no other text meanwhile).
+        struct Escaped {
+            QString text;
+            std::string json;
+        };
+        std::vector<std::unordered_map<const QChar*, Escaped>> escapedTexts;
+        const auto appendShared = [&](std::string& out, std::size_t run, const QString& text) {
+            auto& known = escapedTexts[run];
+            auto found = known.find(text.constData());
+            if (found == known.end() || found->second.text.size() != text.size()) {
+                Escaped escaped{text, {}};
+                appendString(escaped.json, text);
+                found = known.insert_or_assign(text.constData(), std::move(escaped)).first;
+            }
+            out += found->second.json;
+        };
+        intent.describe([&](std::size_t runs) {
+                            pieces.resize(runs);
+                            escapedTexts.resize(runs);
+                        },
                         [&](std::size_t run, const ShortcutActions::TextureLine& texture) {
                             std::string& out = pieces[run];
                             if (out.empty()) out.reserve(256 * 128);
@@ -588,11 +643,11 @@ int Runner::list(QCommandLineParser& parser) {
                             out += ",\"height\":";
                             appendNumber(out, texture.height);
                             out += ",\"kind\":";
-                            appendString(out, texture.kind);
+                            appendShared(out, run, texture.kind);
                             out += ",\"problems\":[";
                             for (qsizetype p = 0; p < texture.issues.size(); ++p) {
                                 if (p > 0) out += ',';
-                                appendString(out, texture.issues[p]);
+                                appendShared(out, run, texture.issues[p]);
                             }
                             out += "]}";
                         });

@@ -5,6 +5,7 @@
 #include "Shortcuts/ShortcutError.h"
 
 #include "TexelforgeKit/Games/GameTag.h"
+#include "TexelforgeKit/Text/LumpDescription.h"
 
 #include "RADIdu/Concurrency/ParallelLoop.h"
 
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -545,4 +547,32 @@ TEST_F(ShortcutActionsTests, TheIssuesAreTheValidatorsFullbrightCountsIncluded) 
             EXPECT_EQ(found.at(id), issues) << game;
         }
     }
+}
+
+TEST_F(ShortcutActionsTests, AWADReadInPiecesIsCheckedWithTheValidatorsFullbrightCounts) {
+    // Large enough to be read in pieces on the pool, so that some first levels begin in one piece and end
+    // in the next; see-through, liquid and sky textures among the solid ones, and random pixels.
+    std::mt19937 random(5);
+    std::vector<radidu::Lump> lumps;
+    for (int t = 0; t < 900; ++t) {
+        std::vector<std::uint8_t> pixels(64 * 64);
+        for (auto& pixel : pixels)
+            pixel = static_cast<std::uint8_t>(random() & 0xFF);
+        const char* prefix = t % 7 == 0 ? "{fence" : t % 11 == 0 ? "*lava" : t % 13 == 0 ? "sky" : "wall";
+        lumps.push_back(mipmapped(prefix + std::to_string(t), 64, std::move(pixels)));
+    }
+    const auto file = quakeWAD("large.wad", std::move(lumps));
+
+    const auto container = test::readWAD(file);
+    const auto expected = radidu::Validator(radidu::GameProfileRegistry::standard().profile("quake")).validate(container);
+    QStringList lines;
+    for (const auto& lump : container.lumps) {
+        const auto found = expected.find(lump.id());
+        if (found == expected.end()) continue;
+        for (const auto& issue : found->second)
+            lines.push_back(QString::fromStdString(lump.name()) + QStringLiteral(": ") +
+                            texelforgekit::LumpDescription::message(issue));
+    }
+    ASSERT_GT(lines.size(), 800);
+    EXPECT_EQ(ShortcutActions::check(file), lines);
 }

@@ -5,6 +5,7 @@
 #include "RADIdu/Games/UnicodeText.h"
 
 #include <algorithm>
+#include <array>
 
 namespace radidu {
 
@@ -45,6 +46,23 @@ std::string HalfLifeProfile::semanticPrefix(const std::string& name) const {
 }
 
 SurfaceKind HalfLifeProfile::classify(const std::string& name) const {
+    // Plain ASCII without a CR is one character per byte: the prefixes are its bytes', lower-cased on the
+    // stack (nearly every name; asked for every lump, several times over).
+    std::array<char, 8> lower;
+    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80 && c != '\r';
+    });
+    if (plain) {
+        if (name.starts_with('!')) return SurfaceKind::liquid;
+        const std::size_t length = std::min(name.size(), lower.size());
+        std::transform(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(length), lower.begin(), [](char c) {
+            return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+        });
+        const std::string_view start(lower.data(), length);
+        if (start.starts_with("water") || start.starts_with("laser")) return SurfaceKind::liquid;
+        if (name.starts_with('-') && FrameGrammar::halfLifeFrame(name)) return SurfaceKind::randomTiled;
+        return quake.classify(name);
+    }
     if (UnicodeText::startsWith(name, "!") || isNamedLiquid(UnicodeText::lowercased(name)))
         return SurfaceKind::liquid;
     if (UnicodeText::startsWith(name, "-") && FrameGrammar::halfLifeFrame(name))

@@ -5,6 +5,8 @@
 #include "RADIdu/Games/GameResources.h"
 #include "RADIdu/Games/UnicodeText.h"
 
+#include <array>
+
 namespace radidu {
 
 namespace {
@@ -14,10 +16,34 @@ const std::string folderName = "Quake";
 // The kind the character after a leading "+" gives, on the lower-case name: nothing when the name does
 // not start with "+", solid when no frame character follows.
 std::optional<SurfaceKind> frameMarkerKind(std::string_view lower) {
+    // Most names start with another byte, which no character "+" starts with: no split into characters.
+    if (lower.empty() || lower.front() != '+') return std::nullopt;
     const auto characters = UnicodeText::characters(lower, 2);
     if (characters.empty() || characters[0] != "+") return std::nullopt;
     if (characters.size() < 2 || !UnicodeText::isASCII(characters[1])) return SurfaceKind::solid;
     const char c = characters[1][0];
+    if (c >= '0' && c <= '9') return SurfaceKind::animated;
+    if (c >= 'a' && c <= 'j') return SurfaceKind::alternateAnimated;
+    return SurfaceKind::solid;
+}
+
+// The kind of a name of plain ASCII without a CR (which an LF after it joins into one character): one
+// character per byte, so the kind is told from its bytes lower-cased on the stack, as classify would tell
+// it. None for any other name.
+std::optional<SurfaceKind> plainKind(std::string_view name) {
+    std::array<char, 32> lower;
+    if (name.size() > lower.size()) return std::nullopt;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c >= 0x80 || c == '\r') return std::nullopt;
+        lower[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+    }
+    const std::string_view text(lower.data(), name.size());
+    if (text.starts_with('*') || text.starts_with('!')) return SurfaceKind::liquid;
+    if (text.starts_with("sky")) return SurfaceKind::sky;
+    if (text.starts_with('{')) return SurfaceKind::transparent;
+    if (!text.starts_with('+') || text.size() < 2) return SurfaceKind::solid;
+    const char c = text[1];
     if (c >= '0' && c <= '9') return SurfaceKind::animated;
     if (c >= 'a' && c <= 'j') return SurfaceKind::alternateAnimated;
     return SurfaceKind::solid;
@@ -54,6 +80,8 @@ std::string QuakeProfile::semanticPrefix(const std::string& name) const {
 }
 
 SurfaceKind QuakeProfile::classify(const std::string& name) const {
+    // Nearly every name: asked for every lump, several times over, by listings and checks.
+    if (const auto kind = plainKind(name)) return *kind;
     const std::string lower = UnicodeText::lowercased(name);
     if (UnicodeText::startsWith(lower, "*") || UnicodeText::startsWith(lower, "!"))
         return SurfaceKind::liquid;

@@ -231,6 +231,8 @@ Validator::IssueMap Validator::animationIssues(const AnimationIndex& index,
 
 Validator::IssueMap Validator::animationIssues(const AnimationIndex& index,
                                                const std::vector<LumpFacts>& facts) const {
+    // Every issue here belongs to a sequence: a WAD without animations needs no table of its lumps.
+    if (index.sequences().empty()) return {};
     std::unordered_map<UUID, const LumpFacts*> factsByID;
     factsByID.reserve(facts.size());
     for (const auto& entry : facts)
