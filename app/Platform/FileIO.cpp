@@ -52,6 +52,43 @@ void adviseHugePages(const std::uint8_t* data, std::size_t count) {
     if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+// Runs of fresh memory at least this long are faulted in by one call before a read fills them: a fault
+// for every 4 KiB costs more than the copy of the file into it.
+constexpr std::size_t prefaultSize = std::size_t{64} << 10;
+
+void prefault(std::uint8_t* data, std::size_t count) {
+    if (count < prefaultSize) return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + count) & ~(page - 1);
+    // Older kernels refuse; the read then faults the pages in as before.
+    if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
+// The parts within the file's first `end` bytes, in file order, those that touch or overlap joined: one read
+// for a run of lumps stored back to back, and not a byte more than the parts name.
+std::vector<radidu::WADFile::Extent> joinedRuns(std::vector<radidu::WADFile::Extent> parts,
+                                                std::int64_t end) {
+    std::vector<radidu::WADFile::Extent> runs;
+    for (auto& part : parts) {
+        const std::int64_t offset = std::clamp<std::int64_t>(part.offset, 0, end);
+        const std::int64_t count = std::min(part.count, end - offset);
+        if (count > 0) runs.push_back({offset, count});
+    }
+    std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (kept > 0 && runs[i].offset <= runs[kept - 1].offset + runs[kept - 1].count) {
+            auto& last = runs[kept - 1];
+            last.count = std::max(last.count, runs[i].offset + runs[i].count - last.offset);
+        } else {
+            runs[kept++] = runs[i];
+        }
+    }
+    runs.resize(kept);
+    return runs;
+}
+
 } // namespace
 
 std::int64_t readAt(int descriptor, std::int64_t offset, std::span<std::uint8_t> out) {
@@ -223,18 +260,17 @@ Parts readParts(const std::filesystem::path& path, const std::function<void(cons
     while (!shortened) {
         const auto next = plan(parts.bytes);
         if (next.empty()) break;
-        for (const auto& part : next) {
-            const std::int64_t offset = std::clamp<std::int64_t>(part.offset, 0, end);
-            const std::int64_t count = std::min(part.count, end - offset);
-            if (count <= 0) continue;
+        for (const auto& [offset, count] : joinedRuns(next, end)) {
             const auto out = parts.bytes.bytes().subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count));
             if (count >= piecewiseReadSize) adviseHugePages(out.data(), out.size());
-            const std::int64_t got = count >= piecewiseReadSize
-                                         ? readAtInPieces(descriptor, offset, out, observer ? observedPiece : readPiece, observer)
-                                         : readAt(descriptor, offset, out);
+            prefault(out.data(), out.size());
+            // An observed run is read in pieces, each seen while it is still in the cache.
+            const bool inPieces = count >= piecewiseReadSize || (observer && count > observedPiece);
+            const std::int64_t got =
+                inPieces ? readAtInPieces(descriptor, offset, out, observer ? observedPiece : readPiece, observer)
+                         : readAt(descriptor, offset, out);
             if (got < 0) throw FileError(FileError::Kind::read, path, lastError());
-            if (observer && got > 0 && count < piecewiseReadSize)
-                observer(offset, out.first(static_cast<std::size_t>(got)));
+            if (observer && got > 0 && !inPieces) observer(offset, out.first(static_cast<std::size_t>(got)));
             if (got < count) {
                 end = offset + got;
                 shortened = true;

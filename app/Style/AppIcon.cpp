@@ -1,12 +1,12 @@
 #include "Style/AppIcon.h"
 
-#include <QGuiApplication>
 #include <QEvent>
-#include <QImageReader>
+#include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
+#include <QMetaObject>
 #include <QPixmap>
 #include <QSize>
-#include <QMetaObject>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -65,7 +65,8 @@ protected:
             qApp->removeEventFilter(this);
             QThreadPool::globalInstance()->start([] {
                 QMetaObject::invokeMethod(
-                    qApp, [pictures = allPictures()] { QGuiApplication::setWindowIcon(themed(iconOf(pictures))); },
+                    qApp,
+                    [pictures = allPictures()] { QGuiApplication::setWindowIcon(themed(iconOf(pictures))); },
                     Qt::QueuedConnection);
             });
             deleteLater();

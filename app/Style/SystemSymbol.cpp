@@ -787,7 +787,8 @@ public:
             quint32 size = 0;
             in >> name >> weight >> size;
             const qint64 at = in.device()->pos();
-            if (in.status() != QDataStream::Ok || in.skipRawData(static_cast<int>(size)) != static_cast<int>(size))
+            if (in.status() != QDataStream::Ok ||
+                in.skipRawData(static_cast<int>(size)) != static_cast<int>(size))
                 break;
             entries_.emplace(std::pair{name, weight}, std::pair{at, static_cast<qint64>(size)});
         }
@@ -796,7 +797,8 @@ public:
     std::optional<MadeDrawing> find(const QString& name, SystemSymbol::Weight weight) const {
         const auto found = entries_.find(std::pair{name, static_cast<qint32>(weight)});
         if (found == entries_.end()) return std::nullopt;
-        QDataStream in(QByteArray::fromRawData(bytes_.constData() + found->second.first, found->second.second));
+        QDataStream in(
+            QByteArray::fromRawData(bytes_.constData() + found->second.first, found->second.second));
         in.setVersion(preparedVersion);
         MadeDrawing drawing;
         in >> drawing.drawing.shape >> drawing.drawing.mark >> drawing.cut;

@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
-#include <QWidget>
 #include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 

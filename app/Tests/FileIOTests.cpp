@@ -187,3 +187,31 @@ TEST(FileIOTests, MemoryThatCannotBeHadIsAReadError) {
         }
     }
 }
+
+// Parts named in any order, touching, overlapping, empty or running past the end: each is read whole, and a
+// part that ends past the file is read up to its end.
+TEST(FileIOTests, ReadsThePartsAPlanNamesInAnyOrderAndShape) {
+    TempFolder folder;
+    const std::int64_t size = 1 << 20;
+    const auto bytes = test::patternBytes(static_cast<std::size_t>(size), 7);
+    test::writeFile(folder / "parts.wad", bytes);
+    const std::vector<radidu::WADFile::Extent> named{
+        {300'000, 200'000}, {100'000, 200'000}, {150'000, 10}, {900'000, 100'000},
+        {700'000, 0},       {size - 10, 500},   {20, 12}};
+    int round = 0;
+    const auto parts = FileIO::readParts(
+        folder / "parts.wad", [](const FileIO::Preview&) {},
+        [&](const radidu::ByteBuffer&) {
+            return ++round == 1 ? named : std::vector<radidu::WADFile::Extent>{};
+        });
+    ASSERT_EQ(parts.bytes.size(), bytes.size());
+    EXPECT_EQ(round, 2);
+    for (const auto& part : named) {
+        const auto count = static_cast<std::size_t>(std::min(part.count, size - part.offset));
+        const auto at = static_cast<std::size_t>(part.offset);
+        SCOPED_TRACE(part.offset);
+        EXPECT_TRUE(std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                               bytes.begin() + static_cast<std::ptrdiff_t>(at + count),
+                               parts.bytes.bytes().begin() + static_cast<std::ptrdiff_t>(at)));
+    }
+}
