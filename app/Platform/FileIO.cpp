@@ -65,16 +65,17 @@ void prefault(std::uint8_t* data, std::size_t count) {
     if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
 
-// The parts within the file's first `end` bytes, in file order, those that touch or overlap joined: one read
-// for a run of lumps stored back to back, and not a byte more than the parts name.
-std::vector<radidu::WADFile::Extent> joinedRuns(std::vector<radidu::WADFile::Extent> parts,
-                                                std::int64_t end) {
+// The parts within the file's first `end` bytes. Joined, in file order with those that touch or overlap made
+// one: one read for a run of lumps stored back to back, and not a byte more than the parts name.
+std::vector<radidu::WADFile::Extent> partsToRead(const std::vector<radidu::WADFile::Extent>& parts,
+                                                 std::int64_t end, bool joined) {
     std::vector<radidu::WADFile::Extent> runs;
-    for (auto& part : parts) {
+    for (const auto& part : parts) {
         const std::int64_t offset = std::clamp<std::int64_t>(part.offset, 0, end);
         const std::int64_t count = std::min(part.count, end - offset);
         if (count > 0) runs.push_back({offset, count});
     }
+    if (!joined) return runs;
     std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
     std::size_t kept = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -260,12 +261,12 @@ Parts readParts(const std::filesystem::path& path, const std::function<void(cons
     while (!shortened) {
         const auto next = plan(parts.bytes);
         if (next.empty()) break;
-        for (const auto& [offset, count] : joinedRuns(next, end)) {
+        // An observer sees each part as it was named, while its bytes are still in the cache.
+        for (const auto& [offset, count] : partsToRead(next, end, !observer)) {
             const auto out = parts.bytes.bytes().subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count));
             if (count >= piecewiseReadSize) adviseHugePages(out.data(), out.size());
             prefault(out.data(), out.size());
-            // An observed run is read in pieces, each seen while it is still in the cache.
-            const bool inPieces = count >= piecewiseReadSize || (observer && count > observedPiece);
+            const bool inPieces = count >= piecewiseReadSize;
             const std::int64_t got =
                 inPieces ? readAtInPieces(descriptor, offset, out, observer ? observedPiece : readPiece, observer)
                          : readAt(descriptor, offset, out);
