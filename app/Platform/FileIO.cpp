@@ -42,27 +42,26 @@ constexpr std::int64_t readPiece = std::int64_t{2} << 20;
 // Pieces an observer looks at are read smaller, so that each is still in the core's own cache when it does.
 constexpr std::int64_t observedPiece = std::int64_t{256} << 10;
 
-// Fresh memory costs a fault and a zeroed page for every 4 KiB, far more than the copy of the file into it;
-// huge pages make that one fault for every 2 MiB. Only whole huge pages inside the buffer are advised, so no
-// other allocation's memory changes; a refusal only leaves small pages.
-void adviseHugePages(const std::uint8_t* data, std::size_t count) {
-    constexpr std::uintptr_t hugePage = std::uintptr_t{2} << 20;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + hugePage - 1) & ~(hugePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + count) & ~(hugePage - 1);
-    if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+// Advice for the whole pages of `page` bytes inside a buffer, so that no other allocation's memory changes;
+// a refusal (an older kernel, huge pages turned off) only leaves things as they were.
+void adviseWholePages(const std::uint8_t* data, std::size_t count, std::uintptr_t page, int advice) {
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + count) & ~(page - 1);
+    if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, advice);
 }
 
-// Runs of fresh memory at least this long are faulted in by one call before a read fills them: a fault
-// for every 4 KiB costs more than the copy of the file into it.
+// Fresh memory costs a fault and a zeroed page for every 4 KiB, far more than the copy of the file into it;
+// huge pages make that one fault for every 2 MiB.
+void adviseHugePages(const std::uint8_t* data, std::size_t count) {
+    adviseWholePages(data, count, std::uintptr_t{2} << 20, MADV_HUGEPAGE);
+}
+
+// Runs at least this long are faulted in by one call before a read fills them, not a fault per page.
 constexpr std::size_t prefaultSize = std::size_t{64} << 10;
 
 void prefault(std::uint8_t* data, std::size_t count) {
     if (count < prefaultSize) return;
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + count) & ~(page - 1);
-    // Older kernels refuse; the read then faults the pages in as before.
-    if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    adviseWholePages(data, count, static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE)), MADV_POPULATE_WRITE);
 }
 
 // The parts within the file's first `end` bytes. Joined, in file order with those that touch or overlap made

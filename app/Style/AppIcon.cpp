@@ -6,7 +6,6 @@
 #include <QImageReader>
 #include <QMetaObject>
 #include <QPixmap>
-#include <QSize>
 #include <QThreadPool>
 
 #include <algorithm>
