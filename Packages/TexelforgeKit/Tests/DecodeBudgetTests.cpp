@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -36,20 +35,16 @@ TEST(DecodeBudget, SharesThatFitAreHeldAtOnceAndTheNextWaitsItsTurn) {
     auto second = budget.take(40);
     EXPECT_EQ(budget.held(), 100);
 
-    // A large share asks first, a small one after it: the small one does not overtake it.
-    std::vector<int> order;
-    std::mutex orderMutex;
+    // A large share asks first, a small one after it: the small one does not overtake it. Which thread goes
+    // on first once both are held is up to the scheduler; what the small one finds held when it gets its
+    // share is not: the large one's share already, beside its own.
     std::optional<DecodeBudget::Lease> large;
-    std::thread waitingLarge([&] {
-        large = budget.take(70);
-        const std::lock_guard lock(orderMutex);
-        order.push_back(70);
-    });
+    std::thread waitingLarge([&] { large = budget.take(70); });
     ASSERT_TRUE(whenWaiting(budget, 1));
+    std::int64_t heldWithSmall = 0;
     std::thread waitingSmall([&] {
         auto small = budget.take(10);
-        const std::lock_guard lock(orderMutex);
-        order.push_back(10);
+        heldWithSmall = budget.held();
     });
     ASSERT_TRUE(whenWaiting(budget, 2));
 
@@ -60,7 +55,7 @@ TEST(DecodeBudget, SharesThatFitAreHeldAtOnceAndTheNextWaitsItsTurn) {
     second = {};
     waitingLarge.join();
     waitingSmall.join();
-    EXPECT_EQ(order, (std::vector<int>{70, 10}));
+    EXPECT_EQ(heldWithSmall, 80);
     EXPECT_EQ(budget.held(), 70);
     large.reset();
     EXPECT_EQ(budget.held(), 0);
