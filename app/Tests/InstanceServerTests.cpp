@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <QEventLoop>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
 
@@ -100,6 +101,59 @@ TEST_F(InstanceServerTests, AClientHandsFilesOverInOrderAndIsAnswered) {
     EXPECT_FALSE(std::filesystem::exists(socket));
     EXPECT_EQ(InstanceClient::send(socket, InstanceProtocol::openRequest({}, "/"), 5s).outcome,
               Outcome::noInstance);
+}
+
+TEST_F(InstanceServerTests, TheClientTakesOnlyAWholeReplyLineAsAnAnswer) {
+    // A server of the test's own that answers each request with the given pieces, then closes or stays.
+    struct Case {
+        const char* what;
+        std::vector<QByteArray> pieces;
+        bool closes;
+        Outcome outcome;
+        QString error;
+    };
+    const QByteArray reply = InstanceProtocol::encode(QJsonObject{{"v", 1}, {"ok", true}});
+    const Case cases[] = {
+        {"in one piece", {reply}, false, Outcome::answered, {}},
+        {"in pieces", {reply.left(3), reply.mid(3, 4), reply.mid(7)}, false, Outcome::answered, {}},
+        {"then closed", {reply}, true, Outcome::answered, {}},
+        {"cut short", {reply.left(5)}, true, Outcome::failed, QStringLiteral("closed without an answer")},
+        {"nothing", {}, true, Outcome::failed, QStringLiteral("closed without an answer")},
+        {"too long",
+         {QByteArray(InstanceProtocol::maxLineLength + 10, 'x')},
+         false,
+         Outcome::failed,
+         QStringLiteral("answer too long")},
+        {"not a reply", {"[1]\n"}, false, Outcome::failed, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QLocalServer server;
+        ASSERT_TRUE(server.listen(Text::fromPath(socket)));
+        QByteArray received;
+        QObject::connect(&server, &QLocalServer::newConnection, &server, [&] {
+            auto* peer = server.nextPendingConnection();
+            QObject::connect(peer, &QLocalSocket::readyRead, peer, [&, peer] {
+                received += peer->readAll();
+                if (!received.endsWith('\n')) return;
+                // Each piece on its own turn of the loop, as a slow instance sends them.
+                for (std::size_t i = 0; i < c.pieces.size(); ++i)
+                    QTimer::singleShot(int(i) * 5, peer, [peer, piece = c.pieces[i]] {
+                        peer->write(piece);
+                        peer->flush();
+                    });
+                if (c.closes)
+                    QTimer::singleShot(int(c.pieces.size()) * 5 + 5, peer,
+                                       [peer] { peer->disconnectFromServer(); });
+            });
+        });
+        const auto request = InstanceProtocol::openRequest({"a.wad"}, "/");
+        const auto result = InstanceClient::send(socket, request, 3s);
+        EXPECT_EQ(result.outcome, c.outcome) << result.error.toStdString();
+        if (!c.error.isEmpty()) EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(received, InstanceProtocol::encode(request));
+        server.close();
+    }
 }
 
 TEST_F(InstanceServerTests, BadLinesGetAnErrorReplyAndTheServerKeepsServing) {
