@@ -12,6 +12,7 @@
 #include "Platform/InstanceProtocol.h"
 #include "Platform/InstanceServer.h"
 #include "Platform/Text.h"
+#include "Shortcuts/RegistryDocumentStates.h"
 #include "Shortcuts/ShortcutCommandLine.h"
 #include "Shortcuts/SocketDocumentStates.h"
 
@@ -57,7 +58,7 @@ struct ActionsServerTests : ::testing::Test {
         model = std::make_unique<DocumentModel>(controller.openDocument(wad));
         model->setFileURL(wad);
         documents.registerModel(*model);
-        const auto answer = SocketDocumentStates::handler(documents);
+        const auto answer = RegistryDocumentStates::handler(documents);
         server.setHandler(InstanceProtocol::documentStateOp, [this, answer](const QJsonObject& request) {
             if (++asked == 1 && afterFirstAnswer) QTimer::singleShot(0, afterFirstAnswer);
             return answer(request);

@@ -16,7 +16,7 @@
 #include "Platform/StagingCleanup.h"
 #include "Platform/Text.h"
 #include "Preview/QuickLookController.h"
-#include "Shortcuts/SocketDocumentStates.h"
+#include "Shortcuts/RegistryDocumentStates.h"
 #include "Style/AppIcon.h"
 #include "Style/MenuBarFocus.h"
 #include "Style/ReadableStyle.h"
@@ -91,9 +91,10 @@ TexelforgeApp::TexelforgeApp(Environment environment, QObject* parent)
     windows_ = std::make_unique<DocumentWindows>(controller_, openDocuments_, panels_);
     if (environment.recentDocuments) windows_->setRecentDocuments(*environment.recentDocuments);
     // A map's listed WADs open as File ▸ Open does: an open one raised, failures shown.
-    ListedWADs::setOpener([windows = QPointer<DocumentWindows>(windows_.get())](const std::filesystem::path& file) {
-        if (windows) windows->open({file});
-    });
+    ListedWADs::setOpener(
+        [windows = QPointer<DocumentWindows>(windows_.get())](const std::filesystem::path& file) {
+            if (windows) windows->open({file});
+        });
     if (singleInstance_) {
         instance_ = std::make_unique<InstanceServer>();
         instance_->setHandler(InstanceProtocol::openOp, [this](const QJsonObject& request) {
@@ -104,7 +105,7 @@ TexelforgeApp::TexelforgeApp(Environment environment, QObject* parent)
         });
         // texelforge-actions asks before it changes a WAD whether a window has unsaved edits of it.
         instance_->setHandler(InstanceProtocol::documentStateOp,
-                              SocketDocumentStates::handler(openDocuments_));
+                              RegistryDocumentStates::handler(openDocuments_));
     }
     // The menus need both controllers: the update controller is made first, the manual's second.
     UpdateController& updates = updates_.get();

@@ -100,7 +100,7 @@ public:
     };
 
     static constexpr std::int64_t thumbnailByteLimit = 134'217'728;
-    static constexpr std::int64_t memoryLimit = 300;
+    static constexpr std::int64_t memoryLimit = filesRemembered;
     // Up to this many textures are counted or validated at once on the main thread; more go to the
     // background.
     static constexpr std::size_t synchronousCountLimit = 8;

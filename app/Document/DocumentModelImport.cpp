@@ -53,14 +53,7 @@ struct DocumentModel::FolderClaim {
 };
 
 const QStringList& DocumentModel::importableTypes() {
-    // HEIC files are image/heif to the system, which names image/heic as its alias; TGA is read by a
-    // decoder of our own.
-    static const QStringList types{
-        QStringLiteral("image/png"),   QStringLiteral("image/jpeg"), QStringLiteral("image/tiff"),
-        QStringLiteral("image/bmp"),   QStringLiteral("image/gif"),  QStringLiteral("image/heic"),
-        QStringLiteral("image/x-tga"),
-    };
-    return types;
+    return ImportFileCollector::pictureTypes();
 }
 
 const QStringList& DocumentModel::importableTypesAndFolders() {

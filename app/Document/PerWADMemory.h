@@ -22,6 +22,9 @@
 
 namespace texelforge {
 
+// How many files each of the program's memories keeps.
+inline constexpr std::int64_t filesRemembered = 300;
+
 template <typename Value> class PerWADMemory {
 public:
     // Seconds since 1 January 1970, with fractions.

@@ -88,6 +88,17 @@ struct Walk {
 
 } // namespace
 
+const QStringList& pictureTypes() {
+    // HEIC files are image/heif to the system, which names image/heic as its alias; TGA is read by a
+    // decoder of our own.
+    static const QStringList types{
+        QStringLiteral("image/png"),   QStringLiteral("image/jpeg"), QStringLiteral("image/tiff"),
+        QStringLiteral("image/bmp"),   QStringLiteral("image/gif"),  QStringLiteral("image/heic"),
+        QStringLiteral("image/x-tga"),
+    };
+    return types;
+}
+
 Result collect(const std::vector<ImportSource>& sources, const QStringList& mimeTypes) {
     Result result;
     for (const auto& source : sources) {

@@ -28,6 +28,9 @@ struct Result {
     bool operator==(const Result&) const = default;
 };
 
+// The picture types an import reads, by MIME type: PNG, JPEG, TIFF, BMP, GIF, HEIC and TGA.
+const QStringList& pictureTypes();
+
 // `mimeTypes` are the wanted content types; a file inside a folder is taken when its type is or inherits
 // one of them. A file given directly is passed on untested, as is anything whose status can't be read.
 Result collect(const std::vector<ImportSource>& sources, const QStringList& mimeTypes);

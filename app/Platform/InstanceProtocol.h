@@ -25,6 +25,9 @@ inline constexpr qsizetype maxLineLength = 64 * 1024;
 inline const QString openOp = QStringLiteral("open");
 // Whether a file is open in a window, and with unsaved changes: {"open":…,"unsavedChanges":…}.
 inline const QString documentStateOp = QStringLiteral("documentState");
+// The answer to "documentState": whether the file is open in a window, and with unsaved changes.
+inline const QString documentStateOpenKey = QStringLiteral("open");
+inline const QString documentStateUnsavedKey = QStringLiteral("unsavedChanges");
 
 // A line that cannot be taken; `message()` is what goes into the error reply.
 class Error : public std::exception {

@@ -2,6 +2,7 @@
 
 #include "Document/DocumentModel.h"
 #include "Document/OpenDocuments.h"
+#include "Platform/InstanceProtocol.h"
 
 #include <sys/stat.h>
 #include <system_error>
@@ -33,6 +34,15 @@ bool RegistryDocumentStates::sameFile(const std::filesystem::path& a, const std:
     if (error) return false;
     const auto right = std::filesystem::weakly_canonical(std::filesystem::absolute(b, error), error);
     return !error && left == right;
+}
+
+InstanceServer::Handler RegistryDocumentStates::handler(const OpenDocuments& documents) {
+    return [&documents](const QJsonObject& request) {
+        const auto state =
+            RegistryDocumentStates::state(documents, InstanceProtocol::documentStatePath(request));
+        return QJsonObject{{InstanceProtocol::documentStateOpenKey, state != State::notOpen},
+                           {InstanceProtocol::documentStateUnsavedKey, state == State::unsavedChanges}};
+    };
 }
 
 } // namespace texelforge

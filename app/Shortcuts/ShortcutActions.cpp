@@ -1,7 +1,6 @@
 #include "Shortcuts/ShortcutActions.h"
 
 #include "Document/DocumentError.h"
-#include "Document/DocumentModel.h"
 #include "Document/WADDocument.h"
 #include "Import/ImportFileCollector.h"
 #include "Platform/FileError.h"
@@ -35,8 +34,8 @@
 #include <span>
 #include <system_error>
 #include <tuple>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 
 namespace texelforge {
 
@@ -197,8 +196,9 @@ public:
         }
         if (!glows_ || base != base_) return;
         const std::int64_t end = offset + static_cast<std::int64_t>(bytes.size());
-        auto lump = std::lower_bound(lumps_.begin(), lumps_.end(), offset,
-                                     [](const Stored& stored, std::int64_t at) { return stored.offset < at; });
+        auto lump =
+            std::lower_bound(lumps_.begin(), lumps_.end(), offset,
+                             [](const Stored& stored, std::int64_t at) { return stored.offset < at; });
         for (; lump != lumps_.end() && lump->offset < end; ++lump) {
             if (end - lump->offset < textureHeaderSize) continue;
             const std::uint8_t* header = base + lump->offset;
@@ -239,7 +239,8 @@ public:
         if (!glows_) return;
         for (const auto& counted : counted_)
             if (counted.count > 0) byFirst_.push_back(counted);
-        std::sort(byFirst_.begin(), byFirst_.end(), [](const Counted& a, const Counted& b) { return a.first < b.first; });
+        std::sort(byFirst_.begin(), byFirst_.end(),
+                  [](const Counted& a, const Counted& b) { return a.first < b.first; });
     }
 
 private:
@@ -288,12 +289,14 @@ private:
             const auto entries = directory.size() / static_cast<std::size_t>(radidu::WADFile::entrySize);
             lumps_.reserve(entries);
             for (std::size_t i = 0; i < entries; ++i) {
-                const auto* entry = directory.data() + i * static_cast<std::size_t>(radidu::WADFile::entrySize);
+                const auto* entry =
+                    directory.data() + i * static_cast<std::size_t>(radidu::WADFile::entrySize);
                 const auto offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(uint32At(entry)));
                 // Compressed lumps keep no first level as it is.
                 if (offset >= radidu::WADFile::headerSize && entry[13] == 0) lumps_.push_back({offset});
             }
-            std::sort(lumps_.begin(), lumps_.end(), [](const Stored& a, const Stored& b) { return a.offset < b.offset; });
+            std::sort(lumps_.begin(), lumps_.end(),
+                      [](const Stored& a, const Stored& b) { return a.offset < b.offset; });
             counted_.resize(lumps_.size());
         }
         prepared_.store(true, std::memory_order_release);
@@ -455,7 +458,8 @@ radidu::Validator::IssueMap ShortcutActions::issues(const TextureContainer& cont
     radidu::Validator::IssueMap result;
     std::vector<radidu::Issue> merged;
     for (std::size_t i = 0; i < container.lumps.size(); ++i)
-        if (const auto* lumpIssues = found.of(i, merged)) result.insert_or_assign(container.lumps[i].id(), *lumpIssues);
+        if (const auto* lumpIssues = found.of(i, merged))
+            result.insert_or_assign(container.lumps[i].id(), *lumpIssues);
     return result;
 }
 
@@ -488,8 +492,7 @@ std::vector<radidu::LumpFacts> factsOf(const TextureContainer& container,
 } // namespace
 
 PerWADMemory<QString>& ShortcutActions::gameMemory() {
-    static PerWADMemory<QString> memory(QStringLiteral("gameByFile"), DocumentModel::memoryLimit,
-                                        AppSettings::store());
+    static PerWADMemory<QString> memory(QStringLiteral("gameByFile"), filesRemembered, AppSettings::store());
     return memory;
 }
 
@@ -501,8 +504,8 @@ ShortcutActions::Path ShortcutActions::standardized(const Path& file) {
 
 // Reading
 
-std::pair<TextureContainer, ShortcutActions::ProfilePointer> ShortcutActions::read(const Path& file,
-                                                                                 const FileIO::PieceObserver& observer) {
+std::pair<TextureContainer, ShortcutActions::ProfilePointer>
+ShortcutActions::read(const Path& file, const FileIO::PieceObserver& observer) {
     const QString name = lastComponent(file);
     TextureContainer container;
     FileIO::Parts parts;
@@ -553,7 +556,8 @@ QStringList ShortcutActions::check(const Path& file) {
     const radidu::ParallelBurst burst;
     GlowTally tally;
     const auto [container, profile] =
-        read(file, [&](std::int64_t offset, std::span<const std::uint8_t> bytes) { tally.observe(offset, bytes); });
+        read(file,
+             [&](std::int64_t offset, std::span<const std::uint8_t> bytes) { tally.observe(offset, bytes); });
     tally.finish();
     std::vector<std::optional<radidu::SurfaceKind>> kinds;
     const auto facts = factsOf(container, profile.get(), &kinds);
@@ -579,8 +583,9 @@ void ShortcutActions::describeTextures(const Path& file, const std::function<voi
     const radidu::ParallelBurst burst;
     // Named, not bound: the loop's lambda below captures them.
     GlowTally tally;
-    const auto read_ =
-        read(file, [&](std::int64_t offset, std::span<const std::uint8_t> bytes) { tally.observe(offset, bytes); });
+    const auto read_ = read(file, [&](std::int64_t offset, std::span<const std::uint8_t> bytes) {
+        tally.observe(offset, bytes);
+    });
     tally.finish();
     const radidu::TextureContainer& container = read_.first;
     const ProfilePointer& profile = read_.second;
@@ -674,7 +679,8 @@ std::vector<ShortcutActions::ExportedFile>
 ShortcutActions::exportTextures(const Path& file, const std::optional<QStringList>& names,
                                 std::optional<texelforgekit::TextureCategory> category) {
     std::vector<ExportedFile> result;
-    exportTextures(file, names, category, [&](ExportedFile&& exported) { result.push_back(std::move(exported)); });
+    exportTextures(file, names, category,
+                   [&](ExportedFile&& exported) { result.push_back(std::move(exported)); });
     return result;
 }
 
@@ -739,7 +745,8 @@ void ShortcutActions::exportTextures(const Path& file, const std::optional<QStri
                 const auto kind = profile->classify(lump.facts());
                 if (!category || texelforgekit::TextureCategory(kind) == *category) {
                     made.chosen = true;
-                    if (const auto image = texelforgekit::ImageBridge::qImage(rendering.rgba(*texture, kind, 0)))
+                    if (const auto image =
+                            texelforgekit::ImageBridge::qImage(rendering.rgba(*texture, kind, 0)))
                         made.png = texelforgekit::ImageBridge::pngData(*image);
                 }
             }

@@ -3,7 +3,6 @@
 #include "Shortcuts/ShortcutActions.h"
 
 #include "Document/DocumentError.h"
-#include "Document/DocumentModel.h"
 #include "Import/ImportFileCollector.h"
 #include "Import/ImportSession.h"
 #include "Platform/FileError.h"
@@ -47,13 +46,15 @@ template <typename T> void await(const QFuture<T>& future) {
 
 // Why each source that gave no item could not be read, in source order: read once more, alone, so that what
 // the picture library says about it is its own.
-QStringList unreadableReasons(const std::vector<ImportSource>& sources, const std::vector<ImportSession::Item>& items) {
+QStringList unreadableReasons(const std::vector<ImportSource>& sources,
+                              const std::vector<ImportSession::Item>& items) {
     // Small: only what the library says while reading matters.
     constexpr std::int64_t smallSide = 64;
     QStringList reasons;
     for (const auto& source : sources) {
-        const bool loaded =
-            std::any_of(items.begin(), items.end(), [&](const ImportSession::Item& item) { return item.source == source; });
+        const bool loaded = std::any_of(items.begin(), items.end(), [&](const ImportSession::Item& item) {
+            return item.source == source;
+        });
         if (loaded) continue;
         const QString name = source.as<ImportSource::File>()
                                  ? Text::fromPath(source.as<ImportSource::File>()->url.filename())
@@ -62,11 +63,13 @@ QStringList unreadableReasons(const std::vector<ImportSource>& sources, const st
             if (const auto* file = source.as<ImportSource::File>())
                 (void)texelforgekit::ImageBridge::loadImage(Text::fromPath(file->url), smallSide);
             else
-                (void)texelforgekit::ImageBridge::loadImage(source.as<ImportSource::Data>()->bytes, smallSide);
+                (void)texelforgekit::ImageBridge::loadImage(source.as<ImportSource::Data>()->bytes,
+                                                            smallSide);
         });
         if (said.isEmpty())
             //: Shortcuts: a file that is no picture Texelforge can read; its file name
-            reasons.push_back(ShortcutActions::tr("“%1” was left out: it can’t be read as a picture.").arg(name));
+            reasons.push_back(
+                ShortcutActions::tr("“%1” was left out: it can’t be read as a picture.").arg(name));
         else
             //: Shortcuts: a damaged picture; its file name and what the picture library said
             reasons.push_back(ShortcutActions::tr("“%1” was left out: it can’t be read as a picture (%2).")
@@ -123,7 +126,7 @@ ShortcutActions::Converted ShortcutActions::convert(const std::vector<Path>& url
     sources.reserve(urls.size());
     for (const auto& url : urls)
         sources.push_back(ImportSource::file(url));
-    const auto collected = ImportFileCollector::collect(sources, DocumentModel::importableTypes());
+    const auto collected = ImportFileCollector::collect(sources, ImportFileCollector::pictureTypes());
     if (collected.sources.empty()) throw ShortcutError::noImages();
 
     const auto session = std::make_shared<ImportSession>(ImportSession::Purpose::add(), profile,
@@ -148,7 +151,8 @@ ShortcutActions::Converted ShortcutActions::convert(const std::vector<Path>& url
         if (names.count(item.name) > 0) continue;
         converted.failed.push_back(item.sourceName);
         //: Shortcuts: a picture that gave no texture; its file name
-        converted.reasons.push_back(tr("“%1” was left out: it couldn’t be made into a texture.").arg(item.sourceName));
+        converted.reasons.push_back(
+            tr("“%1” was left out: it couldn’t be made into a texture.").arg(item.sourceName));
     }
     if (lumps.empty()) throw ShortcutError::noImages();
     converted.lumps = std::move(lumps);

@@ -2,18 +2,10 @@
 
 #include "Platform/InstanceClient.h"
 #include "Platform/InstanceProtocol.h"
-#include "Shortcuts/RegistryDocumentStates.h"
 
 #include <unistd.h>
 
 namespace texelforge {
-
-namespace {
-
-const QString openKey = QStringLiteral("open");
-const QString unsavedKey = QStringLiteral("unsavedChanges");
-
-} // namespace
 
 SocketDocumentStates::SocketDocumentStates() : SocketDocumentStates(InstanceFolder::find(), ::geteuid()) {}
 
@@ -45,19 +37,11 @@ DocumentStates::State SocketDocumentStates::state(const std::filesystem::path& f
     case InstanceClient::Result::Outcome::answered:
         break;
     }
-    const auto open = result.reply.object.value(openKey);
-    const auto unsaved = result.reply.object.value(unsavedKey);
+    const auto open = result.reply.object.value(InstanceProtocol::documentStateOpenKey);
+    const auto unsaved = result.reply.object.value(InstanceProtocol::documentStateUnsavedKey);
     if (!result.reply.ok || !open.isBool() || !unsaved.isBool()) return State::noAnswer;
     if (!open.toBool()) return State::notOpen;
     return unsaved.toBool() ? State::unsavedChanges : State::open;
-}
-
-InstanceServer::Handler SocketDocumentStates::handler(const OpenDocuments& documents) {
-    return [&documents](const QJsonObject& request) {
-        const auto state =
-            RegistryDocumentStates::state(documents, InstanceProtocol::documentStatePath(request));
-        return QJsonObject{{openKey, state != State::notOpen}, {unsavedKey, state == State::unsavedChanges}};
-    };
 }
 
 } // namespace texelforge

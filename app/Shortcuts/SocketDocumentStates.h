@@ -2,20 +2,16 @@
 // The running application's answer whether a WAD is open, asked over its per-user socket: "documentState".
 // Nothing listening (no folder, no socket, nobody accepting) means nothing is open. A socket folder that
 // is not a private folder of ours, a server of another user, no reply in time, an error reply or a reply
-// that says nothing usable is no answer, which "add" takes as a refusal. Also the server's side: the
-// handler that answers from this process's windows. Main thread. Throws nothing, except the handler,
-// which refuses a bad request with InstanceProtocol::Error.
+// that says nothing usable is no answer, which "add" takes as a refusal. The server's side is
+// RegistryDocumentStates::handler. Main thread. Throws nothing.
 
 #include "Platform/InstanceFolder.h"
-#include "Platform/InstanceServer.h"
 #include "Shortcuts/DocumentStates.h"
 
 #include <chrono>
 #include <sys/types.h>
 
 namespace texelforge {
-
-class OpenDocuments;
 
 class SocketDocumentStates : public DocumentStates {
 public:
@@ -28,9 +24,6 @@ public:
                          std::chrono::milliseconds timeout = defaultTimeout);
 
     State state(const std::filesystem::path& file) override;
-
-    // Answers a request from `documents`. The path must be absolute.
-    static InstanceServer::Handler handler(const OpenDocuments& documents);
 
 private:
     InstanceFolder::Found found_;
