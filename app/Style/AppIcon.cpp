@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QPixmap>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -59,14 +60,20 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // The first widget painted is the first window's, in the pass that paints the whole window.
+        // The first widget painted is the first window's, in the pass that paints the whole window: the
+        // pictures are decoded once that pass is over, not beside it, where their fresh memory would hold up
+        // the painting's.
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             qApp->removeEventFilter(this);
-            QThreadPool::globalInstance()->start([] {
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [pictures = allPictures()] { QGuiApplication::setWindowIcon(themed(iconOf(pictures))); },
-                    Qt::QueuedConnection);
+            QTimer::singleShot(0, qApp, [] {
+                QThreadPool::globalInstance()->start([] {
+                    QMetaObject::invokeMethod(
+                        qApp,
+                        [pictures = allPictures()] {
+                            QGuiApplication::setWindowIcon(themed(iconOf(pictures)));
+                        },
+                        Qt::QueuedConnection);
+                });
             });
             deleteLater();
         }
