@@ -2,7 +2,9 @@
 // the start of the process until its window has been painted (tools/first-paint-texelforge.cpp), beside a
 // fresh process showing a bare Qt window (tools/first-paint-bare.cpp). The two alternate in every
 // iteration, on the offscreen platform, each with a runtime folder of its own so that no instance is
-// found; the counters are medians and their ratio. The budget is 2× the bare window.
+// found; the counters are medians and their ratio. The budget is 2× the bare window. The clock stops when
+// the probe says its window is painted (a byte on a pipe); the "exit" counters also count the probe's
+// ending, which a person never waits for.
 //
 // With TEXELFORGE_LAUNCH_BEFORE naming another build's first-paint-texelforge, that one runs in the same
 // iterations too ("before_ms"), for a before-and-after pair in one run.
@@ -12,8 +14,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -71,7 +75,12 @@ fs::path wad(std::int64_t count) {
 }
 
 // Seconds from the spawn to the end of the process; negative when it failed.
-double timedRun(const std::vector<std::string>& arguments) {
+struct Timed {
+    double painted = -1;
+    double exited = -1;
+};
+
+Timed timedRun(const std::vector<std::string>& arguments) {
     const Folder runtime("texelforge-launchrun-");
     fs::permissions(runtime.path, fs::perms::owner_all, fs::perm_options::replace);
     std::vector<std::string> variables;
@@ -87,6 +96,9 @@ double timedRun(const std::vector<std::string>& arguments) {
     variables.push_back("XDG_CONFIG_HOME=" + (base / "config").string());
     variables.push_back("XDG_CACHE_HOME=" + (base / "cache").string());
     variables.push_back("XDG_DATA_HOME=" + (base / "data").string());
+    // The probe's word that its window is painted comes on this descriptor.
+    constexpr int paintedDescriptor = 3;
+    variables.push_back("FIRST_PAINT_FD=" + std::to_string(paintedDescriptor));
     std::vector<char*> environment;
     for (auto& variable : variables)
         environment.push_back(variable.data());
@@ -97,12 +109,37 @@ double timedRun(const std::vector<std::string>& arguments) {
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    // dup2 clears close-on-exec on the copy: the probe keeps only that end.
+    ::posix_spawn_file_actions_adddup2(&actions, pipe[1], paintedDescriptor);
+    Timed timed;
     const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
-    if (::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environment.data()) != 0) return -1;
+    const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environment.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    if (spawned != 0) {
+        ::close(pipe[0]);
+        return {};
+    }
+    char painted = 0;
+    ssize_t got;
+    do {
+        got = ::read(pipe[0], &painted, 1);
+    } while (got < 0 && errno == EINTR);
+    const auto seen = std::chrono::steady_clock::now();
+    ::close(pipe[0]);
     int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    const auto ended = std::chrono::steady_clock::now();
+    // A probe that ended without a word painted nothing.
+    if (got != 1) return {};
+    timed.painted = std::chrono::duration<double>(seen - start).count();
+    timed.exited = std::chrono::duration<double>(ended - start).count();
+    return timed;
 }
 
 double median(std::vector<double> values) {
@@ -116,27 +153,33 @@ void BM_LaunchBesideABareWindow(benchmark::State& state) {
     // One of each first: the libraries and the file in the page cache.
     timedRun({FIRST_PAINT_BARE});
     timedRun({FIRST_PAINT_TEXELFORGE, file});
-    std::vector<double> bare, launch, earlier;
+    std::vector<double> bare, launch, earlier, bareExit, launchExit, earlierExit;
     for (auto _ : state) {
-        const double floor = timedRun({FIRST_PAINT_BARE});
-        const double seconds = timedRun({FIRST_PAINT_TEXELFORGE, file});
-        if (floor < 0 || seconds < 0) return state.SkipWithError("a probe failed");
+        const Timed floor = timedRun({FIRST_PAINT_BARE});
+        const Timed seconds = timedRun({FIRST_PAINT_TEXELFORGE, file});
+        if (floor.painted < 0 || seconds.painted < 0) return state.SkipWithError("a probe failed");
         if (before) {
-            const double then = timedRun({before, file});
-            if (then < 0) return state.SkipWithError("the earlier probe failed");
-            earlier.push_back(then);
+            const Timed then = timedRun({before, file});
+            if (then.painted < 0)
+                return state.SkipWithError("the earlier probe failed or never said it had painted");
+            earlier.push_back(then.painted);
+            earlierExit.push_back(then.exited);
         }
-        bare.push_back(floor);
-        launch.push_back(seconds);
-        state.SetIterationTime(seconds);
+        bare.push_back(floor.painted);
+        launch.push_back(seconds.painted);
+        bareExit.push_back(floor.exited);
+        launchExit.push_back(seconds.exited);
+        state.SetIterationTime(seconds.painted);
     }
     state.counters["textures"] = static_cast<double>(state.range(0));
     state.counters["bare_ms"] = median(bare) * 1e3;
     state.counters["launch_ms"] = median(launch) * 1e3;
     state.counters["ratio"] = median(launch) / median(bare);
+    state.counters["exit_ratio"] = median(launchExit) / median(bareExit);
     if (before) {
         state.counters["before_ms"] = median(earlier) * 1e3;
         state.counters["before_ratio"] = median(earlier) / median(bare);
+        state.counters["before_exit_ratio"] = median(earlierExit) / median(bareExit);
     }
 }
 BENCHMARK(BM_LaunchBesideABareWindow)
