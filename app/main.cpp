@@ -1,5 +1,6 @@
 // texelforge [FILE.wad …]: the application's window per WAD.
 
+#include "App/FontConfigLoad.h"
 #include "App/TexelforgeApp.h"
 
 #include <QApplication>
@@ -8,10 +9,14 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // Before Qt: the font configuration loads while Qt starts and the first file is read.
+    texelforge::FontConfigLoad fonts;
     QApplication application(argc, argv);
     texelforge::TexelforgeApp::describeApplication();
     texelforge::TexelforgeApp app;
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return app.run(QCoreApplication::arguments(), out, err);
+    const int code = app.run(QCoreApplication::arguments(), out, err);
+    fonts.wait();
+    return code;
 }

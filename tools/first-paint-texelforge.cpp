@@ -2,12 +2,15 @@
 
 #include "FirstPaintExit.h"
 
+#include "App/FontConfigLoad.h"
 #include "App/TexelforgeApp.h"
 
 #include <QApplication>
 #include <QTextStream>
 
 int main(int argc, char** argv) {
+    // As the program's own main.
+    texelforge::FontConfigLoad fonts;
     QApplication application(argc, argv);
     FirstPaintExit exit;
     application.installEventFilter(&exit);
