@@ -139,6 +139,9 @@ ProfilePointer fingerprintNameTest(const std::vector<ProfilePointer>& candidates
 }
 
 // The right palette draws textures smoother: another candidate must beat the first clearly.
+// Below this many pixels under all palettes together, the roughness test runs on the calling thread.
+constexpr std::int64_t serialComparisons = std::int64_t{1} << 18;
+
 ProfilePointer roughnessTest(const std::vector<ProfilePointer>& candidates,
                              const GameProfileRegistry::DetectionInput& input) {
     std::vector<std::size_t> eligible;
@@ -160,11 +163,22 @@ ProfilePointer roughnessTest(const std::vector<ProfilePointer>& candidates,
     }
     // Every image under every palette at once; each score then adds its images in order, as one pass would.
     std::vector<double> roughness(candidates.size() * images.size());
-    parallelFor(roughness.size(), [&](std::size_t at) {
+    const auto measure = [&](std::size_t at) {
         const auto& candidate = candidates[at / images.size()];
         roughness[at] =
             GameProfileRegistry::roughness(images[at % images.size()], candidate->palette()).value_or(0);
-    });
+    };
+    // Small textures' levels are a few thousand comparisons each: handing them to other threads costs more
+    // than comparing them here (on a file's first read, it would start the pool's threads for them).
+    std::int64_t pixels = 0;
+    for (const auto& image : images)
+        pixels += image.width() * image.height();
+    if (pixels * static_cast<std::int64_t>(candidates.size()) < serialComparisons) {
+        for (std::size_t at = 0; at < roughness.size(); ++at)
+            measure(at);
+    } else {
+        parallelFor(roughness.size(), measure);
+    }
     std::vector<double> scores;
     for (std::size_t c = 0; c < candidates.size(); ++c) {
         double score = 0;
