@@ -74,10 +74,15 @@ struct ContactSheetTest : ModelTest {
     static std::function<void(QDialog&)> choose(const std::filesystem::path& location) {
         return [location](QDialog& dialog) {
             auto& panel = dynamic_cast<QFileDialog&>(dialog);
+            // The panel's own question, not the panel, which may still be the active window when the wait
+            // first looks (typing takes its time on a busy machine).
             if (std::filesystem::is_regular_file(location))
-                whenDialogShows([](QDialog& question) {
-                    if (QAbstractButton* yes = dialogButton(question, QStringLiteral("Yes"))) yes->click();
-                });
+                whenDialogShows(
+                    [](QDialog& question) {
+                        if (QAbstractButton* yes = dialogButton(question, QStringLiteral("Yes")))
+                            yes->click();
+                    },
+                    5000, &panel);
             typeIntoFileDialog(panel, QString::fromStdString(location.string()));
             EXPECT_FALSE(panel.isVisible()) << "the panel did not take " << location.string();
         };

@@ -57,10 +57,12 @@ inline void contextClick(QWidget& widget, QPoint at = {}) {
 // What receives a key now, as the application routes it: an open popup's focus widget, else the popup
 // itself; the focus widget; else the active window.
 inline QWidget* keyTarget() {
-    if (QWidget* popup = QApplication::activePopupWidget()) return popup->focusWidget() ? popup->focusWidget() : popup;
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
     // Without a window manager a closed popup can stay the active window: the window it belongs to takes
     // the keys again, as on a desktop.
-    if (QWidget* active = QApplication::activeWindow(); active && !active->isVisible() && active->parentWidget())
+    if (QWidget* active = QApplication::activeWindow();
+        active && !active->isVisible() && active->parentWidget())
         showActive(*active->parentWidget()->window());
     // Nor does anything activate the window left when a sheet closed and was deleted: a window manager
     // gives the keyboard to the one window still shown.
@@ -68,7 +70,8 @@ inline QWidget* keyTarget() {
         QWidget* only = nullptr;
         int shown = 0;
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (!window->isVisible() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+            if (!window->isVisible() || window->windowType() == Qt::Popup ||
+                window->windowType() == Qt::ToolTip)
                 continue;
             only = window;
             ++shown;
@@ -132,25 +135,31 @@ inline QAction* menuItem(const QMenu& menu, const QString& text) {
 }
 
 // Runs `answer` on the next dialog that shows, once it is visible and holds the focus, while the caller goes
-// on (a modal dialog's own loop, or an `open()` one). Checks every few milliseconds, for up to `timeoutMs`.
-inline void whenDialogShows(std::function<void(QDialog&)> answer, int timeoutMs = 5000) {
+// on (a modal dialog's own loop, or an `open()` one). Checks every few milliseconds, for up to `timeoutMs`;
+// `besides`, a dialog already up, is passed over.
+inline void whenDialogShows(std::function<void(QDialog&)> answer, int timeoutMs = 5000,
+                            QPointer<QDialog> besides = nullptr) {
     auto* timer = new QTimer(qApp);
     auto waited = std::make_shared<int>(0);
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, waited, timeoutMs, answer = std::move(answer)] {
-        *waited += 10;
-        QDialog* dialog = nullptr;
-        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog = modal;
-        if (!dialog) dialog = qobject_cast<QDialog*>(QApplication::activeWindow());
-        if (dialog && dialog->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(*dialog);
-        } else if (*waited > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
+    QObject::connect(timer, &QTimer::timeout, timer,
+                     [timer, waited, timeoutMs, besides, answer = std::move(answer)] {
+                         *waited += 10;
+                         QDialog* dialog = nullptr;
+                         if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                             dialog = modal;
+                         if (!dialog) dialog = qobject_cast<QDialog*>(QApplication::activeWindow());
+                         // The dialog already up (the one being typed into) is not the one waited for.
+                         if (dialog && dialog == besides) dialog = nullptr;
+                         if (dialog && dialog->isVisible()) {
+                             timer->stop();
+                             timer->deleteLater();
+                             answer(*dialog);
+                         } else if (*waited > timeoutMs) {
+                             timer->stop();
+                             timer->deleteLater();
+                         }
+                     });
     timer->start();
 }
 
