@@ -138,10 +138,10 @@ ProfilePointer fingerprintNameTest(const std::vector<ProfilePointer>& candidates
     return qualified;
 }
 
-// The right palette draws textures smoother: another candidate must beat the first clearly.
 // Below this many pixels under all palettes together, the roughness test runs on the calling thread.
 constexpr std::int64_t serialComparisons = std::int64_t{1} << 18;
 
+// The right palette draws textures smoother: another candidate must beat the first clearly.
 ProfilePointer roughnessTest(const std::vector<ProfilePointer>& candidates,
                              const GameProfileRegistry::DetectionInput& input) {
     std::vector<std::size_t> eligible;

@@ -48,11 +48,8 @@ std::string HalfLifeProfile::semanticPrefix(const std::string& name) const {
 SurfaceKind HalfLifeProfile::classify(const std::string& name) const {
     // Plain ASCII without a CR is one character per byte: the prefixes are its bytes', lower-cased on the
     // stack (nearly every name; asked for every lump, several times over).
-    std::array<char, 8> lower;
-    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x80 && c != '\r';
-    });
-    if (plain) {
+    if (UnicodeText::isPlainASCII(name)) {
+        std::array<char, 8> lower;
         if (name.starts_with('!')) return SurfaceKind::liquid;
         const std::size_t length = std::min(name.size(), lower.size());
         std::transform(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(length), lower.begin(), [](char c) {

@@ -5,6 +5,7 @@
 #include "RADIdu/Games/GameResources.h"
 #include "RADIdu/Games/UnicodeText.h"
 
+#include <algorithm>
 #include <array>
 
 namespace radidu {
@@ -32,12 +33,9 @@ std::optional<SurfaceKind> frameMarkerKind(std::string_view lower) {
 // it. None for any other name.
 std::optional<SurfaceKind> plainKind(std::string_view name) {
     std::array<char, 32> lower;
-    if (name.size() > lower.size()) return std::nullopt;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (c >= 0x80 || c == '\r') return std::nullopt;
-        lower[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
-    }
+    if (name.size() > lower.size() || !UnicodeText::isPlainASCII(name)) return std::nullopt;
+    std::transform(name.begin(), name.end(), lower.begin(),
+                   [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c); });
     const std::string_view text(lower.data(), name.size());
     if (text.starts_with('*') || text.starts_with('!')) return SurfaceKind::liquid;
     if (text.starts_with("sky")) return SurfaceKind::sky;

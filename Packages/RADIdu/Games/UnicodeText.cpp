@@ -1,6 +1,5 @@
 #include "RADIdu/Games/UnicodeText.h"
 
-#include <algorithm>
 #include <memory>
 #include <unicode/ubrk.h>
 #include <unicode/ustring.h>
@@ -197,11 +196,8 @@ std::string_view dropFirst(std::string_view text, std::int64_t count) {
 bool startsWith(std::string_view text, std::string_view asciiPrefix) {
     if (text.substr(0, asciiPrefix.size()) != asciiPrefix) return false;
     // ASCII followed by ASCII (or nothing) is one character per byte but for a CR before an LF: no split.
-    const bool plain = std::ranges::all_of(asciiPrefix, [](char c) {
-        return static_cast<unsigned char>(c) < 0x80 && c != '\r';
-    });
-    if (plain && (text.size() == asciiPrefix.size() ||
-                  static_cast<unsigned char>(text[asciiPrefix.size()]) < 0x80))
+    if (isPlainASCII(asciiPrefix) && (text.size() == asciiPrefix.size() ||
+                                      static_cast<unsigned char>(text[asciiPrefix.size()]) < 0x80))
         return true;
     const auto leading = characters(text, static_cast<std::int64_t>(asciiPrefix.size()));
     if (leading.size() != asciiPrefix.size()) return false;

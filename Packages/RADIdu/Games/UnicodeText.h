@@ -25,6 +25,14 @@ std::string_view dropFirst(std::string_view text, std::int64_t count);
 // "sky" followed by a combining accent does not start with "sky".
 bool startsWith(std::string_view text, std::string_view asciiPrefix);
 
+// Whether every byte is ASCII and none is a CR (the one ASCII byte that joins the LF after it into one
+// character): then each byte is one character, and its lower case is its bytes' own.
+inline bool isPlainASCII(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '\r') return false;
+    return true;
+}
+
 // Whether a character is one ASCII byte.
 inline bool isASCII(std::string_view character) {
     return character.size() == 1 && static_cast<unsigned char>(character[0]) < 0x80;
