@@ -2,6 +2,7 @@
 // ShortcutCommandLine::run(), on a QCoreApplication: no display needed.
 
 #include "CountedTexts.h"
+#include "Platform/FreedMemory.h"
 #include "Platform/ImageLibraryMessages.h"
 #include "Platform/InPlaceCopies.h"
 #include "Platform/InterruptCleanup.h"
@@ -15,15 +16,10 @@
 #include <QLoggingCategory>
 
 #include <cstdio>
-#include <malloc.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-    // Memory the work frees stays the program's for what follows: a short run that hands it back and asks for
-    // it again (a batch of drawn textures after another, a picture after another) pays a page fault for every
-    // page each time. Blocks up to the largest the heap takes come from it too, not from maps of their own.
-    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    texelforge::FreedMemory::keep();
     // Before any thread: Ctrl+C or a kill takes this run's staging copies with it.
     const auto temporaryFolder = texelforge::UserTemporaryFolder::systemTemporaryFolder();
     texelforge::InterruptCleanup::install(temporaryFolder);

@@ -1,9 +1,10 @@
 // "texelforge-actions list --json" through ShortcutCommandLine::run() on a WAD of 4,096 textures of
 // 64 × 64 random pixels, every one with fullbright pixels to count, against what the file's directory alone
 // costs (FileIO::readAll and FormatRegistry::readDirectory). The list should stay within 1.5 × of that.
-// Runs under a plain QCoreApplication, as the program does.
+// Runs under a plain QCoreApplication and keeps freed memory, as the program does.
 
 #include "Platform/FileIO.h"
+#include "Platform/FreedMemory.h"
 #include "Shortcuts/ShortcutCommandLine.h"
 
 #include "RADIdu/Formats/FormatRegistry.h"
@@ -63,6 +64,8 @@ struct Fixture {
 };
 
 Fixture& fixture() {
+    static const bool kept = (FreedMemory::keep(), true);
+    (void)kept;
     static Fixture instance;
     return instance;
 }

@@ -199,22 +199,8 @@ public:
         auto lump =
             std::lower_bound(lumps_.begin(), lumps_.end(), offset,
                              [](const Stored& stored, std::int64_t at) { return stored.offset < at; });
-        for (; lump != lumps_.end() && lump->offset < end; ++lump) {
-            if (end - lump->offset < textureHeaderSize) continue;
-            const std::uint8_t* header = base + lump->offset;
-            const std::int64_t width = uint32At(header + 16);
-            const std::int64_t height = uint32At(header + 20);
-            const std::int64_t first = lump->offset + uint32At(header + 24);
-            if (width <= 0 || height <= 0 || width > maximumSide || height > maximumSide) continue;
-            const std::int64_t count = width * height;
-            if (first < offset || first > end - count) continue;
-            const auto* pixels = base + first;
-            auto& counted = counted_[static_cast<std::size_t>(lump - lumps_.begin())];
-            counted.first = first;
-            counted.count = count;
-            std::tie(counted.inRange, counted.equal) =
-                countInRangeAndEqual(pixels, static_cast<std::size_t>(count), low_, high_ - low_, index_);
-        }
+        for (; lump != lumps_.end() && lump->offset < end; ++lump)
+            count(static_cast<std::size_t>(lump - lumps_.begin()), offset, end);
     }
 
     // How the counts serve `counter`: none when its glowing indices are not what was counted.
@@ -223,32 +209,33 @@ public:
         return counter.fromRange(low_, high_, index_);
     }
 
-    // The glowing pixels among the `count` bytes at `offset` of `bytes`, as `use` has them; none where those
-    // bytes were not counted.
-    std::optional<std::int64_t> glowing(FullbrightCounter::FromRange use, const std::uint8_t* bytes,
-                                        std::int64_t offset, std::int64_t count) const {
-        if (bytes != base_) return std::nullopt;
-        const auto found = std::lower_bound(byFirst_.begin(), byFirst_.end(), offset,
-                                            [](const Counted& c, std::int64_t at) { return c.first < at; });
-        if (found == byFirst_.end() || found->first != offset || found->count != count) return std::nullopt;
-        return use == FullbrightCounter::FromRange::whole ? found->inRange : found->inRange - found->equal;
+    // The glowing pixels, as `use` has them, of the first level of the lump of directory entry `entry` in
+    // `bytes`, `count` pixels as its texture header has them (the header the counting read too); none where
+    // they were not counted.
+    std::optional<std::int64_t> glowingOfEntry(FullbrightCounter::FromRange use, const std::uint8_t* bytes,
+                                               std::size_t entry, std::int64_t count) const {
+        if (!glows_ || bytes != base_ || entry >= slotOfEntry_.size() || slotOfEntry_[entry] == noSlot)
+            return std::nullopt;
+        const auto& counted = counted_[slotOfEntry_[entry]];
+        if (counted.count != count) return std::nullopt;
+        return use == FullbrightCounter::FromRange::whole ? counted.inRange : counted.inRange - counted.equal;
     }
 
-    // Once the file is read, on the reading thread: the counts made, by where their bytes begin.
-    void finish() {
+    // Once the file's `size` bytes are read, on the reading thread: the first levels that no stretch held
+    // whole are counted now.
+    void finish(std::int64_t size) {
         if (!glows_) return;
-        for (const auto& counted : counted_)
-            if (counted.count > 0) byFirst_.push_back(counted);
-        std::sort(byFirst_.begin(), byFirst_.end(),
-                  [](const Counted& a, const Counted& b) { return a.first < b.first; });
+        for (std::size_t slot = 0; slot < counted_.size(); ++slot)
+            if (counted_[slot].count == 0) count(slot, 0, size);
     }
 
 private:
     struct Stored {
         std::int64_t offset;
+        std::uint32_t entry;
     };
+    static constexpr std::uint32_t noSlot = 0xFFFFFFFF;
     struct Counted {
-        std::int64_t first = 0;
         std::int64_t count = 0;
         std::int64_t inRange = 0;
         std::int64_t equal = 0;
@@ -259,6 +246,24 @@ private:
     static std::int64_t uint32At(const std::uint8_t* at) {
         return static_cast<std::int64_t>(at[0]) | static_cast<std::int64_t>(at[1]) << 8 |
                static_cast<std::int64_t>(at[2]) << 16 | static_cast<std::int64_t>(at[3]) << 24;
+    }
+
+    // Counts the first level of the lump in `slot` when the bytes from `begin` to `end` of the file hold
+    // its texture header and the level.
+    void count(std::size_t slot, std::int64_t begin, std::int64_t end) {
+        const std::int64_t offset = lumps_[slot].offset;
+        if (end - offset < textureHeaderSize) return;
+        const std::uint8_t* header = base_ + offset;
+        const std::int64_t width = uint32At(header + 16);
+        const std::int64_t height = uint32At(header + 20);
+        const std::int64_t first = offset + uint32At(header + 24);
+        if (width <= 0 || height <= 0 || width > maximumSide || height > maximumSide) return;
+        const std::int64_t pixels = width * height;
+        if (first < begin || first > end - pixels) return;
+        auto& counted = counted_[slot];
+        counted.count = pixels;
+        std::tie(counted.inRange, counted.equal) =
+            countInRangeAndEqual(base_ + first, static_cast<std::size_t>(pixels), low_, high_ - low_, index_);
     }
 
     static bool isDirectory(const std::uint8_t* base, std::int64_t offset, std::size_t size) {
@@ -293,11 +298,15 @@ private:
                     directory.data() + i * static_cast<std::size_t>(radidu::WADFile::entrySize);
                 const auto offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(uint32At(entry)));
                 // Compressed lumps keep no first level as it is.
-                if (offset >= radidu::WADFile::headerSize && entry[13] == 0) lumps_.push_back({offset});
+                if (offset >= radidu::WADFile::headerSize && entry[13] == 0)
+                    lumps_.push_back({offset, static_cast<std::uint32_t>(i)});
             }
             std::sort(lumps_.begin(), lumps_.end(),
                       [](const Stored& a, const Stored& b) { return a.offset < b.offset; });
             counted_.resize(lumps_.size());
+            slotOfEntry_.assign(entries, noSlot);
+            for (std::size_t slot = 0; slot < lumps_.size(); ++slot)
+                slotOfEntry_[lumps_[slot].entry] = static_cast<std::uint32_t>(slot);
         }
         prepared_.store(true, std::memory_order_release);
     }
@@ -310,7 +319,7 @@ private:
     std::uint8_t index_ = 0;
     std::vector<Stored> lumps_;
     std::vector<Counted> counted_;
-    std::vector<Counted> byFirst_;
+    std::vector<std::uint32_t> slotOfEntry_;
 };
 
 // What is done per lump is independent: a WAD of thousands of lumps is gone through in runs of this many
@@ -318,13 +327,12 @@ private:
 constexpr std::size_t lumpsPerRun = 256;
 
 // The kind of each texture lump by its index; other lumps have none.
-std::vector<std::optional<radidu::SurfaceKind>> kindsOf(const TextureContainer& container,
-                                                        const radidu::GameProfile& profile,
+std::vector<std::optional<radidu::SurfaceKind>> kindsOf(const radidu::GameProfile& profile,
                                                         const std::vector<radidu::LumpFacts>& facts) {
-    std::vector<std::optional<radidu::SurfaceKind>> kinds(container.lumps.size());
-    radidu::parallelForRuns(container.lumps.size(), lumpsPerRun, [&](std::size_t begin, std::size_t end) {
+    std::vector<std::optional<radidu::SurfaceKind>> kinds(facts.size());
+    radidu::parallelForRuns(facts.size(), lumpsPerRun, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
-            if (container.lumps[i].mipTexture()) kinds[i] = profile.classify(facts[i]);
+            if (facts[i].isTexture()) kinds[i] = profile.classify(facts[i]);
         }
     });
     return kinds;
@@ -359,11 +367,20 @@ struct FoundIssues {
     }
 };
 
+// Where the glowing pixels of the textures' first levels come from. `known` is asked on one thread for each
+// texture in turn, with how the counts made while reading serve the texture's kind: the count when it is
+// known already, else none, the texture then readied for `count`, which counts it on any thread.
+struct FirstLevels {
+    std::function<std::optional<std::int64_t>(std::size_t lump,
+                                              std::optional<FullbrightCounter::FromRange> counted)>
+        known;
+    std::function<std::int64_t(std::size_t lump, const FullbrightCounter& counter)> count;
+};
+
 // The issues of every lump, with the lumps' kinds already known.
-FoundIssues findIssues(const TextureContainer& container, const radidu::GameProfile& profile,
-                       const std::vector<radidu::LumpFacts>& facts,
+FoundIssues findIssues(const radidu::GameProfile& profile, const std::vector<radidu::LumpFacts>& facts,
                        const std::vector<std::optional<radidu::SurfaceKind>>& kinds,
-                       const GlowTally* tally = nullptr) {
+                       const FirstLevels& levels, const GlowTally* tally) {
     FoundIssues result;
     if (!profile.fullbrightRange()) {
         result.attention = radidu::Validator(profile).attentionIssuesInOrder(facts);
@@ -374,7 +391,7 @@ FoundIssues findIssues(const TextureContainer& container, const radidu::GameProf
         radidu::SurfaceKind kind;
     };
     std::vector<Candidate> candidates;
-    for (std::size_t i = 0; i < container.lumps.size(); ++i) {
+    for (std::size_t i = 0; i < facts.size(); ++i) {
         if (kinds[i] && profile.fullbrightsGlow(*kinds[i])) candidates.push_back({i, *kinds[i]});
     }
     std::map<radidu::SurfaceKind, FullbrightCounter> counters;
@@ -384,68 +401,84 @@ FoundIssues findIssues(const TextureContainer& container, const radidu::GameProf
         const auto [counter, made] = counters.try_emplace(candidate.kind, profile, candidate.kind);
         if (made) tallyUse[candidate.kind] = tally ? tally->serving(counter->second) : std::nullopt;
     }
-    // Pixels stored in a source still in memory are looked at where they are, the source's bytes taken once
-    // for all its textures: taking them for each (under the source's lock) from every thread at once costs
-    // more than counting a small texture. Others are read as usual.
-    struct HeldSource {
-        const radidu::FileSource* source = nullptr;
-        std::shared_ptr<const radidu::ByteBuffer> bytes;
-    };
-    std::vector<HeldSource> held;
-    std::vector<std::optional<std::span<const std::uint8_t>>> inMemory(candidates.size());
     std::vector<std::int64_t> counts(candidates.size());
-    // Counted while reading: nothing left to do for these.
-    std::vector<std::uint8_t> tallied(candidates.size(), 0);
+    // Those not known already (a few, where the counts made while reading serve) are counted after the
+    // validator, which spreads its own work over the pool.
+    std::vector<std::size_t> left;
     for (std::size_t c = 0; c < candidates.size(); ++c) {
-        const auto* slice =
-            container.lumps[candidates[c].lump].mipTexture()->mips.front().storage().storedSlice();
-        if (!slice) continue;
-        if (held.empty() || held.back().source != slice->source().get())
-            held.push_back({slice->source().get(), slice->source()->bytesInMemory()});
-        const auto& bytes = held.back().bytes;
-        if (!bytes) continue;
-        const auto size = static_cast<std::int64_t>(bytes->size());
-        // Outside the bytes it is unreadable, which counts as none.
-        if (slice->offset() < 0 || slice->count() < 0 || slice->offset() > size - slice->count()) {
-            inMemory[c].emplace();
-            continue;
-        }
-        inMemory[c].emplace(bytes->data() + slice->offset(), static_cast<std::size_t>(slice->count()));
-        const auto& use = tallyUse.at(candidates[c].kind);
-        if (!use) continue;
-        if (const auto glowing = tally->glowing(*use, bytes->data(), slice->offset(), slice->count())) {
-            counts[c] = *glowing;
-            tallied[c] = 1;
-        }
+        if (const auto count = levels.known(candidates[c].lump, tallyUse.at(candidates[c].kind)))
+            counts[c] = *count;
+        else
+            left.push_back(c);
     }
-    // The other issues are found on one thread (the first index) while the rest count glowing pixels, a
-    // run of textures at a time.
-    constexpr std::size_t run = 32;
-    radidu::parallelFor((candidates.size() + run - 1) / run + 1, [&](std::size_t i) {
-        if (i == 0) {
-            result.attention = radidu::Validator(profile).attentionIssuesInOrder(facts);
-            return;
-        }
-        const std::size_t end = std::min(candidates.size(), i * run);
-        for (std::size_t c = (i - 1) * run; c < end; ++c) {
-            if (tallied[c]) continue;
-            const auto& counter = counters.at(candidates[c].kind);
-            if (inMemory[c]) {
-                counts[c] = counter.count(*inMemory[c]);
-                continue;
-            }
-            // Unreadable pixels count as none, as the validator has them.
-            const auto& image = container.lumps[candidates[c].lump].mipTexture()->mips.front();
-            counts[c] =
-                image.withPixels([&](std::span<const std::uint8_t> pixels) { return counter.count(pixels); })
-                    .value_or(0);
+    result.attention = radidu::Validator(profile).attentionIssuesInOrder(facts);
+    radidu::parallelForRuns(left.size(), 32, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t l = begin; l < end; ++l) {
+            const auto& candidate = candidates[left[l]];
+            counts[left[l]] = levels.count(candidate.lump, counters.at(candidate.kind));
         }
     });
-    result.glowing.assign(container.lumps.size(), 0);
+    result.glowing.assign(facts.size(), 0);
     for (std::size_t c = 0; c < candidates.size(); ++c)
         result.glowing[candidates[c].lump] = counts[c];
     return result;
 }
+
+// Unreadable pixels count as none, as the validator has them.
+std::int64_t glowingPixels(const radidu::IndexedImage& level, const FullbrightCounter& counter) {
+    return level.withPixels([&](std::span<const std::uint8_t> pixels) { return counter.count(pixels); })
+        .value_or(0);
+}
+
+// The first levels of a container's textures. Pixels stored in a source still in memory are looked at where
+// they are, the source's bytes taken once for all its textures: taking them for each (under the source's
+// lock) from every thread at once costs more than counting a small texture. Others are read as usual.
+class ContainerLevels {
+public:
+    explicit ContainerLevels(const TextureContainer& container)
+        : container_(container), inMemory_(container.lumps.size()) {}
+
+    FirstLevels levels() {
+        return {[this](std::size_t lump, std::optional<FullbrightCounter::FromRange>) {
+                    find(lump);
+                    return std::optional<std::int64_t>();
+                },
+                [this](std::size_t lump, const FullbrightCounter& counter) {
+                    if (inMemory_[lump]) return counter.count(*inMemory_[lump]);
+                    return glowingPixels(level(lump), counter);
+                }};
+    }
+
+private:
+    const radidu::IndexedImage& level(std::size_t lump) const {
+        return container_.lumps[lump].mipTexture()->mips.front();
+    }
+
+    void find(std::size_t lump) {
+        const auto* slice = level(lump).storage().storedSlice();
+        if (!slice) return;
+        if (held_.empty() || held_.back().source != slice->source().get())
+            held_.push_back({slice->source().get(), slice->source()->bytesInMemory()});
+        const auto& bytes = held_.back().bytes;
+        if (!bytes) return;
+        const auto size = static_cast<std::int64_t>(bytes->size());
+        // Outside the bytes it is unreadable, which counts as none.
+        if (slice->offset() < 0 || slice->count() < 0 || slice->offset() > size - slice->count()) {
+            inMemory_[lump].emplace();
+            return;
+        }
+        inMemory_[lump].emplace(bytes->data() + slice->offset(), static_cast<std::size_t>(slice->count()));
+    }
+
+    // A source's bytes, kept while the spans into them are counted.
+    struct HeldSource {
+        const radidu::FileSource* source = nullptr;
+        std::shared_ptr<const radidu::ByteBuffer> bytes;
+    };
+    const TextureContainer& container_;
+    std::vector<std::optional<std::span<const std::uint8_t>>> inMemory_;
+    std::vector<HeldSource> held_;
+};
 
 } // namespace
 
@@ -454,7 +487,8 @@ radidu::Validator::IssueMap ShortcutActions::issues(const TextureContainer& cont
                                                     const radidu::GameProfile& profile,
                                                     const std::vector<radidu::LumpFacts>& facts) {
     if (!profile.fullbrightRange()) return radidu::Validator(profile).attentionIssues(facts);
-    const auto found = findIssues(container, profile, facts, kindsOf(container, profile, facts));
+    ContainerLevels levels(container);
+    const auto found = findIssues(profile, facts, kindsOf(profile, facts), levels.levels(), nullptr);
     radidu::Validator::IssueMap result;
     std::vector<radidu::Issue> merged;
     for (std::size_t i = 0; i < container.lumps.size(); ++i)
@@ -462,34 +496,6 @@ radidu::Validator::IssueMap ShortcutActions::issues(const TextureContainer& cont
             result.insert_or_assign(container.lumps[i].id(), *lumpIssues);
     return result;
 }
-
-namespace {
-
-// The facts of every lump, and with a profile and a place for them the kinds as kindsOf has them, in the
-// same pass.
-std::vector<radidu::LumpFacts> factsOf(const TextureContainer& container,
-                                       const radidu::GameProfile* profile = nullptr,
-                                       std::vector<std::optional<radidu::SurfaceKind>>* kinds = nullptr) {
-    // Gathered a run at a time and then moved together: a default LumpFacts would draw a random id.
-    const std::size_t count = container.lumps.size();
-    std::vector<std::vector<radidu::LumpFacts>> runs((count + lumpsPerRun - 1) / lumpsPerRun);
-    if (kinds) kinds->assign(count, std::nullopt);
-    radidu::parallelForRuns(count, lumpsPerRun, [&](std::size_t begin, std::size_t end) {
-        auto& run = runs[begin / lumpsPerRun];
-        run.reserve(end - begin);
-        for (std::size_t i = begin; i < end; ++i) {
-            run.push_back(container.lumps[i].facts());
-            if (kinds && container.lumps[i].mipTexture()) (*kinds)[i] = profile->classify(run.back());
-        }
-    });
-    std::vector<radidu::LumpFacts> facts;
-    facts.reserve(count);
-    for (auto& run : runs)
-        facts.insert(facts.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
-    return facts;
-}
-
-} // namespace
 
 PerWADMemory<QString>& ShortcutActions::gameMemory() {
     static PerWADMemory<QString> memory(QStringLiteral("gameByFile"), filesRemembered, AppSettings::store());
@@ -504,27 +510,37 @@ ShortcutActions::Path ShortcutActions::standardized(const Path& file) {
 
 // Reading
 
-std::pair<TextureContainer, ShortcutActions::ProfilePointer>
-ShortcutActions::read(const Path& file, const FileIO::PieceObserver& observer) {
-    const QString name = lastComponent(file);
-    TextureContainer container;
-    FileIO::Parts parts;
+namespace {
+
+// What `use` makes of the file's bytes, the reading's errors and the format's turned into unreadable.
+template <typename Use>
+auto fromWAD(const std::filesystem::path& file, const FileIO::PieceObserver& observer, Use&& use) {
     try {
-        parts = WADDocument::readWAD(file, false, observer);
-        container = radidu::FormatRegistry::standard().read(std::move(parts.bytes));
+        return use(WADDocument::readWAD(file, false, observer));
     } catch (const FileError& error) {
-        throw ShortcutError::unreadable(name, error.errorDescription());
+        throw ShortcutError::unreadable(lastComponent(file), error.errorDescription());
     } catch (const radidu::WADError& error) {
         throw ShortcutError::unreadable(
-            name, DocumentError(error, DocumentError::Operation::opening).errorDescription());
+            lastComponent(file), DocumentError(error, DocumentError::Operation::opening).errorDescription());
     }
+}
+
+} // namespace
+
+std::pair<TextureContainer, ShortcutActions::ProfilePointer>
+ShortcutActions::read(const Path& file, const FileIO::PieceObserver& observer) {
+    radidu::FileSource::Origin origin;
+    TextureContainer container = fromWAD(file, observer, [&](FileIO::Parts parts) {
+        origin = std::move(parts.origin);
+        return radidu::FormatRegistry::standard().read(std::move(parts.bytes));
+    });
 
     // Every lump of one file reads from one source: bound to a private clone, so that the file may change
     // under us without changing what was read. Where no clone can be made the source goes on reading the
     // bytes read above, which are the program's own: copying them (keepInMemory) would only cost time.
     for (const auto& lump : container.lumps) {
         if (!lump.originalEntry()) continue;
-        (void)lump.originalEntry()->slice.source()->bind(file, true, parts.origin);
+        (void)lump.originalEntry()->slice.source()->bind(file, true, origin);
         break;
     }
 
@@ -552,25 +568,98 @@ ShortcutActions::ProfilePointer ShortcutActions::chosenGame(const Path& file, co
 
 // Checking and listing
 
+namespace {
+
+// A WAD as checking and listing see it: the listing of its directory over the file's bytes in memory (no
+// lump is built unless asked for), the game, and each lump's facts, kind and issues by its index.
+struct Listing {
+    radidu::TextureDirectory directory;
+    // The file's bytes, which the directory's source holds.
+    const std::uint8_t* bytes = nullptr;
+    ShortcutActions::ProfilePointer profile;
+    std::vector<radidu::LumpFacts> facts;
+    std::vector<std::optional<radidu::SurfaceKind>> kinds;
+    FoundIssues found;
+};
+
+// The lump of a listed texture, built only when its pixels or palette are asked for. None where the bytes
+// no longer make one, which a listing over bytes in memory never sees.
+std::optional<radidu::Lump> listedLump(const Listing& listing, std::size_t index) {
+    try {
+        auto lump = listing.directory.entries[index].decode();
+        if (lump.mipTexture()) return lump;
+    } catch (const radidu::WADError&) {
+    }
+    return std::nullopt;
+}
+
+// The first levels of a listing's textures: their glowing pixels as counted while the file was read, else
+// counted in their lump.
+FirstLevels listedLevels(const Listing& listing, const GlowTally& tally) {
+    return {[&](std::size_t lump,
+                std::optional<FullbrightCounter::FromRange> counted) -> std::optional<std::int64_t> {
+                if (!counted) return std::nullopt;
+                const auto& size = *listing.facts[lump].textureSize;
+                return tally.glowingOfEntry(*counted, listing.bytes, lump, size.width * size.height);
+            },
+            [&](std::size_t lump, const FullbrightCounter& counter) -> std::int64_t {
+                const auto texture = listedLump(listing, lump);
+                return texture ? glowingPixels(texture->mipTexture()->mips.front(), counter) : 0;
+            }};
+}
+
+// The file read into a listing, its glowing pixels counted by `tally` as the bytes arrive. Throws unreadable.
+Listing readListing(const std::filesystem::path& file, GlowTally& tally) {
+    Listing listing;
+    std::int64_t size = 0;
+    listing.directory = fromWAD(
+        file, [&](std::int64_t offset, std::span<const std::uint8_t> bytes) { tally.observe(offset, bytes); },
+        [&](FileIO::Parts parts) {
+            listing.bytes = parts.bytes.data();
+            size = static_cast<std::int64_t>(parts.bytes.size());
+            return radidu::FormatRegistry::standard().readDirectory(std::move(parts.bytes));
+        });
+    tally.finish(size);
+    listing.profile = ShortcutActions::chosenGame(file, listing.directory.formatID);
+    if (!listing.profile)
+        listing.profile = GameProfileRegistry::standard().resolve(listing.directory.gameProfileID);
+    const auto& profile = *listing.profile;
+
+    // Gathered a run at a time and then moved together: a default LumpFacts would draw a random id.
+    const std::size_t count = listing.directory.entries.size();
+    std::vector<std::vector<radidu::LumpFacts>> runs((count + lumpsPerRun - 1) / lumpsPerRun);
+    listing.kinds.assign(count, std::nullopt);
+    radidu::parallelForRuns(count, lumpsPerRun, [&](std::size_t begin, std::size_t end) {
+        auto& run = runs[begin / lumpsPerRun];
+        run.reserve(end - begin);
+        for (std::size_t i = begin; i < end; ++i) {
+            run.push_back(listing.directory.entries[i].facts);
+            if (run.back().isTexture()) listing.kinds[i] = profile.classify(run.back());
+        }
+    });
+    listing.facts.reserve(count);
+    for (auto& run : runs)
+        listing.facts.insert(listing.facts.end(), std::make_move_iterator(run.begin()),
+                             std::make_move_iterator(run.end()));
+    listing.found = findIssues(profile, listing.facts, listing.kinds, listedLevels(listing, tally), &tally);
+    return listing;
+}
+
+} // namespace
+
 QStringList ShortcutActions::check(const Path& file) {
     const radidu::ParallelBurst burst;
     GlowTally tally;
-    const auto [container, profile] =
-        read(file,
-             [&](std::int64_t offset, std::span<const std::uint8_t> bytes) { tally.observe(offset, bytes); });
-    tally.finish();
-    std::vector<std::optional<radidu::SurfaceKind>> kinds;
-    const auto facts = factsOf(container, profile.get(), &kinds);
+    const auto listing = readListing(file, tally);
     // Lump by lump in directory order, each lump's issues as issues() has them.
-    const auto found = findIssues(container, *profile, facts, kinds, &tally);
     QStringList lines;
     std::vector<radidu::Issue> merged;
-    for (std::size_t i = 0; i < container.lumps.size(); ++i) {
-        const auto* lumpIssues = found.of(i, merged);
+    for (std::size_t i = 0; i < listing.facts.size(); ++i) {
+        const auto* lumpIssues = listing.found.of(i, merged);
         if (!lumpIssues) continue;
         for (const auto& issue : *lumpIssues) {
             //: Shortcuts Check WAD: one problem; the texture's name and the message
-            lines.push_back(tr("%1: %2").arg(Text::toQString(container.lumps[i].name()),
+            lines.push_back(tr("%1: %2").arg(Text::toQString(listing.facts[i].name),
                                              texelforgekit::LumpDescription::message(issue)));
         }
     }
@@ -581,22 +670,16 @@ void ShortcutActions::describeTextures(const Path& file, const std::function<voi
                                        const std::function<void(std::size_t, const TextureLine&)>& describe) {
     // Reading, the facts, the issues and the descriptions are passes over the pool one after the other.
     const radidu::ParallelBurst burst;
-    // Named, not bound: the loop's lambda below captures them.
     GlowTally tally;
-    const auto read_ = read(file, [&](std::int64_t offset, std::span<const std::uint8_t> bytes) {
-        tally.observe(offset, bytes);
-    });
-    tally.finish();
-    const radidu::TextureContainer& container = read_.first;
-    const ProfilePointer& profile = read_.second;
-    std::vector<std::optional<radidu::SurfaceKind>> kinds;
-    const auto allFacts = factsOf(container, profile.get(), &kinds);
-    const auto found = findIssues(container, *profile, allFacts, kinds, &tally);
-    const bool decalWAD = profile->isDecalWAD(Text::toUTF8(lastComponent(file)));
+    const auto listing = readListing(file, tally);
+    const auto& profile = *listing.profile;
+    const auto& found = listing.found;
+    // Only a decal WAD's see-through textures have a decal colour, which takes the texture's palette.
+    const bool decalWAD = profile.isDecalWAD(Text::toUTF8(lastComponent(file)));
     struct IssueHash {
         std::size_t operator()(const radidu::Issue::Kind& kind) const { return kind.hashValue(); }
     };
-    const std::size_t count = container.lumps.size();
+    const std::size_t count = listing.facts.size();
     // Thousands of textures share a few messages (glow counts repeat across a WAD): each is made (and
     // translated) once, before the textures are described.
     std::unordered_map<radidu::Issue::Kind, QString, IssueHash> messages;
@@ -604,29 +687,43 @@ void ShortcutActions::describeTextures(const Path& file, const std::function<voi
         if (auto [text, made] = messages.try_emplace(issue.kind); made)
             text->second = texelforgekit::LumpDescription::message(issue);
     };
+    // Glow counts are gathered first, so that each distinct one is looked up once.
+    std::vector<std::int64_t> glowCounts;
     for (std::size_t i = 0; i < count; ++i) {
-        if (!container.lumps[i].mipTexture()) continue;
+        if (!listing.kinds[i]) continue;
         for (const auto& issue : found.attention[i])
             remember(issue);
-        if (!found.glowing.empty() && found.glowing[i] > 0)
-            remember(radidu::Issue(radidu::Issue::Kind::fullbrightPixels(found.glowing[i])));
+        if (!found.glowing.empty() && found.glowing[i] > 0) glowCounts.push_back(found.glowing[i]);
     }
+    std::sort(glowCounts.begin(), glowCounts.end());
+    glowCounts.erase(std::unique(glowCounts.begin(), glowCounts.end()), glowCounts.end());
+    // Made on every thread: a WAD of random pixels has hundreds of distinct counts.
+    std::vector<QString> glowMessages(glowCounts.size());
+    radidu::parallelFor(glowCounts.size(), [&](std::size_t g) {
+        glowMessages[g] = texelforgekit::LumpDescription::message(
+            radidu::Issue(radidu::Issue::Kind::fullbrightPixels(glowCounts[g])));
+    });
+    for (std::size_t g = 0; g < glowCounts.size(); ++g)
+        messages.try_emplace(radidu::Issue::Kind::fullbrightPixels(glowCounts[g]),
+                             std::move(glowMessages[g]));
     prepare((count + lumpsPerRun - 1) / lumpsPerRun);
     radidu::parallelForRuns(count, lumpsPerRun, [&](std::size_t begin, std::size_t end) {
         // A few kinds serve thousands of textures: each title is made (and translated) once per run.
         std::map<std::tuple<radidu::SurfaceKind, bool, bool>, QString> frameLessKinds;
         std::vector<radidu::Issue> merged;
         QString framed;
-        QStringList issues;
+        std::vector<const QString*> issues;
         for (std::size_t i = begin; i < end; ++i) {
-            const auto& lump = container.lumps[i];
-            const auto* texture = lump.mipTexture();
-            if (!texture) continue;
-            const auto& facts = allFacts[i];
-            const auto kind = *kinds[i];
-            const bool decal = profile->decalColor(*texture, kind, decalWAD).has_value();
-            const auto frame = profile->animationFrame(facts);
-            const bool translucent = profile->isTranslucent(facts);
+            if (!listing.kinds[i]) continue;
+            const auto& facts = listing.facts[i];
+            const auto kind = *listing.kinds[i];
+            bool decal = false;
+            if (decalWAD) {
+                if (const auto lump = listedLump(listing, i))
+                    decal = profile.decalColor(*lump->mipTexture(), kind, true).has_value();
+            }
+            const auto frame = profile.animationFrame(facts);
+            const bool translucent = profile.isTranslucent(facts);
             const QString* title = &framed;
             if (frame) {
                 framed = texelforgekit::LumpDescription::kindTitle(kind, frame, translucent, decal);
@@ -640,10 +737,10 @@ void ShortcutActions::describeTextures(const Path& file, const std::function<voi
             issues.clear();
             if (const auto* lumpIssues = found.of(i, merged)) {
                 for (const auto& issue : *lumpIssues)
-                    issues.push_back(messages.at(issue.kind));
+                    issues.push_back(&messages.at(issue.kind));
             }
-            describe(begin / lumpsPerRun,
-                     TextureLine{lump.name(), texture->width(), texture->height(), *title, issues});
+            describe(begin / lumpsPerRun, TextureLine{facts.name, facts.textureSize->width,
+                                                      facts.textureSize->height, *title, issues});
         }
     });
 }
@@ -653,8 +750,10 @@ std::vector<ShortcutActions::TextureFacts> ShortcutActions::textures(const Path&
     describeTextures(
         file, [&](std::size_t count) { runs.resize(count); },
         [&](std::size_t run, const TextureLine& line) {
-            runs[run].push_back(
-                {Text::toQString(line.name), line.width, line.height, line.kind, line.issues});
+            QStringList issues;
+            for (const auto* issue : line.issues)
+                issues.push_back(*issue);
+            runs[run].push_back({Text::toQString(line.name), line.width, line.height, line.kind, issues});
         });
     std::vector<TextureFacts> result;
     for (auto& run : runs)

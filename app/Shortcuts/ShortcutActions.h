@@ -27,6 +27,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -106,8 +107,8 @@ public:
 
     // The file's content and the game to treat it as; `observer`, when given, sees the file's bytes as they
     // are read (FileIO::readParts). Throws unreadable.
-    static std::pair<radidu::TextureContainer, ProfilePointer> read(const Path& file,
-                                                                     const FileIO::PieceObserver& observer = {});
+    static std::pair<radidu::TextureContainer, ProfilePointer>
+    read(const Path& file, const FileIO::PieceObserver& observer = {});
     // The game recorded for the file, by its game attribute, else by the "gameByFile" memory, when it is
     // one of the format's games; none otherwise.
     static ProfilePointer chosenGame(const Path& file, const std::string& formatID);
@@ -119,7 +120,9 @@ public:
         std::int64_t width = 0;
         std::int64_t height = 0;
         const QString& kind;
-        const QStringList& issues;
+        // The messages of its issues, the most severe first. Thousands of textures share them: handing out
+        // copies from every thread would make their reference counts a point of contention.
+        std::span<const QString* const> issues;
     };
     // The mip textures in container order, described a run at a time on the pool's threads (several runs at
     // once): `prepare(runs)` is called first, then `describe(run, line)` for each texture of run number
@@ -132,8 +135,8 @@ public:
     // empty list matches none) and the category when given. Throws unreadable.
     static std::vector<ExportedFile> exportTextures(const Path& file, const std::optional<QStringList>& names,
                                                     std::optional<texelforgekit::TextureCategory> category);
-    // The same files handed to `take` one at a time in container order as they are drawn, so that no more than
-    // a few are held at once; `take` runs on any of the pool's threads, never on two at once. Throws
+    // The same files handed to `take` one at a time in container order as they are drawn, so that no more
+    // than a few are held at once; `take` runs on any of the pool's threads, never on two at once. Throws
     // unreadable at the first texture that can't be drawn, once those before it have been handed over, and
     // rethrows what `take` throws, handing over no more.
     static void exportTextures(const Path& file, const std::optional<QStringList>& names,

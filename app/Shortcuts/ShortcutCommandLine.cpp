@@ -645,9 +645,9 @@ int Runner::list(QCommandLineParser& parser) {
                             out += ",\"kind\":";
                             appendShared(out, run, texture.kind);
                             out += ",\"problems\":[";
-                            for (qsizetype p = 0; p < texture.issues.size(); ++p) {
+                            for (std::size_t p = 0; p < texture.issues.size(); ++p) {
                                 if (p > 0) out += ',';
-                                appendShared(out, run, texture.issues[p]);
+                                appendShared(out, run, *texture.issues[p]);
                             }
                             out += "]}";
                         });

@@ -8,11 +8,14 @@
 #include "TexelforgeKit/Text/LumpDescription.h"
 
 #include "RADIdu/Concurrency/ParallelLoop.h"
+#include "RADIdu/Formats/WAD2/WAD2Format.h"
+#include "RADIdu/Validation/Validator.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -264,6 +267,100 @@ TEST_F(ShortcutActionsTests, ARealWADIsCheckedListedAndExported) {
         const auto image = QImage::fromData(files[i].data, "PNG");
         EXPECT_EQ(image.width(), textures[i].width) << files[i].fileName;
         EXPECT_EQ(image.height(), textures[i].height) << files[i].fileName;
+    }
+}
+
+namespace {
+
+// Every mip texture of the file as the whole container read has it, with the validator's issues: what
+// listing and checking, which build no lumps, must give.
+std::pair<std::vector<ShortcutActions::TextureFacts>, QStringList> fromContainer(const fs::path& file) {
+    const auto [container, profile] = ShortcutActions::read(file);
+    const auto issues = radidu::Validator(profile).validate(container);
+    const bool decalWAD = profile->isDecalWAD(file.filename().string());
+    std::vector<ShortcutActions::TextureFacts> textures;
+    QStringList lines;
+    for (const auto& lump : container.lumps) {
+        QStringList messages;
+        if (const auto found = issues.find(lump.id()); found != issues.end()) {
+            for (const auto& issue : found->second) {
+                messages.push_back(texelforgekit::LumpDescription::message(issue));
+                lines.push_back(QString::fromStdString(lump.name()) + QStringLiteral(": ") + messages.back());
+            }
+        }
+        const auto* texture = lump.mipTexture();
+        if (!texture) continue;
+        const auto facts = lump.facts();
+        const auto kind = profile->classify(facts);
+        const auto title = texelforgekit::LumpDescription::kindTitle(
+            kind, profile->animationFrame(facts), profile->isTranslucent(facts),
+            profile->decalColor(*texture, kind, decalWAD).has_value());
+        textures.push_back(
+            {QString::fromStdString(lump.name()), texture->width(), texture->height(), title, messages});
+    }
+    return {textures, lines};
+}
+
+} // namespace
+
+TEST_F(ShortcutActionsTests, ListingAndCheckingGiveWhatTheWholeContainerGives) {
+    std::vector<fs::path> files;
+    // A decal WAD: a see-through texture whose index 255 is no see-through blue is a decal.
+    radidu::Palette::Colors colors{};
+    colors[255] = {200, 30, 30};
+    const radidu::Palette decalPalette(colors);
+    colors[255] = {0, 0, 255};
+    const radidu::Palette bluePalette(colors);
+    files.push_back(temp / "decals.wad");
+    test::writeWAD(files.back(),
+                   radidu::TextureContainer({mipmapped("{blood", 16, {255, 3}, decalPalette),
+                                             mipmapped("{fence", 16, {255, 3}, bluePalette),
+                                             mipmapped("+0lava", 16, {1}, bluePalette), opaque("notes", 40)},
+                                            "wad3", "halflife"));
+    // Quake textures of every kind with glowing pixels, animation frames, a font lump that is no texture,
+    // and large enough to be read in pieces.
+    std::mt19937 random(11);
+    std::vector<radidu::Lump> lumps{
+        radidu::Lump(radidu::UUID(), "conchars",
+                     radidu::LumpPayload::opaque(radidu::WAD2LumpType::mipTexture,
+                                                 std::vector<std::uint8_t>(16384, 7))),
+        opaque("palette", 768)};
+    for (int t = 0; t < 600; ++t) {
+        std::vector<std::uint8_t> pixels(64 * 64);
+        for (auto& pixel : pixels)
+            pixel = static_cast<std::uint8_t>(random() & 0xFF);
+        const char* prefix = t % 7 == 0    ? "{fence"
+                             : t % 11 == 0 ? "*lava"
+                             : t % 13 == 0 ? "sky"
+                             : t % 5 == 0  ? "+0a"
+                                           : "wall";
+        lumps.push_back(mipmapped(prefix + std::to_string(t), 64, std::move(pixels)));
+    }
+    files.push_back(quakeWAD("kinds.wad", std::move(lumps)));
+    // Real WADs made by other tools, damaged ones among them.
+    for (const char* folder : {"wad2", "wad3", "malformed"}) {
+        const auto path = radidu::testing::sharedData(folder);
+        if (!fs::is_directory(path)) continue;
+        for (const auto& entry : fs::directory_iterator(path))
+            files.push_back(entry.path());
+    }
+
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        std::optional<std::pair<std::vector<ShortcutActions::TextureFacts>, QStringList>> expected;
+        QString expectedError;
+        try {
+            expected = fromContainer(file);
+        } catch (const ShortcutError& error) {
+            expectedError = error.errorDescription();
+        }
+        if (!expected) {
+            EXPECT_EQ(error([&] { ShortcutActions::textures(file); }), expectedError);
+            EXPECT_EQ(error([&] { ShortcutActions::check(file); }), expectedError);
+            continue;
+        }
+        EXPECT_EQ(ShortcutActions::textures(file), expected->first);
+        EXPECT_EQ(ShortcutActions::check(file), expected->second);
     }
 }
 

@@ -50,7 +50,11 @@ TextureContainer FormatRegistry::read(ByteBuffer data) const {
 }
 
 TextureDirectory FormatRegistry::readDirectory(Bytes data) const {
-    const auto format = supportedFormat(data);
+    return readDirectory(ByteBuffer(std::move(data)));
+}
+
+TextureDirectory FormatRegistry::readDirectory(ByteBuffer data) const {
+    const auto format = supportedFormat(data.bytes());
     const auto& games = GameProfileRegistry::standard();
     TextureDirectory directory =
         format->readDirectory(std::move(data), games.defaultProfile()->id(), games.readOptions(*format));

@@ -51,6 +51,7 @@ public:
     TextureContainer read(Bytes data) const;
     TextureContainer read(ByteBuffer data) const;
     TextureDirectory readDirectory(Bytes data) const;
+    TextureDirectory readDirectory(ByteBuffer data) const;
     // The same over a source that reads its file on demand (FileSource::open): the header, the directory
     // and the texture headers, no pixels, though the game detection may sample some. Equal facts, game and
     // errors; a file that changes meanwhile throws WADError::unreadable.

@@ -24,6 +24,11 @@ TextureDirectory TextureContainerFormat::readDirectory(const std::shared_ptr<Fil
     return readDirectory(source->read(0, source->count(), source->fileName()), gameProfileID, options);
 }
 
+TextureDirectory TextureContainerFormat::readDirectory(ByteBuffer data, const std::string& gameProfileID,
+                                                       const ReadOptions& options) const {
+    return readDirectory(Bytes(data.begin(), data.end()), gameProfileID, options);
+}
+
 TextureContainer TextureContainerFormat::read(ByteBuffer data, const std::string& gameProfileID,
                                               const ReadOptions& options) const {
     return read(Bytes(data.begin(), data.end()), gameProfileID, options);

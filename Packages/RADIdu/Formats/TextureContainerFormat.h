@@ -68,6 +68,9 @@ public:
     // Only what a listing needs: facts, byte counts, and decoders for the lumps.
     virtual TextureDirectory readDirectory(Bytes data, const std::string& gameProfileID,
                                            const ReadOptions& options) const;
+    // The same from a buffer, its bytes kept as they are. By default they are copied into a vector.
+    virtual TextureDirectory readDirectory(ByteBuffer data, const std::string& gameProfileID,
+                                           const ReadOptions& options) const;
     // The same from a source that reads its file on demand, reading no more than a listing needs; the lumps
     // read their bytes from the source when asked. By default the whole file is read first.
     virtual TextureDirectory readDirectory(const std::shared_ptr<FileSource>& source,

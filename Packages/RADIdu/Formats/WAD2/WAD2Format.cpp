@@ -88,6 +88,12 @@ TextureDirectory WAD2Format::readDirectory(Bytes data, const std::string& gamePr
                                   describer(options), textureHeads(options));
 }
 
+TextureDirectory WAD2Format::readDirectory(ByteBuffer data, const std::string& gameProfileID,
+                                           const ReadOptions& options) const {
+    return WADFile::readDirectory(std::move(data), magic, formatID, gameProfileID, classifier(options),
+                                  describer(options), textureHeads(options));
+}
+
 TextureDirectory WAD2Format::readDirectory(const std::shared_ptr<FileSource>& source,
                                            const std::string& gameProfileID, const ReadOptions& options) const {
     return WADFile::readDirectory(source, magic, formatID, gameProfileID, classifier(options),

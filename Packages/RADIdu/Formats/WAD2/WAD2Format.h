@@ -35,6 +35,8 @@ public:
                           const ReadOptions& options) const override;
     TextureDirectory readDirectory(Bytes data, const std::string& gameProfileID,
                                    const ReadOptions& options) const override;
+    TextureDirectory readDirectory(ByteBuffer data, const std::string& gameProfileID,
+                                   const ReadOptions& options) const override;
     TextureDirectory readDirectory(const std::shared_ptr<FileSource>& source, const std::string& gameProfileID,
                                    const ReadOptions& options) const override;
     Bytes write(const TextureContainer& container) const override;

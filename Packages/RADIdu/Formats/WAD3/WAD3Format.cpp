@@ -91,6 +91,12 @@ TextureDirectory WAD3Format::readDirectory(Bytes data, const std::string& gamePr
                                   isTextureEntry);
 }
 
+TextureDirectory WAD3Format::readDirectory(ByteBuffer data, const std::string& gameProfileID,
+                                           const ReadOptions&) const {
+    return WADFile::readDirectory(std::move(data), magic, formatID, gameProfileID, classify, describe,
+                                  isTextureEntry);
+}
+
 TextureDirectory WAD3Format::readDirectory(const std::shared_ptr<FileSource>& source,
                                            const std::string& gameProfileID, const ReadOptions&) const {
     return WADFile::readDirectory(source, magic, formatID, gameProfileID, classify, describe, isTextureEntry);

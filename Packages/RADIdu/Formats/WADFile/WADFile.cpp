@@ -354,11 +354,11 @@ TextureDirectory listing(const std::shared_ptr<const DirectoryLumps>& lumps, con
 
 } // namespace
 
-TextureDirectory readDirectory(std::vector<std::uint8_t> data, const std::array<std::uint8_t, 4>& magic,
+TextureDirectory readDirectory(ByteBuffer data, const std::array<std::uint8_t, 4>& magic,
                                const std::string& formatID, const std::string& gameProfileID,
                                const Classifier& classify, const Describer& describe, const HeadFilter& wantsHead) {
     const auto size = static_cast<std::int64_t>(data.size());
-    const std::span<const std::uint8_t> view(data);
+    const std::span<const std::uint8_t> view = data.bytes();
     const Table table = checkHeader(view.first(static_cast<std::size_t>(std::min(size, headerSize))), size, magic);
     const auto directory =
         view.subspan(static_cast<std::size_t>(table.offset), static_cast<std::size_t>(table.count * entrySize));

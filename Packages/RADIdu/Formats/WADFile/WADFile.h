@@ -79,7 +79,7 @@ TextureContainer read(ByteBuffer data, const std::array<std::uint8_t, 4>& magic,
 // A listing: each entry's facts from what `describe` makes of it, its lump classified from the kept
 // directory bytes and heads whenever the entry is decoded (same id, name, payload and kept entry each time;
 // the slices' lineages are new). Heads are kept only of the lumps `wantsHead` picks.
-TextureDirectory readDirectory(std::vector<std::uint8_t> data, const std::array<std::uint8_t, 4>& magic,
+TextureDirectory readDirectory(ByteBuffer data, const std::array<std::uint8_t, 4>& magic,
                                const std::string& formatID, const std::string& gameProfileID,
                                const Classifier& classify, const Describer& describe, const HeadFilter& wantsHead);
 // The same over a source that reads its file on demand: the header, the directory in one read and the heads
