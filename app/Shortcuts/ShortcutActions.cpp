@@ -232,6 +232,7 @@ public:
 private:
     struct Stored {
         std::int64_t offset;
+        std::int64_t size;
         std::uint32_t entry;
     };
     static constexpr std::uint32_t noSlot = 0xFFFFFFFF;
@@ -249,9 +250,10 @@ private:
     }
 
     // Counts the first level of the lump in `slot` when the bytes from `begin` to `end` of the file hold
-    // its texture header and the level.
+    // its texture header and the level, both within the lump (the only bytes of it that are read).
     void count(std::size_t slot, std::int64_t begin, std::int64_t end) {
         const std::int64_t offset = lumps_[slot].offset;
+        end = std::min(end, offset + lumps_[slot].size);
         if (end - offset < textureHeaderSize) return;
         const std::uint8_t* header = base_ + offset;
         const std::int64_t width = uint32At(header + 16);
@@ -299,7 +301,7 @@ private:
                 const auto offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(uint32At(entry)));
                 // Compressed lumps keep no first level as it is.
                 if (offset >= radidu::WADFile::headerSize && entry[13] == 0)
-                    lumps_.push_back({offset, static_cast<std::uint32_t>(i)});
+                    lumps_.push_back({offset, uint32At(entry + 4), static_cast<std::uint32_t>(i)});
             }
             std::sort(lumps_.begin(), lumps_.end(),
                       [](const Stored& a, const Stored& b) { return a.offset < b.offset; });
