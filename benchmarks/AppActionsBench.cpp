@@ -31,6 +31,8 @@ struct Fixture {
     std::filesystem::path wad3;
 
     Fixture() {
+        // Freed memory kept, as the program's main does.
+        FreedMemory::keep();
         folder = std::filesystem::temp_directory_path() /
                  ("texelforge-actionsbench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
@@ -64,8 +66,6 @@ struct Fixture {
 };
 
 Fixture& fixture() {
-    static const bool kept = (FreedMemory::keep(), true);
-    (void)kept;
     static Fixture instance;
     return instance;
 }

@@ -74,7 +74,8 @@ fs::path wad(std::int64_t count) {
     return made[count] = path;
 }
 
-// Seconds from the spawn to the end of the process; negative when it failed.
+// Seconds from the spawn to the probe's word that its window is painted, and to the end of the process;
+// both negative when it failed or never said it had painted.
 struct Timed {
     double painted = -1;
     double exited = -1;
@@ -115,7 +116,6 @@ Timed timedRun(const std::vector<std::string>& arguments) {
     ::posix_spawn_file_actions_init(&actions);
     // dup2 clears close-on-exec on the copy: the probe keeps only that end.
     ::posix_spawn_file_actions_adddup2(&actions, pipe[1], paintedDescriptor);
-    Timed timed;
     const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
     const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environment.data());
@@ -137,9 +137,8 @@ Timed timedRun(const std::vector<std::string>& arguments) {
     const auto ended = std::chrono::steady_clock::now();
     // A probe that ended without a word painted nothing.
     if (got != 1) return {};
-    timed.painted = std::chrono::duration<double>(seen - start).count();
-    timed.exited = std::chrono::duration<double>(ended - start).count();
-    return timed;
+    return {std::chrono::duration<double>(seen - start).count(),
+            std::chrono::duration<double>(ended - start).count()};
 }
 
 double median(std::vector<double> values) {

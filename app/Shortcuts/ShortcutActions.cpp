@@ -627,22 +627,8 @@ Listing readListing(const std::filesystem::path& file, GlowTally& tally) {
         listing.profile = GameProfileRegistry::standard().resolve(listing.directory.gameProfileID);
     const auto& profile = *listing.profile;
 
-    // Gathered a run at a time and then moved together: a default LumpFacts would draw a random id.
-    const std::size_t count = listing.directory.entries.size();
-    std::vector<std::vector<radidu::LumpFacts>> runs((count + lumpsPerRun - 1) / lumpsPerRun);
-    listing.kinds.assign(count, std::nullopt);
-    radidu::parallelForRuns(count, lumpsPerRun, [&](std::size_t begin, std::size_t end) {
-        auto& run = runs[begin / lumpsPerRun];
-        run.reserve(end - begin);
-        for (std::size_t i = begin; i < end; ++i) {
-            run.push_back(listing.directory.entries[i].facts);
-            if (run.back().isTexture()) listing.kinds[i] = profile.classify(run.back());
-        }
-    });
-    listing.facts.reserve(count);
-    for (auto& run : runs)
-        listing.facts.insert(listing.facts.end(), std::make_move_iterator(run.begin()),
-                             std::make_move_iterator(run.end()));
+    listing.facts = listing.directory.facts();
+    listing.kinds = kindsOf(profile, listing.facts);
     listing.found = findIssues(profile, listing.facts, listing.kinds, listedLevels(listing, tally), &tally);
     return listing;
 }
