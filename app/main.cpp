@@ -1,6 +1,7 @@
 // texelforge [FILE.wad …]: the application's window per WAD.
 
 #include "App/FontConfigLoad.h"
+#include "App/StartupHeap.h"
 #include "App/TexelforgeApp.h"
 
 #include <QApplication>
@@ -9,7 +10,9 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    // Before Qt: the font configuration loads while Qt starts and the first file is read.
+    // Before anything else: the first window's memory, and the font configuration, which load while Qt starts
+    // and the first file is read.
+    texelforge::StartupHeap memory;
     texelforge::FontConfigLoad fonts;
     QApplication application(argc, argv);
     texelforge::TexelforgeApp::describeApplication();
@@ -18,5 +21,6 @@ int main(int argc, char** argv) {
     QTextStream err(stderr);
     const int code = app.run(QCoreApplication::arguments(), out, err);
     fonts.wait();
+    memory.wait();
     return code;
 }

@@ -3,6 +3,7 @@
 #include "FirstPaintExit.h"
 
 #include "App/FontConfigLoad.h"
+#include "App/StartupHeap.h"
 #include "App/TexelforgeApp.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv) {
     // As the program's own main.
+    texelforge::StartupHeap memory;
     texelforge::FontConfigLoad fonts;
     QApplication application(argc, argv);
     FirstPaintExit exit;

@@ -40,8 +40,10 @@ void SettingsStore::setValue(const QString& key, const QVariant& value) {
     bool changed;
     {
         std::lock_guard lock(lock_);
-        const QVariant old = settings_->value(key);
-        changed = !old.isValid() || old != value;
+        // A value read back from the file is text (a list of one item too): it is the same value when it
+        // reads as the new one's type. Writing it again would rewrite the file for nothing.
+        QVariant old = settings_->value(key);
+        changed = !old.isValid() || (old != value && !(old.convert(value.metaType()) && old == value));
         if (changed) settings_->setValue(key, value);
     }
     if (changed) emit valueChanged(key);

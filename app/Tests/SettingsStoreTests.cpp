@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -33,6 +34,27 @@ TEST(SettingsStoreTests, TellsListenersOnlyWhenAValueChanges) {
     for (const auto& arguments : spy)
         EXPECT_EQ(arguments.at(0).toString(), "thumbnailSize");
     EXPECT_FALSE(store->contains("thumbnailSize"));
+}
+
+TEST(SettingsStoreTests, AValueAnEarlierRunWroteIsNotWrittenAgain) {
+    TempFolder folder;
+    // Lists of one item and numbers come back from the file as text.
+    test::writeFile(folder / "settings.ini",
+                    std::string("[General]\nrecentDocuments=/wads/a.wad\nthumbnailSize=160.5\n"));
+    const auto before = std::filesystem::last_write_time(folder / "settings.ini");
+    auto store = test::makeStore(folder.path());
+    QSignalSpy spy(store.get(), &SettingsStore::valueChanged);
+
+    store->setValue("recentDocuments", QStringList{"/wads/a.wad"});
+    store->setValue("thumbnailSize", 160.5);
+    store->sync();
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(std::filesystem::last_write_time(folder / "settings.ini"), before);
+
+    store->setValue("recentDocuments", QStringList{"/wads/b.wad", "/wads/a.wad"});
+    store->setValue("thumbnailSize", 160.0);
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(store->value("recentDocuments").toStringList(), (QStringList{"/wads/b.wad", "/wads/a.wad"}));
 }
 
 TEST(SettingsStoreTests, TypedReadsTakeTheTextOfAnEarlierRunAndFallBackToDefaults) {
