@@ -1,6 +1,6 @@
 # Fails when the program at PROGRAM names, among the libraries it loads at start, one whose name matches
-# UNWANTED (a regular expression): texelforge-actions starts for every command, and each library it loads
-# costs that start time.
+# UNWANTED (a regular expression): each library a program loads costs every start of it (texelforge-actions
+# starts for every command, the window at every launch).
 #   cmake -DPROGRAM=… -DUNWANTED=… -P CheckLoadedLibraries.cmake
 find_program(READELF readelf REQUIRED)
 execute_process(COMMAND ${READELF} -d ${PROGRAM} OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)

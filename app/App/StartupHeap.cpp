@@ -18,11 +18,12 @@ StartupHeap::StartupHeap(std::size_t bytes) {
     ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
     void* block = std::malloc(bytes);
     if (!block) return;
+    const auto at = reinterpret_cast<std::uintptr_t>(block);
     std::free(block);
     // Only whole pages inside the block, which is now free memory at the top of the heap.
     constexpr std::uintptr_t page = 4096;
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
+    const std::uintptr_t begin = (at + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (at + bytes) & ~(page - 1);
     if (end <= begin) return;
     try {
         // Had the block come from a map of its own, it is gone again: the kernel then refuses, harmlessly.

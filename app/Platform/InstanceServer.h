@@ -5,7 +5,9 @@
 // for its op. Every peer is outside input: one of another user is dropped unanswered, and a line that is
 // too long, not JSON, of another version or of an unknown op gets an error reply before the connection
 // closes. Reading is driven by the event loop, so a slow client never holds it up; a connection that has
-// not finished its line in time is dropped. Main thread. Throws nothing.
+// not finished its line in time is dropped. A Unix socket of its own over the event loop's notifiers: the
+// server needs nothing of Qt Network, whose libraries the program would otherwise load at every start. Main
+// thread. Throws nothing.
 
 #include "Platform/InstanceProtocol.h"
 
@@ -19,8 +21,7 @@
 #include <map>
 #include <sys/types.h>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace texelforge {
 
@@ -66,13 +67,15 @@ public:
     void setRequestTimeout(std::chrono::milliseconds timeout) { requestTimeout_ = timeout; }
 
 private:
+    class Connection;
+
     void acceptConnections();
-    void readFrom(QLocalSocket* socket, InstanceProtocol::LineBuffer& buffer);
+    void answerLine(Connection& connection);
     QJsonObject answer(const QByteArray& line) const;
-    void replyAndClose(QLocalSocket* socket, const QJsonObject& reply);
     void releaseLock();
 
-    QLocalServer* server_;
+    int listener_ = -1;
+    QSocketNotifier* listening_ = nullptr;
     std::map<QString, Handler> handlers_;
     std::filesystem::path socketPath_;
     QString error_;
