@@ -103,6 +103,10 @@ void EmptyStateView::updateExplanation() {
 }
 
 void EmptyStateView::updateStyle() {
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
     const QPalette& colours = palette();
     symbol_->setPixmap(QPixmap::fromImage(
         SystemSymbol::image(QStringLiteral("photo.on.rectangle"), symbolPoints, devicePixelRatioF(),
@@ -126,6 +130,10 @@ int EmptyStateView::roomyWidth() const {
 }
 
 void EmptyStateView::layOutZone() {
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
     variant_ = roomyWidth() <= width() ? Variant::roomy : Variant::compact;
     const Spacing chosen = spacing(variant_);
     zoneLayout_->setContentsMargins(chosen.inset, chosen.inset, chosen.inset, chosen.inset);
@@ -159,6 +167,14 @@ QPen EmptyStateView::framePen(bool targeted, const QPalette& palette) {
 
 void EmptyStateView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    layOutZone();
+}
+
+void EmptyStateView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!stale_) return;
+    stale_ = false;
+    updateStyle();
     layOutZone();
 }
 

@@ -58,18 +58,22 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     // The width the roomy variant asks for: its content unwrapped, the inset and the margin.
     int roomyWidth() const;
+    // Both wait while the view is hidden (behind a WAD's textures, most of the time), and are done once it
+    // shows: they draw the symbol and measure the title, whose font would otherwise load with every window.
     void layOutZone();
     void updateExplanation();
     void updateStyle();
 
     DocumentModel& model_;
     bool targeted_ = false;
+    bool stale_ = false;
     Variant variant_ = Variant::roomy;
     QWidget* zone_;
     QVBoxLayout* zoneLayout_;
