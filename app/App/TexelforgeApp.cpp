@@ -17,6 +17,7 @@
 #include "Platform/Text.h"
 #include "Preview/QuickLookController.h"
 #include "Shortcuts/RegistryDocumentStates.h"
+#include "Style/AfterFirstPaint.h"
 #include "Style/AppIcon.h"
 #include "Style/MenuBarFocus.h"
 #include "Style/ReadableStyle.h"
@@ -63,14 +64,15 @@ TexelforgeApp::Environment programEnvironment() {
     return environment;
 }
 
-// What the first window needs of libraries that load it once per process and thread, loaded while its
-// file is read: every image plugin (Qt loads them all the first time a picture's format is guessed, as its
-// styles do for their standard icons) on another thread; the application font and the collation rules of
-// names on this one, which waits for the file meanwhile.
-void prepareForWindows() {
-    QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); });
+// Every image plugin, which Qt loads all at once the first time a picture's format is guessed (a standard
+// icon's, a dialog's, an imported image's), loaded on another thread once the first window is painted: not
+// during the start, whose every library load and page it would slow, and not later on the window's thread.
+void loadImagePluginsLater() {
+    afterFirstPaint([] { QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); }); });
 }
 
+// What the first window needs of libraries that load it once per thread, loaded on this one while its file
+// is read: the application font and the collation rules of names.
 void prepareThisThreadForWindows() {
     QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("Texelforge"));
     texelforgekit::NameRanks(std::vector<std::string>{"a1", "A2"});
@@ -193,13 +195,13 @@ std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStrea
     LumpPromiseWriter::startCleaning(temporaryFolder_);
     StagingCleanup::atStart(temporaryFolder_);
 
-    if (!files.empty()) prepareForWindows();
     openHandedOver(files);
     if (!files.empty()) prepareThisThreadForWindows();
     // After the windows, so that none opened later hides what became of an interrupted save.
     for (const auto& outcome : InPlaceCopies::recover())
         panels_.showError(FocusedDocument::activeWindow(), outcome.message(), QString());
     AppIcon::completeLater();
+    loadImagePluginsLater();
     return std::nullopt;
 }
 

@@ -1,13 +1,13 @@
 #include "Style/AppIcon.h"
 
-#include <QEvent>
+#include "Style/AfterFirstPaint.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QMetaObject>
 #include <QPixmap>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -52,35 +52,6 @@ std::vector<QImage> allPictures() {
     return pictures;
 }
 
-// Sets the whole icon once a window has been painted: what the start shows comes first. The pictures are
-// decoded on another thread; the icon is made and set on this one.
-class AfterFirstPaint : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        // The first widget painted is the first window's, in the pass that paints the whole window: the
-        // pictures are decoded once that pass is over, not beside it, where their fresh memory would hold up
-        // the painting's.
-        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
-            qApp->removeEventFilter(this);
-            QTimer::singleShot(0, qApp, [] {
-                QThreadPool::globalInstance()->start([] {
-                    QMetaObject::invokeMethod(
-                        qApp,
-                        [pictures = allPictures()] {
-                            QGuiApplication::setWindowIcon(themed(iconOf(pictures)));
-                        },
-                        Qt::QueuedConnection);
-                });
-            });
-            deleteLater();
-        }
-        return false;
-    }
-};
-
 } // namespace
 
 QIcon builtIn() {
@@ -99,7 +70,16 @@ QIcon firstIcon(int devicePixels) {
 }
 
 void completeLater() {
-    qApp->installEventFilter(new AfterFirstPaint(qApp));
+    // The pictures are decoded on another thread; the icon is made and set on this one. Their fresh memory
+    // would hold up the first window's painting beside it.
+    afterFirstPaint([] {
+        QThreadPool::globalInstance()->start([] {
+            QMetaObject::invokeMethod(
+                qApp,
+                [pictures = allPictures()] { QGuiApplication::setWindowIcon(themed(iconOf(pictures))); },
+                Qt::QueuedConnection);
+        });
+    });
 }
 
 } // namespace texelforge::AppIcon

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QGlyphRun>
+#include <QLineEdit>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QTextLayout>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -119,6 +121,30 @@ TEST(ThemeTests, TheApplicationsStyleMakesTheDesktopsPaletteReadable) {
     EXPECT_GE(Theme::contrast(shown.color(QPalette::Link), shown.color(QPalette::Window)), 4.5);
     QApplication::setStyle(QStyleFactory::create(before));
     QApplication::setPalette(given);
+}
+
+TEST(ThemeTests, TheStylesStandardIconsAreTheBaseStylesMadeOnceDrawn) {
+    const QString before = QApplication::style()->name();
+    ReadableStyle::install();
+    std::unique_ptr<QStyle> base(QStyleFactory::create(before));
+    QLineEdit field;
+    for (const auto icon : {QStyle::SP_LineEditClearButton, QStyle::SP_ToolBarHorizontalExtensionButton,
+                            QStyle::SP_MessageBoxWarning}) {
+        SCOPED_TRACE(static_cast<int>(icon));
+        const QIcon asked = QApplication::style()->standardIcon(icon, nullptr, &field);
+        const QIcon expected = base->standardIcon(icon, nullptr, &field);
+        EXPECT_FALSE(asked.isNull());
+        for (const int side : {16, 32}) {
+            EXPECT_EQ(asked.actualSize(QSize(side, side)), expected.actualSize(QSize(side, side)));
+            EXPECT_EQ(asked.pixmap(side).toImage(), expected.pixmap(side).toImage());
+        }
+    }
+    // The widget asked for may be gone by the time the icon is drawn.
+    auto* gone = new QLineEdit;
+    const QIcon kept = QApplication::style()->standardIcon(QStyle::SP_LineEditClearButton, nullptr, gone);
+    delete gone;
+    EXPECT_FALSE(kept.pixmap(16).isNull());
+    QApplication::setStyle(QStyleFactory::create(before));
 }
 
 TEST(ThemeTests, NamesAreSetInAFixedPitchFont) {
