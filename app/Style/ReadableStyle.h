@@ -2,8 +2,10 @@
 // The desktop's own style, with one change to the palettes it gives the application: secondary text and
 // links made readable on the window and base colours (Theme::readablePalette), light or dark, whichever
 // colour scheme the desktop has. Its standard icons are the base style's, made when first drawn
-// (DeferredIcon). Installed once at start; the palette follows the desktop's changes. Main thread; throws
-// nothing.
+// (DeferredIcon). Fusion's window toolbar is drawn as Fusion draws it, pixel for pixel, with its two lines
+// filled rather than stroked: Qt hands every pixel of a stroked line to its painting threads as a span of
+// its own, which costs the first paint milliseconds. Installed once at start; the palette follows the
+// desktop's changes. Main thread; throws nothing.
 
 #include <QProxyStyle>
 
@@ -20,6 +22,8 @@ public:
     void polish(QPalette& palette) override;
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
 
 private:
     explicit ReadableStyle(QStyle* base);

@@ -6,9 +6,13 @@
 #include <QApplication>
 #include <QGlyphRun>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QPainter>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QStyleOptionToolBar>
 #include <QTextLayout>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +148,38 @@ TEST(ThemeTests, TheStylesStandardIconsAreTheBaseStylesMadeOnceDrawn) {
     const QIcon kept = QApplication::style()->standardIcon(QStyle::SP_LineEditClearButton, nullptr, gone);
     delete gone;
     EXPECT_FALSE(kept.pixmap(16).isNull());
+    QApplication::setStyle(QStyleFactory::create(before));
+}
+
+TEST(ThemeTests, TheWindowToolbarLooksAsFusionDrawsIt) {
+    const QString before = QApplication::style()->name();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
+    ReadableStyle::install();
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("fusion")));
+    QMainWindow window;
+    auto* toolBar = new QToolBar;
+    window.addToolBar(toolBar);
+    QStyleOptionToolBar option;
+    option.initFrom(toolBar);
+    option.rect = QRect(0, 0, 300, 39);
+    option.toolBarArea = Qt::TopToolBarArea;
+    option.state |= QStyle::State_Horizontal;
+    const auto drawn = [&](const QStyle& style, qreal scale) {
+        QImage image((option.rect.size() * scale), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        style.drawControl(QStyle::CE_ToolBar, &option, &painter, toolBar);
+        return image;
+    };
+    for (const qreal scale : {1.0, 2.0}) {
+        for (const auto line : {QStyleOptionToolBar::OnlyOne, QStyleOptionToolBar::Beginning,
+                                QStyleOptionToolBar::Middle, QStyleOptionToolBar::End}) {
+            SCOPED_TRACE(testing::Message() << scale << " " << line);
+            option.positionOfLine = line;
+            EXPECT_EQ(drawn(*QApplication::style(), scale), drawn(*fusion, scale));
+        }
+    }
     QApplication::setStyle(QStyleFactory::create(before));
 }
 
