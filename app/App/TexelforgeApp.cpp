@@ -8,6 +8,7 @@
 #include "Document/DocumentController.h"
 #include "Document/DocumentModel.h"
 #include "Document/RecentDocuments.h"
+#include "Grid/TextureItemPainter.h"
 #include "Maps/ListedWADs.h"
 #include "Platform/InPlaceCopies.h"
 #include "Platform/InstanceProtocol.h"
@@ -25,6 +26,8 @@
 #include "Transfer/ExportController.h"
 #include "Transfer/LumpPromiseWriter.h"
 #include "Views/MainWindow.h"
+#include "Views/ViewFonts.h"
+#include "Views/WindowToolbar.h"
 
 #include "CountedTexts.h"
 #include "TexelforgeKit/Ordering/NameRanks.h"
@@ -68,14 +71,21 @@ TexelforgeApp::Environment programEnvironment() {
 // icon's, a dialog's, an imported image's), loaded on another thread once the first window is painted: not
 // during the start, whose every library load and page it would slow, and not later on the window's thread.
 void loadImagePluginsLater() {
-    afterFirstPaint([] { QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); }); });
+    afterFirstPaint(
+        [] { QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); }); });
 }
 
 // What the first window needs of libraries that load it once per thread, loaded on this one while its file
-// is read: the application font and the collation rules of names.
+// is read: the fonts of its text (the names' fixed-pitch one is chosen by measuring), the collation rules of
+// names, and its toolbar's symbols.
 void prepareThisThreadForWindows() {
-    QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("Texelforge"));
+    const QString sample = QStringLiteral("Texelforge");
+    QFontMetrics(QApplication::font()).horizontalAdvance(sample);
+    QFontMetricsF(TextureItemPainter::nameFont()).horizontalAdvance(sample);
+    QFontMetricsF(ViewFonts::sectionHeader(QApplication::font())).horizontalAdvance(sample);
+    QFontMetricsF(ViewFonts::caption(QApplication::font())).horizontalAdvance(sample);
     texelforgekit::NameRanks(std::vector<std::string>{"a1", "A2"});
+    WindowToolbar::prepareIcons();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Views/SymbolIcon.h"
 #include "Views/WADGammaPopover.h"
 
+#include <QApplication>
 #include <QEvent>
 
 namespace texelforge {
@@ -12,6 +13,7 @@ namespace texelforge {
 namespace {
 
 constexpr qreal symbolPoints = 14;
+const QString realColoursSymbol = QStringLiteral("sun.max");
 
 } // namespace
 
@@ -33,11 +35,15 @@ WADGammaButton::WADGammaButton(DocumentModel& model, QWidget* parent) : QToolBut
 }
 
 QString WADGammaButton::symbolName() const {
-    return model_.viewGamma() == 1.0 ? QStringLiteral("sun.max") : QStringLiteral("sun.max.fill");
+    return model_.viewGamma() == 1.0 ? realColoursSymbol : QStringLiteral("sun.max.fill");
 }
 
 QColor WADGammaButton::symbolColor() const {
     return palette().color(model_.viewGamma() == 1.0 ? QPalette::ButtonText : QPalette::Highlight);
+}
+
+void WADGammaButton::prepareIcon() {
+    SymbolIcon::make(realColoursSymbol, symbolPoints, QApplication::palette().color(QPalette::ButtonText));
 }
 
 void WADGammaButton::refresh() {

@@ -17,6 +17,10 @@ class WADGammaButton : public QToolButton {
     Q_OBJECT
 
 public:
+    // Draws the button's symbol for a WAD shown in its real colours into the symbols' shared cache (see
+    // WindowToolbar::prepareIcons).
+    static void prepareIcon();
+
     explicit WADGammaButton(DocumentModel& model, QWidget* parent = nullptr);
 
     // The symbol shown and its colour.

@@ -7,6 +7,7 @@
 #include "Views/ZoomSlider.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QEvent>
@@ -21,6 +22,11 @@ const QString gridLayout = QStringLiteral("grid");
 const QString listLayout = QStringLiteral("list");
 
 constexpr qreal symbolPoints = 14;
+const QString gridSymbol = QStringLiteral("square.grid.2x2");
+const QString listSymbol = QStringLiteral("list.bullet");
+const QString importSymbol = QStringLiteral("plus");
+const QString exportSymbol = QStringLiteral("square.and.arrow.up");
+const QString inspectorSymbol = QStringLiteral("sidebar.right");
 
 } // namespace
 
@@ -129,11 +135,18 @@ void WindowToolbar::updateExport() {
 
 void WindowToolbar::updateIcons() {
     const QColor colour = toolbar_.palette().color(QPalette::ButtonText);
-    grid_->setIcon(SymbolIcon::make(QStringLiteral("square.grid.2x2"), symbolPoints, colour));
-    list_->setIcon(SymbolIcon::make(QStringLiteral("list.bullet"), symbolPoints, colour));
-    import_->setIcon(SymbolIcon::make(QStringLiteral("plus"), symbolPoints, colour));
-    export_->setIcon(SymbolIcon::make(QStringLiteral("square.and.arrow.up"), symbolPoints, colour));
-    inspector_->setIcon(SymbolIcon::make(QStringLiteral("sidebar.right"), symbolPoints, colour));
+    grid_->setIcon(SymbolIcon::make(gridSymbol, symbolPoints, colour));
+    list_->setIcon(SymbolIcon::make(listSymbol, symbolPoints, colour));
+    import_->setIcon(SymbolIcon::make(importSymbol, symbolPoints, colour));
+    export_->setIcon(SymbolIcon::make(exportSymbol, symbolPoints, colour));
+    inspector_->setIcon(SymbolIcon::make(inspectorSymbol, symbolPoints, colour));
+}
+
+void WindowToolbar::prepareIcons() {
+    const QColor colour = QApplication::palette().color(QPalette::ButtonText);
+    for (const QString& name : {gridSymbol, listSymbol, importSymbol, exportSymbol, inspectorSymbol})
+        SymbolIcon::make(name, symbolPoints, colour);
+    WADGammaButton::prepareIcon();
 }
 
 bool WindowToolbar::eventFilter(QObject* watched, QEvent* event) {

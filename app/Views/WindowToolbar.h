@@ -23,6 +23,10 @@ class WindowToolbar : public QObject {
     Q_OBJECT
 
 public:
+    // Draws the toolbar's symbols in the application's palette, into the symbols' shared cache: done while
+    // the first window's file is read, so that its toolbar finds them drawn.
+    static void prepareIcons();
+
     // Adds the items to the end of the toolbar, which owns them and this.
     WindowToolbar(QToolBar& toolbar, DocumentModel& model);
 
