@@ -40,7 +40,11 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -73,6 +77,34 @@ TexelforgeApp::Environment programEnvironment() {
 void loadImagePluginsLater() {
     afterFirstPaint(
         [] { QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); }); });
+}
+
+// Qt shares a fill of many rows (a tall area, a long line) among the threads of its global pool, which it
+// starts the first time, one after another on the painting thread: the first window's first paint would
+// wait for them. Started now from one of them, while the file is read; each waits a moment for the others,
+// so that they all start.
+void startPaintingThreads() {
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable all;
+        int waiting = 0;
+    };
+    auto* pool = QThreadPool::globalInstance();
+    const int count = pool->maxThreadCount();
+    auto gate = std::make_shared<Gate>();
+    gate->waiting = count;
+    const auto wait = [gate] {
+        std::unique_lock held(gate->lock);
+        if (--gate->waiting == 0)
+            gate->all.notify_all();
+        else
+            gate->all.wait_for(held, std::chrono::milliseconds(50), [&] { return gate->waiting <= 0; });
+    };
+    pool->start([pool, count, wait] {
+        for (int i = 1; i < count; ++i)
+            pool->start(wait);
+        wait();
+    });
 }
 
 // What the first window needs of libraries that load it once per thread, loaded on this one while its file
@@ -205,6 +237,7 @@ std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStrea
     LumpPromiseWriter::startCleaning(temporaryFolder_);
     StagingCleanup::atStart(temporaryFolder_);
 
+    if (!files.empty()) startPaintingThreads();
     openHandedOver(files);
     if (!files.empty()) prepareThisThreadForWindows();
     // After the windows, so that none opened later hides what became of an interrupted save.
