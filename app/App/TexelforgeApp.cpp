@@ -40,6 +40,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -90,7 +91,9 @@ void startPaintingThreads() {
         int waiting = 0;
     };
     auto* pool = QThreadPool::globalInstance();
-    const int count = pool->maxThreadCount();
+    // As many as a fill of a window's height takes (one per 64 rows), not one per core of a large machine.
+    constexpr int windowFillThreads = 8;
+    const int count = std::min(pool->maxThreadCount(), windowFillThreads);
     auto gate = std::make_shared<Gate>();
     gate->waiting = count;
     const auto wait = [gate] {
