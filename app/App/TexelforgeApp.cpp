@@ -185,10 +185,10 @@ void TexelforgeApp::describeApplication() {
     QCoreApplication::setApplicationVersion(QStringLiteral(TEXELFORGE_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Texelforge"));
     // The windows' icon, and the desktop entry the desktop matches them with (Wayland's application id).
-    // The first window goes up with one small picture of the icon; the rest follows once it is shown.
+    // The first window goes up with one small picture of the icon, decoded meanwhile on another thread; the
+    // rest follows once it is shown.
     QGuiApplication::setDesktopFileName(QStringLiteral("texelforge"));
-    QGuiApplication::setWindowIcon(
-        AppIcon::firstIcon(static_cast<int>(std::ceil(firstIconPoints * qApp->devicePixelRatio()))));
+    AppIcon::setFirstSoon(static_cast<int>(std::ceil(firstIconPoints * qApp->devicePixelRatio())));
     CountedTexts::install();
     ReadableStyle::install();
 }
@@ -240,9 +240,12 @@ std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStrea
     LumpPromiseWriter::startCleaning(temporaryFolder_);
     StagingCleanup::atStart(temporaryFolder_);
 
-    if (!files.empty()) startPaintingThreads();
     openHandedOver(files);
-    if (!files.empty()) prepareThisThreadForWindows();
+    if (!files.empty()) {
+        // Once the read has its thread.
+        startPaintingThreads();
+        prepareThisThreadForWindows();
+    }
     // After the windows, so that none opened later hides what became of an interrupted save.
     for (const auto& outcome : InPlaceCopies::recover())
         panels_.showError(FocusedDocument::activeWindow(), outcome.message(), QString());

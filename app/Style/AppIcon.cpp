@@ -62,11 +62,33 @@ QIcon icon() {
     return themed(builtIn());
 }
 
-QIcon firstIcon(int devicePixels) {
+namespace {
+
+// Whether completeLater() has set the whole icon. Main thread.
+bool wholeIconSet = false;
+
+QImage firstPicture(int devicePixels) {
     const auto& drawn = sizes();
     const auto found = std::lower_bound(drawn.begin(), drawn.end(), devicePixels);
-    const int side = found == drawn.end() ? drawn.back() : *found;
-    return iconOf({picture(side)});
+    return picture(found == drawn.end() ? drawn.back() : *found);
+}
+
+} // namespace
+
+QIcon firstIcon(int devicePixels) {
+    return iconOf({firstPicture(devicePixels)});
+}
+
+void setFirstSoon(int devicePixels) {
+    QThreadPool::globalInstance()->start([devicePixels] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [picture = firstPicture(devicePixels)] {
+                // The whole icon, had it come first, stays.
+                if (!wholeIconSet) QGuiApplication::setWindowIcon(iconOf({picture}));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void completeLater() {
@@ -76,7 +98,10 @@ void completeLater() {
         QThreadPool::globalInstance()->start([] {
             QMetaObject::invokeMethod(
                 qApp,
-                [pictures = allPictures()] { QGuiApplication::setWindowIcon(themed(iconOf(pictures))); },
+                [pictures = allPictures()] {
+                    wholeIconSet = true;
+                    QGuiApplication::setWindowIcon(themed(iconOf(pictures)));
+                },
                 Qt::QueuedConnection);
         });
     });

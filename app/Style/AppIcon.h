@@ -27,6 +27,11 @@ QIcon icon();
 // this one pays for one small picture.
 QIcon firstIcon(int devicePixels);
 
+// Makes firstIcon() the application's window icon as soon as its picture is decoded on another thread, so
+// that the start goes on meanwhile (the first picture read also reads every image plugin's description): a
+// window shown before then takes the icon when it is set. Not over the whole icon, should that come first.
+void setFirstSoon(int devicePixels);
+
 // Once a window has been painted, after what the start shows: icon() becomes the application's window
 // icon.
 void completeLater();

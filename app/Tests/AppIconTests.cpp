@@ -43,7 +43,10 @@ TEST(AppIconTests, TheStartSetsOneSizeAndTheRestFollowsOnceAWindowIsPainted) {
     }
 
     const QIcon before = QGuiApplication::windowIcon();
-    QGuiApplication::setWindowIcon(AppIcon::firstIcon(32));
+    QGuiApplication::setWindowIcon(QIcon());
+    AppIcon::setFirstSoon(40);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QGuiApplication::windowIcon().isNull(); }, 10000));
+    EXPECT_EQ(QGuiApplication::windowIcon().availableSizes(), QList<QSize>{QSize(48, 48)});
     AppIcon::completeLater();
     QCoreApplication::processEvents();
     EXPECT_EQ(QGuiApplication::windowIcon().availableSizes().size(), 1);
