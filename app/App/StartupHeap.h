@@ -9,27 +9,19 @@
 //
 // So that the window's picture comes from that memory, blocks up to 32 MB come from the heap rather than
 // from maps of their own (where glibc's own threshold ends up after the first large block is freed), and
-// up to 64 MB of freed memory stays the program's. Made first thing in main; the destructor waits for the
-// thread. Throws nothing.
+// up to 64 MB of freed memory stays the program's. Made first thing in main. Throws nothing.
+
+#include "App/StartupWork.h"
 
 #include <cstddef>
-#include <thread>
 
 namespace texelforge {
 
-class StartupHeap {
+class StartupHeap : public StartupWork {
 public:
     static constexpr std::size_t firstWindowBytes = std::size_t(16) << 20;
 
     explicit StartupHeap(std::size_t bytes = firstWindowBytes);
-    ~StartupHeap();
-    StartupHeap(const StartupHeap&) = delete;
-    StartupHeap& operator=(const StartupHeap&) = delete;
-
-    void wait();
-
-private:
-    std::thread thread_;
 };
 
 } // namespace texelforge
