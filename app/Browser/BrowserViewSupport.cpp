@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 namespace texelforge {
@@ -91,6 +92,35 @@ void BrowserViewSupport::syncSelectionFromModel() {
     syncingSelection_ = true;
     selection.select(BrowserSelection::rowSelection(lumps_, wanted), QItemSelectionModel::ClearAndSelect);
     syncingSelection_ = false;
+    // The next arrow moves from what the program selected, not from the row last clicked.
+    const QModelIndex current = view_.currentIndex();
+    if (!wanted.empty() &&
+        !(current.isValid() && std::binary_search(wanted.begin(), wanted.end(), current.row())))
+        makeCurrent(rowIndex(wanted.front()));
+}
+
+QModelIndex BrowserViewSupport::rowIndex(int row) const {
+    const QModelIndex current = view_.currentIndex();
+    return lumps_.index(row, current.isValid() ? current.column() : 0);
+}
+
+void BrowserViewSupport::makeCurrent(const QModelIndex& index) {
+    if (!index.isValid()) return;
+    // The view's own setCurrentIndex() is what moves the anchor too; without a selection mode it selects
+    // nothing, and without auto-scroll it leaves the scroll position alone.
+    const QAbstractItemView::SelectionMode mode = view_.selectionMode();
+    const bool autoScroll = view_.hasAutoScroll();
+    view_.setSelectionMode(QAbstractItemView::NoSelection);
+    view_.setAutoScroll(false);
+    syncingSelection_ = true;
+    view_.setCurrentIndex(index);
+    syncingSelection_ = false;
+    view_.setAutoScroll(autoScroll);
+    view_.setSelectionMode(mode);
+}
+
+void BrowserViewSupport::revealing(int row) {
+    if (view_.selectionModel()->isRowSelected(row)) makeCurrent(rowIndex(row));
 }
 
 void BrowserViewSupport::selectionChangedByUser() {
@@ -98,13 +128,6 @@ void BrowserViewSupport::selectionChangedByUser() {
     DocumentModel::Selection ids =
         BrowserSelection::ids(lumps_, BrowserSelection::selectedRows(*view_.selectionModel()));
     if (ids != model_->selection()) model_->setSelection(std::move(ids));
-}
-
-void BrowserViewSupport::setCurrentQuietly(const QModelIndex& index,
-                                           QItemSelectionModel::SelectionFlags command) {
-    syncingSelection_ = true;
-    view_.selectionModel()->setCurrentIndex(index, command);
-    syncingSelection_ = false;
 }
 
 // Keys, the context menu and the edit actions
@@ -117,7 +140,7 @@ bool BrowserViewSupport::takeShortcut(QEvent& event) {
 }
 
 bool BrowserViewSupport::takeKey(QKeyEvent& event) {
-    if (actions_->handleKeyDown(event)) {
+    if (actions_->handleKeyDown(event) || selectFromNothing(event)) {
         event.accept();
         return true;
     }
@@ -131,6 +154,28 @@ bool BrowserViewSupport::takeKey(QKeyEvent& event) {
         }
     }
     return false;
+}
+
+// The current row is not drawn, and Qt makes the first one current when the view takes the keyboard: with
+// nothing selected, a move from it would skip the first texture or, alone, go nowhere. So an arrow or Home
+// selects the first texture then, and End the last.
+bool BrowserViewSupport::selectFromNothing(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers held = event.modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+    if ((held & ~Qt::ShiftModifier) != Qt::NoModifier) return false;
+    const int key = event.key();
+    const bool toEnd = key == Qt::Key_End;
+    if (!toEnd && key != Qt::Key_Home && key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up &&
+        key != Qt::Key_Down)
+        return false;
+    const int rows = lumps_.rowCount();
+    if (rows == 0 || view_.selectionModel()->hasSelection()) return false;
+    const int row = toEnd ? rows - 1 : 0;
+    makeCurrent(rowIndex(row));
+    // As the user's own selection, which the model follows.
+    view_.selectionModel()->select(BrowserSelection::rowSelection(lumps_, {row}),
+                                   QItemSelectionModel::ClearAndSelect);
+    view_.scrollTo(view_.currentIndex());
+    return true;
 }
 
 void BrowserViewSupport::performEditAction(EditAction action) {

@@ -67,16 +67,20 @@ public:
     // Last: the view's selection follows the model's, then the grid commands run.
     void finishUpdate();
 
-    // Ids the view does not show stay in the model's selection only.
+    // Ids the view does not show stay in the model's selection only. When the view's selection changes, the
+    // keyboard goes on from a selected row: the current one if it is, else the first.
     void syncSelectionFromModel();
-    // Sets the view's current index without it counting as the user's selection.
-    void setCurrentQuietly(const QModelIndex& index, QItemSelectionModel::SelectionFlags command);
+    // Puts the view's current index, and the anchor Shift extends from, on `index`, leaving the selection
+    // as it is and scrolling nowhere.
+    void makeCurrent(const QModelIndex& index);
+    // The view shows the row for the program: when it is selected, the keyboard goes on from it.
+    void revealing(int row);
 
     // For the view's event(): the browser's own keys come before the menus' shortcuts. True when the event
     // is taken.
     static bool takeShortcut(QEvent& event);
-    // The browser's keys, and Copy, Cut and Paste reached without a menu to take them (the Qt view would
-    // copy the texts). True when the key is taken.
+    // The browser's keys, the first arrow while nothing is selected, and Copy, Cut and Paste reached
+    // without a menu to take them (the Qt view would copy the texts). True when the key is taken.
     bool takeKey(QKeyEvent& event);
     // Select All is the view's own.
     void performEditAction(EditAction action);
@@ -97,6 +101,9 @@ private:
                        DocumentModel& model, VisibleLumpsModel& lumps);
 
     void selectionChangedByUser();
+    bool selectFromNothing(const QKeyEvent& event);
+    // The row's index in the column of the current one.
+    QModelIndex rowIndex(int row) const;
 
     QAbstractItemView& view_;
     TextureBrowser& browser_;

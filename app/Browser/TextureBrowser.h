@@ -21,7 +21,8 @@ public:
     virtual const std::vector<radidu::Lump>& displayedLumps() const = 0;
     // Makes the texture the model's only selection and the view's, and scrolls to it.
     virtual void select(const radidu::UUID& id) = 0;
-    // Scrolls the texture into view, leaving the selection as it is; nothing for one not shown.
+    // Scrolls the texture into view, leaving the selection as it is; nothing for one not shown. A selected
+    // one becomes where the keyboard's next move starts.
     virtual void reveal(const radidu::UUID& id) = 0;
 };
 

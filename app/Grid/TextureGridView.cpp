@@ -256,12 +256,16 @@ void TextureGridView::select(const UUID& id) {
     const auto row = lumps_->row(id);
     if (!row) return;
     const QModelIndex index = lumps_->index(*row, 0);
-    support_.setCurrentQuietly(index, QItemSelectionModel::ClearAndSelect);
+    support_.syncSelectionFromModel();
+    support_.makeCurrent(index);
     scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
 void TextureGridView::reveal(const UUID& id) {
-    if (const auto row = lumps_->row(id)) scrollTo(lumps_->index(*row, 0), QAbstractItemView::EnsureVisible);
+    const auto row = lumps_->row(id);
+    if (!row) return;
+    support_.revealing(*row);
+    scrollTo(lumps_->index(*row, 0), QAbstractItemView::EnsureVisible);
 }
 
 std::shared_ptr<const radidu::GameProfile> TextureGridView::draggedGame() const {

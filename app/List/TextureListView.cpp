@@ -310,13 +310,14 @@ void TextureListView::select(const UUID& id) {
     const auto row = lumps_->row(id);
     if (!row) return;
     support_.syncSelectionFromModel();
-    support_.setCurrentQuietly(lumps_->index(*row, nameColumn), QItemSelectionModel::NoUpdate);
+    support_.makeCurrent(lumps_->index(*row, nameColumn));
     reveal(id);
 }
 
 void TextureListView::reveal(const UUID& id) {
     const auto row = lumps_->row(id);
     if (!row) return;
+    support_.revealing(*row);
     // Up or down only, as far as needed; the columns stay where they are.
     QScrollBar& bar = *verticalScrollBar();
     const int top = rowViewportPosition(*row);

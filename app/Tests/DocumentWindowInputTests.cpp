@@ -1,6 +1,6 @@
 // Document windows driven as a person drives them, with the desktop's own dialogs: the keyboard from the
-// window's first show, the edited mark after every kind of save, Paste and Import in an empty WAD, and the
-// toolbar that no context menu hides.
+// window's first show, the arrows in the browser, the edited mark after every kind of save, Paste and
+// Import in an empty WAD, and the toolbar that no context menu hides.
 
 #include "AppFixtures.h"
 #include "ImportFixtures.h"
@@ -40,8 +40,12 @@ struct DocumentWindowInputTest : AppTest {
     }
 
     MainWindow& openWAD(int textures, const std::string& name = "walls.wad") {
+        return openWAD(test::textures(textures), name);
+    }
+
+    MainWindow& openWAD(const radidu::TextureContainer& container, const std::string& name) {
         const auto file = temp / name;
-        test::writeWAD(file, test::textures(textures));
+        test::writeWAD(file, container);
         if (app)
             open({file});
         else
@@ -76,9 +80,55 @@ struct DocumentWindowInputTest : AppTest {
     static void waitForImportSheet(MainWindow& window) {
         ImportSheet* sheet = nullptr;
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return (sheet = qobject_cast<ImportSheet*>(window.presenter().dialog())) != nullptr; }, 10000));
+            [&] { return (sheet = qobject_cast<ImportSheet*>(window.presenter().dialog())) != nullptr; },
+            10000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->importButton().isEnabled(); }, 20000));
         ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    }
+
+    static QAbstractItemView& browser(const MainWindow& window) {
+        return *qobject_cast<QAbstractItemView*>(&window.detail().browser());
+    }
+
+    // Clicks the tile or row of the texture, as a person picks it.
+    static void clickTexture(const MainWindow& window, const std::string& name) {
+        QAbstractItemView& view = browser(window);
+        const auto& visible = window.model().visibleLumps();
+        const auto found = std::find_if(visible.begin(), visible.end(),
+                                        [&](const radidu::Lump& lump) { return lump.name() == name; });
+        ASSERT_NE(found, visible.end()) << name;
+        const QModelIndex index = view.model()->index(static_cast<int>(found - visible.begin()), 0);
+        test::click(*view.viewport(), view.visualRect(index).center());
+    }
+
+    // Walks an open menu with the arrow keys to the item and presses Return, as for an item whose mnemonic
+    // another one shares or that has none.
+    static void choose(QMenu* menu, const QString& title) {
+        ASSERT_TRUE(menu);
+        QAction* item = test::menuItem(*menu, title);
+        ASSERT_TRUE(item) << title.toStdString();
+        for (int i = 0; i < 30 && menu->activeAction() != item; ++i)
+            test::press(Qt::Key_Down);
+        ASSERT_EQ(menu->activeAction(), item);
+        test::press(Qt::Key_Return);
+        test::closeMenus();
+    }
+
+    // Whether Edit, opened from the keyboard, shows the item enabled.
+    static bool editItemEnabled(const QString& title) {
+        QMenu* menu = test::openMenu(QLatin1Char('E'));
+        QAction* item = menu ? test::menuItem(*menu, title) : nullptr;
+        const bool enabled = item && item->isEnabled();
+        EXPECT_TRUE(item) << title.toStdString();
+        test::closeMenus();
+        return enabled;
+    }
+
+    static std::vector<std::string> selectedNames(const MainWindow& window) {
+        std::vector<std::string> names;
+        for (const auto& lump : window.model().selectedLumps())
+            names.push_back(lump.name());
+        return names;
     }
 };
 
@@ -99,6 +149,114 @@ TEST_F(DocumentWindowInputTest, TheBrowserHasTheKeyboardFromTheFirstShowAndAfter
     test::press(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_1));
     ASSERT_TRUE(qobject_cast<TextureGridView*>(&window.detail().browser()));
     EXPECT_EQ(QApplication::focusWidget(), &window.detail().browser());
+}
+
+TEST_F(DocumentWindowInputTest, TheFirstArrowOrHomeInAFreshWindowSelectsTheFirstTexture) {
+    int made = 0;
+    for (const QString& layout : {QStringLiteral("grid"), QStringLiteral("list")}) {
+        for (const Qt::Key key : {Qt::Key_Home, Qt::Key_Right, Qt::Key_Down}) {
+            for (const int textures : {1, 5}) {
+                SCOPED_TRACE(layout.toStdString() + ", key " + QKeySequence(key).toString().toStdString() +
+                             ", " + std::to_string(textures) + " textures");
+                AppSettings::store().setValue(AppSettings::Keys::browserLayout, layout);
+                MainWindow& window = openWAD(textures, "first" + std::to_string(++made) + ".wad");
+                ASSERT_EQ(QApplication::focusWidget(), &window.detail().browser());
+                EXPECT_FALSE(editItemEnabled(QStringLiteral("Delete")));
+
+                test::press(key);
+                EXPECT_EQ(selectedNames(window), std::vector<std::string>{"TEX0"});
+                EXPECT_TRUE(editItemEnabled(QStringLiteral("Delete")));
+                if (made == 12) test::saveScreenshot(window, QStringLiteral("list-first-arrow"));
+                window.close();
+            }
+        }
+    }
+}
+
+TEST_F(DocumentWindowInputTest, ArrowsGoOnFromWhatTheProgramSelected) {
+    const auto editMenu = [](const char* item) {
+        return [item](MainWindow&) { choose(test::openMenu(QLatin1Char('E')), QString::fromLatin1(item)); };
+    };
+    const auto viewMenu = [](const char* item) {
+        return [item](MainWindow&) { choose(test::openMenu(QLatin1Char('V')), QString::fromLatin1(item)); };
+    };
+    struct Case {
+        const char* what;
+        const char* layout;
+        // The person's own choice first, then what makes the program select.
+        std::function<void(MainWindow&)> before;
+        std::function<void(MainWindow&)> programSelects;
+        QKeyCombination key;
+        // Where the selection lands, counted in display order from the texture the program selected last
+        // and showed.
+        std::vector<int> expected;
+    };
+    const auto pick = [](const char* name) {
+        return [name](MainWindow& window) { clickTexture(window, name); };
+    };
+    // Textures with these names copied from a window of their own, then a texture clicked here.
+    const auto copyThenPick = [this](std::vector<std::string> copied, const char* name) {
+        return [this, copied, name](MainWindow& window) {
+            radidu::TextureContainer others =
+                test::textures(static_cast<int>(copied.size()), "wad3", "halflife", 16, 7);
+            for (std::size_t i = 0; i < copied.size(); ++i)
+                others.lumps[i].setName(copied[i]);
+            MainWindow& source = openWAD(others, "others.wad");
+            test::press(QKeySequence::SelectAll);
+            test::press(QKeySequence::Copy);
+            source.close();
+            ASSERT_TRUE(test::showActive(window));
+            clickTexture(window, name);
+        };
+    };
+    const Case cases[] = {
+        {"duplicate", "grid", pick("TEX1"), editMenu("Duplicate"), QKeyCombination(Qt::Key_Left), {-1}},
+        {"duplicate, then Shift",
+         "grid",
+         pick("TEX1"),
+         editMenu("Duplicate"),
+         QKeyCombination(Qt::SHIFT | Qt::Key_Right),
+         {0, 1}},
+        {"paste",
+         "list",
+         copyThenPick({"TEX3A"}, "TEX3"),
+         editMenu("Paste"),
+         QKeyCombination(Qt::Key_Up),
+         {-1}},
+        // Several pasted: the keyboard goes on from the last, which the browser scrolled to.
+        {"paste of several",
+         "grid",
+         copyThenPick({"TEX1A", "TEX2A", "TEX3A"}, "TEX0"),
+         editMenu("Paste"),
+         QKeyCombination(Qt::Key_Left),
+         {-1}},
+        {"grid to list", "grid", pick("TEX3"), viewMenu("as List"), QKeyCombination(Qt::Key_Down), {1}},
+        {"list to grid", "list", pick("TEX3"), viewMenu("as Grid"), QKeyCombination(Qt::Key_Right), {1}},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppSettings::store().setValue(AppSettings::Keys::browserLayout, QString::fromLatin1(c.layout));
+        MainWindow& window = openWAD(5, "program" + std::to_string(++made) + ".wad");
+        c.before(window);
+        c.programSelects(window);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return browser(window).selectionModel()->hasSelection(); }));
+        ASSERT_EQ(test::keyTarget(), &window.detail().browser());
+        const std::vector<radidu::Lump> visible = window.model().visibleLumps();
+        const std::vector<radidu::Lump> selected = window.model().selectedLumps();
+        ASSERT_FALSE(selected.empty());
+        const auto from =
+            std::find_if(visible.begin(), visible.end(),
+                         [&](const radidu::Lump& lump) { return lump.id() == selected.back().id(); }) -
+            visible.begin();
+        std::vector<std::string> expected;
+        for (const int step : c.expected)
+            expected.push_back(visible.at(static_cast<std::size_t>(from + step)).name());
+
+        test::press(c.key.key(), c.key.keyboardModifiers());
+        EXPECT_EQ(selectedNames(window), expected);
+        window.close();
+    }
 }
 
 TEST_F(DocumentWindowInputTest, TheEditedMarkIsRightTheMomentEveryKindOfSaveEndsAndStaysSo) {
