@@ -9,11 +9,13 @@
 
 #include "RADIdu/Formats/FormatRegistry.h"
 
+#include <QColorSpace>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -257,23 +259,89 @@ TEST_F(ActionsProcessTests, NamesWithQuotesBackslashesAndControlCharactersAreVal
 }
 
 TEST_F(ActionsProcessTests, PicturesLeftOutAreNamedWithWhyAndNoLibraryTalksPastUs) {
-    test::writeWAD(temp / "a.wad", test::textures(2, "wad2", "quake"));
-    test::writePicture(temp / "images" / "stone.png");
     const auto png = test::encoded(test::picture(16, 16));
-    test::writeFile(temp / "images" / "broken.png", png.left(png.size() / 2).toStdString());
-    const QString refused = "“broken.png” was left out: it can’t be read as a picture (libpng error:";
+    const auto jpeg = test::encoded(test::picture(16, 16), "JPEG");
+    // The sRGB profile with the type of every tag spoilt: its header passes, its content does not.
+    QByteArray profile = QColorSpace(QColorSpace::SRgb).iccProfile();
+    const auto number = [&](qsizetype at) {
+        return qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(profile.constData() + at));
+    };
+    for (quint32 tag = 0, count = number(128); tag < count; ++tag)
+        profile[number(132 + 12 * tag + 4)] = 'z';
+    struct Kind {
+        const char* file;
+        QByteArray bytes;
+        // What the program says of it; none: it is read, whatever its libraries had to say.
+        const char* reason;
+    };
+    const Kind kinds[] = {
+        {"stone.png", png, nullptr},
+        {"profiled.png", test::withProfile(png, profile), nullptr},
+        {"broken.png", png.left(png.size() / 2), "the picture is damaged."},
+        {"headless.jpg", jpeg.left(jpeg.indexOf("\xFF\xDA")), "the picture is damaged."},
+        {"huge.png", test::declaredOnlyPNG(20000, 20000), "it’s too large to import."},
+        // Within the pixels any picture is read with, past Qt's allocation limit at 16 bits a channel.
+        {"deep.png", test::declaredOnlyPNG(12000, 12000, 16, 6), "it’s too large to import."},
+        {"words.png", QByteArray("no picture, only words\n").repeated(8), "it can’t be read as a picture."},
+        {"empty.png", QByteArray(), "the file is empty."},
+    };
+    QStringList every;
+    QStringList refused;
+    QStringList failed;
+    QString reasons;
+    fs::create_directory(temp / "images");
+    for (const auto& kind : kinds) {
+        test::writeFile(temp / "images" / kind.file, kind.bytes.toStdString());
+        every.push_back(path(std::string("images/") + kind.file));
+        if (!kind.reason) continue;
+        refused.push_back(every.back());
+        failed.push_back(kind.file);
+        reasons += QStringLiteral("“%1” was left out: %2\n").arg(kind.file, QString::fromUtf8(kind.reason));
+    }
+    const QString none = "None of the files is an image Texelforge can read.\n";
 
-    const auto added = run({"add", path("a.wad"), path("images")});
-    EXPECT_EQ(added.code, 0) << added.err.toStdString();
-    EXPECT_EQ(added.out, path("a.wad").toUtf8() + "\n");
-    EXPECT_TRUE(added.err.startsWith(refused)) << added.err.toStdString();
-    EXPECT_FALSE(added.err.contains("\nlibpng") || added.err.startsWith("libpng")) << added.err.toStdString();
-    EXPECT_EQ(added.err.count('\n'), 1) << added.err.toStdString();
+    for (const bool json : {false, true}) {
+        for (const bool some : {true, false}) {
+            for (const QString command : {"add", "make"}) {
+                SCOPED_TRACE(command.toStdString() + (json ? " --json" : "") + (some ? ", some" : ", none"));
+                test::writeWAD(temp / "a.wad", test::textures(2, "wad2", "quake"));
+                QStringList arguments{command};
+                if (command == "add")
+                    arguments << path("a.wad") << "--existing-names"
+                              << "keepBoth";
+                arguments << (some ? every : refused);
+                if (command == "make") arguments << "--output" << path("made.wad");
+                if (json) arguments << "--json";
+                const auto result = run(arguments);
+                const QString written = path(command == "add" ? "a.wad" : "made.wad");
 
-    const auto made = run({"make", path("images"), "--output", path("made.wad")});
-    EXPECT_EQ(made.code, 0) << made.err.toStdString();
-    EXPECT_TRUE(made.err.startsWith(refused)) << made.err.toStdString();
-    EXPECT_EQ(made.err.count('\n'), 1) << made.err.toStdString();
+                // Only our own words on the error stream: the error, and each picture left out unless the
+                // JSON names it.
+                EXPECT_EQ(result.code, some ? 0 : 6);
+                EXPECT_EQ(result.err, (some ? QString() : none) + (json ? QString() : reasons));
+                if (!json) {
+                    EXPECT_EQ(result.out, some ? written.toUtf8() + "\n" : QByteArray());
+                    continue;
+                }
+                const auto output = result.json().toObject();
+                const auto texts = [&](const char* key) {
+                    QStringList list;
+                    for (const auto& value : output[key].toArray())
+                        list.push_back(value.toString());
+                    return list.join('\n');
+                };
+                EXPECT_EQ(texts("failed"), failed.join('\n'));
+                EXPECT_EQ(texts("reasons") + '\n', reasons);
+                if (some)
+                    EXPECT_EQ(output["path"].toString(), written);
+                else
+                    EXPECT_EQ(output["error"].toObject()["case"].toString(), "noImages");
+            }
+        }
+    }
+    const auto made = radidu::FormatRegistry::standard().read(test::readFile(temp / "made.wad"));
+    ASSERT_EQ(made.lumps.size(), 2u);
+    EXPECT_EQ(made.lumps[1].name(), "profiled");
     expectNoSpool();
 }
 

@@ -2,12 +2,15 @@
 
 #include "Platform/FileCopy.h"
 
+#include <QtGlobal>
+
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 
@@ -30,6 +33,7 @@ struct State {
     long long marks = 0;
     long long seen = 0;
     std::vector<QByteArray> kept;
+    QtMessageHandler passOn = nullptr;
 };
 
 State& state() {
@@ -82,6 +86,28 @@ void read(State& s) {
     if (!pending.isEmpty()) handle(s, pending, false);
 }
 
+// Qt's picture readers and colour profiles by their categories; a few readers speak in the default one.
+bool isPictureMessage(const QMessageLogContext& context, const QString& message) {
+    const std::string_view category = context.category ? context.category : "";
+    for (const std::string_view prefix : {"qt.gui.imageio", "qt.gui.icc", "qt.imageformats"})
+        if (category.starts_with(prefix)) return true;
+    return category == "default" &&
+           (message.startsWith(QLatin1String("QImage")) || message.startsWith(QLatin1String("libpng")));
+}
+
+// Qt's picture messages are kept as the pipe keeps libpng's lines; every other message goes on.
+void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    State& s = state();
+    if (type == QtFatalMsg || !isPictureMessage(context, message)) {
+        if (s.passOn) s.passOn(type, context, message);
+        return;
+    }
+    QByteArray line = context.category ? QByteArray(context.category) + ": " : QByteArray();
+    line += message.toLocal8Bit();
+    std::lock_guard guard(s.lock);
+    if (s.active) s.kept.push_back(std::move(line));
+}
+
 // Waits until the reader has handled everything written before this.
 void mark(State& s) {
     long long number = 0;
@@ -98,7 +124,10 @@ void mark(State& s) {
 } // namespace
 
 void enable() {
-    state().enabled = true;
+    State& s = state();
+    if (s.enabled) return;
+    s.enabled = true;
+    s.passOn = qInstallMessageHandler(handleMessage);
 }
 
 bool isLibraryLine(const QByteArray& line) {
@@ -121,8 +150,12 @@ Filter::Filter() {
     }
     ::close(ends[1]);
     s.reading = ends[0];
-    s.kept.clear();
-    s.active = true;
+    {
+        // Qt's messages come on any thread.
+        std::lock_guard guard(s.lock);
+        s.kept.clear();
+        s.active = true;
+    }
     installed_ = true;
     s.reader = std::thread([&s] { read(s); });
 }
@@ -137,6 +170,7 @@ Filter::~Filter() {
     ::close(s.original);
     ::close(s.reading);
     s.original = s.reading = -1;
+    std::lock_guard guard(s.lock);
     s.active = false;
     s.kept.clear();
 }
@@ -160,6 +194,17 @@ QStringList during(const std::function<void()>& work) {
         lines.push_back(QString::fromLocal8Bit(line).trimmed());
     s.kept.clear();
     return lines;
+}
+
+Complaint complaint(const QStringList& lines) {
+    if (lines.isEmpty()) return Complaint::none;
+    for (const QString& line : lines) {
+        // Qt's refusal of a picture past its allocation limit, and libpng's of sides past its own limits.
+        for (const char* refusal : {"exceeds the current allocation limit", "exceeds user limit",
+                                    "is too large for this architecture"})
+            if (line.contains(QLatin1String(refusal))) return Complaint::tooLarge;
+    }
+    return Complaint::damaged;
 }
 
 } // namespace texelforge::ImageLibraryMessages

@@ -1,9 +1,11 @@
 #pragma once
-// What the picture libraries write straight to the error stream ("libpng error: Read Error"): libpng's
-// own error function prints there, past Qt's message handler. A command-line program enables the filter;
-// while a Filter lives, the error stream goes through a pipe whose reader passes every other line on
-// unchanged and keeps the libraries' lines for during(), dropping those nobody asks for. Without enable()
-// nothing changes. Main thread for Filter and during(); throws nothing.
+// What the picture libraries say of a picture: libpng's own error function writes straight to the error
+// stream ("libpng error: Read Error"), past Qt's message handler; Qt's readers and its colour profiles
+// speak through that handler ("qt.gui.icc: …", Qt's allocation limit). A command-line program enables the
+// filter: from then on Qt's picture messages never reach the error stream, and while a Filter lives, the
+// error stream goes through a pipe whose reader passes every other line on unchanged. The libraries' lines
+// are kept for during(), and those nobody asks for are dropped. Without enable() nothing changes. Main
+// thread for enable(), Filter and during(); throws nothing.
 
 #include <QStringList>
 
@@ -34,6 +36,17 @@ QStringList during(const std::function<void()>& work);
 
 // Whether a line of the error stream is a picture library's.
 bool isLibraryLine(const QByteArray& line);
+
+// What the lines during() gave say of a picture that could not be read.
+enum class Complaint {
+    // Nothing: the picture's kind is not known, or its reader is silent.
+    none,
+    // Its data is broken.
+    damaged,
+    // It has more pixels than a reader will take.
+    tooLarge,
+};
+Complaint complaint(const QStringList& lines);
 
 } // namespace ImageLibraryMessages
 

@@ -77,6 +77,7 @@ MakeWADIntent::Result MakeWADIntent::perform() const {
 
     Result result;
     result.fileName = made.fileName;
+    result.failed = made.converted.failed;
     result.refusals = made.converted.reasons;
     if (saveNextToSource) {
         const auto* first = images.empty() ? nullptr : images.front().fileURL();

@@ -29,7 +29,8 @@ public:
         QByteArray data;
         QString fileName;
         radidu::TextureContainer container;
-        // Why pictures gave no texture, one sentence each.
+        // The pictures that gave no texture, by name, and why, one sentence each in the same order.
+        QStringList failed;
         QStringList refusals;
     };
 

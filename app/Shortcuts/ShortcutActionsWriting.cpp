@@ -22,7 +22,9 @@
 #include <QEventLoop>
 #include <QFutureWatcher>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <map>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -44,10 +46,12 @@ template <typename T> void await(const QFuture<T>& future) {
     if (!future.isFinished()) loop.exec();
 }
 
-// Why each source that gave no item could not be read, in source order: read once more, alone, so that what
-// the picture library says about it is its own.
+// Why each source that gave no item could not be read, in source order and in our own words: read once
+// more, alone, so that what the picture libraries say while reading it is about it alone.
 QStringList unreadableReasons(const std::vector<ImportSource>& sources,
                               const std::vector<ImportSession::Item>& items) {
+    using ImageLibraryMessages::Complaint;
+    using texelforgekit::ImageBridge;
     // Small: only what the library says while reading matters.
     constexpr std::int64_t smallSide = 64;
     QStringList reasons;
@@ -56,24 +60,39 @@ QStringList unreadableReasons(const std::vector<ImportSource>& sources,
             return item.source == source;
         });
         if (loaded) continue;
-        const QString name = source.as<ImportSource::File>()
-                                 ? Text::fromPath(source.as<ImportSource::File>()->url.filename())
-                                 : source.as<ImportSource::Data>()->name;
-        const QStringList said = ImageLibraryMessages::during([&] {
-            if (const auto* file = source.as<ImportSource::File>())
-                (void)texelforgekit::ImageBridge::loadImage(Text::fromPath(file->url), smallSide);
+        const auto* file = source.as<ImportSource::File>();
+        const auto* data = source.as<ImportSource::Data>();
+        const QString name = file ? Text::fromPath(file->url.filename()) : data->name;
+        std::error_code error;
+        if (file ? std::filesystem::is_regular_file(file->url, error) &&
+                       std::filesystem::file_size(file->url, error) == 0
+                 : data->bytes.isEmpty()) {
+            //: Shortcuts: a picture file without a byte; its file name
+            reasons.push_back(ShortcutActions::tr("“%1” was left out: the file is empty.").arg(name));
+            continue;
+        }
+        // The import sheet's measure of a picture too large to import: the size it declares.
+        bool tooLarge = false;
+        const auto complaint = ImageLibraryMessages::complaint(ImageLibraryMessages::during([&] {
+            const auto size = file ? ImageBridge::pixelSize(Text::fromPath(file->url))
+                                   : ImageBridge::pixelSize(data->bytes);
+            tooLarge = size && ImageBridge::exceedsDecodeBound(*size);
+            if (tooLarge) return;
+            if (file)
+                (void)ImageBridge::loadImage(Text::fromPath(file->url), smallSide);
             else
-                (void)texelforgekit::ImageBridge::loadImage(source.as<ImportSource::Data>()->bytes,
-                                                            smallSide);
-        });
-        if (said.isEmpty())
+                (void)ImageBridge::loadImage(data->bytes, smallSide);
+        }));
+        if (tooLarge || complaint == Complaint::tooLarge)
+            //: Shortcuts: a picture with more pixels than can be read; its file name
+            reasons.push_back(ShortcutActions::tr("“%1” was left out: it’s too large to import.").arg(name));
+        else if (complaint == Complaint::damaged)
+            //: Shortcuts: a picture whose data is broken; its file name
+            reasons.push_back(ShortcutActions::tr("“%1” was left out: the picture is damaged.").arg(name));
+        else
             //: Shortcuts: a file that is no picture Texelforge can read; its file name
             reasons.push_back(
                 ShortcutActions::tr("“%1” was left out: it can’t be read as a picture.").arg(name));
-        else
-            //: Shortcuts: a damaged picture; its file name and what the picture library said
-            reasons.push_back(ShortcutActions::tr("“%1” was left out: it can’t be read as a picture (%2).")
-                                  .arg(name, said.join(QStringLiteral("; "))));
     }
     return reasons;
 }
@@ -154,7 +173,7 @@ ShortcutActions::Converted ShortcutActions::convert(const std::vector<Path>& url
         converted.reasons.push_back(
             tr("“%1” was left out: it couldn’t be made into a texture.").arg(item.sourceName));
     }
-    if (lumps.empty()) throw ShortcutError::noImages();
+    if (lumps.empty()) throw ShortcutError::noImages(converted.failed, converted.reasons);
     converted.lumps = std::move(lumps);
     converted.skipped = collected.skipped;
     return converted;

@@ -174,7 +174,10 @@ private:
     int fail(const ShortcutError& error);
     // The pictures an add or make left out, and why, on the error stream: the output has only the path.
     void refused(const QStringList& reasons);
-    int fail(const QString& message, const char* errorCase, int code);
+    // The same in JSON: their names and why, in the same order.
+    static QJsonObject refusedJSON(const QStringList& failed, const QStringList& reasons);
+    // The message on the error stream and, with --json, the error with `beside`'s members next to it.
+    int fail(const QString& message, const char* errorCase, int code, const QJsonObject& beside = {});
 
     // The positional arguments, at least `minimum`.
     QStringList positional(const QCommandLineParser& parser, qsizetype minimum, qsizetype maximum,
@@ -249,7 +252,8 @@ QString Runner::exitCodes() {
               "  5  the WAD can't be written, or Texelforge didn't answer (cannotWrite)\n"
               "  6  none of the files is an image Texelforge can read (noImages)\n"
               "  7  the WAD is no file: \"-\" (notAFile)\n"
-              "With --json a failure also prints {\"error\": {\"case\": CASE, \"message\": TEXT}}.\n");
+              "With --json a failure also prints {\"error\": {\"case\": CASE, \"message\": TEXT}}, and for 6 "
+              "\"failed\": [NAME…] and \"reasons\": [TEXT…] beside it: the pictures left out and why.\n");
 }
 
 QString Runner::conversionOptions() {
@@ -282,8 +286,9 @@ std::vector<Runner::Command> Runner::commands() const {
                     tr("\nOptions:\n  --existing-names E         %1: %2. Default: keepBoth.\n")
                         .arg(AddImagesIntent::existingNamesTitle(), choices<NameConflictOption>()) +
                     conversionOptions() +
-                    tr("\nPrints the WAD's path; each picture left out is named on the error stream, with why.\nJSON: {\"path\": PATH, \"added\": N, \"replaced\": N, "
-                       "\"skipped\": N, \"failed\": [NAME…], \"notImages\": N}\n");
+                    tr("\nPrints the WAD's path; each picture left out is named on the error stream, with "
+                       "why.\nJSON: {\"path\": PATH, \"added\": N, \"replaced\": N, "
+                       "\"skipped\": N, \"failed\": [NAME…], \"reasons\": [TEXT…], \"notImages\": N}\n");
          },
          [](QCommandLineParser& parser) {
              parser.addOption({existingNamesOption, {}, QStringLiteral("E"), QStringLiteral("keepBoth")});
@@ -354,8 +359,9 @@ std::vector<Runner::Command> Runner::commands() const {
                        "standard output (never a terminal).\n")
                         .arg(MakeWADIntent::saveNextToSourceTitle(),
                              MakeWADIntent::saveNextToSourceDescription()) +
-                    tr("\nPrints the path of the WAD written; each picture left out is named on the error stream, with "
-                       "why.\nJSON: {\"path\": PATH}\n");
+                    tr("\nPrints the path of the WAD written; each picture left out is named on the error "
+                       "stream, with "
+                       "why.\nJSON: {\"path\": PATH, \"failed\": [NAME…], \"reasons\": [TEXT…]}\n");
          },
          [](QCommandLineParser& parser) {
              parser.addOption({gameOption, {}, QStringLiteral("ID")});
@@ -468,12 +474,20 @@ void Runner::refused(const QStringList& reasons) {
         err_.write((reason + QLatin1Char('\n')).toUtf8());
 }
 
-int Runner::fail(const QString& message, const char* errorCase, int code) {
+QJsonObject Runner::refusedJSON(const QStringList& failed, const QStringList& reasons) {
+    return {{QStringLiteral("failed"), QJsonArray::fromStringList(failed)},
+            {QStringLiteral("reasons"), QJsonArray::fromStringList(reasons)}};
+}
+
+int Runner::fail(const QString& message, const char* errorCase, int code, const QJsonObject& beside) {
     err_.write((message + QLatin1Char('\n')).toUtf8());
-    if (json_)
-        writeJSON(QJsonObject{
-            {QStringLiteral("error"), QJsonObject{{QStringLiteral("case"), QString::fromLatin1(errorCase)},
-                                                  {QStringLiteral("message"), message}}}});
+    if (json_) {
+        auto json = beside;
+        json.insert(QStringLiteral("error"),
+                    QJsonObject{{QStringLiteral("case"), QString::fromLatin1(errorCase)},
+                                {QStringLiteral("message"), message}});
+        writeJSON(json);
+    }
     return code;
 }
 
@@ -496,7 +510,13 @@ int Runner::fail(const ShortcutError& error) {
         code = notAFile;
         break;
     }
-    return fail(error.errorDescription(), error.caseName().c_str(), code);
+    if (error.errorCase() != ShortcutError::Case::noImages)
+        return fail(error.errorDescription(), error.caseName().c_str(), code);
+    // Every picture left out: each is named below the error, as when only some are.
+    fail(error.errorDescription(), error.caseName().c_str(), code,
+         refusedJSON(error.failed(), error.reasons()));
+    if (!json_) refused(error.reasons());
+    return code;
 }
 
 // Arguments
@@ -583,13 +603,13 @@ int Runner::add(QCommandLineParser& parser) {
         refused(result.added.converted.reasons);
         return done;
     }
-    writeJSON(
-        QJsonObject{{QStringLiteral("path"), path},
-                    {QStringLiteral("added"), qint64(result.added.added)},
-                    {QStringLiteral("replaced"), qint64(result.added.replaced)},
-                    {QStringLiteral("skipped"), qint64(result.added.skipped)},
-                    {QStringLiteral("failed"), QJsonArray::fromStringList(result.added.converted.failed)},
-                    {QStringLiteral("notImages"), qint64(result.added.converted.skipped)}});
+    auto json = refusedJSON(result.added.converted.failed, result.added.converted.reasons);
+    json.insert(QStringLiteral("path"), path);
+    json.insert(QStringLiteral("added"), qint64(result.added.added));
+    json.insert(QStringLiteral("replaced"), qint64(result.added.replaced));
+    json.insert(QStringLiteral("skipped"), qint64(result.added.skipped));
+    json.insert(QStringLiteral("notImages"), qint64(result.added.converted.skipped));
+    writeJSON(json);
     return done;
 }
 
@@ -802,7 +822,9 @@ int Runner::make(QCommandLineParser& parser) {
             written = ShortcutActions::writeOver(result.container, target, result.container.gameProfileID);
     }
     if (json_) {
-        writeJSON(QJsonObject{{QStringLiteral("path"), Text::fromPath(written)}});
+        auto json = refusedJSON(result.failed, result.refusals);
+        json.insert(QStringLiteral("path"), Text::fromPath(written));
+        writeJSON(json);
     } else {
         line(Text::fromPath(written));
         refused(result.refusals);

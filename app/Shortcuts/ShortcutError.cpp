@@ -19,8 +19,11 @@ ShortcutError ShortcutError::cannotWrite(QString why) {
     return {Case::cannotWrite, {}, std::move(why)};
 }
 
-ShortcutError ShortcutError::noImages() {
-    return {Case::noImages, {}, {}};
+ShortcutError ShortcutError::noImages(QStringList failed, QStringList reasons) {
+    ShortcutError error(Case::noImages, {}, {});
+    error.failed_ = std::move(failed);
+    error.reasons_ = std::move(reasons);
+    return error;
 }
 
 ShortcutError ShortcutError::notAFile() {

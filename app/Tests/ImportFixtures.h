@@ -46,39 +46,48 @@ inline std::filesystem::path writePicture(const std::filesystem::path& path,
     return path;
 }
 
-// A PNG that declares width × height grey pixels and holds none of them: enough for its size to be read,
-// and the size is all a picture far too large to decode needs.
-inline QByteArray declaredOnlyPNG(std::uint32_t width, std::uint32_t height) {
-    const auto crc32 = [](const QByteArray& bytes) {
-        std::uint32_t crc = 0xFFFFFFFFu;
-        for (const char byte : bytes) {
-            crc ^= static_cast<std::uint8_t>(byte);
-            for (int bit = 0; bit < 8; ++bit)
-                crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-        }
-        return ~crc;
-    };
+// One chunk of a PNG: its length, its type and data, and their checksum.
+inline QByteArray pngChunk(const QByteArray& type, const QByteArray& data) {
     const auto put32 = [](QByteArray& to, std::uint32_t value) {
         for (int shift = 24; shift >= 0; shift -= 8)
             to.append(static_cast<char>(value >> shift & 0xFF));
     };
-    QByteArray header("IHDR");
-    put32(header, width);
-    put32(header, height);
-    header.append("\x08\0\0\0\0", 5); // 8-bit grey
-    QByteArray png("\x89PNG\r\n\x1A\n", 8);
-    put32(png, 13);
-    png.append(header);
-    put32(png, crc32(header));
+    const QByteArray checked = type + data;
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char byte : checked) {
+        crc ^= static_cast<std::uint8_t>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    QByteArray chunk;
+    put32(chunk, static_cast<std::uint32_t>(data.size()));
+    chunk.append(checked);
+    put32(chunk, ~crc);
+    return chunk;
+}
+
+// A PNG that declares width × height grey pixels (or of the given PNG depth and colour type) and holds
+// none of them: enough for its size to be read, and the size is all a picture far too large to decode needs.
+inline QByteArray declaredOnlyPNG(std::uint32_t width, std::uint32_t height, char depth = 8,
+                                  char colorType = 0) {
+    QByteArray header;
+    for (const std::uint32_t side : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(static_cast<char>(side >> shift & 0xFF));
+    header.append(depth);
+    header.append(colorType);
+    header.append("\0\0\0", 3);
     // Readers look for the first pixel data before they answer the size: an empty zlib stream.
-    const QByteArray data = QByteArray("IDAT") + QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
-    put32(png, 8);
-    png.append(data);
-    put32(png, crc32(data));
-    put32(png, 0);
-    png.append("IEND");
-    put32(png, crc32("IEND"));
-    return png;
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) +
+           pngChunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + pngChunk("IEND", {});
+}
+
+// The PNG with an ICC colour profile (an iCCP chunk) right after its header chunk.
+inline QByteArray withProfile(const QByteArray& png, const QByteArray& profile) {
+    constexpr qsizetype afterHeader = 8 + 25;
+    // qCompress's zlib stream follows four bytes of its own.
+    const QByteArray chunk = pngChunk("iCCP", QByteArray("icc\0\0", 5) + qCompress(profile).mid(4));
+    return png.left(afterHeader) + chunk + png.mid(afterHeader);
 }
 
 // Processes events until the future has finished; false after 20 s.
