@@ -199,6 +199,13 @@ TEST_F(ActionsProcessTests, AddPrintsTheWADAndItsCountsWithNobodyListening) {
     EXPECT_EQ(result["failed"].toArray().size(), 0);
     EXPECT_EQ(result["notImages"].toInt(), 1);
     EXPECT_EQ(radidu::FormatRegistry::standard().read(test::readFile(temp / "a.wad")).lumps.size(), 4u);
+
+    // Without --existing-names a taken name keeps both, as the help says.
+    const auto again = run({"add", path("a.wad"), path("images/stone.png"), "--json"});
+    ASSERT_EQ(again.code, 0) << again.err.toStdString();
+    EXPECT_EQ(again.json().toObject()["added"].toInt(), 1);
+    EXPECT_EQ(again.json().toObject()["skipped"].toInt(), 0);
+    EXPECT_EQ(radidu::FormatRegistry::standard().read(test::readFile(temp / "a.wad")).lumps.size(), 5u);
     expectNoSpool();
 }
 

@@ -582,7 +582,8 @@ std::optional<bool> Runner::yesNo(const QCommandLineParser& parser, const QStrin
 int Runner::add(QCommandLineParser& parser) {
     const auto values = positional(parser, 2, -1, tr("the WAD and at least one image"));
     AddImagesIntent intent;
-    intent.existingNames = *option<NameConflictOption>(parser, existingNamesOption);
+    intent.existingNames =
+        option<NameConflictOption>(parser, existingNamesOption).value_or(NameConflictOption::keepBoth);
     intent.size = option<SizeModeOption>(parser, sizeOption);
     intent.dithering = option<DitherOption>(parser, ditheringOption);
     intent.avoidFullbrights = yesNo(parser, fullbrightsOption);
