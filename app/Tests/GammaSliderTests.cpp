@@ -1,8 +1,13 @@
+#include "ContactSheet/ContactSheetSheet.h"
+#include "ContactSheetFixtures.h"
+#include "UserInput.h"
 #include "Views/GammaSlider.h"
 #include "Views/MakesWindowKey.h"
 #include "Views/SliderColumn.h"
 #include "Views/SliderWithSuns.h"
 #include "Views/SymbolView.h"
+#include "Views/WADGammaButton.h"
+#include "Views/WADGammaPopover.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -10,6 +15,8 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -36,6 +43,36 @@ double opacity(QWidget& widget) {
     const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget.graphicsEffect());
     return effect && effect->isEnabled() ? effect->opacity() : 1.0;
 }
+
+// Clicks the slider's knob, which gives it the focus and leaves its value as it is.
+void clickKnob(QSlider& slider) {
+    QStyleOptionSlider option;
+    option.initFrom(&slider);
+    option.orientation = slider.orientation();
+    option.minimum = slider.minimum();
+    option.maximum = slider.maximum();
+    option.sliderPosition = slider.sliderPosition();
+    option.sliderValue = slider.value();
+    option.singleStep = slider.singleStep();
+    option.pageStep = slider.pageStep();
+    option.upsideDown = slider.invertedAppearance() != (slider.layoutDirection() == Qt::RightToLeft);
+    option.direction = Qt::LeftToRight;
+    option.state |= QStyle::State_Horizontal;
+    const QRect knob =
+        slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider);
+    test::click(slider, knob.center());
+}
+
+// The window's gamma popover and the contact-sheet dialog, opened on a gamma as a person opens them.
+struct GammaKeysTest : test::ContactSheetTest {
+    QWidget host;
+
+    void SetUp() override {
+        test::ContactSheetTest::SetUp();
+        host.resize(900, 700);
+        host.show();
+    }
+};
 
 } // namespace
 
@@ -180,4 +217,63 @@ TEST(GammaSliderTests, MakesWindowKeyActivatesItsWindowOnTheNextTurnThenCallsIts
     EXPECT_EQ(later, 0);
     loose->setParent(&window);
     EXPECT_TRUE(QTest::qWaitFor([&] { return later == 1; }));
+}
+
+TEST_F(GammaKeysTest, EachKeyMovesTheGammaOneStepItsWayFromAnyValueInBothWindows) {
+    // Right, Up and Page Up brighten (the slider runs from 1.00 to 0.50); each step ends on a multiple of
+    // 0.05, the nearest one that way from a value between them.
+    const struct {
+        double start;
+        double brighter;
+        double darker;
+    } starts[] = {{1.0, 0.95, 1.0},  {0.95, 0.9, 1.0},   {0.75, 0.7, 0.8},
+                  {0.73, 0.7, 0.75}, {0.725, 0.7, 0.75}, {0.5, 0.5, 0.55}};
+    enum class Way { brighter, darker, real, brightest };
+    const struct {
+        Qt::Key key;
+        Way way;
+    } keys[] = {{Qt::Key_Right, Way::brighter}, {Qt::Key_Up, Way::brighter},  {Qt::Key_PageUp, Way::brighter},
+                {Qt::Key_Left, Way::darker},    {Qt::Key_Down, Way::darker},  {Qt::Key_PageDown, Way::darker},
+                {Qt::Key_Home, Way::real},      {Qt::Key_End, Way::brightest}};
+
+    auto model = window(walls(4));
+    WADGammaButton button(*model);
+    ASSERT_TRUE(test::showActive(button));
+    for (const auto& start : starts) {
+        for (const auto& [key, way] : keys) {
+            SCOPED_TRACE(testing::Message()
+                         << start.start << " key " << QKeySequence(key).toString().toStdString());
+            const double expected = way == Way::brighter ? start.brighter
+                                    : way == Way::darker ? start.darker
+                                    : way == Way::real   ? 1.0
+                                                         : 0.5;
+            // The toolbar's popover.
+            model->setViewGamma(start.start);
+            test::click(button);
+            ASSERT_NE(button.popover(), nullptr);
+            QPointer<WADGammaPopover> popover = button.popover();
+            clickKnob(popover->slider().row().slider());
+            EXPECT_EQ(model->viewGamma(), start.start) << "a click on the knob moves nothing";
+            test::press(key);
+            EXPECT_DOUBLE_EQ(model->viewGamma(), expected) << "popover";
+            test::press(Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return popover.isNull(); }));
+
+            // The contact sheet's dialog, on a gamma of the document's own.
+            ContactSheetController::saveGamma(ContactSheetController::GammaChoice::fixed(start.start), *model,
+                                              false);
+            QPointer<ContactSheetSheet> sheet = new ContactSheetSheet(
+                *model, ContactSheetRequest{radidu::UUID(), std::nullopt, false}, &host);
+            sheet->setAttribute(Qt::WA_DeleteOnClose);
+            sheet->open();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+            clickKnob(sheet->gammaSlider().row().slider());
+            test::press(key);
+            const double* chosen = std::get_if<double>(&sheet->paperGamma().value);
+            ASSERT_NE(chosen, nullptr);
+            EXPECT_DOUBLE_EQ(*chosen, expected) << "dialog";
+            test::press(Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }));
+        }
+    }
 }

@@ -28,6 +28,7 @@ GammaSlider::GammaSlider(double gamma, bool showsValue, bool isGameSetting, QWid
     setToolTip(toolTipText(isGameSetting));
     updateText();
 
+    connect(&row_->slider(), &QAbstractSlider::actionTriggered, this, &GammaSlider::snapStep);
     connect(row_, &SliderWithSuns::valueEdited, this, [this](double position) {
         const double written = gammaAt(position);
         setGamma(written);
@@ -44,6 +45,31 @@ double GammaSlider::gammaAt(double position) {
 double GammaSlider::held(double gamma) {
     if (std::isnan(gamma)) return highest;
     return std::clamp(gamma, lowest, highest);
+}
+
+double GammaSlider::stepped(double gamma, bool brighter) {
+    // In steps of 0.05 from 1.00; a gamma within rounding of a step counts as on it.
+    double steps = (highest - held(gamma)) * 20;
+    if (const double nearest = std::round(steps); std::abs(steps - nearest) < 1e-6) steps = nearest;
+    const double next = brighter ? std::floor(steps) + 1 : std::ceil(steps) - 1;
+    return highest - std::clamp(next, 0.0, (highest - lowest) * 20) / 20;
+}
+
+void GammaSlider::snapStep(int action) {
+    bool brighter = false;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+    case QAbstractSlider::SliderPageStepAdd:
+        brighter = true;
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+    case QAbstractSlider::SliderPageStepSub:
+        break;
+    default:
+        return;
+    }
+    // Qt's own step, a fixed part of the track, would be rounded back to where it started half the time.
+    row_->slider().setSliderPosition(row_->stepFor(1 - stepped(gamma_, brighter)));
 }
 
 QString GammaSlider::text(double gamma, const QLocale& locale) {

@@ -40,6 +40,9 @@ public:
     static double gammaAt(double position);
     // The gamma held to 0.5…1, as the slider shows it.
     static double held(double gamma);
+    // The gamma one key step from `gamma` (held) towards brighter (`brighter`) or towards the real
+    // colours: the next multiple of 0.05 that way, the end itself at an end.
+    static double stepped(double gamma, bool brighter);
     // The gamma with two fraction digits.
     static QString text(double gamma, const QLocale& locale);
     static QString toolTipText(bool isGameSetting);
@@ -53,6 +56,8 @@ protected:
 
 private:
     void updateText();
+    // Makes a step of the keys (or of a click beside the knob) land on the next snapped gamma.
+    void snapStep(int action);
 
     double gamma_;
     bool isGameSetting_;
