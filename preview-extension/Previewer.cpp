@@ -8,11 +8,13 @@
 #include "ViewAppearance.h"
 
 #include "Style/AppIcon.h"
+#include "Style/CloseKeys.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
+#include <QShortcut>
 
 #include <algorithm>
 #include <charconv>
@@ -169,6 +171,11 @@ int showWindow(const Arguments& arguments, Messages& messages) {
         box.exec();
         return failed;
     }
+    // Escape and Ctrl+W close the window as they close a tool window; it is the whole program, so Ctrl+Q,
+    // which quits one, closes it too.
+    CloseKeys::install(preview);
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), &preview);
+    QObject::connect(quit, &QShortcut::activated, &preview, &QWidget::close);
     preview.show();
     return QApplication::exec() == 0 ? succeeded : failed;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The command `texelforge-preview`:
 //   texelforge-preview [--dark] FILE
-//     shows the preview of FILE in a window of 860 × 640 points titled with the file's name; a file that
-//     cannot be previewed is named with the reason in a message box and on stderr (a person started it,
-//     most often from a file manager), and the exit status is 1.
+//     shows the preview of FILE in a window of 860 × 640 points titled with the file's name, which Escape,
+//     Ctrl+W and Ctrl+Q close; a file that cannot be previewed is named with the reason in a message box and
+//     on stderr (a person started it, most often from a file manager), and the exit status is 1.
 //   texelforge-preview --png OUT [--width W] [--height H] [--scale S] [--dark] FILE
 //     draws the same preview, W × H points (860 × 640) at S pixels per point (1), into the PNG file OUT
 //     without a display: the offscreen platform unless another is set. OUT appears whole or not at all.

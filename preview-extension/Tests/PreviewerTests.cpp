@@ -1,5 +1,6 @@
 #include "PreviewTestSupport.h"
 
+#include "../../app/Tests/UserInput.h"
 #include "ViewAppearance.h"
 
 #include "TexelforgeKit/Sheets/SheetLayout.h"
@@ -242,6 +243,32 @@ TEST(Previewer, TheWindowShowsThePreviewTitledWithTheFileNameUntilClosed) {
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(title, "walls.wad");
     EXPECT_EQ(size, PreviewViewController::preferredContentSize);
+}
+
+TEST(Previewer, EscapeCtrlWAndCtrlQCloseTheWindow) {
+    TempFolder folder;
+    const auto input = writeWAD(folder, "walls.wad", texturesWAD(30, 64));
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W),
+                                     QKeySequence(Qt::CTRL | Qt::Key_Q)}) {
+        SCOPED_TRACE(keys.toString().toStdString());
+        bool pressed = false;
+        const auto stopper = stopAfterTenSeconds();
+        QTimer::singleShot(0, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* preview = dynamic_cast<PreviewViewController*>(window);
+                if (!preview || !preview->isVisible()) continue;
+                ASSERT_TRUE(texelforge::test::showActive(*preview));
+                if (keys[0].key() == Qt::Key_Escape)
+                    saveScreenshot(preview->grab().toImage(), "preview-window-active");
+                texelforge::test::press(keys);
+                pressed = true;
+            }
+        });
+        const auto outcome = runInProcess({input.string()});
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(outcome.status, Previewer::succeeded) << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+    }
 }
 
 TEST(Previewer, TheWindowNamesAFileItCannotPreviewInAMessageBoxAndOnStderr) {
