@@ -127,7 +127,7 @@ AlphaPopover::AlphaPopover(QuickLookController& controller, bool alpha, QWidget*
         alphaValue_->setObjectName(QStringLiteral("alphaValue"));
         //: Quick Look: the liquid's see-through slider's label
         alphaColumn_ = new SliderColumn(false, new QLabel(tr("Alpha")), alphaValue_, alphaSlider_);
-        (new ToolTipArea(*alphaColumn_, this))->setText(AlphaSlider::help(profile));
+        (new ToolTipArea(*alphaColumn_, alphaColumn_))->setText(AlphaSlider::help(profile));
         column->addWidget(alphaColumn_);
     }
 
@@ -157,7 +157,7 @@ AlphaPopover::AlphaPopover(QuickLookController& controller, bool alpha, QWidget*
     lightValue_->setObjectName(QStringLiteral("backgroundLightValue"));
     //: Quick Look Alpha: the light on the texture behind the liquid
     lightColumn_ = new SliderColumn(false, new QLabel(tr("Background light")), lightValue_, lightSlider_);
-    (new ToolTipArea(*lightColumn_, this))
+    (new ToolTipArea(*lightColumn_, lightColumn_))
         ->setText(alpha_
                       //: Quick Look Alpha: the background light's tooltip
                       ? tr("How brightly the background is lit. Floors under water are usually dim.")

@@ -25,12 +25,14 @@
 #include "Views/SliderWithSuns.h"
 
 #include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace texelforge;
 using radidu::Lump;
@@ -68,6 +70,22 @@ struct QuickLookViewTest : test::QuickLookTest {
     }
 
     ViewToggles& toggles() { return view->toggles().shown(); }
+
+    // The tooltip that shows for a pointer resting over the widget at `at` (its middle): the platform
+    // asks the widget under the pointer, and its parents in turn while none answers. Empty when none does
+    // (a tooltip put away lingers a moment: what it still shows counts for nothing).
+    static QString toolTipOver(QWidget& widget, QPoint at = {}) {
+        if (at.isNull()) at = widget.rect().center();
+        QWidget* window = widget.window();
+        const QPoint inWindow = widget.mapTo(window, at);
+        QWidget* under = window->childAt(inWindow);
+        if (!under) under = window;
+        const QPoint local = under->mapFrom(window, inWindow);
+        QHelpEvent help(QEvent::ToolTip, local, under->mapToGlobal(local));
+        QApplication::sendEvent(under, &help);
+        return help.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+
     AnimationBar& bar() { return view->animationBar(); }
 
     // The tiles' accessible names, in slot order.
@@ -448,6 +466,48 @@ TEST_F(QuickLookViewTest, ThePopoverOffersTheRightControls) {
     emit popover.popUp().activated(5);
     EXPECT_TRUE(popover.isChoosing());
     EXPECT_EQ(controller->background(), (BackgroundReference{"floor", std::nullopt, std::nullopt}));
+}
+
+TEST_F(QuickLookViewTest, ThePopoversColumnsShowTheirTooltipsAllOver) {
+    auto& model = add({mipmapped("*water", 16), mipmapped("{grate", 16), mipmapped("floor", 16)});
+    controller->setModel(&model);
+    const struct {
+        const char* texture;
+        const char* alpha;
+        const char* light;
+    } cases[] = {
+        {"*water", "How opaque the liquid is drawn, as engines set it for water",
+         "How brightly the background is lit. Floors under water are usually dim."},
+        {"{grate", nullptr, "How brightly the wall and the texture on it are lit."},
+    };
+    showView();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.texture);
+        select(model, c.texture);
+        settle();
+        ASSERT_TRUE(test::showActive(*view));
+        test::click(toggles().background().settingsButton());
+        QPointer<AlphaPopover> popover = view->popover();
+        ASSERT_TRUE(popover);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popover && popover->isKey(); }));
+        settle();
+        std::vector<std::pair<SliderColumn*, QString>> columns = {{&popover->lightColumn(), c.light}};
+        EXPECT_EQ(popover->alphaColumn() != nullptr, c.alpha != nullptr);
+        if (c.alpha && popover->alphaColumn()) columns.emplace_back(popover->alphaColumn(), c.alpha);
+        for (const auto& [column, text] : columns) {
+            SCOPED_TRACE(text.toStdString());
+            // The name, the value, the slider, and the corners of the column between them.
+            EXPECT_EQ(toolTipOver(column->name()), text);
+            EXPECT_EQ(toolTipOver(column->value()), text);
+            EXPECT_EQ(toolTipOver(column->slider()), text);
+            EXPECT_EQ(toolTipOver(*column, QPoint(column->width() - 2, 1)), text);
+            EXPECT_EQ(toolTipOver(*column, QPoint(1, column->height() - 2)), text);
+        }
+        QToolTip::hideText();
+        test::press(Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popover.isNull() || !popover->isVisible(); }));
+        settle();
+    }
 }
 
 TEST_F(QuickLookViewTest, ThePopoverExplainsAMissingWall) {

@@ -11,6 +11,7 @@ ToolTipArea::ToolTipArea(QWidget& covered, QWidget* parent) : QWidget(parent), c
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     covered.installEventFilter(this);
+    if (parent == &covered) setGeometry(covered.rect());
 }
 
 ToolTipArea::~ToolTipArea() {
@@ -38,7 +39,9 @@ void ToolTipArea::showToolTip(const QPoint& globalPosition) {
 }
 
 bool ToolTipArea::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != covered_ || event->type() != QEvent::ToolTip) return false;
+    if (watched != covered_) return false;
+    if (event->type() == QEvent::Resize && parentWidget() == covered_) setGeometry(covered_->rect());
+    if (event->type() != QEvent::ToolTip) return false;
     const auto* help = static_cast<QHelpEvent*>(event);
     if (!isVisible() || text_.isEmpty() || !rectInCovered().contains(help->pos())) {
         showing_ = false;

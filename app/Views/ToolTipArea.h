@@ -14,7 +14,8 @@ class ToolTipArea : public QWidget {
     Q_OBJECT
 
 public:
-    // `covered` is the control beneath; the area is placed and sized by its parent's layout or by hand.
+    // `covered` is the control beneath; the area is placed and sized by its parent's layout or by hand, or,
+    // made inside `covered` itself, covers all of it as it resizes.
     explicit ToolTipArea(QWidget& covered, QWidget* parent = nullptr);
     ~ToolTipArea() override;
 
