@@ -7,9 +7,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace texelforge {
 
@@ -74,30 +77,58 @@ bool ManualFindBar::findNext(bool backward) {
         showFound(true);
         return false;
     }
+    return findFrom(view_->textCursor(), backward);
+}
+
+bool ManualFindBar::findFrom(const QTextCursor& from, bool backward) {
     const QTextDocument::FindFlags flags =
         backward ? QTextDocument::FindBackward : QTextDocument::FindFlags();
-    bool found = view_->find(field_->text(), flags);
-    if (!found) {
+    // Searched in the document, so that the page moves only to show a match.
+    QTextDocument& document = *view_->document();
+    QTextCursor match = document.find(field_->text(), from, flags);
+    if (match.isNull()) {
         // Round the page from the other end.
-        QTextCursor cursor = view_->textCursor();
-        cursor.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
-        view_->setTextCursor(cursor);
-        found = view_->find(field_->text(), flags);
+        QTextCursor end(&document);
+        end.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
+        match = document.find(field_->text(), end, flags);
     }
-    showFound(found);
-    return found;
+    showFound(!match.isNull());
+    if (match.isNull()) return false;
+    select(match);
+    return true;
+}
+
+void ManualFindBar::select(const QTextCursor& match) {
+    QScrollBar& scroll = *view_->verticalScrollBar();
+    const int before = scroll.value();
+    // Qt scrolls only as far as the cursor at the match's end: a match that runs onto a second line can
+    // stay half out of sight, and a line at the very edge looks cut.
+    view_->setTextCursor(match);
+    const auto lineAt = [this, &scroll](int position) {
+        QTextCursor at(view_->document());
+        at.setPosition(position);
+        return view_->cursorRect(at).translated(0, scroll.value());
+    };
+    const QRect lines = lineAt(match.selectionStart())
+                            .united(lineAt(std::max(match.selectionStart(), match.selectionEnd() - 1)));
+    const int height = view_->viewport()->height();
+    if (lines.top() >= before && lines.bottom() < before + height)
+        scroll.setValue(before);
+    else
+        // Out of sight, it comes to the middle of the page, with what is around it.
+        scroll.setValue(lines.center().y() - height / 2);
 }
 
 void ManualFindBar::findAsTyped() {
     if (!view_) return;
-    QTextCursor cursor = view_->textCursor();
-    cursor.setPosition(cursor.selectionStart());
-    view_->setTextCursor(cursor);
+    QTextCursor from = view_->textCursor();
+    from.setPosition(from.selectionStart());
     if (field_->text().isEmpty()) {
+        view_->setTextCursor(from);
         showFound(true);
         return;
     }
-    findNext();
+    findFrom(from, false);
 }
 
 void ManualFindBar::showFound(bool found) {

@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QTextBrowser;
+class QTextCursor;
 class QToolButton;
 
 namespace texelforge {
@@ -39,6 +40,10 @@ protected:
 private:
     // From where the current match starts, so that typing more keeps to it.
     void findAsTyped();
+    // Selects the first match from `from` on, round the page; without one the page stays as it is.
+    bool findFrom(const QTextCursor& from, bool backward);
+    // Selects the match and shows it whole: where it is when it is in sight, else in the page's middle.
+    void select(const QTextCursor& match);
     void showFound(bool found);
 
     QPointer<QTextBrowser> view_;

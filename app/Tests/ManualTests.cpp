@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "UserInput.h"
 
 #include "Manual/ManualBrowser.h"
 #include "Manual/ManualFindBar.h"
@@ -309,6 +310,72 @@ TEST_F(ManualBrowserTest, CtrlFAloneOpensTheFindBar) {
     EXPECT_FALSE(shown.findBar().findNext());
     QTest::keyClick(&shown.findBar().field(), Qt::Key_Escape);
     EXPECT_FALSE(shown.findBar().isVisible());
+}
+
+TEST_F(ManualBrowserTest, AMissLeavesThePageWhereItWasAndAMatchComesWholeIntoView) {
+    // Notes of long paragraphs, each over several lines; one sentence, itself over more than one line,
+    // stands twice, high up and far down.
+    std::string words;
+    for (int word = 0; word < 30; ++word)
+        words += " word" + std::to_string(word);
+    const std::string twice = "Twice said" + words + " and done.";
+    std::string notes = "<html><body><h1>Notes</h1>";
+    for (int paragraph = 0; paragraph < 120; ++paragraph)
+        notes += "<p>" + (paragraph == 20 || paragraph == 100 ? twice : "Paragraph" + words) + "</p>\n";
+    test::writeFile(folder / "release-notes.html", notes + "</body></html>");
+    ManualWindow& shown = shownWindow();
+    browser->show(ManualPage::releaseNotes);
+    ASSERT_TRUE(test::showActive(shown));
+
+    // Read on a little way, then look for what the page does not hold: the page stays.
+    test::click(*view().viewport(), QPoint(40, 40));
+    for (int page = 0; page < 3; ++page)
+        test::press(Qt::Key_PageDown);
+    const int reading = scrolled();
+    ASSERT_GT(reading, 0);
+    test::press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(shown.findBar().field().hasFocus());
+    test::type(QStringLiteral("Zanzibar"));
+    EXPECT_EQ(scrolled(), reading);
+
+    // Every line of the match is in sight, and it is the sentence looked for.
+    const auto shownWhole = [this] {
+        const QTextCursor match = view().textCursor();
+        const QRect visible = view().viewport()->rect();
+        for (int position = match.selectionStart(); position < match.selectionEnd(); ++position) {
+            QTextCursor at(view().document());
+            at.setPosition(position);
+            const QRect line = view().cursorRect(at);
+            if (line.top() < visible.top() || line.bottom() > visible.bottom()) return false;
+        }
+        return true;
+    };
+    const auto overLines = [this] {
+        const QTextCursor match = view().textCursor();
+        QTextCursor start = match, end = match;
+        start.setPosition(match.selectionStart());
+        end.setPosition(match.selectionEnd());
+        return view().cursorRect(end).top() > view().cursorRect(start).top();
+    };
+    test::press(Qt::Key_A, Qt::ControlModifier);
+    test::type(QString::fromStdString(twice));
+    const int high = view().textCursor().selectionStart();
+    EXPECT_EQ(view().textCursor().selectedText().toStdString(), twice);
+    EXPECT_TRUE(overLines());
+    EXPECT_TRUE(shownWhole()) << "the one above, typed";
+    test::press(Qt::Key_Return);
+    EXPECT_GT(view().textCursor().selectionStart(), high);
+    EXPECT_TRUE(shownWhole()) << "the one below, found next";
+    test::press(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(view().textCursor().selectionStart(), high);
+    EXPECT_TRUE(shownWhole()) << "the one above, found before";
+    test::saveScreenshot(shown, QStringLiteral("manual-find"));
+
+    // A match in sight is not moved.
+    const int still = scrolled();
+    test::press(Qt::Key_Backspace);
+    EXPECT_EQ(view().textCursor().selectionStart(), high);
+    EXPECT_EQ(scrolled(), still);
 }
 
 TEST_F(ManualBrowserTest, TheAccentIsThePalettesLinkColourAndFollowsItsChanges) {
