@@ -2,12 +2,15 @@
 // with the font. The 13-point run leaves screenshots.
 
 #include "ImportFixtures.h"
+#include "MapFixtures.h"
 #include "ModelFixtures.h"
 #include "QuickLookFixtures.h"
 #include "TestSupport.h"
+#include "UserInput.h"
 
 #include "ContactSheet/ContactSheetSheet.h"
 #include "Document/OpenDocuments.h"
+#include "Grid/TextureGridView.h"
 #include "Import/ImportSheet.h"
 #include "List/ListCellView.h"
 #include "List/ListColumn.h"
@@ -15,8 +18,15 @@
 #include "Preview/AlphaPopover.h"
 #include "Preview/LightPreviewBar.h"
 #include "Preview/QuickLookView.h"
+#include "Views/DetailColumn.h"
 #include "Views/GameMenuButton.h"
+#include "Views/InspectorFacts.h"
+#include "Views/InspectorPreviewBox.h"
+#include "Views/IssueList.h"
+#include "Views/LumpInspector.h"
 #include "Views/MainWindow.h"
+#include "Views/MipStrip.h"
+#include "Views/NameEditor.h"
 #include "Views/SliderColumn.h"
 #include "Views/WindowPresenter.h"
 
@@ -41,6 +51,8 @@ using test::opaque;
 namespace {
 
 constexpr int pointSizes[] = {9, 11, 13};
+// The sizes people read a desktop at.
+constexpr int desktopPointSizes[] = {11, 13};
 
 // The application's font at a size, back to what it was at the end.
 class ApplicationFont {
@@ -146,6 +158,50 @@ TEST_F(FontSizeLayoutTest, TheListsColumnsFitTheirHeadersAndValues) {
             }
         }
         if (points == 13) test::saveScreenshot(list, QStringLiteral("font-13pt-list"));
+    }
+}
+
+TEST_F(FontSizeLayoutTest, ALongMapNameKeepsTheInspectorInsideItsColumn) {
+    const std::string map = "a_map_whose_file_name_runs_on_and_on_and_on.bsp";
+    for (const int points : desktopPointSizes) {
+        SCOPED_TRACE(points);
+        ApplicationFont font(points);
+        MainWindow window(document(lumps()), temp / "inspector.wad", openDocuments);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        ASSERT_TRUE(test::showActive(window));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.isStarted(); }, 10000));
+        const auto file = temp / map;
+        test::writeFile(file, test::mapSource({"sky4"}));
+        window.model().setConnectedMaps({ConnectedMap::read(file)});
+        // The texture picked in the grid.
+        auto* grid = qobject_cast<TextureGridView*>(&window.detail().browser());
+        ASSERT_NE(grid, nullptr);
+        const auto row = grid->lumpsModel().row(window.model().container().lumps[2].id());
+        ASSERT_TRUE(row);
+        test::click(*grid->viewport(), grid->visualRect(grid->lumpsModel().index(*row, 0)).center());
+        LumpInspector* inspector = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            inspector = window.findChild<LumpInspector*>();
+            return inspector && inspector->lump().name() == "sky4" && !inspector->isRendering();
+        }));
+        settle();
+
+        const QWidget& column = window.column(MainWindow::inspectorColumn);
+        for (const QWidget* part :
+             std::vector<const QWidget*>{&inspector->previewBox(), &inspector->nameEditor(),
+                                         &inspector->facts(), inspector->mipStrip(), &inspector->issues()}) {
+            SCOPED_TRACE(part->metaObject()->className());
+            EXPECT_GE(part->mapTo(&column, QPoint(0, 0)).x(), 0);
+            EXPECT_LE(part->mapTo(&column, QPoint(part->width(), 0)).x(), column.width());
+        }
+        // The map's name, shortened in its middle, keeps its end; the whole is its tooltip.
+        const auto rows = inspector->facts().shownRows();
+        ASSERT_EQ(rows.back().label, QStringLiteral("Used by"));
+        const QLabel* usedBy = inspector->facts().valueLabel(static_cast<int>(rows.size()) - 1);
+        EXPECT_TRUE(usedBy->text().endsWith(QStringLiteral(".bsp"))) << usedBy->text().toStdString();
+        EXPECT_EQ(usedBy->toolTip(), QString::fromStdString(map));
+        EXPECT_EQ(rows.back().value, QString::fromStdString(map));
+        if (points == 13) test::saveScreenshot(window, QStringLiteral("font-13pt-inspector-long-map"));
     }
 }
 

@@ -2,8 +2,9 @@
 // The facts grid of the single-texture inspector: what the lump is, its size on disk and, for a texture,
 // its dimensions, the colours it uses, its fullbright pixels (in games that have them), its surface kind
 // and the connected maps that use it. A grid of label and value rows; the values can be selected and
-// copied. Colours and fullbright pixels read "…" until the texture's statistics arrive. Main thread only;
-// throws nothing.
+// copied, wrap between words and never widen the column: a word wider than it is shortened in its middle,
+// with the whole value as the tooltip. Colours and fullbright pixels read "…" until the texture's
+// statistics arrive. Main thread only; throws nothing.
 
 #include "RADIdu/Model/Lump.h"
 #include "RADIdu/Validation/TextureStatistics.h"
@@ -37,7 +38,7 @@ public:
     // Shows the rows of the lump as the model sees it, with the statistics when they are known.
     void setContent(const radidu::Lump& lump, DocumentModel& model,
                     const std::optional<radidu::TextureStatistics>& statistics);
-    // The rows as the grid shows them, in order.
+    // The rows the grid shows, in order, each value whole.
     std::vector<Row> shownRows() const;
     // The label and the selectable value of a row.
     QLabel* valueLabel(int row) const;
