@@ -4,6 +4,7 @@
 #include "Style/Theme.h"
 #include "Views/GameMenuButton.h"
 #include "Views/GamePicker.h"
+#include "Views/SidebarRowDelegate.h"
 #include "Views/SidebarView.h"
 
 #include <QAbstractButton>
@@ -157,6 +158,37 @@ TEST_F(SidebarViewTest, AQuakeWADShowsItsGamesContentsTheChecksRowAndADetectedGa
     EXPECT_FALSE(tinted(SidebarCategory::needsAttention, accent));
     EXPECT_TRUE(tinted(SidebarCategory::sky, accent));
     EXPECT_FALSE(tinted(SidebarCategory::sky, Theme::warning()));
+}
+
+TEST_F(SidebarViewTest, TheCategorySymbolsStandOutThreeToOneInDarkSchemes) {
+    auto model = makeModel(quakeLumps());
+    model->refreshDerived(true);
+    test::finishBackgroundWork();
+    const std::pair<const char*, QPalette> palettes[] = {{"dark", test::darkPalette()},
+                                                         {"Fusion dark", test::fusionDarkPalette()},
+                                                         {"darker scheme", test::darkerSchemePalette()}};
+    for (const auto& [name, palette] : palettes) {
+        SCOPED_TRACE(name);
+        SidebarView sidebar(*model);
+        sidebar.setPalette(palette);
+        sidebar.resize(220, 520);
+        sidebar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+        const QImage image = sidebar.list().grab().toImage();
+        // Rows not selected: the accent's symbol and the warning's.
+        for (const SidebarCategory category : {SidebarCategory::sky, SidebarCategory::needsAttention}) {
+            SCOPED_TRACE(category.rawValue());
+            const QRect row = sidebar.list().visualRect(*sidebar.indexOf(category));
+            const QColor background = image.pixelColor(row.left() + 1, row.center().y());
+            double strongest = 1;
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                for (int x = row.left() + SidebarRowDelegate::leadingInset;
+                     x < row.left() + SidebarRowDelegate::leadingInset + SidebarRowDelegate::symbolSide; ++x)
+                    strongest = std::max(strongest, Theme::contrast(image.pixelColor(x, y), background));
+            EXPECT_GE(strongest, 3.0);
+        }
+        if (std::string(name) == "darker scheme") test::saveScreenshot(sidebar, "sidebar-darker-scheme");
+    }
 }
 
 TEST_F(SidebarViewTest, CountsFollowTheModelWithTheLocalesGroupingAndAMissingCountIsZero) {

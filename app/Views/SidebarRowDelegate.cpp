@@ -66,9 +66,12 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (kind == SidebarView::RowKind::category) {
         const SidebarCategory category(
             static_cast<SidebarCategory::Value>(index.data(SidebarView::categoryRole).toInt()));
+        // A dark scheme's selection colour can be nearly as dark as the list: made as light as text needs,
+        // since the symbols' thin lines are drawn at a part of their colour's strength.
         QColor tint = category == SidebarCategory::needsAttention
                           ? Theme::warning()
-                          : item.palette.color(group, QPalette::Highlight);
+                          : Theme::readable(item.palette.color(group, QPalette::Highlight),
+                                            {item.palette.color(group, QPalette::Window)});
         if (selected) tint = text;
         const QRectF symbol(rect.left(), rect.center().y() + 1 - symbolSide / 2.0, symbolSide, symbolSide);
         SystemSymbol::paint(*painter, symbol, category.symbol(), SystemSymbol::Weight::regular, tint);

@@ -1,6 +1,7 @@
 #include "Views/WADGammaButton.h"
 
 #include "Document/DocumentModel.h"
+#include "Style/Theme.h"
 #include "Views/GammaSlider.h"
 #include "Views/SymbolIcon.h"
 #include "Views/WADGammaPopover.h"
@@ -39,7 +40,10 @@ QString WADGammaButton::symbolName() const {
 }
 
 QColor WADGammaButton::symbolColor() const {
-    return palette().color(model_.viewGamma() == 1.0 ? QPalette::ButtonText : QPalette::Highlight);
+    if (model_.viewGamma() == 1.0) return palette().color(QPalette::ButtonText);
+    // The accent, as light as a symbol on the toolbar needs in a dark scheme.
+    return Theme::readable(palette().color(QPalette::Highlight),
+                           {palette().color(QPalette::Window), palette().color(QPalette::Button)}, 3.0);
 }
 
 void WADGammaButton::prepareIcon() {
