@@ -2,6 +2,8 @@
 
 #include "Browser/BrowserSelection.h"
 
+#include "RADIdu/Games/AnimationFrame.h"
+#include "RADIdu/Games/SurfaceKind.h"
 #include "TexelforgeKit/Text/LumpDescription.h"
 
 #include <QContextMenuEvent>
@@ -87,7 +89,18 @@ void TextureListView::setUpColumns() {
 
 int TextureListView::fittedWidth(ListColumn column) const {
     int width = column.width();
-    if (column == ListColumn::issues || column == ListColumn::name) return width;
+    if (column == ListColumn::issues) return width;
+    if (column == ListColumn::name) {
+        // The least that shows a name as long as the game allows beside its thumbnail; the column fills
+        // the room left over it.
+        const DocumentModel* model = support_.model();
+        const auto length = static_cast<qsizetype>(model ? model->profile().maxNameLength() : 15);
+        const qreal name =
+            QFontMetricsF(ListCellView::nameFont()).horizontalAdvance(QString(length, QLatin1Char('W')));
+        return std::max(column.minimumWidth(),
+                        static_cast<int>(std::ceil(2 * ListCellView::inset + ListCellView::thumbnailSide +
+                                                   ListCellView::labelGap + name)));
+    }
     // The header's text beside the sort indicator, as the style lays them out.
     width = std::max(width, horizontalHeader()->sectionSizeHint(column.index()));
     QStringList samples;
@@ -105,6 +118,9 @@ int TextureListView::fittedWidth(ListColumn column) const {
         for (const std::int64_t bytes : {999, 999'000, 99'900'000})
             samples.push_back(texelforgekit::LumpDescription::byteCount(bytes));
         break;
+    case ListColumn::kind:
+        samples = kindSamples();
+        break;
     default:
         break;
     }
@@ -113,6 +129,29 @@ int TextureListView::fittedWidth(ListColumn column) const {
         width = std::max(width, static_cast<int>(std::ceil(metrics.horizontalAdvance(sample) +
                                                            2 * ListCellView::textInset(font()))));
     return width;
+}
+
+QStringList TextureListView::kindSamples() {
+    // Every title a surface has, with each frame's digit: "Alternate animation (frame 0)" is the longest in
+    // English, another language may have another.
+    QStringList titles;
+    for (const auto kind :
+         {radidu::SurfaceKind::solid, radidu::SurfaceKind::liquid, radidu::SurfaceKind::sky,
+          radidu::SurfaceKind::animated, radidu::SurfaceKind::alternateAnimated,
+          radidu::SurfaceKind::randomTiled, radidu::SurfaceKind::transparent, radidu::SurfaceKind::other}) {
+        for (const bool translucent : {false, true}) {
+            titles.push_back(
+                texelforgekit::LumpDescription::kindTitle(kind, std::nullopt, translucent, false));
+            for (std::int64_t index = 0; index <= 9; ++index)
+                titles.push_back(texelforgekit::LumpDescription::kindTitle(
+                    kind, radidu::AnimationFrame{{}, radidu::AnimationFrame::Variant::normal, index},
+                    translucent, false));
+        }
+    }
+    titles.push_back(
+        texelforgekit::LumpDescription::kindTitle(radidu::SurfaceKind::solid, std::nullopt, false, true));
+    titles.removeDuplicates();
+    return titles;
 }
 
 void TextureListView::fitColumnsToFont() {
@@ -282,7 +321,7 @@ void TextureListView::sortIndicatorChangedByUser(int section, Qt::SortOrder orde
 void TextureListView::sectionResized(int section, int, int newSize) {
     if (resizingSection_ || section < 0 || section >= static_cast<int>(ListColumn::allCases.size())) return;
     const ListColumn column = ListColumn::allCases[static_cast<std::size_t>(section)];
-    int allowed = std::max(newSize, column.minimumWidth());
+    int allowed = std::max(newSize, column == ListColumn::name ? fittedWidth(column) : column.minimumWidth());
     if (const auto maximum = column.maximumWidth()) allowed = std::min(allowed, *maximum);
     if (allowed == newSize) return;
     resizingSection_ = true;
@@ -296,7 +335,7 @@ void TextureListView::fitNameColumn() {
     for (const ListColumn column : ListColumn::allCases) {
         if (column != ListColumn::name) others += header->sectionSize(column.index());
     }
-    const int target = std::max(ListColumn(ListColumn::name).minimumWidth(), viewport()->width() - others);
+    const int target = std::max(fittedWidth(ListColumn::name), viewport()->width() - others);
     // Widths are whole points: any change is more than half a point.
     if (target != header->sectionSize(nameColumn)) header->resizeSection(nameColumn, target);
 }

@@ -70,7 +70,8 @@ public:
     void keyboardSearch(const QString&) override {}
 
     // A column's width for the present font: its own width at the least, and room for its header with the
-    // sort indicator and for the widest value it commonly shows.
+    // sort indicator and for the widest value it commonly shows. The name column's is its least: a name as
+    // long as the game allows, beside its thumbnail.
     int fittedWidth(ListColumn column) const;
 
 protected:
@@ -98,6 +99,8 @@ private:
     };
 
     void setUpColumns();
+    // The surface column's titles, each as a cell may show it.
+    static QStringList kindSamples();
     void fitColumnsToFont();
     // Rows that came into view or show another texture fill their name cell; with `reload`, every shown
     // row does. Rows that left drop theirs.

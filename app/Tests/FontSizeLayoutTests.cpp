@@ -3,6 +3,7 @@
 
 #include "ImportFixtures.h"
 #include "MapFixtures.h"
+#include "MenuFixtures.h"
 #include "ModelFixtures.h"
 #include "QuickLookFixtures.h"
 #include "TestSupport.h"
@@ -11,6 +12,7 @@
 #include "ContactSheet/ContactSheetSheet.h"
 #include "Document/OpenDocuments.h"
 #include "Grid/TextureGridView.h"
+#include "Grid/TextureItemContent.h"
 #include "Import/ImportSheet.h"
 #include "List/ListCellView.h"
 #include "List/ListColumn.h"
@@ -255,6 +257,77 @@ TEST_F(FontSizeLayoutTest, TheImportSheetShowsTheTargetSizeOfEachPicture) {
         if (points == 13) test::saveScreenshot(*sheet, QStringLiteral("font-13pt-import-sheet"));
         sheet->reject();
         test::settle();
+    }
+}
+
+namespace {
+
+// Whole windows of the running application, driven from their keys.
+struct FontSizeWindowTest : test::MenuBarTest {
+    void TearDown() override {
+        AppSettings::store().remove(AppSettings::Keys::browserLayout);
+        MenuBarTest::TearDown();
+    }
+
+    // Every cell of the list shows its text whole: the name beside its thumbnail, the other texts inside
+    // their margins.
+    static void expectCellsWhole(TextureListView& list) {
+        const QHeaderView& header = *list.horizontalHeader();
+        const QFontMetricsF metrics(list.font());
+        const QFontMetricsF names(ListCellView::nameFont());
+        const qreal margins = 2 * ListCellView::textInset(list.font());
+        for (int row = 0; row < list.lumpsModel().rowCount(); ++row) {
+            for (const ListColumn column : {ListColumn::position, ListColumn::name, ListColumn::dimensions,
+                                            ListColumn::kind, ListColumn::colors, ListColumn::size}) {
+                const QModelIndex index = list.lumpsModel().index(row, column.index());
+                const qreal width = header.sectionSize(column.index());
+                if (column == ListColumn::name) {
+                    const QString name =
+                        index.data(TextureItemContent::contentRole).value<TextureItemContent>().name;
+                    EXPECT_LE(names.horizontalAdvance(name),
+                              ListCellView::nameRect(QRectF(0, 0, width, 28)).width())
+                        << name.toStdString();
+                } else {
+                    const QString text = index.data().toString();
+                    EXPECT_LE(metrics.horizontalAdvance(text) + margins, width) << text.toStdString();
+                }
+            }
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(FontSizeWindowTest, TheListShowsEveryNameAndSurfaceWholeAtTheWindowsSizes) {
+    start();
+    for (const int points : desktopPointSizes) {
+        SCOPED_TRACE(points);
+        ApplicationFont font(points);
+        // Names as long as Quake allows; the longest surface there is.
+        MainWindow& window = windowWith({mipmapped("+aquake_switch1", 64), mipmapped("*04water_slime1", 64),
+                                         mipmapped("sky_over_the_e1", 256), opaque("palette", 768)});
+        // View ▸ as List, from its key.
+        test::press(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_2));
+        TextureListView* list = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            list = qobject_cast<TextureListView*>(&window.detail().browser());
+            return list != nullptr;
+        }));
+        struct Case {
+            const char* name;
+            QSize size;
+        };
+        // The window at its size, then as narrow as it goes.
+        for (const Case& c : {Case{"default", MainWindow::defaultSize}, Case{"least", QSize(100, 100)}}) {
+            SCOPED_TRACE(c.name);
+            window.resize(c.size);
+            settle();
+            ASSERT_EQ(list->lumpsModel().rowCount(), 4);
+            expectCellsWhole(*list);
+            if (points == 13)
+                test::saveScreenshot(window,
+                                     QStringLiteral("font-13pt-list-window-%1").arg(QLatin1String(c.name)));
+        }
     }
 }
 

@@ -136,12 +136,14 @@ TEST_F(TextureListViewTest, TheColumnsAreTheTablesColumns) {
             EXPECT_EQ(header().sectionSize(section), list->fittedWidth(c.column));
             EXPECT_GE(header().sectionSize(section), c.width);
         }
-        // Narrower than its minimum, or wider than the issues column's fixed width, is put back.
+        // Narrower than its minimum, or wider than the issues column's fixed width, is put back. The name
+        // column's minimum is a whole name beside its thumbnail.
+        const int minimum = c.column == ListColumn::name ? list->fittedWidth(c.column) : c.minimum;
+        EXPECT_GE(minimum, c.minimum);
         header().resizeSection(section, 10);
-        EXPECT_EQ(header().sectionSize(section), c.minimum);
+        EXPECT_EQ(header().sectionSize(section), minimum);
         header().resizeSection(section, 60);
-        EXPECT_EQ(header().sectionSize(section),
-                  c.column == ListColumn::issues ? 24 : std::max(60, c.minimum));
+        EXPECT_EQ(header().sectionSize(section), c.column == ListColumn::issues ? 24 : std::max(60, minimum));
         header().resizeSection(section, c.width);
         if (c.column.sortOrder()) {
             EXPECT_EQ(ListColumn::from(*c.column.sortOrder()), c.column);
@@ -261,7 +263,7 @@ TEST_F(TextureListViewTest, PositionsAreInTheFileWhateverTheOrderShown) {
     EXPECT_EQ(cell(0, ListColumn::position), QStringLiteral("15"));
 }
 
-TEST_F(TextureListViewTest, TheNameColumnFillsTheRoomLeftButNotBelow120) {
+TEST_F(TextureListViewTest, TheNameColumnFillsTheRoomLeftButNotBelowAWholeName) {
     showList(textures(3), {900, 300});
     int others = 0;
     for (const ListColumn column : ListColumn::allCases)
@@ -273,7 +275,8 @@ TEST_F(TextureListViewTest, TheNameColumnFillsTheRoomLeftButNotBelow120) {
     EXPECT_EQ(header().sectionSize(name), list->viewport()->width() - others);
     list->resize(500, 300);
     QCoreApplication::processEvents();
-    EXPECT_EQ(header().sectionSize(name), 120);
+    EXPECT_EQ(header().sectionSize(name), list->fittedWidth(ListColumn::name));
+    EXPECT_GE(header().sectionSize(name), 120);
     EXPECT_GT(list->horizontalScrollBar()->maximum(), 0) << "the other columns scroll";
 }
 
