@@ -38,6 +38,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
+#include <QSplitter>
 #include <QTest>
 #include <QUndoStack>
 
@@ -269,6 +270,15 @@ struct FontSizeWindowTest : test::MenuBarTest {
         MenuBarTest::TearDown();
     }
 
+    // Drags the handle in front of the column by `dx` points.
+    static void dragHandle(QSplitter& splitter, int column, int dx) {
+        QSplitterHandle* handle = splitter.handle(column);
+        const QPoint start = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, start);
+        QTest::mouseMove(handle, start + QPoint(dx, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(dx, 0));
+    }
+
     // Every cell of the list shows its text whole: the name beside its thumbnail, the other texts inside
     // their margins.
     static void expectCellsWhole(TextureListView& list) {
@@ -328,6 +338,34 @@ TEST_F(FontSizeWindowTest, TheListShowsEveryNameAndSurfaceWholeAtTheWindowsSizes
                 test::saveScreenshot(window,
                                      QStringLiteral("font-13pt-list-window-%1").arg(QLatin1String(c.name)));
         }
+    }
+}
+
+TEST_F(FontSizeWindowTest, TheSidebarFooterShowsItsGameWholeAtItsLeastWidthAndAfterF9) {
+    start();
+    for (const int points : desktopPointSizes) {
+        SCOPED_TRACE(points);
+        ApplicationFont font(points);
+        // Hexen II, told from its textures' names: the longest game text there is.
+        MainWindow& window = windowOn(
+            radidu::TextureContainer({mipmapped("rtex001", 64), mipmapped("rtex002", 64)}, "wad2", "hexen2"),
+            "footer-" + std::to_string(points) + ".wad");
+        auto* game = window.findChild<GameMenuButton*>(QStringLiteral("gameMenu"));
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(game->text(), QStringLiteral("Game: Hexen II (detected)"));
+        const auto whole = [&] {
+            settle();
+            return game->isVisible() && game->width() >= game->sizeHint().width();
+        };
+        EXPECT_TRUE(whole()) << "as opened";
+        dragHandle(window.splitter(), MainWindow::detailColumn, -400);
+        EXPECT_TRUE(whole()) << "at the sidebar's least width";
+        if (points == 13) test::saveScreenshot(window, QStringLiteral("font-13pt-sidebar-least"));
+        // Hidden and shown again with its key.
+        test::press(Qt::Key_F9);
+        EXPECT_FALSE(game->isVisible());
+        test::press(Qt::Key_F9);
+        EXPECT_TRUE(whole()) << "hidden and shown again";
     }
 }
 

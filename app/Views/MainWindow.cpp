@@ -138,13 +138,13 @@ void MainWindow::layOutColumns() {
     splitter_->setCollapsible(detailColumn, false);
     // Dragging never shuts the sidebar: it keeps its widths, and View ▸ Hide Sidebar hides it.
     splitter_->setCollapsible(sidebarColumn, false);
-    // Wider than its ideal when a larger font needs it for the footer's game text.
-    const QWidget* footer = sidebar->findChild<QWidget*>(QStringLiteral("sidebarFooter"));
-    const int sidebarWidth =
-        std::clamp(std::max(sidebarWidths.ideal, footer ? footer->sizeHint().width() : 0),
-                   sidebarWidths.minimum, sidebarWidths.maximum);
-    const int detailWidth = defaultSize.width() - sidebarWidth - inspectorWidths.ideal;
-    splitter_->setSizes({sidebarWidth, detailWidth, inspectorWidths.ideal});
+    sidebarFooter_ = sidebar->findChild<QWidget*>(QStringLiteral("sidebarFooter"));
+    // Its text changes with the game and the font: the column follows.
+    if (sidebarFooter_) sidebarFooter_->installEventFilter(this);
+    fitSidebarToFooter();
+    const int sidebarIdeal = sidebarWidth(sidebarWidths.ideal);
+    const int detailWidth = defaultSize.width() - sidebarIdeal - inspectorWidths.ideal;
+    splitter_->setSizes({sidebarIdeal, detailWidth, inspectorWidths.ideal});
     inspector->setVisible(model_->isInspectorPresented());
     sidebar->setVisible(model_->isSidebarPresented());
     connect(splitter_, &QSplitter::splitterMoved, this, &MainWindow::inspectorMoved);
@@ -153,6 +153,23 @@ void MainWindow::layOutColumns() {
 
 QWidget& MainWindow::column(Column column) const {
     return *splitter_->widget(column);
+}
+
+int MainWindow::sidebarWidth(int width) const {
+    // Wider when a larger font needs it for the footer's game text.
+    const int footer = sidebarFooter_ ? sidebarFooter_->sizeHint().width() : 0;
+    return std::clamp(std::max(width, footer), sidebarWidths.minimum, sidebarWidths.maximum);
+}
+
+void MainWindow::fitSidebarToFooter() {
+    const int least = sidebarWidth(sidebarWidths.minimum);
+    QWidget& sidebar = column(sidebarColumn);
+    if (sidebar.minimumWidth() != least) sidebar.setMinimumWidth(least);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sidebarFooter_ && event->type() == QEvent::LayoutRequest) fitSidebarToFooter();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // The model
@@ -250,9 +267,10 @@ void MainWindow::showSidebar(bool shown) {
     sidebar.show();
     // Back at its ideal width, taken from the detail column.
     QList<int> sizes = splitter_->sizes();
-    const int taken = sidebarWidths.ideal - sizes[sidebarColumn];
+    const int width = sidebarWidth(sidebarWidths.ideal);
+    const int taken = width - sizes[sidebarColumn];
     sizes[detailColumn] = std::max(0, sizes[detailColumn] - taken);
-    sizes[sidebarColumn] = sidebarWidths.ideal;
+    sizes[sidebarColumn] = width;
     splitter_->setSizes(sizes);
 }
 

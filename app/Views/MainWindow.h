@@ -121,6 +121,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -139,6 +140,10 @@ private:
     void takeWindowCommands();
     void showInspector(bool shown);
     void showSidebar(bool shown);
+    // A width of the sidebar for the font: `width`, or wider to show its footer's game text whole.
+    int sidebarWidth(int width) const;
+    // The sidebar's minimum follows its footer's text.
+    void fitSidebarToFooter();
     void inspectorMoved();
     void updateTitle();
     void focusChanged(QWidget* now);
@@ -151,6 +156,7 @@ private:
     QPointer<QUndoStack> undoStack_;
     QString untitledName_;
     QSplitter* splitter_ = nullptr;
+    QPointer<QWidget> sidebarFooter_;
     DetailColumn* detail_ = nullptr;
     WindowPresenter* presenter_ = nullptr;
     QToolBar* toolbar_ = nullptr;
