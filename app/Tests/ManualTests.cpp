@@ -496,6 +496,17 @@ TEST(ManualPagesTests, HeadingsLinksAndTextReadInLightAndDarkPalettes) {
     }
 }
 
+TEST(ManualPagesTests, TheManualSaysNoneOfWhatTheProgramDoesNot) {
+    ManualBrowser browser;
+    browser.show(ManualPage::manual);
+    const QString text = browser.view().toPlainText().simplified();
+    // A picture whose name is taken gets a numbered name; Needs Attention leaves information out.
+    for (const char* wrong :
+         {"A picture whose name a texture already has asks whether to replace it",
+          "every texture with a finding of the checks", "Needs Attention in the sidebar lists them all"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(wrong))) << wrong;
+}
+
 TEST(ManualPagesTests, TheLicencesNameEachLibraryTheProgramShipsWith) {
     ManualBrowser browser;
     browser.show(ManualPage::licenses);
