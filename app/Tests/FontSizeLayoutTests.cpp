@@ -270,15 +270,6 @@ struct FontSizeWindowTest : test::MenuBarTest {
         MenuBarTest::TearDown();
     }
 
-    // Drags the handle in front of the column by `dx` points.
-    static void dragHandle(QSplitter& splitter, int column, int dx) {
-        QSplitterHandle* handle = splitter.handle(column);
-        const QPoint start = handle->rect().center();
-        QTest::mousePress(handle, Qt::LeftButton, {}, start);
-        QTest::mouseMove(handle, start + QPoint(dx, 0));
-        QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(dx, 0));
-    }
-
     // Every cell of the list shows its text whole: the name beside its thumbnail, the other texts inside
     // their margins.
     static void expectCellsWhole(TextureListView& list) {
@@ -358,7 +349,7 @@ TEST_F(FontSizeWindowTest, TheSidebarFooterShowsItsGameWholeAtItsLeastWidthAndAf
             return game->isVisible() && game->width() >= game->sizeHint().width();
         };
         EXPECT_TRUE(whole()) << "as opened";
-        dragHandle(window.splitter(), MainWindow::detailColumn, -400);
+        test::dragHandle(window.splitter(), MainWindow::detailColumn, -400);
         EXPECT_TRUE(whole()) << "at the sidebar's least width";
         if (points == 13) test::saveScreenshot(window, QStringLiteral("font-13pt-sidebar-least"));
         // Hidden and shown again with its key.

@@ -1,6 +1,7 @@
 #include "LogCapture.h"
 #include "ModelFixtures.h"
 #include "TestSupport.h"
+#include "UserInput.h"
 
 #include "Document/OpenDocuments.h"
 #include "Support/AppSettings.h"
@@ -27,15 +28,6 @@ struct MainWindowTest : test::ModelTest {
         // Deleted by the test, not by its close.
         made->setAttribute(Qt::WA_DeleteOnClose, false);
         return made;
-    }
-
-    // Drags the handle in front of the column by `dx` points.
-    static void dragHandle(QSplitter& splitter, int column, int dx) {
-        QSplitterHandle* handle = splitter.handle(column);
-        const QPoint start = handle->rect().center();
-        QTest::mousePress(handle, Qt::LeftButton, {}, start);
-        QTest::mouseMove(handle, start + QPoint(dx, 0));
-        QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(dx, 0));
     }
 
     static void showAndStart(MainWindow& window) {
@@ -92,8 +84,8 @@ TEST_F(MainWindowTest, TheWindowKeepsItsSizesAndColumnWidths) {
     // Dragging the column edges stops at their widest.
     shown->resize(1600, 800);
     QCoreApplication::processEvents();
-    dragHandle(shown->splitter(), MainWindow::detailColumn, 600);
-    dragHandle(shown->splitter(), MainWindow::inspectorColumn, -600);
+    test::dragHandle(shown->splitter(), MainWindow::detailColumn, 600);
+    test::dragHandle(shown->splitter(), MainWindow::inspectorColumn, -600);
     const auto dragged = shown->splitter().sizes();
     EXPECT_EQ(dragged[MainWindow::sidebarColumn], MainWindow::sidebarWidths.maximum);
     EXPECT_EQ(dragged[MainWindow::inspectorColumn], MainWindow::inspectorWidths.maximum);
@@ -114,7 +106,7 @@ TEST_F(MainWindowTest, TheInspectorFollowsItsFlagAndClosingItByDragWritesFalse) 
     EXPECT_EQ(shown->splitter().sizes()[MainWindow::inspectorColumn], MainWindow::inspectorWidths.ideal);
 
     // Dragged shut past its minimum width.
-    dragHandle(shown->splitter(), MainWindow::inspectorColumn, 400);
+    test::dragHandle(shown->splitter(), MainWindow::inspectorColumn, 400);
     EXPECT_FALSE(shown->model().isInspectorPresented());
     EXPECT_FALSE(inspector.isVisible());
 }
@@ -127,7 +119,7 @@ TEST_F(MainWindowTest, TheSidebarFollowsItsFlagAndNoDragShutsIt) {
     EXPECT_TRUE(sidebar.isVisible());
 
     // Dragged far past its minimum width, it stops there.
-    dragHandle(shown->splitter(), MainWindow::detailColumn, -400);
+    test::dragHandle(shown->splitter(), MainWindow::detailColumn, -400);
     EXPECT_TRUE(sidebar.isVisible());
     EXPECT_EQ(shown->splitter().sizes()[MainWindow::sidebarColumn], MainWindow::sidebarWidths.minimum);
     EXPECT_TRUE(shown->model().isSidebarPresented());

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -30,6 +31,15 @@ inline bool showActive(QWidget& window) {
     window.activateWindow();
     QApplication::setActiveWindow(&window);
     return QTest::qWaitForWindowActive(&window);
+}
+
+// Drags the splitter's handle in front of the column by `dx` points, as a person moves a column's edge.
+inline void dragHandle(QSplitter& splitter, int column, int dx) {
+    QSplitterHandle* handle = splitter.handle(column);
+    const QPoint start = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, start);
+    QTest::mouseMove(handle, start + QPoint(dx, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(dx, 0));
 }
 
 // Clicks the widget at `at` (its middle by default), giving it the focus as a person's click does.
