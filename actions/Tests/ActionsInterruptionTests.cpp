@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +110,53 @@ TEST_F(ActionsInterruptionTests, AnInterruptedWriteInPlaceIsFinishedByTheNextSta
 
     // Said once: the next start has nothing to do.
     EXPECT_TRUE(run({"games"}).err.isEmpty());
+}
+
+TEST_F(ActionsInterruptionTests, ACopyThatWasGoingWhenTheProgramEndedGoesUnsaid) {
+    const auto entry = [&] {
+        const auto entries = named(stateFolder(), "Texelforge-in-place-");
+        return entries.size() == 1 ? stateFolder() / entries.front() : fs::path();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> cutShort;
+    };
+    const Case cases[] = {
+        {"killed once the file was whole, as its copy went",
+         [&] {
+             const auto process = stopped(add(), QStringLiteral("fail:create=13;stop:discard"));
+             ASSERT_TRUE(process);
+             kill(*process, SIGKILL);
+         }},
+        // As a discard that took the copy before the record left it.
+        {"the record left without its copy",
+         [&] {
+             const auto process = stopped(add(), QStringLiteral("fail:create=13;stop:write-in-place"));
+             ASSERT_TRUE(process);
+             kill(*process, SIGKILL);
+             ASSERT_FALSE(entry().empty());
+             test::writeFile(temp / "a.wad", test::readFile(entry() / "copy.wad"));
+             fs::remove(entry() / "copy.wad");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::writeWAD(temp / "a.wad", test::textures(2, "wad2", "quake"));
+        c.cutShort();
+        ASSERT_FALSE(entry().empty());
+        const auto saved = test::readFile(temp / "a.wad");
+        ASSERT_EQ(texturesInWAD(), 3u);
+
+        // Nothing to finish and nothing to say, at this start and the next.
+        for (int start = 0; start < 2; ++start) {
+            const auto next = run({"games"});
+            EXPECT_EQ(next.code, 0);
+            EXPECT_TRUE(next.err.isEmpty()) << next.err.toStdString();
+        }
+        EXPECT_TRUE(named(stateFolder(), "Texelforge-in-place-").empty());
+        EXPECT_FALSE(fs::exists(stateFolder() / "Recovered"));
+        EXPECT_EQ(test::readFile(temp / "a.wad"), saved);
+    }
 }
 
 TEST_F(ActionsInterruptionTests, ACopyWhoseFileWasReplacedMeanwhileIsKeptAside) {

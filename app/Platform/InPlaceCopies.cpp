@@ -4,6 +4,7 @@
 #include "Platform/FileError.h"
 #include "Platform/FilePlacement.h"
 #include "Platform/StateFolder.h"
+#include "Platform/TestHooks.h"
 #include "Platform/Text.h"
 #include "Platform/TreeRemoval.h"
 
@@ -58,6 +59,13 @@ std::optional<Record> parsed(const std::string& bytes) {
     return record;
 }
 
+// The record goes first: an entry without one is a write that never began or is over, which the next start
+// drops unseen.
+void removeEntry(const std::filesystem::path& entry) {
+    ::unlink((entry / recordName).c_str());
+    TreeRemoval::removePath(entry);
+}
+
 [[noreturn]] void fail(const std::filesystem::path& target, int code) {
     throw FileError(FileError::Kind::write, target, {code, std::generic_category()});
 }
@@ -95,7 +103,7 @@ Outcome keepAside(const std::filesystem::path& entry, const Record& record, QStr
     const auto aside = freeName(folder, record.target.filename());
     if (::rename((entry / copyName).c_str(), aside.c_str()) != 0) return outcome;
     outcome.copy = aside;
-    TreeRemoval::removePath(entry);
+    removeEntry(entry);
     return outcome;
 }
 
@@ -106,8 +114,10 @@ std::optional<Outcome> recoverEntry(const std::string& name) {
     if (::rename((folder / name).c_str(), entry.c_str()) != 0) return std::nullopt;
     const auto bytes = StateFolder::readSmall(entry / recordName);
     const auto record = bytes ? parsed(*bytes) : std::nullopt;
-    if (!record) {
-        // No record: the copy was never complete, and the file never touched.
+    struct stat copy {};
+    if (!record || (::lstat((entry / copyName).c_str(), &copy) != 0 && errno == ENOENT)) {
+        // No record: the copy was never complete, and the file never touched. No copy: the write was
+        // complete, and its entry was going when the program ended.
         TreeRemoval::removePath(entry);
         return std::nullopt;
     }
@@ -124,7 +134,7 @@ std::optional<Outcome> recoverEntry(const std::string& name) {
     } catch (const FileError& error) {
         return keepAside(entry, *record, error.errorDescription());
     }
-    TreeRemoval::removePath(entry);
+    removeEntry(entry);
     return Outcome{Outcome::Kind::completed, record->target, {}, {}};
 }
 
@@ -137,7 +147,7 @@ void superseded(const std::filesystem::path& target, const std::filesystem::path
         if (entry == keep || !StateFolder::isOwn(name, prefix)) continue;
         const auto bytes = StateFolder::readSmall(entry / recordName);
         const auto record = bytes ? parsed(*bytes) : std::nullopt;
-        if (record && record->target == target) TreeRemoval::removePath(entry);
+        if (record && record->target == target) removeEntry(entry);
     }
 }
 
@@ -157,7 +167,7 @@ Kept::Kept(const std::filesystem::path& staged, const std::filesystem::path& tar
         // Written last: an entry with a record has a complete copy.
         StateFolder::writeNew(entry / recordName, written(record));
     } catch (const FileError& error) {
-        TreeRemoval::removePath(entry);
+        removeEntry(entry);
         fail(target, error.code() ? error.code().value() : EIO);
     }
     entry_ = std::move(entry);
@@ -165,6 +175,8 @@ Kept::Kept(const std::filesystem::path& staged, const std::filesystem::path& tar
 
 void Kept::discard() {
     if (entry_.empty()) return;
+    ::unlink((entry_ / recordName).c_str());
+    TestHooks::stopAt("discard");
     TreeRemoval::removePath(entry_);
     entry_.clear();
 }

@@ -31,7 +31,7 @@ public:
     Kept(const Kept&) = delete;
     Kept& operator=(const Kept&) = delete;
 
-    // The write is complete and flushed, or never began: the entry goes.
+    // The write is complete and flushed, or never began: the entry goes, its record first.
     void discard();
 
     const std::filesystem::path& entry() const { return entry_; }
@@ -63,7 +63,8 @@ struct Outcome {
 void superseded(const std::filesystem::path& target, const std::filesystem::path& keep = {});
 
 // At the start of texelforge and texelforge-actions: finishes or keeps aside every entry whose program has
-// ended; entries without a record (the copy was not complete, so the file was never touched) just go.
+// ended; entries without a record (the copy was not complete, so the file was never touched) or without a
+// copy (the write was complete, and the entry was going) just go.
 std::vector<Outcome> recover();
 
 } // namespace InPlaceCopies
