@@ -89,7 +89,7 @@ bool hasEnded(std::int32_t pid) {
     return free;
 }
 
-void sweep() {
+void sweep(const std::function<bool(std::int32_t)>& named) {
     const int base = UserTemporaryFolder::open();
     if (base < 0) return;
     const auto self = static_cast<std::int32_t>(::getpid());
@@ -97,7 +97,8 @@ void sweep() {
         const auto pid = ProcessFolders::processIdentifier(name, lockPrefix);
         // A free lock whose identifier went to another process stays: it tells that process from the
         // owner of the places that still carry the identifier.
-        if (pid && *pid != self && !processExists(*pid)) (void)lockIsFree(base, *pid, true);
+        if (pid && *pid != self && !processExists(*pid) && !(named && named(*pid)))
+            (void)lockIsFree(base, *pid, true);
     }
     ::close(base);
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 namespace texelforge {
 
@@ -21,8 +22,10 @@ void hold();
 // Whether the process that named a place with `pid` has ended. Never this process.
 bool hasEnded(std::int32_t pid);
 
-// Removes the lock files of processes that have ended.
-void sweep();
+// Removes the lock files of processes that have ended, but those whose identifier `named` says something
+// still carries: once the identifier goes to another process, only the free lock tells that one from the
+// owner.
+void sweep(const std::function<bool(std::int32_t)>& named = {});
 
 // Where the lock files are: the user's own temporary folder.
 std::filesystem::path folder();

@@ -1,5 +1,6 @@
 #include "Platform/StagingCleanup.h"
 
+#include "Platform/InPlaceCopies.h"
 #include "Platform/ProcessFolders.h"
 #include "Platform/ProcessOwner.h"
 #include "Platform/StateFolder.h"
@@ -8,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <set>
 #include <string_view>
 #include <unistd.h>
 #include <utility>
@@ -105,7 +107,13 @@ void atStart(const std::filesystem::path& temporaryFolder) {
     removePlacings([](const std::string& name) {
         return StateFolder::ownerHasEnded(name, placingPrefix).value_or(false);
     });
-    ProcessOwner::sweep();
+    // An interrupted write in place waits for a start of texelforge or texelforge-actions, which knows its
+    // owner ended by this lock.
+    std::set<std::int32_t> writing;
+    for (const auto& name : StateFolder::entries(InPlaceCopies::prefix))
+        if (const auto pid = ProcessFolders::processIdentifier(name, InPlaceCopies::prefix))
+            writing.insert(*pid);
+    ProcessOwner::sweep([&writing](std::int32_t pid) { return writing.contains(pid); });
 }
 
 void removeOwn(const std::filesystem::path& temporaryFolder) {

@@ -1,13 +1,17 @@
+#include "Platform/InPlaceCopies.h"
 #include "Platform/ProcessOwner.h"
 #include "Platform/StagingCleanup.h"
 #include "Platform/StateFolder.h"
 #include "Platform/UserTemporaryFolder.h"
 #include "TestSupport.h"
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,4 +99,47 @@ TEST(StagingCleanupTests, WhatADeadOwnersRecordsNameIsRemovedIfItBearsTheOwnersN
     EXPECT_TRUE(fs::exists(other / "pages"));
     EXPECT_TRUE(fs::exists(user));
     EXPECT_TRUE(StateFolder::entries(StagingCleanup::placingPrefix).empty());
+}
+
+TEST(StagingCleanupTests, ADeadOwnersLockStaysWhileAWriteInPlaceOfItsWaitsToBeFinished) {
+    TempFolder temp;
+    // Lock files of the test's own: the starts of other tests, whose state folders are not this one, would
+    // take this one away.
+    const auto systemTemporary =
+        qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
+    qputenv("TMPDIR", QByteArray::fromStdString(temp.path().string()));
+    const auto restore = qScopeGuard([&] {
+        if (systemTemporary)
+            qputenv("TMPDIR", *systemTemporary);
+        else
+            qunsetenv("TMPDIR");
+    });
+    // A program that was writing a file in place when it was killed: its lock file is free, its identifier
+    // unused for now, and its entry waits in the state folder.
+    pid_t dead = 0;
+    {
+        const OtherProcess owner;
+        ASSERT_GT(owner.pid, 0);
+        dead = owner.pid;
+    }
+    UserTemporaryFolder::ensure();
+    const auto lock = ProcessOwner::folder() / (ProcessOwner::lockPrefix + std::to_string(dead));
+    test::writeFile(lock, std::string());
+    const std::string prefix = InPlaceCopies::prefix;
+    const auto own = StateFolder::newEntryName(prefix);
+    const auto entry =
+        StateFolder::ensure() /
+        (prefix + std::to_string(dead) + own.substr(prefix.size() + std::to_string(::getpid()).size()));
+    fs::create_directories(entry);
+
+    // A file manager's program starts: the lock stays, so that once the identifier goes to another process,
+    // the entry is still known for one whose owner ended.
+    StagingCleanup::atStart(temp.path());
+    EXPECT_TRUE(fs::exists(lock));
+    EXPECT_EQ(StateFolder::ownerHasEnded(entry.filename().string(), prefix), true);
+
+    // Finished, the entry goes, and the lock with the next start.
+    fs::remove_all(entry);
+    StagingCleanup::atStart(temp.path());
+    EXPECT_FALSE(fs::exists(lock));
 }
