@@ -8,6 +8,7 @@
 #include "Document/RecentDocuments.h"
 #include "Platform/FileError.h"
 #include "Platform/FileStamp.h"
+#include "Platform/InPlaceCopies.h"
 #include "Platform/Text.h"
 #include "Support/WorkQueues.h"
 #include "Views/MainWindow.h"
@@ -51,19 +52,39 @@ std::filesystem::path absolutePath(const std::filesystem::path& file) {
     return (error ? file : made).lexically_normal();
 }
 
-// Reads the file on the user-initiated pool; `done(document, failure)` runs on the main thread, only while
-// `guard` lives.
+// What became of the saves of a file that were cut short, said before it opens.
+std::vector<InPlaceCopies::Outcome> recoverBeforeOpening(const std::filesystem::path& file) {
+    try {
+        return InPlaceCopies::recover(file);
+    } catch (...) {
+        // The file is read as it is; the next start finishes what is left.
+        return {};
+    }
+}
+
+// Reads the file on the user-initiated pool, once a save of it that was cut short is finished from its
+// copy; `done(document, failure, recovered)` runs on the main thread, only while `guard` lives.
 template <typename Done>
 void readInBackground(const QPointer<DocumentWindows>& guard, const std::filesystem::path& file,
                       const std::filesystem::path& temporaryFolder, Done done) {
+    using Read = std::pair<DocumentController::DocumentPointer, std::exception_ptr>;
     runInBackgroundWithOutcome(
         WorkQueues::userInitiated(), guard,
-        [file, temporaryFolder] { return DocumentController::read(file, temporaryFolder); },
-        [done = std::move(done)](BackgroundOutcome<DocumentController::DocumentPointer> outcome) mutable {
-            if (auto* document = std::get_if<0>(&outcome))
-                done(*document, std::exception_ptr());
+        [file, temporaryFolder] {
+            auto recovered = recoverBeforeOpening(file);
+            Read read;
+            try {
+                read.first = DocumentController::read(file, temporaryFolder);
+            } catch (...) {
+                read.second = std::current_exception();
+            }
+            return std::make_pair(std::move(read), std::move(recovered));
+        },
+        [done = std::move(done)](auto outcome) mutable {
+            if (auto* made = std::get_if<0>(&outcome))
+                done(made->first.first, made->first.second, std::move(made->second));
             else
-                done(DocumentController::DocumentPointer(), std::get<1>(outcome));
+                done(DocumentController::DocumentPointer(), std::get<1>(outcome), {});
         });
 }
 
@@ -76,8 +97,12 @@ struct DocumentWindows::OpenBatch {
         bool finished = false;
         DocumentPointer read;
         std::exception_ptr failure;
+        // What became of saves of the file that were cut short.
+        std::vector<QString> recovered;
     };
     std::vector<Slot> entries;
+    // Said first, once every file was handled.
+    std::vector<QString> notes;
     std::size_t next = 0;
     // The window brought up last, on which the failures are shown once every file was handled.
     QPointer<MainWindow> front;
@@ -205,10 +230,11 @@ void DocumentWindows::newDocument() {
     controller_.newDocument();
 }
 
-void DocumentWindows::open(const std::vector<std::filesystem::path>& files) {
+void DocumentWindows::open(const std::vector<std::filesystem::path>& files, std::vector<QString> notes) {
     auto batch = std::make_shared<OpenBatch>();
+    batch->notes = std::move(notes);
     for (const auto& file : files)
-        batch->entries.push_back({absolutePath(file), false, nullptr, nullptr});
+        batch->entries.push_back({absolutePath(file), false, nullptr, nullptr, {}});
     for (std::size_t index = 0; index < batch->entries.size(); ++index) {
         auto& slot = batch->entries[index];
         // An open file is not read again.
@@ -221,15 +247,17 @@ void DocumentWindows::open(const std::vector<std::filesystem::path>& files) {
 }
 
 void DocumentWindows::startRead(const std::shared_ptr<OpenBatch>& batch, std::size_t index) {
-    readInBackground(
-        QPointer(this), batch->entries[index].file, controller_.temporaryFolder(),
-        [this, batch, index](const DocumentPointer& document, const std::exception_ptr& failure) {
-            auto& slot = batch->entries[index];
-            slot.finished = true;
-            slot.read = document;
-            slot.failure = failure;
-            finishOpens(batch);
-        });
+    readInBackground(QPointer(this), batch->entries[index].file, controller_.temporaryFolder(),
+                     [this, batch, index](const DocumentPointer& document, const std::exception_ptr& failure,
+                                          const std::vector<InPlaceCopies::Outcome>& recovered) {
+                         auto& slot = batch->entries[index];
+                         slot.finished = true;
+                         slot.read = document;
+                         slot.failure = failure;
+                         for (const auto& outcome : recovered)
+                             slot.recovered.push_back(outcome.message());
+                         finishOpens(batch);
+                     });
 }
 
 void DocumentWindows::finishOpens(const std::shared_ptr<OpenBatch>& batch) {
@@ -253,7 +281,11 @@ void DocumentWindows::finishOpens(const std::shared_ptr<OpenBatch>& batch) {
     if (batch->next < batch->entries.size()) return;
     // The alerts come last, so that no window opened after them hides them.
     QWidget* parent = batch->front ? batch->front.data() : FocusedDocument::activeWindow();
+    for (const QString& note : batch->notes)
+        panels_.showError(parent, note, QString());
     for (const auto& slot : batch->entries) {
+        for (const QString& note : slot.recovered)
+            panels_.showError(parent, note, QString());
         if (slot.failure) showError(parent, slot.failure, slot.file, true);
     }
     emit openFinished();
@@ -363,9 +395,12 @@ void DocumentWindows::revertNow(MainWindow& window) {
     if (!file) return;
     busy_.insert(key);
     readInBackground(guard, *file, controller_.temporaryFolder(),
-                     [guard, target, key, document, file = *file](const DocumentPointer& read,
-                                                                  const std::exception_ptr& failure) {
+                     [guard, target, key, document,
+                      file = *file](const DocumentPointer& read, const std::exception_ptr& failure,
+                                    const std::vector<InPlaceCopies::Outcome>& recovered) {
                          guard->busy_.erase(key);
+                         for (const auto& outcome : recovered)
+                             guard->panels_.showError(target, outcome.message(), QString());
                          // Closed or saved elsewhere meanwhile: nothing to revert any more.
                          if (!target || guard->controller_.fileURL(document) != file) return;
                          if (failure) return guard->showError(target, failure, file, true);

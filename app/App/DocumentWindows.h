@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <filesystem>
 #include <functional>
@@ -54,8 +55,10 @@ public:
     // A new untitled window, of the default game or with the content handed over.
     void newDocument();
     // Opens the files, in their order, each in a window of its own; a file already open raises its window.
-    // Reading happens on the user-initiated pool; each failure is shown, and leaves no window.
-    void open(const std::vector<std::filesystem::path>& files);
+    // Reading happens on the user-initiated pool, after a save of the file that was cut short is finished
+    // from its copy; each failure is shown, and leaves no window. The notes are shown first, once every file
+    // was handled.
+    void open(const std::vector<std::filesystem::path>& files, std::vector<QString> notes = {});
     void showOpenPanel(QWidget* parent);
     // Saves to the window's file; an untitled window asks where, as saveAs() does. When another program
     // changed the file since the window read or wrote it, asks first: save anyway, revert, or cancel.

@@ -239,16 +239,17 @@ std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStrea
     SaveFiles::startCleaning(temporaryFolder_);
     LumpPromiseWriter::startCleaning(temporaryFolder_);
     StagingCleanup::atStart(temporaryFolder_);
+    // Before the files are read: one that an interrupted save left half written is whole again first.
+    std::vector<QString> recovered;
+    for (const auto& outcome : InPlaceCopies::recover())
+        recovered.push_back(outcome.message());
 
-    openHandedOver(files);
+    openHandedOver(files, std::move(recovered));
     if (!files.empty()) {
         // Once the read has its thread.
         startPaintingThreads();
         prepareThisThreadForWindows();
     }
-    // After the windows, so that none opened later hides what became of an interrupted save.
-    for (const auto& outcome : InPlaceCopies::recover())
-        panels_.showError(FocusedDocument::activeWindow(), outcome.message(), QString());
     AppIcon::completeLater();
     loadImagePluginsLater();
     return std::nullopt;
@@ -279,12 +280,14 @@ bool TexelforgeApp::handOverOrServe(const std::vector<std::filesystem::path>& fi
     return false;
 }
 
-void TexelforgeApp::openHandedOver(const std::vector<std::filesystem::path>& files) {
-    // File ▸ Open's way: in order, an open file's window raised, the last one in front.
-    if (files.empty())
-        windows_->newDocument();
-    else
-        windows_->open(files);
+void TexelforgeApp::openHandedOver(const std::vector<std::filesystem::path>& files,
+                                   std::vector<QString> notes) {
+    // File ▸ Open's way: in order, an open file's window raised, the last one in front. The notes come after
+    // the windows, so that none opened later hides them.
+    if (!files.empty()) return windows_->open(files, std::move(notes));
+    windows_->newDocument();
+    for (const QString& note : notes)
+        panels_.showError(FocusedDocument::activeWindow(), note, QString());
 }
 
 } // namespace texelforge

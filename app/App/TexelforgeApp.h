@@ -82,8 +82,8 @@ private:
     // Whether the running instance took the files; else this process serves, or goes on alone (said on
     // `err`).
     bool handOverOrServe(const std::vector<std::filesystem::path>& files, QTextStream& err);
-    // The files in windows, or a new untitled window when there are none.
-    void openHandedOver(const std::vector<std::filesystem::path>& files);
+    // The files in windows, or a new untitled window when there are none; then the notes.
+    void openHandedOver(const std::vector<std::filesystem::path>& files, std::vector<QString> notes = {});
 
     std::unique_ptr<Panels> ownPanels_;
     DocumentController& controller_;

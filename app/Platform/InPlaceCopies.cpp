@@ -12,6 +12,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
+#include <mutex>
 #include <sstream>
 #include <unistd.h>
 
@@ -64,6 +66,12 @@ std::optional<Record> parsed(const std::string& bytes) {
 void removeEntry(const std::filesystem::path& entry) {
     ::unlink((entry / recordName).c_str());
     TreeRemoval::removePath(entry);
+}
+
+// Recoveries of this process, one at a time: a file is read only once no recovery is writing it.
+std::mutex& recovering() {
+    static std::mutex lock;
+    return lock;
 }
 
 [[noreturn]] void fail(const std::filesystem::path& target, int code) {
@@ -138,6 +146,22 @@ std::optional<Outcome> recoverEntry(const std::string& name) {
     return Outcome{Outcome::Kind::completed, record->target, {}, {}};
 }
 
+// The entries whose program has ended and whose record passes the test (every one without a test).
+std::vector<Outcome> recoverWhere(const std::function<bool(const Record&)>& wanted) {
+    const std::lock_guard lock(recovering());
+    std::vector<Outcome> outcomes;
+    for (const auto& name : StateFolder::entries(prefix)) {
+        if (StateFolder::ownerHasEnded(name, prefix) != true) continue;
+        if (wanted) {
+            const auto bytes = StateFolder::readSmall(StateFolder::location() / name / recordName);
+            const auto record = bytes ? parsed(*bytes) : std::nullopt;
+            if (!record || !wanted(*record)) continue;
+        }
+        if (auto outcome = recoverEntry(name)) outcomes.push_back(std::move(*outcome));
+    }
+    return outcomes;
+}
+
 } // namespace
 
 void superseded(const std::filesystem::path& target, const std::filesystem::path& keep) {
@@ -195,12 +219,20 @@ QString Outcome::message() const {
 }
 
 std::vector<Outcome> recover() {
-    std::vector<Outcome> outcomes;
-    for (const auto& name : StateFolder::entries(prefix)) {
-        if (StateFolder::ownerHasEnded(name, prefix) != true) continue;
-        if (auto outcome = recoverEntry(name)) outcomes.push_back(std::move(*outcome));
-    }
-    return outcomes;
+    return recoverWhere({});
+}
+
+std::vector<Outcome> recover(const std::filesystem::path& file) {
+    struct stat st {};
+    const bool found = ::stat(file.c_str(), &st) == 0;
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(file, error);
+    const auto target = FilePlacement::resolvingLinks(error ? file : absolute).lexically_normal();
+    return recoverWhere([&](const Record& record) {
+        return (found && static_cast<std::uint64_t>(st.st_dev) == record.device &&
+                static_cast<std::uint64_t>(st.st_ino) == record.inode) ||
+               record.target == target;
+    });
 }
 
 } // namespace texelforge::InPlaceCopies

@@ -3,9 +3,10 @@
 // (FilePlacement), a complete copy of the new bytes goes to an entry of the state folder,
 // "Texelforge-in-place-<pid>-<boot>-<UUID>" (StateFolder), with a record of the file it belongs to (its
 // path, device and inode, and the game attribute); the entry goes once the file is complete and flushed.
-// An entry whose program ended is an interrupted write: the next start of texelforge or texelforge-actions
-// finishes it from the copy, or, where the file is no longer the one written or can't be written, moves
-// the copy to the state folder's "Recovered" folder and says where. A copy is never removed unseen.
+// An entry whose program ended is an interrupted write: the next start of texelforge or texelforge-actions,
+// or texelforge before it opens the file, finishes it from the copy, or, where the file is no longer the one
+// written or can't be written, moves the copy to the state folder's "Recovered" folder and says where. A copy
+// is never removed unseen.
 
 #include <QString>
 
@@ -64,8 +65,12 @@ void superseded(const std::filesystem::path& target, const std::filesystem::path
 
 // At the start of texelforge and texelforge-actions: finishes or keeps aside every entry whose program has
 // ended; entries without a record (the copy was not complete, so the file was never touched) or without a
-// copy (the write was complete, and the entry was going) just go.
+// copy (the write was complete, and the entry was going) just go. Recoveries of one process run one after
+// another.
 std::vector<Outcome> recover();
+// Before the file at `file` is opened: the same, for the entries that were writing it (that file, or its
+// path).
+std::vector<Outcome> recover(const std::filesystem::path& file);
 
 } // namespace InPlaceCopies
 

@@ -1,18 +1,26 @@
 #include "AppFixtures.h"
+#include "ModelFixtures.h"
+#include "UserInput.h"
 #include "WADFixtures.h"
 
 #include "App/AppCommands.h"
 #include "Document/RecentDocuments.h"
+#include "Platform/InPlaceCopies.h"
 #include "Platform/InstanceClient.h"
 #include "Platform/InstanceFolder.h"
 #include "Platform/InstanceServer.h"
+#include "Platform/StateFolder.h"
+#include "Platform/Text.h"
 #include "Shortcuts/SocketDocumentStates.h"
 #include "Views/OpenRecentMenu.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
 
+#include <csignal>
 #include <unistd.h>
 
 using namespace texelforge;
@@ -54,6 +62,13 @@ struct DesktopInstanceTests : AppTest {
         QObject::disconnect(connection);
     }
 
+    // The serving instance, started with an untitled window.
+    void startUntitled() {
+        app = std::make_unique<TexelforgeApp>(desktop());
+        EXPECT_EQ(launch(*app, {}), std::nullopt);
+        EXPECT_EQ(windows().size(), 1u);
+    }
+
     std::vector<std::optional<fs::path>> files() const {
         std::vector<std::optional<fs::path>> list;
         for (MainWindow* window : windows())
@@ -67,6 +82,55 @@ struct DesktopInstanceTests : AppTest {
         return *menu;
     }
 };
+
+// The state folder of the test's own, shared with the program that saves in another process; the one before
+// comes back afterwards.
+struct OwnStateFolder {
+    QByteArray before = qgetenv("XDG_STATE_HOME");
+    explicit OwnStateFolder(const fs::path& settings) {
+        qputenv("XDG_STATE_HOME", QByteArray::fromStdString((settings / "state").string()));
+    }
+    ~OwnStateFolder() { qputenv("XDG_STATE_HOME", before); }
+};
+
+// Saves the WAD with a texture more as a window's save does, in another run of this program, whose
+// settings folder is `settings`: the WAD's folder refuses the new file, so the WAD is written in place, and
+// the run is killed half way. The WAD is left half written, its new version kept in the state folder.
+void saveCutShort(const fs::path& file, const fs::path& settings) {
+    QProcess child;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TEXELFORGE_TEST_SETTINGS"), Text::fromPath(settings));
+    environment.insert(QStringLiteral("TEXELFORGE_SAVED_WAD"), Text::fromPath(file));
+    environment.insert(QStringLiteral("TEXELFORGE_TEST_HOOKS"),
+                       QStringLiteral("fail:create=13;stop:write-in-place"));
+    child.setProcessEnvironment(environment);
+    child.setReadChannel(QProcess::StandardError);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=InterruptedSave.DISABLED_SavesInPlaceUntilKilled")});
+    QByteArray said;
+    while (!said.contains("texelforge-test: stopped at write-in-place")) {
+        if (!child.waitForReadyRead(60000)) {
+            ADD_FAILURE() << "never stopped: " << said.toStdString();
+            break;
+        }
+        said += child.readAllStandardError();
+    }
+    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    EXPECT_TRUE(child.waitForFinished(60000));
+}
+
+// The alerts still up.
+int shownAlerts() {
+    int shown = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(widget) && widget->isVisible()) ++shown;
+    return shown;
+}
+
+std::size_t inPlaceEntries() {
+    return StateFolder::entries(InPlaceCopies::prefix).size();
+}
 
 // Restores the working folder a test moved into.
 struct WorkingFolder {
@@ -197,4 +261,96 @@ TEST_F(DesktopInstanceTests, TheRunningInstanceAnswersWhetherAWADIsOpenWithUnsav
     renamed.lumps[0].setName("RENAMED");
     model.replaceContainer(renamed, model.container(), QStringLiteral("Rename"));
     EXPECT_EQ(states.state(file), State::unsavedChanges);
+}
+
+TEST_F(DesktopInstanceTests, AWADASaveLeftHalfWrittenOpensWholeHoweverItIsOpened) {
+    desktopPanels = true;
+    const auto settings = temp / "settings";
+    const OwnStateFolder state(settings);
+    enum class Route { commandLine, openPanel, secondLaunch };
+    int made = 0;
+    for (const auto route : {Route::commandLine, Route::openPanel, Route::secondLaunch}) {
+        SCOPED_TRACE(static_cast<int>(route));
+        const auto name = "cut" + std::to_string(++made) + ".wad";
+        const auto file = temp / name;
+        test::writeWAD(file, test::textures(2, "wad2", "quake", 64));
+        // Opened later in a window that runs already, or at the start.
+        if (route != Route::commandLine) startUntitled();
+        saveCutShort(file, settings);
+        ASSERT_THROW(radidu::FormatRegistry::standard().read(test::readFile(file)), std::exception);
+        ASSERT_EQ(inPlaceEntries(), 1u);
+
+        // The first alert is read and answered with Return, as a person does.
+        std::vector<QString> alerts;
+        const auto answerAlert = [&alerts](QDialog& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) alerts.push_back(box->text());
+            // A window manager gives the keyboard to the alert over the window that opened a moment before.
+            if (!QTest::qWaitForWindowActive(&dialog, 1000)) EXPECT_TRUE(test::showActive(dialog));
+            test::press(Qt::Key_Return);
+        };
+        switch (route) {
+        case Route::commandLine:
+            test::whenDialogShows(answerAlert);
+            startDesktop({path(file)});
+            break;
+        case Route::openPanel:
+            ASSERT_TRUE(test::showActive(*windows().front()));
+            test::whenDialogShows([&](QDialog& dialog) {
+                auto* panel = qobject_cast<QFileDialog*>(&dialog);
+                ASSERT_TRUE(panel) << dialog.metaObject()->className();
+                test::typeIntoFileDialog(*panel, Text::fromPath(temp.path()));
+                test::typeIntoFileDialog(*panel, QString::fromStdString(name));
+                test::whenDialogShows(answerAlert);
+            });
+            test::press(QKeySequence(Qt::CTRL | Qt::Key_O));
+            break;
+        case Route::secondLaunch: {
+            test::whenDialogShows(answerAlert);
+            DocumentController otherController;
+            test::ScriptedPanels otherPanels;
+            TexelforgeApp later(desktop(&otherController, &otherPanels));
+            EXPECT_EQ(launch(later, {path(file)}), 0);
+            break;
+        }
+        }
+
+        // Its window shows the save finished from the copy, and says so once.
+        MainWindow* window = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (MainWindow* shown : windows())
+                    if (shown->fileURL() == file) window = shown;
+                return window != nullptr;
+            },
+            10000));
+        waitUntilStarted(*window);
+        EXPECT_EQ(window->model().container().lumps.size(), 3u);
+        EXPECT_FALSE(window->isWindowModified());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !alerts.empty(); }, 10000));
+        QTest::qWait(200);
+        EXPECT_EQ(shownAlerts(), 0);
+        EXPECT_EQ(alerts,
+                  std::vector<QString>{QStringLiteral("Saving “%1” was interrupted. Texelforge finished it "
+                                                      "from the copy it kept.")
+                                           .arg(QString::fromStdString(name))});
+        EXPECT_EQ(radidu::FormatRegistry::standard().read(test::readFile(file)).lumps.size(), 3u);
+        EXPECT_EQ(inPlaceEntries(), 0u);
+        if (route == Route::secondLaunch)
+            test::saveScreenshot(*window, QStringLiteral("opened-after-cut-save"));
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The program of the test above that saves in another process: it runs only when that test starts it.
+TEST(InterruptedSave, DISABLED_SavesInPlaceUntilKilled) {
+    const auto file = Text::toPath(qEnvironmentVariable("TEXELFORGE_SAVED_WAD"));
+    DocumentController controller;
+    controller.setTemporaryFolder(file.parent_path() / "tmp");
+    const auto document = controller.openDocument(file);
+    auto container = document->snapshot();
+    container.lumps.push_back(test::mipmapped("added", 64));
+    document->setStorage(container);
+    controller.save(document);
+    ADD_FAILURE() << "the save was never stopped";
 }
