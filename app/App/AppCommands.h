@@ -1,9 +1,9 @@
 #pragma once
 // The application's one set of menu commands: the actions every document window's menu bar shows, their
 // keyboard shortcuts, and their enabled states, which follow the focused document window (the active one,
-// or the one whose dialog or menu is active). Actions that work on a document act on that window, read anew
-// when chosen; without one they are disabled, and do nothing if reached anyway. Main thread only; throws
-// nothing.
+// the one whose dialog or menu is active, or the one the active preview panel shows). Actions that work on a
+// document act on that window, read anew when chosen; without one they are disabled, and do nothing if
+// reached anyway. Main thread only; throws nothing.
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,8 @@
 #include "App/FocusedDocument.h"
 
 #include "Document/DocumentModel.h"
+#include "Preview/QuickLookController.h"
+#include "Preview/QuickLookPanel.h"
 #include "Views/MainWindow.h"
 
 #include <QApplication>
@@ -10,6 +12,9 @@ namespace texelforge {
 MainWindow* FocusedDocument::windowOf(QWidget* widget) {
     for (; widget; widget = widget->parentWidget()) {
         if (auto* window = qobject_cast<MainWindow*>(widget)) return window;
+        // The preview panel floats over the document window it shows, and belongs to it.
+        if (auto* panel = qobject_cast<QuickLookPanel*>(widget))
+            return panel->controller() ? windowOf(panel->controller()->documentWindow()) : nullptr;
     }
     return nullptr;
 }

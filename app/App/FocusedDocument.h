@@ -24,7 +24,8 @@ struct FocusedDocument {
     }
 
     // The document window of the active window: itself, or the one a dialog, sheet or menu of it belongs
-    // to (found by walking up parentWidget()). Null while no document window is active.
+    // to (found by walking up parentWidget()), or the one the preview panel shows. Null while no document
+    // window is active.
     static MainWindow* activeWindow();
     static MainWindow* windowOf(QWidget* widget);
     // What the active document window publishes; empty while none is active.

@@ -11,6 +11,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 
@@ -25,6 +27,81 @@ std::optional<char> plainCharacter(int key) {
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<char>('a' + (key - Qt::Key_A));
     if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<char>('0' + (key - Qt::Key_0));
     return std::nullopt;
+}
+
+enum class KeyUse { none, zoomIn, zoomOut, fit, close, browse, documentWindow, character };
+
+KeyUse keyUse(const QKeyEvent& event) {
+    const int key = event.key();
+    const Qt::KeyboardModifiers held = event.modifiers();
+    // Ctrl's keys come first, as the menus' key equivalents would.
+    if (held & Qt::ControlModifier) {
+        switch (key) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            return KeyUse::zoomIn;
+        case Qt::Key_Minus:
+            return KeyUse::zoomOut;
+        case Qt::Key_0:
+            return KeyUse::fit;
+        case Qt::Key_W:
+            // The desktop's key that closes a tool window, not the document window's File ▸ Close.
+            return KeyUse::close;
+        default:
+            break;
+        }
+    }
+    switch (key) {
+    case Qt::Key_Space:
+    case Qt::Key_Escape:
+        return KeyUse::close;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        return KeyUse::browse;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return KeyUse::documentWindow;
+    default:
+        break;
+    }
+    if (held & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return KeyUse::none;
+    const auto character = plainCharacter(key);
+    if (!character) return KeyUse::none;
+    const bool digit = *character >= '0' && *character <= '9';
+    return digit || QByteArrayView("ptoflab").contains(*character) ? KeyUse::character : KeyUse::none;
+}
+
+// A letter toggles a view; a digit picks a mip level.
+void typeCharacter(QuickLookController& controller, char character) {
+    switch (character) {
+    case 'p':
+        controller.togglePlaying();
+        break;
+    case 't':
+        controller.toggleTiled();
+        break;
+    case 'o':
+        controller.toggleOffset();
+        break;
+    case 'f':
+        controller.toggleFullbrights();
+        break;
+    case 'l':
+        controller.toggleLight();
+        break;
+    case 'a':
+        controller.toggleAlpha();
+        break;
+    case 'b':
+        if (controller.showsTexture() && controller.isLiquid())
+            controller.toggleAlpha();
+        else
+            controller.toggleSeeThroughBackground();
+        break;
+    default:
+        controller.showMipLevel(character - '0');
+        break;
+    }
 }
 
 } // namespace
@@ -100,6 +177,24 @@ void QuickLookPanel::applicationStateChanged(Qt::ApplicationState state) {
 
 // Keys
 
+bool QuickLookPanel::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // The panel's own keys before the shortcuts of the menus it took.
+        if (usesKey(*static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::WindowActivate:
+        borrowMenus();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
 void QuickLookPanel::keyPressEvent(QKeyEvent* event) {
     if (handleKey(*event))
         event->accept();
@@ -107,88 +202,46 @@ void QuickLookPanel::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
 }
 
+bool QuickLookPanel::usesKey(const QKeyEvent& event) {
+    return keyUse(event) != KeyUse::none;
+}
+
 bool QuickLookPanel::handleKey(const QKeyEvent& event) {
-    const int key = event.key();
-    const Qt::KeyboardModifiers held = event.modifiers();
+    const KeyUse use = keyUse(event);
+    if (use == KeyUse::none) return false;
     QuickLookController* controller = controller_;
-
-    // Ctrl's keys come first, as the menus' key equivalents would.
-    if (held & Qt::ControlModifier) {
-        switch (key) {
-        case Qt::Key_Plus:
-        case Qt::Key_Equal:
-        case Qt::Key_Minus:
-        case Qt::Key_0:
-            if (!controller) return true;
-            takeKeyboard();
-            if (key == Qt::Key_Minus)
-                controller->zoomOut();
-            else if (key == Qt::Key_0)
-                controller->setZoom(std::nullopt);
-            else
-                controller->zoomIn();
-            return true;
-        default:
-            break;
-        }
-    }
-
-    switch (key) {
-    case Qt::Key_Space:
-    case Qt::Key_Escape:
-        if (controller) controller->close();
-        return true;
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
-        if (!controller) return true;
-        const int step = key == Qt::Key_Left ? -1 : 1;
-        if (held & Qt::AltModifier)
+    if (!controller) return true;
+    switch (use) {
+    case KeyUse::zoomIn:
+        takeKeyboard();
+        controller->zoomIn();
+        break;
+    case KeyUse::zoomOut:
+        takeKeyboard();
+        controller->zoomOut();
+        break;
+    case KeyUse::fit:
+        takeKeyboard();
+        controller->setZoom(std::nullopt);
+        break;
+    case KeyUse::close:
+        controller->close();
+        break;
+    case KeyUse::browse: {
+        const int step = event.key() == Qt::Key_Left ? -1 : 1;
+        if (event.modifiers() & Qt::AltModifier)
             controller->stepFrame(step);
         else
             controller->browse(step);
-        return true;
+        break;
     }
-    case Qt::Key_Up:
-    case Qt::Key_Down:
+    case KeyUse::documentWindow:
         forwardToDocumentWindow(event);
-        return true;
-    default:
         break;
-    }
-
-    if (held & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-    const auto character = plainCharacter(key);
-    if (!character) return false;
-    const bool digit = *character >= '0' && *character <= '9';
-    if (!digit && !QByteArrayView("ptoflab").contains(*character)) return false;
-    if (!controller) return true;
-    switch (*character) {
-    case 'p':
-        controller->togglePlaying();
+    case KeyUse::character:
+        typeCharacter(*controller, *plainCharacter(event.key()));
         break;
-    case 't':
-        controller->toggleTiled();
-        break;
-    case 'o':
-        controller->toggleOffset();
-        break;
-    case 'f':
-        controller->toggleFullbrights();
-        break;
-    case 'l':
-        controller->toggleLight();
-        break;
-    case 'a':
-        controller->toggleAlpha();
-        break;
-    case 'b':
-        if (controller->showsTexture() && controller->isLiquid())
-            controller->toggleAlpha();
-        else
-            controller->toggleSeeThroughBackground();
-        break;
-    default:
-        controller->showMipLevel(*character - '0');
+    case KeyUse::none:
         break;
     }
     return true;
@@ -203,6 +256,21 @@ void QuickLookPanel::forwardToDocumentWindow(const QKeyEvent& event) {
                    event.nativeModifiers(), event.text(), event.isAutoRepeat(),
                    static_cast<quint16>(event.count()));
     QCoreApplication::sendEvent(target, &copy);
+}
+
+void QuickLookPanel::borrowMenus() {
+    for (const QPointer<QAction>& menu : borrowedMenus_)
+        if (menu) removeAction(menu);
+    borrowedMenus_.clear();
+    auto* window = controller_ ? qobject_cast<QMainWindow*>(controller_->documentWindow()) : nullptr;
+    auto* bar = window ? qobject_cast<QMenuBar*>(window->menuWidget()) : nullptr;
+    if (!bar) return;
+    // An item's shortcut counts wherever its menu's own action is: the menus' actions added here make every
+    // item of them, submenus and items made later included, work while the panel is active.
+    for (QAction* menu : bar->actions()) {
+        addAction(menu);
+        borrowedMenus_.emplace_back(menu);
+    }
 }
 
 // Window

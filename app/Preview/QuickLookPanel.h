@@ -4,12 +4,17 @@
 // comes back when it is active again, keeps its place and size in the settings ("QuickLookPanel"), and
 // turns its keys into the controller's commands: Space and Escape close, the arrows browse (with Alt they
 // step frames), Up and Down go to the document window's browser, letters toggle views, digits pick a mip
-// level, and Ctrl with +, =, - or 0 zooms. Closing it only hides it. Held by its controller weakly in both
-// directions. Main thread only; throws nothing.
+// level, Ctrl with +, =, - or 0 zooms, and Ctrl+W closes. The panel belongs to its document window: while it
+// is active, the shortcuts of that window's menu bar work on the window as if it were in front, but for the
+// panel's own keys. Closing it only hides it. Held by its controller weakly in both directions. Main thread
+// only; throws nothing.
 
 #include <QPointer>
 #include <QWidget>
 
+#include <vector>
+
+class QAction;
 class QKeyEvent;
 
 namespace texelforge {
@@ -34,11 +39,14 @@ public:
     void takeKeyboard();
     // The panel's key table; true when the key was taken (also when it did nothing).
     bool handleKey(const QKeyEvent& event);
+    // Whether the key is one of the table's, which come before any menu shortcut.
+    static bool usesKey(const QKeyEvent& event);
 
     // Hidden while the application is inactive, shown again when it is active.
     void applicationStateChanged(Qt::ApplicationState state);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -49,9 +57,12 @@ private:
     void restoreFrame();
     void saveFrame();
     void forwardToDocumentWindow(const QKeyEvent& event);
+    // Takes the menus of the document window's menu bar, whose items' shortcuts then work here too.
+    void borrowMenus();
 
     QPointer<QuickLookController> controller_;
     QWidget* content_ = nullptr;
+    std::vector<QPointer<QAction>> borrowedMenus_;
     bool frameRestored_ = false;
     // Hidden because the application went inactive, not closed.
     bool hiddenWhileInactive_ = false;

@@ -7,8 +7,14 @@
 #include "Preview/QuickLookController.h"
 #include "Preview/QuickLookPanel.h"
 #include "Views/ImportPanel.h"
+#include "Views/NameEditor.h"
+
+#include "RADIdu/Formats/FormatRegistry.h"
 
 #include <QWindow>
+
+#include <algorithm>
+#include <set>
 
 using namespace texelforge;
 using test::mipmapped;
@@ -103,6 +109,95 @@ TEST_F(QuickLookAppTest, ThePanelGivesWayToTheDialogsOfTheWindowsAndFloatsAgainA
                                              !window.findChild<ImportPanel*>()->isVisible(); }));
     EXPECT_TRUE(preview().isPanelVisible());
     EXPECT_TRUE(floats());
+}
+
+TEST_F(QuickLookAppTest, InThePanelTheMenusKeysActOnItsWindowAndThePanelKeepsItsOwnKeys) {
+    start();
+    MainWindow& window = windowOn(test::textures(3));
+    auto* grid = window.findChild<TextureGridView*>();
+    ASSERT_NE(grid, nullptr);
+    const auto lumpCount = [&] { return window.model().container().lumps.size(); };
+    const auto firstId = [&] { return window.model().visibleLumps().at(0).id(); };
+    const auto secondId = [&] { return window.model().visibleLumps().at(1).id(); };
+    const double thumbnails = AppSettings::thumbnailSize();
+    const std::size_t windowCount = windows().size();
+    bool asked = false;
+    const auto answerImportPanel = [&](ImportPanel::Purpose purpose) {
+        asked = false;
+        test::whenDialogShows([&asked, purpose](QDialog& dialog) {
+            auto* panel = qobject_cast<ImportPanel*>(&dialog);
+            ASSERT_NE(panel, nullptr);
+            EXPECT_EQ(panel->purpose(), purpose);
+            asked = true;
+            EXPECT_TRUE(test::showActive(dialog));
+            test::press(Qt::Key_Escape);
+        });
+    };
+    const auto focusIsNameField = [&] {
+        auto* editor = window.findChild<NameEditor*>();
+        return editor && QApplication::focusWidget() == &editor->field() && window.isActiveWindow();
+    };
+    struct Case {
+        const char* what;
+        QKeySequence keys;
+        std::function<bool()> done;
+        std::function<void()> before = {};
+        std::function<void()> after = {};
+    };
+    const Case cases[] = {
+        {"Right browses", QKeySequence(Qt::Key_Right),
+         [&] { return window.model().selection() == std::set{secondId()}; }},
+        {"Ctrl++ zooms the preview, not the thumbnails", QKeySequence(Qt::CTRL | Qt::Key_Plus),
+         [&] { return preview().zoom().has_value() && AppSettings::thumbnailSize() == thumbnails; }},
+        {"Ctrl+D duplicates", QKeySequence(Qt::CTRL | Qt::Key_D), [&] { return lumpCount() == 4; }},
+        {"Ctrl+S saves", QKeySequence(Qt::CTRL | Qt::Key_S),
+         [&] {
+             return !window.isWindowModified() &&
+                    radidu::FormatRegistry::standard().read(test::readFile(*window.fileURL())).lumps.size() ==
+                        4;
+         }},
+        {"Ctrl+Z undoes", QKeySequence(Qt::CTRL | Qt::Key_Z),
+         [&] { return lumpCount() == 3 && window.isWindowModified(); }},
+        {"Ctrl+F goes to the search field", QKeySequence(Qt::CTRL | Qt::Key_F),
+         [&] { return QApplication::focusWidget() == &window.searchField() && window.isActiveWindow(); }},
+        {"F2 renames",
+         QKeySequence(Qt::Key_F2),
+         focusIsNameField,
+         {},
+         [&] {
+             test::type(QStringLiteral("renamed"));
+             test::press(Qt::Key_Return);
+             EXPECT_TRUE(std::ranges::any_of(window.model().container().lumps,
+                                             [](const auto& lump) { return lump.name() == "renamed"; }));
+         }},
+        {"Ctrl+Alt+R replaces the image", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R), [&] { return asked; },
+         [&] { answerImportPanel(ImportPanel::Purpose::replace); }},
+        {"Ctrl+Shift+I imports images", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), [&] { return asked; },
+         [&] { answerImportPanel(ImportPanel::Purpose::import); }},
+        {"Ctrl+W closes the panel, not the window", QKeySequence(Qt::CTRL | Qt::Key_W),
+         [&] {
+             return !preview().isPanelVisible() && windows().size() == windowCount && window.isVisible();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The first texture clicked in the browser, its preview in front with the keyboard.
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }));
+        ASSERT_TRUE(test::showActive(window));
+        QCoreApplication::processEvents();
+        test::click(*grid->viewport(), grid->visualRect(grid->model()->index(0, 0)).center());
+        ASSERT_EQ(window.model().selection(), std::set{firstId()});
+        if (!preview().isPanelVisible()) test::press(Qt::Key_Space);
+        ASSERT_TRUE(preview().isPanelVisible());
+        ASSERT_TRUE(test::showActive(*preview().panel()));
+        ASSERT_TRUE(preview().panel()->isAncestorOf(test::keyTarget()));
+
+        if (c.before) c.before();
+        test::press(c.keys);
+        EXPECT_TRUE(QTest::qWaitFor(c.done, 5000));
+        if (c.after) c.after();
+    }
+    test::saveScreenshot(window, QStringLiteral("window-after-keys-from-preview"));
 }
 
 TEST_F(QuickLookAppTest, TheApplicationsEndUninstallsItsPanel) {

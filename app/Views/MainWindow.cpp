@@ -229,6 +229,11 @@ void MainWindow::takeWindowCommands() {
         case WindowCommand::find:
             searchField_->setFocus(Qt::ShortcutFocusReason);
             searchField_->selectAll();
+            // Asked for from the preview panel in front: the keys go where the field is.
+            if (isVisible() && !isActiveWindow()) {
+                raise();
+                activateWindow();
+            }
             break;
         }
     }

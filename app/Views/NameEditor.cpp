@@ -234,6 +234,11 @@ void NameEditor::commandsSent() {
     seenSerial_ = channel.latestSerial();
     if (channel.take().empty()) return;
     wantsFocus_ = true;
+    // Asked for from the preview panel in front: the keys go where the field is.
+    if (QWidget* top = window(); top->isVisible() && !top->isActiveWindow()) {
+        top->raise();
+        top->activateWindow();
+    }
     focusWhenPossible();
 }
 

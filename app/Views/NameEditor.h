@@ -3,8 +3,9 @@
 // the warning colour, else "n of m characters"), commits with Return, reverts with Escape, and on leaving
 // the field commits a name the model takes or quietly restores the old one. A commit the model refuses
 // beeps, shows why in the error colour and keeps the focus. Done, it hands the keyboard focus back to the
-// browser. A rename command on the model's inspector channel puts the focus into the field, trying 20
-// times 50 ms apart while the field cannot take it yet. Main thread only; throws nothing.
+// browser. A rename command on the model's inspector channel brings the window to the front and puts the
+// focus into the field, trying 20 times 50 ms apart while the field cannot take it yet. Main thread only;
+// throws nothing.
 
 #include "Document/RenameError.h"
 
