@@ -1,6 +1,6 @@
 // Document windows driven as a person drives them, with the desktop's own dialogs: the keyboard from the
 // window's first show, the arrows in the browser, the edited mark after every kind of save, Paste and
-// Import in an empty WAD, and the toolbar that no context menu hides.
+// Import in an empty WAD, the toolbar that no context menu hides, and Escape in the search field.
 
 #include "AppFixtures.h"
 #include "ImportFixtures.h"
@@ -399,4 +399,21 @@ TEST_F(DocumentWindowInputTest, NoContextMenuHidesTheToolbar) {
         test::closeMenus();
     }
     EXPECT_TRUE(window.toolbar().isVisible());
+}
+
+TEST_F(DocumentWindowInputTest, EscapeInTheSearchFieldClearsItThenHandsTheKeyboardToTheBrowser) {
+    MainWindow& window = openWAD(3);
+    test::press(QKeySequence(Qt::CTRL | Qt::Key_F));
+    ASSERT_EQ(QApplication::focusWidget(), &window.searchField());
+    test::type(QStringLiteral("tex1"));
+    ASSERT_EQ(window.model().visibleLumps().size(), 1u);
+    test::press(Qt::Key_Escape);
+    EXPECT_EQ(window.searchField().text(), QString());
+    EXPECT_EQ(window.model().visibleLumps().size(), 3u);
+    EXPECT_EQ(QApplication::focusWidget(), &window.searchField());
+
+    test::press(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), &window.detail().browser());
+    test::press(QKeySequence::SelectAll);
+    EXPECT_EQ(window.model().selection().size(), 3u);
 }

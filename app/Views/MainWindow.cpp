@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -117,6 +118,15 @@ QLineEdit* MainWindow::makeSearchField() {
     field->setMaximumWidth(240);
     if (const QIcon icon = QIcon::fromTheme(QStringLiteral("edit-find")); !icon.isNull())
         field->addAction(icon, QLineEdit::LeadingPosition);
+    // Escape clears the search; on the empty field it hands the keyboard back to the content.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), field);
+    escape->setContext(Qt::WidgetShortcut);
+    connect(escape, &QShortcut::activated, this, [this, field] {
+        if (!field->text().isEmpty())
+            field->clear();
+        else
+            detail_->takeFocus();
+    });
     return field;
 }
 
