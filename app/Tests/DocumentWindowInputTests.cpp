@@ -1,6 +1,7 @@
 // Document windows driven as a person drives them, with the desktop's own dialogs: the keyboard from the
-// window's first show, the arrows in the browser, the edited mark after every kind of save, Paste and
-// Import in an empty WAD, the toolbar that no context menu hides, and Escape in the search field.
+// window's first show, the arrows in the browser, the edited mark after every kind of save, Paste and Import
+// in an empty WAD, the toolbar that no context menu hides, Escape in the search field, and Return on the
+// empty WAD's button.
 
 #include "AppFixtures.h"
 #include "ImportFixtures.h"
@@ -13,6 +14,7 @@
 #include "List/TextureListView.h"
 #include "Platform/Text.h"
 #include "Views/DetailColumn.h"
+#include "Views/EmptyStateView.h"
 #include "Views/ImportPanel.h"
 #include "Views/WindowPresenter.h"
 
@@ -416,4 +418,31 @@ TEST_F(DocumentWindowInputTest, EscapeInTheSearchFieldClearsItThenHandsTheKeyboa
     EXPECT_EQ(QApplication::focusWidget(), &window.detail().browser());
     test::press(QKeySequence::SelectAll);
     EXPECT_EQ(window.model().selection().size(), 3u);
+}
+
+TEST_F(DocumentWindowInputTest, ReturnOrEnterPressesTheEmptyWADsImportButton) {
+    openWAD(1);
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Return, Qt::KeyboardModifiers()},
+          std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        MainWindow& window = newWindow();
+        ASSERT_EQ(window.detail().pane(), DetailColumn::emptyStatePane);
+        QPushButton& button = window.detail().emptyState().importButton();
+        // Tabbed to, as a person reaches it.
+        for (int i = 0; i < 40 && QApplication::focusWidget() != &button; ++i)
+            test::press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), &button);
+        bool asked = false;
+        test::whenDialogShows([&asked](QDialog& dialog) {
+            EXPECT_NE(qobject_cast<ImportPanel*>(&dialog), nullptr);
+            asked = true;
+            EXPECT_TRUE(test::showActive(dialog));
+            test::press(Qt::Key_Escape);
+        });
+        test::press(key, modifiers);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return asked; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
+        window.close();
+    }
 }

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -70,6 +71,12 @@ EmptyStateView::EmptyStateView(DocumentModel& model, QWidget* parent) : QWidget(
     importButton_->setMinimumSize(importButton_->sizeHint() + QSize(24, 8));
     zoneLayout_->addWidget(importButton_, 0, Qt::AlignHCenter);
     connect(importButton_, &QPushButton::clicked, this, [this] { model_.setImportPanelPresented(true); });
+    // Outside a dialog a push button takes only Space; Return and the keypad's Enter press it too.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* press = new QShortcut(QKeySequence(key), importButton_);
+        press->setContext(Qt::WidgetShortcut);
+        connect(press, &QShortcut::activated, importButton_, &QPushButton::animateClick);
+    }
 
     connect(&model_, &DocumentModel::profileChanged, this, &EmptyStateView::updateExplanation);
     updateExplanation();
