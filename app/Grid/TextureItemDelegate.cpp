@@ -1,6 +1,7 @@
 #include "Grid/TextureItemDelegate.h"
 
 #include "Grid/TextureItemPainter.h"
+#include "Style/FocusFrame.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -34,6 +35,9 @@ void TextureItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         group = QPalette::Inactive;
     TextureItemPainter::paint(*painter, option.rect, content(index), thumbnail,
                               option.state & QStyle::State_Selected, option.palette, group);
+    // The keyboard's place, as the style shows it.
+    if (option.state & QStyle::State_HasFocus)
+        FocusFrame::paint(*painter, option, option.rect, option.widget);
 }
 
 QSize TextureItemDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {

@@ -1,6 +1,7 @@
 #include "List/TextureListView.h"
 
 #include "Browser/BrowserSelection.h"
+#include "Style/FocusFrame.h"
 
 #include "RADIdu/Games/AnimationFrame.h"
 #include "RADIdu/Games/SurfaceKind.h"
@@ -11,7 +12,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleOption>
 
 #include <algorithm>
 #include <cmath>
@@ -389,6 +392,20 @@ bool TextureListView::viewportEvent(QEvent* event) {
     const bool handled = QTableView::viewportEvent(event);
     if (event->type() == QEvent::Resize) fitNameColumn();
     return handled;
+}
+
+void TextureListView::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    // Rows are selected whole: the keyboard's frame goes round the current row, not one cell.
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid()) return;
+    const QRect cell = visualRect(current);
+    const QRect row(-horizontalOffset(), cell.top(), horizontalHeader()->length(), cell.height());
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(viewport());
+    FocusFrame::paint(painter, option, row, this,
+                      selectionModel()->isRowSelected(current.row(), QModelIndex()));
 }
 
 void TextureListView::keyPressEvent(QKeyEvent* event) {

@@ -4,7 +4,8 @@
 // after each change, keeps the selection and the sort order (column and direction) in step both ways, fits
 // the name column to the room left, and asks the thumbnail cache for the name cells of the rows in view.
 // Keys, double-clicks, the context menu, the edit actions, drags and the commands go through the browser
-// actions the grid has too, what both do alike through its BrowserViewSupport. Main thread; throws nothing.
+// actions the grid has too, what both do alike through its BrowserViewSupport. The row the keyboard is on
+// carries the style's focus frame. Main thread; throws nothing.
 
 #include "Browser/BrowserActions.h"
 #include "Browser/BrowserViewSupport.h"
@@ -80,6 +81,7 @@ protected:
 
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -1,7 +1,7 @@
 // Document windows driven as a person drives them, with the desktop's own dialogs: the keyboard from the
 // window's first show, the arrows in the browser, the edited mark after every kind of save, Paste and Import
-// in an empty WAD, the toolbar that no context menu hides, Escape in the search field, and Return on the
-// empty WAD's button.
+// in an empty WAD, the toolbar that no context menu hides, Escape in the search field, Return on the empty
+// WAD's button, and a focus that every Tab stop shows.
 
 #include "AppFixtures.h"
 #include "ImportFixtures.h"
@@ -22,6 +22,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolBar>
+
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace texelforge;
 using test::AppTest;
@@ -444,5 +448,56 @@ TEST_F(DocumentWindowInputTest, ReturnOrEnterPressesTheEmptyWADsImportButton) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return asked; }, 5000));
         EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
         window.close();
+    }
+}
+
+TEST_F(DocumentWindowInputTest, EveryTabStopOfTheWindowShowsThatItHasTheKeyboard) {
+    // A Quake WAD, whose sidebar footer offers the format's other game, with a texture chosen.
+    const auto file = temp / "quake.wad";
+    test::writeWAD(file, test::textures(3, "wad2", "quake"));
+    start({path(file)});
+    MainWindow& window = *windows().back();
+    waitUntilStarted(window);
+    ASSERT_TRUE(test::showActive(window));
+    const auto related = [](const QWidget* a, const QWidget* b) {
+        return a == b || a->isAncestorOf(b) || b->isAncestorOf(a);
+    };
+    for (const auto& [layout, keys] : {std::pair{"grid", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_1)},
+                                       std::pair{"list", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_2)}}) {
+        SCOPED_TRACE(layout);
+        test::press(keys);
+        ASSERT_EQ(QApplication::focusWidget(), &window.detail().browser());
+        if (window.model().selection().empty()) test::press(Qt::Key_Right);
+        ASSERT_EQ(window.model().selection().size(), 1u);
+
+        // Each stop as it looks with the keyboard, reached by Tab, and without it, while an unrelated stop
+        // has it.
+        std::vector<QWidget*> stops;
+        std::map<QWidget*, QImage> focused;
+        std::map<QWidget*, QImage> unfocused;
+        const auto described = [](const QWidget* stop) {
+            return std::string(stop->metaObject()->className()) + " " + stop->objectName().toStdString();
+        };
+        for (int step = 0; step < 100; ++step) {
+            test::press(Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            ASSERT_NE(now, nullptr);
+            if (!focused.contains(now)) {
+                EXPECT_TRUE(now->isVisible() && !now->rect().isEmpty()) << described(now);
+                stops.push_back(now);
+                focused[now] = now->grab().toImage();
+                if (stops.size() == 1)
+                    test::saveScreenshot(window, QStringLiteral("window-tab-%1").arg(layout));
+            }
+            for (QWidget* stop : stops)
+                if (!related(stop, now) && !unfocused.contains(stop))
+                    unfocused[stop] = stop->grab().toImage();
+            if (now == &window.detail().browser() && unfocused.size() == stops.size()) break;
+        }
+        ASSERT_TRUE(focused.contains(&window.detail().browser())) << "Tab comes round to the browser";
+        for (QWidget* stop : stops) {
+            ASSERT_TRUE(unfocused.contains(stop)) << described(stop);
+            EXPECT_NE(focused[stop], unfocused[stop]) << described(stop) << " shows no focus";
+        }
     }
 }

@@ -1,9 +1,11 @@
 #include "Views/GameMenuButton.h"
 
+#include "Style/FocusFrame.h"
 #include "Style/SystemSymbol.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStyleOption>
 
 #include <cmath>
 
@@ -70,11 +72,18 @@ void GameMenuButton::paintEvent(QPaintEvent*) {
                           content.height());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                      metrics.elidedText(text(), Qt::ElideRight, textRect.width()));
-    if (!showsChevron_) return;
-    const QSizeF size = chevronSize();
-    const QRectF box(textRect.right() + chevronSpacing, content.center().y() - size.height() / 2,
-                     size.width(), size.height());
-    SystemSymbol::paint(painter, box, chevron, SystemSymbol::Weight::bold, colour);
+    if (showsChevron_) {
+        const QSizeF size = chevronSize();
+        const QRectF box(textRect.right() + chevronSpacing, content.center().y() - size.height() / 2,
+                         size.width(), size.height());
+        SystemSymbol::paint(painter, box, chevron, SystemSymbol::Weight::bold, colour);
+    }
+    // The keyboard's place, as the style shows it.
+    if (hasFocus()) {
+        QStyleOption option;
+        option.initFrom(this);
+        FocusFrame::paint(painter, option, rect(), this);
+    }
 }
 
 } // namespace texelforge

@@ -1,8 +1,8 @@
 #pragma once
 // The sidebar footer's game menu as it shows itself: a flat button drawn as its text with, when there is
-// a choice to make, a small "chevron.down" 3 points after it, in the secondary text colour and no bezel;
-// its menu opens at once on a press anywhere on it, without the platform's menu arrow. Main thread;
-// throws nothing.
+// a choice to make, a small "chevron.down" 3 points after it, in the secondary text colour and no bezel,
+// with the style's focus frame while it has the keyboard; its menu opens at once on a press anywhere on
+// it, without the platform's menu arrow. Main thread; throws nothing.
 
 #include <QToolButton>
 

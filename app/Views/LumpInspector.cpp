@@ -47,6 +47,8 @@ LumpInspector::LumpInspector(DocumentModel& model, radidu::Lump lump, QWidget* p
 
     scrollArea_ = new QScrollArea(this);
     scrollArea_->setFrameShape(QFrame::NoFrame);
+    // A frameless holder shows no focus: the keyboard goes to the fields and buttons in it.
+    scrollArea_->setFocusPolicy(Qt::NoFocus);
     scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea_->setWidgetResizable(true);
     scrollArea_->setWidget(content);

@@ -1,6 +1,7 @@
 #include "Views/SidebarRowDelegate.h"
 
 #include "Document/SidebarCategory.h"
+#include "Style/FocusFrame.h"
 #include "Style/SystemSymbol.h"
 #include "Style/Theme.h"
 #include "Views/SidebarView.h"
@@ -56,10 +57,13 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QString title = item.text;
     item.text.clear();
     item.icon = QIcon();
+    const bool focused = item.state & QStyle::State_HasFocus;
     item.state &= ~QStyle::State_HasFocus;
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, painter, widget);
 
     const bool selected = item.state & QStyle::State_Selected;
+    // The keyboard's place, as the style shows it.
+    if (focused) FocusFrame::paint(*painter, item, option.rect, widget, selected);
     const QColor text = item.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
     QRect titleRect = rect.adjusted(symbolSide + spacing, 0, 0, 0);
 
