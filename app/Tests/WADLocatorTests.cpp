@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace texelforge;
 using test::TempFolder;
@@ -103,4 +104,28 @@ TEST(WADLocatorTests, FindsListedWADsOnATemporaryTree) {
         EXPECT_EQ(found, c.found) << c.what;
     }
     (void)linked;
+}
+
+TEST(WADLocatorTests, ARunOfLookUpsReadsEachFolderOnceAndFindsWhatLookUpsOfTheirOwnFind) {
+    TempFolder temp;
+    const fs::path root = temp.path();
+    const fs::path maps = root / "a" / "b" / "c" / "d" / "maps";
+    const fs::path game = root / "game";
+    fs::create_directories(maps);
+    fs::create_directories(game / "x" / "y");
+    test::writeFile(maps / "Base.wad", std::string("WAD2"));
+    test::writeFile(game / "x" / "y" / "deep.wad", std::string("WAD2"));
+    const WADLocator locator{{}, game, 4, 3};
+    const fs::path map = maps / "e1m1.map";
+
+    // Beside the map, deep in the game folder, and hundreds that are nowhere.
+    std::vector<std::string> paths{"C:\\Quake\\BASE.wad", "deep.wad", "../maps/base.wad"};
+    for (int i = 0; i < 300; ++i)
+        paths.push_back("C:\\Quake\\wads\\w" + std::to_string(i) + ".wad");
+    WADLocator::Listings listings;
+    for (const auto& path : paths)
+        EXPECT_EQ(locator.locate(path, map, listings), locator.locate(path, map)) << path;
+    EXPECT_EQ(locator.locate("deep.wad", map, listings), game / "x" / "y" / "deep.wad");
+    // The map's folder and the four above it, the game folder and the two below it.
+    EXPECT_EQ(listings.count(), 8u);
 }
