@@ -8,17 +8,27 @@
 #include "Support/WorkQueues.h"
 #include "Views/TextStyle.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QDir>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace texelforge {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Lists of up to this many rows are made whole at once; of longer ones, these first rows are always made.
+constexpr std::size_t rowsMadeAtOnce = 100;
+constexpr int rowSpacing = 6;
 
 // Text shortened in its middle to the room it gets.
 class MiddleElidedLabel : public QLabel {
@@ -48,9 +58,7 @@ QPixmap symbol(const QString& name, const QColor& colour, const QWidget& widget)
 ListedWADList::ListedWADList(DocumentModel& model, OpenDocuments& openDocuments, QWidget* parent)
     : QWidget(parent), model_(&model), openDocuments_(&openDocuments) {
     setObjectName(QStringLiteral("listedWADs"));
-    layout_ = new QVBoxLayout(this);
-    layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(6);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     refresh();
 }
 
@@ -100,30 +108,183 @@ std::vector<ListedWADList::Row> ListedWADList::rows() const {
     return rows_;
 }
 
+QWidget* ListedWADList::rowWidget(std::size_t index) const {
+    return index < made_.size() ? made_[index] : nullptr;
+}
+
 void ListedWADList::refresh() {
     if (!model_) return;
-    listed_ = ListedWADs::listed(*model_);
+    const auto& listed = ListedWADs::listed(*model_);
+    // The same entries of the same maps: the made rows' buttons still open the right WADs.
+    const bool sameList = std::ranges::equal(
+        listed, listed_, [](const auto& a, const auto& b) { return a.path == b.path && a.map == b.map; });
+    if (!sameList) listed_ = listed;
     std::vector<std::string> identity;
-    for (const auto& listed : listed_)
-        identity.push_back(listed.path);
-    for (const auto& listed : listed_)
-        identity.push_back(Text::toUTF8(Text::fromPath(listed.map->url)));
+    identity.reserve(2 * listed_.size());
+    for (const auto& entry : listed_)
+        identity.push_back(entry.path);
+    const ConnectedMap* lastMap = nullptr;
+    for (const auto& entry : listed_) {
+        // A map lists its WADs one after the other.
+        if (entry.map.get() != lastMap)
+            identity.push_back(Text::toUTF8(Text::fromPath(entry.map->url)));
+        else
+            identity.push_back(identity.back());
+        lastMap = entry.map.get();
+    }
     const bool newList = !searchedOnce_ || identity != identity_;
     identity_ = std::move(identity);
 
     std::vector<Row> rows;
-    for (const auto& listed : listed_)
-        rows.push_back(rowOf(listed));
-    if (rows != rows_ || layout_->count() != static_cast<int>(rows.size())) {
-        while (QLayoutItem* item = layout_->takeAt(0)) {
-            delete item->widget();
-            delete item;
+    rows.reserve(listed_.size());
+    for (const auto& entry : listed_)
+        rows.push_back(rowOf(entry));
+    if (!sameList || rows != rows_) {
+        const bool whole = !sameList || rows.size() != rows_.size();
+        for (std::size_t i = 0; i < made_.size(); ++i) {
+            if (!made_[i] || (!whole && rows[i] == rows_[i])) continue;
+            // Not deleted at once: its button may be the one whose click led here.
+            made_[i]->hide();
+            made_[i]->setParent(nullptr);
+            made_[i]->deleteLater();
+            made_[i] = nullptr;
+            buttons_.erase(i);
         }
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            layout_->addWidget(makeRow(listed_[i], rows[i]));
+        made_.resize(rows.size(), nullptr);
+        if (whole) {
+            // The rows take their place in the keyboard's order here, as if all were made now.
+            delete chainStart_;
+            chainStart_ = new QWidget(this);
+            chainStart_->setFocusPolicy(Qt::TabFocus);
+            chainStart_->hide();
+        }
         rows_ = std::move(rows);
+        measure();
+        showVisibleRows();
     }
     if (newList) search();
+}
+
+void ListedWADList::measure() {
+    const std::size_t count = rows_.size();
+    tops_.assign(count + 1, 0);
+    minimumWidth_ = 0;
+    hintWidth_ = 0;
+    if (count > 0) {
+        // What a row takes besides its name and status, and its height, for each state: from the first row
+        // in that state, made as every row is.
+        struct Kind {
+            int height, minimum, hint;
+        };
+        std::optional<Kind> kinds[3];
+        const auto kindOf = [this](std::size_t index) {
+            const std::unique_ptr<QWidget> made(makeRow(listed_[index], rows_[index]));
+            const auto* name = made->findChild<QLabel*>(QStringLiteral("name"));
+            const auto* status = made->findChild<QLabel*>(QStringLiteral("status"));
+            return Kind{made->sizeHint().height(),
+                        made->minimumSizeHint().width() - name->minimumSizeHint().width(),
+                        made->sizeHint().width() - name->sizeHint().width() - status->sizeHint().width()};
+        };
+        const QFontMetrics nameMetrics(font());
+        const QFontMetrics statusMetrics(TextStyle::callout());
+        // Most rows share their status.
+        QHash<QString, int> statusWidths;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Row& row = rows_[i];
+            auto& known = kinds[static_cast<int>(row.state)];
+            if (!known) known = kindOf(i);
+            const Kind& kind = *known;
+            tops_[i + 1] = tops_[i] + kind.height + (i + 1 < count ? rowSpacing : 0);
+            const int name = nameMetrics.horizontalAdvance(row.name);
+            auto status = statusWidths.find(row.status);
+            if (status == statusWidths.end())
+                status = statusWidths.insert(row.status, statusMetrics.horizontalAdvance(row.status));
+            minimumWidth_ = std::max(minimumWidth_, kind.minimum + name);
+            hintWidth_ = std::max(hintWidth_, kind.hint + name + *status);
+        }
+    }
+    for (std::size_t i = 0; i < made_.size(); ++i) {
+        if (made_[i]) place(i);
+    }
+    updateGeometry();
+}
+
+QSize ListedWADList::sizeHint() const {
+    return {hintWidth_, tops_.empty() ? 0 : tops_.back()};
+}
+
+QSize ListedWADList::minimumSizeHint() const {
+    return {minimumWidth_, tops_.empty() ? 0 : tops_.back()};
+}
+
+void ListedWADList::place(std::size_t index) {
+    const int gap = index + 1 < rows_.size() ? rowSpacing : 0;
+    made_[index]->setGeometry(0, tops_[index], width(), tops_[index + 1] - tops_[index] - gap);
+}
+
+std::size_t ListedWADList::rowAt(int y) const {
+    // tops_[i + 1] is row i's bottom, with the spacing below it.
+    const auto bottom = std::upper_bound(tops_.begin() + 1, tops_.end(), y);
+    return static_cast<std::size_t>(bottom - (tops_.begin() + 1));
+}
+
+void ListedWADList::makeRows(std::size_t first, std::size_t end) {
+    end = std::min(end, rows_.size());
+    for (std::size_t i = first; i < end; ++i) {
+        if (made_[i]) continue;
+        QWidget* row = makeRow(listed_[i], rows_[i]);
+        made_[i] = row;
+        place(i);
+        row->show();
+        auto* button = row->findChild<QPushButton*>(QStringLiteral("open"));
+        if (!button) continue;
+        // After the button of the row above, wherever in the list the row was made.
+        const auto below = buttons_.upper_bound(i);
+        QWidget::setTabOrder(below == buttons_.begin() ? chainStart_ : std::prev(below)->second, button);
+        buttons_.emplace(i, button);
+    }
+}
+
+void ListedWADList::showVisibleRows() {
+    makeRows(0, rowsMadeAtOnce);
+    const QRect shown = visibleRegion().boundingRect();
+    if (shown.isEmpty() || rows_.empty()) return;
+    // A view's height more above and below, so that scrolling shows rows already made.
+    makeRows(rowAt(shown.top() - shown.height()), rowAt(shown.bottom() + shown.height()) + 1);
+}
+
+void ListedWADList::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    for (std::size_t i = 0; i < made_.size(); ++i) {
+        if (made_[i]) place(i);
+    }
+    showVisibleRows();
+}
+
+void ListedWADList::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Once the list has its place among the others.
+    QMetaObject::invokeMethod(this, &ListedWADList::showVisibleRows, Qt::QueuedConnection);
+}
+
+void ListedWADList::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) measure();
+}
+
+bool ListedWADList::focusNextPrevChild(bool next) {
+    // Tab from a row's button goes to the next row with one, made now if it was not yet.
+    const QWidget* focus = QApplication::focusWidget();
+    const auto on =
+        std::ranges::find(buttons_, focus, [](const auto& entry) -> const QWidget* { return entry.second; });
+    if (on != buttons_.end()) {
+        for (std::size_t i = on->first; next ? i + 1 < rows_.size() : i > 0;) {
+            i = next ? i + 1 : i - 1;
+            makeRows(i, i + 1);
+            if (!rows_[i].button.isEmpty()) break;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void ListedWADList::search() {
@@ -136,8 +297,10 @@ void ListedWADList::search() {
         WorkQueues::userInitiated(), QPointer<ListedWADList>(this),
         [locator = ListedWADs::locator(), pairs = std::move(pairs)] {
             Locations found;
+            // The WADs of a map mostly look in the same folders: each is read once.
+            WADLocator::Listings listings;
             for (const auto& [path, map] : pairs) {
-                if (auto url = locator.locate(path, map))
+                if (auto url = locator.locate(path, map, listings))
                     found[path] = std::move(*url);
                 else
                     found.erase(path);
@@ -149,7 +312,6 @@ void ListedWADList::search() {
             if (identity != identity_) return;
             searching_ = false;
             locations_ = std::move(found);
-            rows_.clear();
             refresh();
             emit located();
         },

@@ -568,6 +568,7 @@ void MissingTexturesView::updateVisibleTiles() {
                            QRect(tile->mapTo(column_, QPoint(0, 0)), tile->QWidget::size()).intersects(viewport);
         tile->setOnScreen(shown);
     }
+    listedList_->showVisibleRows();
 }
 
 void MissingTexturesView::showListedWADs() {

@@ -456,3 +456,59 @@ TEST_F(MissingTest, ThePaneIsMadeAnewOnEachEntry) {
     self.setCategory(SidebarCategory::missingFromWAD);
     EXPECT_TRUE(pane.view());
 }
+
+TEST_F(MissingTest, AMapListingAThousandWADsListsThemAllAndMakesTheRowsAsTheyComeIntoView) {
+    std::vector<std::string> wads;
+    for (int i = 0; i < 1000; ++i)
+        wads.push_back("C:\\Quake\\wads\\w" + std::to_string(i) + ".wad");
+    window({test::texture("x", 16, 16)}, "w999.wad");
+    fs::create_directories(temp / "maps");
+    DocumentModel& self = comparing({"nowhere"}, wads, temp / "maps" / "e1m1.map");
+    MissingTexturesView view(self, open);
+    view.resize(600, 400);
+    ASSERT_TRUE(test::showActive(view));
+    ListedWADList& list = *view.listedList();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isSearching(); }, 10000));
+    settle(view);
+
+    // Every listed WAD has its row and its state; only the rows near the view are made.
+    const auto rows = list.rows();
+    ASSERT_EQ(rows.size(), 1000u);
+    EXPECT_EQ(rows[0].name, "w0.wad");
+    EXPECT_EQ(rows[0].state, ListedWADList::State::notFound);
+    EXPECT_EQ(rows[999].state, ListedWADList::State::open);
+    EXPECT_LT(list.findChildren<QWidget*>("ListedWAD").size(), 300);
+    EXPECT_GE(list.height(), 1000 * list.rowWidget(0)->height());
+
+    // Tab goes from row to row, past the rows made at first, and the pane keeps the row with the keys in
+    // view.
+    QScrollArea& scroll = view.scrollArea();
+    for (int presses = 0; presses < 50 && !list.isAncestorOf(QApplication::focusWidget()); ++presses)
+        test::press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), list.rowWidget(0)->findChild<QPushButton*>("open"));
+    for (std::size_t row = 1; row <= 150; ++row) {
+        test::press(Qt::Key_Tab);
+        QWidget* made = list.rowWidget(row);
+        ASSERT_TRUE(made) << row;
+        ASSERT_EQ(QApplication::focusWidget(), made->findChild<QPushButton*>("open")) << row;
+        const QRect shown(made->mapTo(scroll.viewport(), QPoint(0, 0)), made->size());
+        ASSERT_TRUE(scroll.viewport()->rect().contains(shown)) << row;
+    }
+    test::press(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), list.rowWidget(149)->findChild<QPushButton*>("open"));
+
+    // Scrolled to its end, the pane shows the last rows, made where they belong.
+    scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    QWidget* last = list.rowWidget(999);
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_EQ(last->findChild<QLabel*>("name")->text(), "w999.wad");
+    EXPECT_EQ(last->findChild<QLabel*>("status")->text(), "Open");
+    EXPECT_EQ(last->findChild<QPushButton*>(), nullptr);
+    EXPECT_EQ(last->y(), list.rowWidget(998)->geometry().bottom() + 1 + 6);
+    EXPECT_TRUE(scroll.viewport()->rect().intersects(
+        QRect(last->mapTo(scroll.viewport(), QPoint(0, 0)), last->size())));
+    EXPECT_LT(list.findChildren<QWidget*>("ListedWAD").size(), 500);
+    test::saveScreenshot(view, "missing-thousand-listed-wads");
+}
