@@ -217,24 +217,28 @@ double median(std::vector<double> values) {
 }
 
 // The first conversion of a fresh process limited to the first range(0) processors it may use, beside
-// range(1) busy processes (one spinning on each of those processors, in turn), and the serial path in
-// the same conditions: children of the two alternate, each iteration one of each. The iteration's time is
-// the parallel child's; the counters are both medians and their ratio.
+// range(1) busy processes (one spinning on each of those processors, in turn; with range(2), on each of the
+// other processors instead), and the serial path in the same conditions: children of the two alternate,
+// each iteration one of each. The iteration's time is the parallel child's; the counters are both medians
+// and their ratio.
 void ConvertPhotoFirstOnProcessors(benchmark::State& state) {
     const auto exe = executable();
     const auto allowed = allowedProcessors();
     const auto processors = static_cast<std::size_t>(state.range(0));
-    if (!exe || allowed.size() < processors) {
+    const bool elsewhere = state.range(2) != 0;
+    if (!exe || allowed.size() < processors || (elsewhere && allowed.size() == processors)) {
         state.SkipWithError("fewer processors than asked for");
         return;
     }
     std::vector<pid_t> busy;
-    for (std::int64_t i = 0; i < state.range(1); ++i)
-        if (const auto child = spawnSelf(*exe,
-                                         {std::string(spinVariable) + "=" +
-                                          std::to_string(allowed[static_cast<std::size_t>(i) % processors])},
-                                         nullptr))
+    for (std::int64_t i = 0; i < state.range(1); ++i) {
+        const auto n = static_cast<std::size_t>(i);
+        const int processor =
+            elsewhere ? allowed[processors + n % (allowed.size() - processors)] : allowed[n % processors];
+        if (const auto child =
+                spawnSelf(*exe, {std::string(spinVariable) + "=" + std::to_string(processor)}, nullptr))
             busy.push_back(*child);
+    }
     const std::string limit = std::string(processorsVariable) + "=" + std::to_string(processors);
     const std::string serialPath = std::string(serialVariable) + "=1";
     std::vector<double> parallelTimes, serialTimes;
@@ -313,12 +317,14 @@ void QuantizeSmallPictures(benchmark::State& state) {
 
 BENCHMARK(ConvertPhotoFirstInFreshProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 BENCHMARK(ConvertPhotoFirstOnProcessors)
-    ->ArgNames({"processors", "busy"})
-    ->Args({1, 0})
-    ->Args({2, 0})
-    ->Args({4, 0})
-    ->Args({8, 0})
-    ->Args({8, 8})
+    ->ArgNames({"processors", "busy", "elsewhere"})
+    ->Args({1, 0, 0})
+    ->Args({2, 0, 0})
+    ->Args({4, 0, 0})
+    ->Args({8, 0, 0})
+    ->Args({8, 8, 0})
+    ->Args({2, 2, 0})
+    ->Args({2, 6, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(11);

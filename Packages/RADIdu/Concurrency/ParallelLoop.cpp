@@ -10,6 +10,9 @@
 #include <memory>
 #include <thread>
 
+#include <pthread.h>
+#include <time.h>
+
 namespace radidu {
 
 namespace {
@@ -23,9 +26,12 @@ inline void spinPause() {
 #endif
 }
 
-// The machine's load is read at most this often: a read costs several microseconds, and loops and waits
-// ask far more often than the load changes.
+// The machine's count of runnable threads is read at most this often: a read costs several microseconds,
+// and loops and waits ask far more often than the load changes.
 constexpr std::int64_t loadPeriodNs = 4'000'000;
+// A thread that runs loops reads how busy its processors have been at most this often: their times come in
+// ticks of 10 ms, so that a shorter span would tell little.
+constexpr std::int64_t timesPeriodNs = 30'000'000;
 
 // How long a wait stays awake at most, when it may: a worker looking for the next loop, a caller waiting for
 // the last indices of its own, a turn in a chain of work.
@@ -38,6 +44,32 @@ constexpr auto burstPatience = std::chrono::microseconds(3000);
 // Set on the pool's workers, and on a thread while it runs a loop of its own: threads the pool counts as
 // its own while they are awake.
 thread_local bool counted = false;
+// Set on the pool's workers only.
+thread_local bool worker = false;
+// The processor time this thread spent in loops of its own, in nanoseconds.
+thread_local std::int64_t ownLoopsNs = 0;
+
+std::int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+std::int64_t cpuNs(clockid_t clock) {
+    timespec time{};
+    if (::clock_gettime(clock, &time) != 0) return 0;
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+// What a thread that runs loops last read of its processors' times, and of the time its pool took then.
+struct Reading {
+    std::optional<std::vector<ProcessorTime>> times;
+    std::int64_t at = 0;
+    // This thread's processor time, the workers' and that of the loops of every thread, in nanoseconds.
+    std::int64_t thread = 0;
+    std::int64_t workers = 0;
+    std::int64_t loops = 0;
+    std::int64_t ownLoops = 0;
+};
+thread_local Reading lastReading;
 
 // One running loop: threads take indices from `next` until none are left.
 struct Loop {
@@ -71,7 +103,9 @@ struct Loop {
 
 class Pool {
 public:
-    Pool() : usable_(usableProcessors()), online_(std::max(onlineProcessors(), usable_)) {}
+    Pool()
+        : usable_(usableProcessors()), online_(std::max(onlineProcessors(), usable_)), mask_(affinityMask()),
+          partOfMachine_(!mask_.empty() && mask_.size() < online_) {}
     ~Pool() {
         {
             std::lock_guard lock(mutex_);
@@ -128,9 +162,14 @@ public:
             if (!joined_) return;
             counted = true;
             pool_.running_.fetch_add(1, std::memory_order_relaxed);
+            started_ = cpuNs(CLOCK_THREAD_CPUTIME_ID);
         }
         ~Joined() {
             if (!joined_) return;
+            // The time of the loop is the pool's own, not other work on its processors.
+            const std::int64_t spent = std::max<std::int64_t>(0, cpuNs(CLOCK_THREAD_CPUTIME_ID) - started_);
+            ownLoopsNs += spent;
+            pool_.loopsNs_.fetch_add(spent, std::memory_order_relaxed);
             pool_.running_.fetch_sub(1, std::memory_order_relaxed);
             counted = false;
         }
@@ -140,6 +179,7 @@ public:
     private:
         Pool& pool_;
         bool joined_;
+        std::int64_t started_ = 0;
     };
 
     void beginBurst() { bursts_.fetch_add(1, std::memory_order_acq_rel); }
@@ -150,9 +190,15 @@ public:
             std::lock_guard lock(mutex_);
             // Started with the first loop that wants them: a program that never needs them never pays for
             // them.
-            if (threads_.empty())
-                for (std::size_t i = 1; i < usable_; ++i)
+            if (threads_.empty()) {
+                for (std::size_t i = 1; i < usable_; ++i) {
                     threads_.emplace_back([this] { run(); });
+                    clockid_t clock{};
+                    if (::pthread_getcpuclockid(threads_.back().native_handle(), &clock) == 0)
+                        workerClocks_.push_back(clock);
+                }
+                workersStarted_.store(true, std::memory_order_release);
+            }
             for (std::size_t i = 0; i < helpers; ++i) queue_.push_back(loop);
             queued_.store(queue_.size(), std::memory_order_release);
         }
@@ -185,6 +231,7 @@ public:
 private:
     void run() {
         counted = true;
+        worker = true;
         running_.fetch_add(1, std::memory_order_relaxed);
         for (;;) {
             awaitWork();
@@ -216,29 +263,74 @@ private:
                        [&] { return queued() || bursts_.load(std::memory_order_acquire) == 0; });
     }
 
-    // The usable processors that other work keeps busy now, as far as the machine's count of runnable
-    // threads tells: those that are not the pool's own awake threads, spread evenly over the machine's
-    // processors, of which this process may use `usable_`.
+    // The usable processors that other work keeps busy now: the more of two measures. The machine's count of
+    // runnable threads, those that are not the pool's own awake threads, tells at once of work that the
+    // processors this process may not use cannot hold all of. Where there are such processors, the time
+    // each processor of the mask was busy, less what the pool's own threads took, tells whether other work
+    // runs on these, over the last span that a thread running loops read.
     std::size_t taken() {
-        const std::int64_t now =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+        const std::int64_t now = nowNs();
         std::int64_t last = sampledAt_.load(std::memory_order_relaxed);
         // One thread reads the load; the others go on with the last reading meanwhile.
         if (now - last >= loadPeriodNs &&
             sampledAt_.compare_exchange_strong(last, now, std::memory_order_relaxed)) {
-            std::size_t others = 0;
+            std::size_t crowded = 0;
             if (const auto runnable = runnableThreadsNow()) {
                 const std::size_t own = running_.load(std::memory_order_relaxed) + (counted ? 0 : 1);
-                others = *runnable > own ? *runnable - own : 0;
+                const std::size_t others = *runnable > own ? *runnable - own : 0;
+                const std::size_t elsewhere = online_ - usable_;
+                crowded = others > elsewhere ? others - elsewhere : 0;
             }
-            taken_.store((others * usable_ + online_ / 2) / online_, std::memory_order_relaxed);
+            crowded_.store(crowded, std::memory_order_relaxed);
         }
-        return taken_.load(std::memory_order_relaxed);
+        if (!worker && partOfMachine_ && now - lastReading.at >= timesPeriodNs) readTimes(now);
+        return std::min(usable_, std::max(crowded_.load(std::memory_order_relaxed),
+                                          busyHere_.load(std::memory_order_relaxed)));
+    }
+
+    // Reads the mask's processors' times, and tells from the span since this thread's last reading how many
+    // of them other work kept busy: their busy time less the pool's own, which is the workers' time, the time
+    // every thread spent in its own loops, and this thread's time outside its loops.
+    void readTimes(std::int64_t now) {
+        Reading reading;
+        reading.times = processorTimesNow();
+        reading.at = now;
+        reading.thread = cpuNs(CLOCK_THREAD_CPUTIME_ID);
+        reading.workers = workersNs();
+        reading.loops = loopsNs_.load(std::memory_order_relaxed);
+        reading.ownLoops = ownLoopsNs;
+        const Reading& last = lastReading;
+        if (reading.times && last.times && now > last.at) {
+            const std::int64_t ownNs = (reading.workers - last.workers) + (reading.loops - last.loops) +
+                                       (reading.thread - last.thread) - (reading.ownLoops - last.ownLoops);
+            const double own =
+                static_cast<double>(std::max<std::int64_t>(ownNs, 0)) / static_cast<double>(now - last.at);
+            // Under a quota, as many as the quota leaves of the mask's processors take work at no cost.
+            const double busy = otherWork(*last.times, *reading.times, mask_, own) -
+                                static_cast<double>(mask_.size() - std::min(mask_.size(), usable_));
+            busyHere_.store(usable_ - idleWidth(usable_, busy), std::memory_order_relaxed);
+        }
+        lastReading = std::move(reading);
+    }
+
+    // The processor time of the pool's workers, in nanoseconds.
+    std::int64_t workersNs() const {
+        if (!workersStarted_.load(std::memory_order_acquire)) return 0;
+        std::int64_t total = 0;
+        for (const clockid_t clock : workerClocks_)
+            total += cpuNs(clock);
+        return total;
     }
 
     const std::size_t usable_;
     const std::size_t online_;
+    // The processors of the mask the pool started with, by number, and whether it leaves out some.
+    const std::vector<int> mask_;
+    const bool partOfMachine_;
     std::vector<std::thread> threads_;
+    // The workers' processor-time clocks, set once with the workers.
+    std::vector<clockid_t> workerClocks_;
+    std::atomic<bool> workersStarted_{false};
     std::deque<std::shared_ptr<Loop>> queue_;
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -249,9 +341,13 @@ private:
     std::atomic<int> bursts_{0};
     // Counted threads awake: workers not asleep, and threads running a loop of their own.
     std::atomic<std::size_t> running_{0};
-    // The last reading of the load, and when it was taken (nanoseconds of the steady clock).
-    std::atomic<std::size_t> taken_{0};
+    // The processors other work keeps busy by the last reading of the load, and when it was taken
+    // (nanoseconds of the steady clock); by the last reading of the mask's processors' times.
+    std::atomic<std::size_t> crowded_{0};
     std::atomic<std::int64_t> sampledAt_{std::numeric_limits<std::int64_t>::min() / 2};
+    std::atomic<std::size_t> busyHere_{0};
+    // The processor time that threads spent in loops of their own, in nanoseconds.
+    std::atomic<std::int64_t> loopsNs_{0};
     // A FixedParallelWidth's width, 0 when none is held.
     std::atomic<std::size_t> fixed_{0};
     // Threads asleep in awaitTurn, and what they sleep on.

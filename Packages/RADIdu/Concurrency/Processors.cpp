@@ -42,7 +42,8 @@ std::optional<std::uint64_t> number(std::string_view text) {
     return value;
 }
 
-std::size_t affinityProcessors() {
+// The processors of the calling thread's affinity mask; nothing where it cannot be read.
+std::optional<std::vector<int>> readAffinity() {
     // Machines with more processors than a cpu_set_t holds need a larger mask.
     for (std::size_t capacity = CPU_SETSIZE; capacity <= 65536; capacity *= 2) {
         cpu_set_t* set = CPU_ALLOC(capacity);
@@ -50,12 +51,20 @@ std::size_t affinityProcessors() {
         const std::size_t size = CPU_ALLOC_SIZE(capacity);
         CPU_ZERO_S(size, set);
         const bool read = ::sched_getaffinity(0, size, set) == 0;
-        const int count = read ? CPU_COUNT_S(size, set) : 0;
         const bool tooSmall = !read && errno == EINVAL;
+        std::vector<int> processors;
+        if (read)
+            for (std::size_t cpu = 0; cpu < capacity; ++cpu)
+                if (CPU_ISSET_S(cpu, size, set)) processors.push_back(static_cast<int>(cpu));
         CPU_FREE(set);
-        if (read) return static_cast<std::size_t>(std::max(count, 1));
+        if (read) return processors;
         if (!tooSmall) break;
     }
+    return std::nullopt;
+}
+
+std::size_t affinityProcessors() {
+    if (const auto mask = readAffinity()) return std::max<std::size_t>(mask->size(), 1);
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
@@ -126,6 +135,77 @@ std::optional<std::size_t> runnableThreads(std::string_view loadavg) {
 std::optional<std::size_t> runnableThreadsNow() {
     const auto text = readSmallFile("/proc/loadavg");
     return text ? runnableThreads(*text) : std::nullopt;
+}
+
+std::vector<int> affinityMask() {
+    return readAffinity().value_or(std::vector<int>());
+}
+
+std::optional<std::vector<ProcessorTime>> processorTimes(std::string_view stat) {
+    std::vector<ProcessorTime> times;
+    bool any = false;
+    for (std::string_view rest = stat; !rest.empty();) {
+        const auto end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        // "cpu3 user nice system idle iowait irq softirq steal guest guest_nice"; the line "cpu " is the sum.
+        if (!line.starts_with("cpu") || line.size() < 4 || line[3] < '0' || line[3] > '9') continue;
+        line.remove_prefix(3);
+        const auto space = line.find(' ');
+        const auto cpu = number(line.substr(0, space));
+        if (!cpu || space == std::string_view::npos || *cpu > 65535) continue;
+        ProcessorTime time;
+        std::size_t field = 0;
+        for (line.remove_prefix(space); !line.empty();) {
+            while (!line.empty() && line.front() == ' ')
+                line.remove_prefix(1);
+            const auto next = line.find(' ');
+            const std::string_view text = line.substr(0, next);
+            line = next == std::string_view::npos ? std::string_view() : line.substr(next);
+            if (text.empty()) break;
+            const auto value = number(text);
+            if (!value) break;
+            // Guest time is counted in user and nice already.
+            if (field < 8) {
+                time.all += *value;
+                if (field != 3 && field != 4) time.busy += *value;
+            }
+            ++field;
+        }
+        // Idle is the fourth field: a line without it says nothing.
+        if (field < 4) continue;
+        if (times.size() <= *cpu) times.resize(*cpu + 1);
+        times[*cpu] = time;
+        any = true;
+    }
+    if (!any) return std::nullopt;
+    return times;
+}
+
+std::optional<std::vector<ProcessorTime>> processorTimesNow() {
+    const auto text = readSmallFile("/proc/stat");
+    return text ? processorTimes(*text) : std::nullopt;
+}
+
+double otherWork(const std::vector<ProcessorTime>& before, const std::vector<ProcessorTime>& after,
+                 const std::vector<int>& mask, double own) {
+    double busy = 0;
+    for (const int cpu : mask) {
+        const auto index = static_cast<std::size_t>(cpu);
+        if (cpu < 0 || index >= before.size() || index >= after.size()) continue;
+        const ProcessorTime& from = before[index];
+        const ProcessorTime& to = after[index];
+        if (to.all <= from.all || to.busy < from.busy) continue;
+        busy +=
+            std::min(1.0, static_cast<double>(to.busy - from.busy) / static_cast<double>(to.all - from.all));
+    }
+    return std::max(0.0, busy - own);
+}
+
+std::size_t idleWidth(std::size_t usable, double busy) {
+    usable = std::max<std::size_t>(usable, 1);
+    const auto taken = static_cast<std::size_t>(std::max(0.0, busy) + 0.5);
+    return usable - std::min(taken, usable - 1);
 }
 
 } // namespace radidu

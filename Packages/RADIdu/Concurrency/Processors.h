@@ -1,12 +1,14 @@
 #pragma once
 // What the machine gives this process to run on: the processors it may use (its affinity mask, fewer under a
-// CPU quota of its control group) and how many threads are runnable right now. The thread pool is sized to
-// the first and reads the second to tell whether a processor is idle. Nothing throws: what cannot be read
-// is taken as no limit and no load.
+// CPU quota of its control group), how many threads are runnable right now, and how busy each processor has
+// been. The thread pool is sized to the first and reads the others to tell whether its processors are idle.
+// Nothing throws: what cannot be read is taken as no limit and no load.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace radidu {
 
@@ -27,5 +29,33 @@ std::optional<std::size_t> runnableThreads(std::string_view loadavg);
 
 // The same, read now; nothing where /proc/loadavg cannot be read.
 std::optional<std::size_t> runnableThreadsNow();
+
+// The processors in the calling thread's affinity mask, by number; empty where it cannot be read.
+std::vector<int> affinityMask();
+
+// One processor's time since the machine started, in clock ticks: busy (every kind but idle and waiting for
+// input or output) and all of it.
+struct ProcessorTime {
+    std::uint64_t busy = 0;
+    std::uint64_t all = 0;
+};
+
+// Each processor's time from the text of /proc/stat (its "cpuN" lines), by processor number; a processor
+// without a line has none. Nothing for a text without such a line.
+std::optional<std::vector<ProcessorTime>> processorTimes(std::string_view stat);
+
+// The same, read now; nothing where /proc/stat cannot be read.
+std::optional<std::vector<ProcessorTime>> processorTimesNow();
+
+// The processors' worth of time other work took on the processors `mask` names between two readings: the
+// share of each one's time that it was busy, summed, less `own`, the processors' worth that this process's
+// own loops took there. At least 0; a processor missing from either reading counts as idle.
+double otherWork(const std::vector<ProcessorTime>& before, const std::vector<ProcessorTime>& after,
+                 const std::vector<int>& mask, double own);
+
+// The threads a parallel loop on `usable` processors has a processor each for, while other work keeps `busy`
+// processors' worth of them busy: one for each of the others, to the nearest whole, and always one for the
+// caller.
+std::size_t idleWidth(std::size_t usable, double busy);
 
 } // namespace radidu

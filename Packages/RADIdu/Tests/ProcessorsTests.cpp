@@ -72,3 +72,60 @@ TEST(Processors, TheUsableOnesAreThoseOfTheAffinityMask) {
         EXPECT_EQ(seen, std::min(n, all)) << n << " processors";
     }
 }
+
+namespace {
+
+// A text of /proc/stat for processors that have been busy 1,000 ticks and idle 5,000, and then each busy for
+// `busy` more of `span` (half of it in user time, half in system time) and idle for the rest.
+std::string stat(const std::vector<std::uint64_t>& busy, std::uint64_t span) {
+    std::string text = "cpu  0 0 0 0 0 0 0 0 0 0\n";
+    for (std::size_t cpu = 0; cpu < busy.size(); ++cpu) {
+        const std::uint64_t user = 500 + busy[cpu] / 2, system = 500 + busy[cpu] - busy[cpu] / 2;
+        const std::uint64_t idle = 5000 + span - busy[cpu];
+        text += "cpu" + std::to_string(cpu) + " " + std::to_string(user) + " 0 " + std::to_string(system) +
+                " " + std::to_string(idle) + " 0 0 0 0 0 0\n";
+    }
+    return text + "intr 12345 0 0\nctxt 999\n";
+}
+
+} // namespace
+
+TEST(Processors, TheLoopWidthFollowsTheOtherWorkOnTheMasksOwnProcessors) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint64_t> busy;
+        std::vector<int> mask;
+        double own;
+        std::size_t width;
+    };
+    const std::vector<std::uint64_t> idle(8, 0), full(8, 100);
+    const Case cases[] = {
+        {"its two idle while the other six are busy", {0, 0, 100, 100, 100, 100, 100, 100}, {0, 1}, 0, 2},
+        {"its two busy with other work", {100, 100, 0, 0, 0, 0, 0, 0}, {0, 1}, 0, 1},
+        {"one of its two busy", {100, 0, 100, 100, 100, 100, 100, 100}, {0, 1}, 0, 1},
+        {"both half busy", {50, 50, 0, 0, 0, 0, 0, 0}, {0, 1}, 0, 1},
+        {"a little busy", {20, 20, 100, 100, 100, 100, 100, 100}, {0, 1}, 0, 2},
+        {"busy with this process's own loops", full, {0, 1}, 2, 2},
+        {"half with its own loops, half with others", full, {0, 1}, 1, 1},
+        {"two of its four busy", {0, 0, 100, 100, 0, 0, 100, 100}, {2, 3, 4, 5}, 0, 2},
+        {"all of its four busy", {0, 0, 100, 100, 100, 100, 0, 0}, {2, 3, 4, 5}, 0, 1},
+        {"a processor the readings lack counts as idle", idle, {0, 9}, 0, 2},
+    };
+    for (const auto& c : cases) {
+        const auto before = processorTimes(stat(idle, 0));
+        const auto after = processorTimes(stat(c.busy, 100));
+        ASSERT_TRUE(before && after) << c.what;
+        EXPECT_EQ(idleWidth(c.mask.size(), otherWork(*before, *after, c.mask, c.own)), c.width) << c.what;
+    }
+    // Texts that say nothing of any processor.
+    for (const char* text :
+         {"", "cpu  1 2 3 4 5 6 7 8 9 10\n", "cpu0 1 2 3\n", "cpux 1 2 3 4\n", "intr 1 2\n"})
+        EXPECT_FALSE(processorTimes(text).has_value()) << '"' << text << '"';
+    // This machine's own text has a line for each processor this thread may run on.
+    const auto now = processorTimesNow();
+    ASSERT_TRUE(now.has_value());
+    for (const int cpu : affinityMask()) {
+        ASSERT_LT(static_cast<std::size_t>(cpu), now->size());
+        EXPECT_GT((*now)[static_cast<std::size_t>(cpu)].all, 0u) << "processor " << cpu;
+    }
+}
