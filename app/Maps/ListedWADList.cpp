@@ -143,12 +143,13 @@ void ListedWADList::refresh() {
         const bool whole = !sameList || rows.size() != rows_.size();
         for (std::size_t i = 0; i < made_.size(); ++i) {
             if (!made_[i] || (!whole && rows[i] == rows_[i])) continue;
+            // Out of the keyboard's rows first: hiding a row with the focus moves it on.
+            buttons_.erase(i);
             // Not deleted at once: its button may be the one whose click led here.
             made_[i]->hide();
             made_[i]->setParent(nullptr);
             made_[i]->deleteLater();
             made_[i] = nullptr;
-            buttons_.erase(i);
         }
         made_.resize(rows.size(), nullptr);
         if (whole) {
