@@ -97,7 +97,8 @@ struct ActionsProcessTests : ::testing::Test {
 
     // Ends the stopped program with the signal and waits for it.
     static void kill(QProcess& process, int signal) {
-        ::kill(static_cast<pid_t>(process.processId()), signal);
+        // One that has ended has no identifier: a kill of 0 would end this whole process group.
+        if (const auto pid = static_cast<pid_t>(process.processId()); pid > 0) ::kill(pid, signal);
         EXPECT_TRUE(process.waitForFinished(60000));
     }
 

@@ -116,7 +116,8 @@ void saveCutShort(const fs::path& file, const fs::path& settings) {
         }
         said += child.readAllStandardError();
     }
-    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    // A child that has ended has no identifier: a kill of 0 would end this whole process group.
+    if (const auto pid = static_cast<pid_t>(child.processId()); pid > 0) ::kill(pid, SIGKILL);
     EXPECT_TRUE(child.waitForFinished(60000));
 }
 

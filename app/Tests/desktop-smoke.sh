@@ -27,6 +27,12 @@ trap cleanup EXIT
 fail() {
   echo "FAILED: $*"
   xwininfo -root -tree 2>/dev/null | grep -E '"[^"]+"' | head -20 || true
+  # Whether the display server itself went away, and how.
+  if [ -n "${xvfb:-}" ] && ! kill -0 "$xvfb" 2>/dev/null; then
+    status=0
+    wait "$xvfb" 2>/dev/null || status=$?
+    echo "Xvfb (process $xvfb) has ended, status $status"
+  fi
   # What each launch said, so that a rare failure can be told from its log alone.
   for log in "$work"/*.log; do
     [ -s "$log" ] && { echo "--- $(basename "$log")"; tail -n 20 "$log"; }
