@@ -277,3 +277,19 @@ TEST_F(GammaKeysTest, EachKeyMovesTheGammaOneStepItsWayFromAnyValueInBothWindows
         }
     }
 }
+
+TEST_F(GammaKeysTest, ThePopoverOpenedFromItsButtonTakesTheArrowsAtOnce) {
+    auto model = window(walls(4));
+    WADGammaButton button(*model);
+    ASSERT_TRUE(test::showActive(button));
+    test::click(button);
+    QPointer<WADGammaPopover> popover = button.popover();
+    ASSERT_NE(popover, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == popover; }));
+    test::press(Qt::Key_Right);
+    test::press(Qt::Key_Right);
+    test::press(Qt::Key_Left);
+    EXPECT_DOUBLE_EQ(model->viewGamma(), 0.95);
+    test::press(Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popover.isNull(); }));
+}

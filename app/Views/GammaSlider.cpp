@@ -25,6 +25,8 @@ GammaSlider::GammaSlider(double gamma, bool showsValue, bool isGameSetting, QWid
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(row_);
+    // Given the keyboard, the slider itself takes it.
+    setFocusProxy(&row_->slider());
     setToolTip(toolTipText(isGameSetting));
     updateText();
 

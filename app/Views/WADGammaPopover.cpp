@@ -82,6 +82,8 @@ void WADGammaPopover::popUp(const QRect& under) {
         at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - height() + 1)));
     }
     move(at);
+    // A popup gives no widget the keyboard of itself: the arrows move the gamma at once.
+    slider_->setFocus(Qt::PopupFocusReason);
     show();
 }
 
