@@ -280,11 +280,14 @@ TEST_F(ActionsProcessTests, PicturesLeftOutAreNamedWithWhyAndNoLibraryTalksPastU
         QByteArray bytes;
         // What the program says of it; none: it is read, whatever its libraries had to say.
         const char* reason;
+        // A folder that holds the bytes as a file of no picture's type.
+        bool folder = false;
     };
     const Kind kinds[] = {
         {"stone.png", png, nullptr},
         {"profiled.png", test::withProfile(png, profile), nullptr},
         {"broken.png", png.left(png.size() / 2), "the picture is damaged."},
+        {"bare", QByteArray("no picture\n"), "the folder holds no pictures.", true},
         {"headless.jpg", jpeg.left(jpeg.indexOf("\xFF\xDA")), "the picture is damaged."},
         {"huge.png", test::declaredOnlyPNG(20000, 20000), "it’s too large to import."},
         // Within the pixels any picture is read with, past Qt's allocation limit at 16 bits a channel.
@@ -298,7 +301,12 @@ TEST_F(ActionsProcessTests, PicturesLeftOutAreNamedWithWhyAndNoLibraryTalksPastU
     QString reasons;
     fs::create_directory(temp / "images");
     for (const auto& kind : kinds) {
-        test::writeFile(temp / "images" / kind.file, kind.bytes.toStdString());
+        if (kind.folder) {
+            fs::create_directory(temp / "images" / kind.file);
+            test::writeFile(temp / "images" / kind.file / "notes.txt", kind.bytes.toStdString());
+        } else {
+            test::writeFile(temp / "images" / kind.file, kind.bytes.toStdString());
+        }
         every.push_back(path(std::string("images/") + kind.file));
         if (!kind.reason) continue;
         refused.push_back(every.back());
@@ -349,6 +357,23 @@ TEST_F(ActionsProcessTests, PicturesLeftOutAreNamedWithWhyAndNoLibraryTalksPastU
     const auto made = radidu::FormatRegistry::standard().read(test::readFile(temp / "made.wad"));
     ASSERT_EQ(made.lumps.size(), 2u);
     EXPECT_EQ(made.lumps[1].name(), "profiled");
+
+    // A folder without pictures alone: nothing to convert, and it is named.
+    for (const QString command : {"add", "make"}) {
+        SCOPED_TRACE(command.toStdString() + " of a folder alone");
+        QStringList arguments{command};
+        if (command == "add") arguments << path("a.wad");
+        arguments << path("images/bare/");
+        if (command == "make") arguments << "--save-next-to-source";
+        const auto result = run(arguments + QStringList{"--json"});
+        EXPECT_EQ(result.code, 6);
+        EXPECT_EQ(result.err, none);
+        EXPECT_EQ(result.json().toObject()["failed"].toArray(), QJsonArray{"bare"});
+        EXPECT_EQ(result.json().toObject()["reasons"].toArray(),
+                  QJsonArray{"“bare” was left out: the folder holds no pictures."});
+        EXPECT_EQ(run(arguments).err, none + "“bare” was left out: the folder holds no pictures.\n");
+    }
+    EXPECT_FALSE(fs::exists(temp / "images" / "bare.wad"));
     expectNoSpool();
 }
 

@@ -253,7 +253,8 @@ QString Runner::exitCodes() {
               "  6  none of the files is an image Texelforge can read (noImages)\n"
               "  7  the WAD is no file: \"-\" (notAFile)\n"
               "With --json a failure also prints {\"error\": {\"case\": CASE, \"message\": TEXT}}, and for 6 "
-              "\"failed\": [NAME…] and \"reasons\": [TEXT…] beside it: the pictures left out and why.\n");
+              "\"failed\": [NAME…] and \"reasons\": [TEXT…] beside it: the pictures and folders left "
+              "out, and why.\n");
 }
 
 QString Runner::conversionOptions() {
@@ -286,8 +287,8 @@ std::vector<Runner::Command> Runner::commands() const {
                     tr("\nOptions:\n  --existing-names E         %1: %2. Default: keepBoth.\n")
                         .arg(AddImagesIntent::existingNamesTitle(), choices<NameConflictOption>()) +
                     conversionOptions() +
-                    tr("\nPrints the WAD's path; each picture left out is named on the error stream, with "
-                       "why.\nJSON: {\"path\": PATH, \"added\": N, \"replaced\": N, "
+                    tr("\nPrints the WAD's path; each picture or folder left out is named on the error "
+                       "stream, with why.\nJSON: {\"path\": PATH, \"added\": N, \"replaced\": N, "
                        "\"skipped\": N, \"failed\": [NAME…], \"reasons\": [TEXT…], \"notImages\": N}\n");
          },
          [](QCommandLineParser& parser) {
