@@ -155,7 +155,7 @@ TEST_F(ActionsProcessTests, MakeWritesIntoAFolderBesideTheSourceOrToStandardOutp
     fs::create_directory(temp / "Brick");
     test::writePicture(temp / "Brick" / "red.png", test::picture(16, 16));
     test::writeFile(temp / "Brick.wad", std::string("taken"));
-    const auto beside = run({"make", path("Brick"), "--save-next-to-source", "--game", "nogame"});
+    const auto beside = run({"make", path("Brick"), "--save-next-to-source", "--game", "quake"});
     ASSERT_EQ(beside.code, 0) << beside.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(beside.out), path("Brick 2.wad") + "\n");
     EXPECT_EQ(radidu::FormatRegistry::standard().read(test::readFile(temp / "Brick 2.wad")).formatID, "wad2");
@@ -180,6 +180,52 @@ TEST_F(ActionsProcessTests, MakeWritesIntoAFolderBesideTheSourceOrToStandardOutp
     const auto none = run({"make", path("empty"), "--save-next-to-source"});
     EXPECT_EQ(none.code, 6);
     EXPECT_FALSE(fs::exists(temp / "empty.wad"));
+    expectNoSpool();
+}
+
+TEST_F(ActionsProcessTests, MakeTakesOnlyTheGamesThatGamesLists) {
+    test::writePicture(temp / "lava.png", test::picture(16, 16));
+    const auto games = run({"games", "--json"}).json().toArray();
+    ASSERT_FALSE(games.isEmpty());
+    // Each listed game by its identifier, in the game's format.
+    for (const auto& game : games) {
+        const auto id = game.toObject()["id"].toString();
+        SCOPED_TRACE(id.toStdString());
+        const auto made = run({"make", path("lava.png"), "--game", id, "--output", "-"});
+        ASSERT_EQ(made.code, 0) << made.err.toStdString();
+        const auto container = radidu::FormatRegistry::standard().read(
+            std::vector<std::uint8_t>(made.out.begin(), made.out.end()));
+        EXPECT_EQ(container.formatID, id == "halflife" ? "wad3" : "wad2");
+    }
+    // Any other, in any case: a usage error that names them, and nothing written.
+    QStringList ids;
+    for (const auto& game : games)
+        ids.push_back(game.toObject()["id"].toString());
+    const QString listed = ids.join(", ");
+    for (const QString game : {"doom", "42", "HALFLIFE", "Quake", ""}) {
+        SCOPED_TRACE(game.toStdString());
+        for (const bool json : {false, true}) {
+            QStringList arguments{"make", path("lava.png"), "--game", game, "--output", path("lava.wad")};
+            if (json) arguments << "--json";
+            const auto refused = run(arguments);
+            EXPECT_EQ(refused.code, 2);
+            const QString message = QStringLiteral("--game takes %1, not “%2”").arg(listed, game);
+            EXPECT_EQ(refused.err,
+                      QStringLiteral("texelforge-actions: %1\nSee “texelforge-actions make --help”.\n")
+                          .arg(message));
+            if (json)
+                EXPECT_EQ(refused.json().toObject()["error"].toObject(),
+                          (QJsonObject{{"case", "usage"}, {"message", message}}));
+            else
+                EXPECT_TRUE(refused.out.isEmpty());
+            EXPECT_FALSE(fs::exists(temp / "lava.wad"));
+        }
+    }
+    // Only make takes a game.
+    test::writeWAD(temp / "a.wad", test::textures(1, "wad2", "quake"));
+    const auto add = run({"add", path("a.wad"), path("lava.png"), "--game", "quake"});
+    EXPECT_EQ(add.code, 2);
+    EXPECT_TRUE(add.err.startsWith("texelforge-actions: Unknown option 'game'.")) << add.err.toStdString();
     expectNoSpool();
 }
 

@@ -187,6 +187,8 @@ private:
     template <typename Option>
     std::optional<Option> option(const QCommandLineParser& parser, const QString& name);
     std::optional<bool> yesNo(const QCommandLineParser& parser, const QString& name);
+    // The game of --game; usage when no game has that identifier.
+    std::optional<QString> game(const QCommandLineParser& parser);
     static std::filesystem::path writeExported(const std::filesystem::path& folder,
                                                const ShortcutActions::ExportedFile& file);
 
@@ -570,6 +572,16 @@ std::optional<Option> Runner::option(const QCommandLineParser& parser, const QSt
     throw Failure{usageError(tr("--%1 takes %2, not “%3”").arg(name, choices<Option>(false), value))};
 }
 
+std::optional<QString> Runner::game(const QCommandLineParser& parser) {
+    if (!parser.isSet(gameOption)) return std::nullopt;
+    // Only a game "games" lists, by its exact identifier: the action itself would quietly make any other
+    // one a WAD of the default game.
+    const auto value = parser.value(gameOption);
+    if (GameQuery().entities({value}).empty())
+        throw Failure{usageError(tr("--%1 takes %2, not “%3”").arg(gameOption, gameIdentifiers(), value))};
+    return value;
+}
+
 std::optional<bool> Runner::yesNo(const QCommandLineParser& parser, const QString& name) {
     if (!parser.isSet(name)) return std::nullopt;
     const auto value = parser.value(name);
@@ -797,7 +809,7 @@ int Runner::make(QCommandLineParser& parser) {
             tr("a WAD is not written to a terminal; redirect the output or give --output PATH"));
 
     MakeWADIntent intent;
-    if (parser.isSet(gameOption)) intent.game = parser.value(gameOption);
+    intent.game = game(parser);
     if (parser.isSet(nameOption)) intent.name = parser.value(nameOption);
     intent.size = option<SizeModeOption>(parser, sizeOption);
     intent.dithering = option<DitherOption>(parser, ditheringOption);
