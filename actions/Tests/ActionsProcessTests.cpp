@@ -262,9 +262,13 @@ TEST_F(ActionsProcessTests, HelpGamesAndCheck) {
         const auto text = QString::fromUtf8(help.out);
         EXPECT_TRUE(text.contains(QStringLiteral("Exit codes:"))) << command.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("JSON:"))) << command.toStdString();
+        // Options, not the fields of a form.
+        for (const QString field : {"Save File", "Empty:"})
+            EXPECT_FALSE(text.contains(field)) << command.toStdString() << ": " << field.toStdString();
     }
-    EXPECT_TRUE(
-        QString::fromUtf8(run({"make", "--help"}).out).contains(QStringLiteral("Save Next to the Source")));
+    const auto make = QString::fromUtf8(run({"make", "--help"}).out);
+    EXPECT_TRUE(make.contains(QStringLiteral("Save Next to the Source")));
+    EXPECT_TRUE(make.contains(QStringLiteral("Give it or --output, not both.")));
     const auto top = run({"--help"});
     EXPECT_EQ(top.code, 0);
     EXPECT_TRUE(QString::fromUtf8(top.out).contains(QStringLiteral("Add Images to WAD")));

@@ -260,9 +260,9 @@ QString Runner::exitCodes() {
 }
 
 QString Runner::conversionOptions() {
-    return tr("  --size S                   %1: %2. Default: the import settings.\n"
-              "  --dithering D              %3: %4. Default: the import settings.\n"
-              "  --avoid-fullbrights yes|no %5. Default: the import settings.\n"
+    return tr("  --size S                   %1: %2. Default: as in Settings ▸ Import.\n"
+              "  --dithering D              %3: %4. Default: as in Settings ▸ Import.\n"
+              "  --avoid-fullbrights yes|no %5. Default: as in Settings ▸ Import.\n"
               "  --stdin-name NAME          The file name of the picture an IMAGE \"-\" reads from standard "
               "input (image.png).\n")
         .arg(SizeModeOption::typeDisplayName(), choices<SizeModeOption>(), DitherOption::typeDisplayName(),
@@ -319,10 +319,11 @@ std::vector<Runner::Command> Runner::commands() const {
                        "  --output-dir DIR  The folder the PNG files go to, made when missing. A name taken "
                        "there "
                        "gets \" 2\", \" 3\" …; nothing is replaced.\n"
-                       "  --name N          %1: %2 Repeat for more names.\n"
-                       "  --category C      %3: %4.\n")
-                        .arg(ExportTexturesIntent::namesTitle(), ExportTexturesIntent::namesDescription(),
-                             ExportTexturesIntent::categoryTitle(), choices<CategoryOption>()) +
+                       "  --name N          %1: only the texture named N; upper- and lowercase are the same. "
+                       "Repeat for more names. Without it: every texture.\n"
+                       "  --category C      %2: %3.\n")
+                        .arg(ExportTexturesIntent::namesTitle(), ExportTexturesIntent::categoryTitle(),
+                             choices<CategoryOption>()) +
                     tr("\nPrints the path of each file written.\nJSON: [PATH…]\n");
          },
          [](QCommandLineParser& parser) {
@@ -348,23 +349,24 @@ std::vector<Runner::Command> Runner::commands() const {
              return tr("%1: %2.\n\n").arg(MakeWADIntent::title(), MakeWADIntent::summary(image)) +
                     tr("Arguments:\n") + imagesHelp +
                     tr("\nOptions:\n"
-                       "  --game ID                  %1: %2 (\"%3 games\" lists them). %4\n"
-                       "  --name N                   %5: %6\n")
+                       "  --game ID                  %1: %2 (\"%3 games\" lists them). Without it: the game "
+                       "set in Settings ▸ General.\n"
+                       "  --name N                   %4: the WAD's file name. Without it: the folder's name, "
+                       "or the first image's.\n")
                         .arg(MakeWADIntent::gameTitle(), gameIdentifiers(), QLatin1String(program),
-                             MakeWADIntent::gameDescription(), MakeWADIntent::nameTitle(),
-                             MakeWADIntent::nameDescription()) +
+                             MakeWADIntent::nameTitle()) +
                     conversionOptions() +
-                    tr("  --save-next-to-source      %1: %2\n"
+                    tr("  --save-next-to-source      %1: writes the WAD next to the first image or folder, "
+                       "under a new name if one is there already. Give it or --output, not both.\n"
                        "  --output PATH              Writes the WAD there instead: into an existing folder "
                        "under "
                        "its name (a taken name gets \" 2\", \" 3\" …), over a file (replaced safely), or "
                        "\"-\" for "
                        "standard output (never a terminal).\n")
-                        .arg(MakeWADIntent::saveNextToSourceTitle(),
-                             MakeWADIntent::saveNextToSourceDescription()) +
-                    tr("\nPrints the path of the WAD written; each picture left out is named on the error "
-                       "stream, with "
-                       "why.\nJSON: {\"path\": PATH, \"failed\": [NAME…], \"reasons\": [TEXT…]}\n");
+                        .arg(MakeWADIntent::saveNextToSourceTitle()) +
+                    tr("\nPrints the path of the WAD written; each picture or folder left out is named on "
+                       "the error stream, with why.\nJSON: {\"path\": PATH, \"failed\": [NAME…], "
+                       "\"reasons\": [TEXT…]}\n");
          },
          [](QCommandLineParser& parser) {
              parser.addOption({gameOption, {}, QStringLiteral("ID")});
