@@ -1,6 +1,7 @@
 #pragma once
 // What the file-manager programs' commands share: their exit statuses, the time limit a file manager puts on
-// a request, whole numbers in arguments, and the answer to arguments a command does not take. Throws only
+// a request, whole numbers in arguments, and the answers to --help, --version and arguments a command does
+// not take. Throws only
 // what the streams throw.
 
 #include <chrono>
@@ -35,6 +36,12 @@ std::optional<int> parseInteger(const std::string& text);
 // `usage` on `out` and succeeds; else the problem and the usage go to the error stream, and the command was
 // misused.
 int answerUsage(const std::string& problem, std::string_view usage, std::ostream& out, Messages& messages);
+// The same with a `help` of its own on `out`, longer than the usage that goes with a problem.
+int answerUsage(const std::string& problem, std::string_view usage, std::string_view help, std::ostream& out,
+                Messages& messages);
+
+// "PROGRAM VERSION" on `out`: the answer to --version.
+int answerVersion(std::string_view programName, std::ostream& out);
 
 } // namespace CommandLine
 

@@ -9,12 +9,29 @@
 #include <QPainter>
 
 #include <filesystem>
+#include <string>
 
 namespace texelforge::Thumbnailer {
 
 namespace {
 
-constexpr const char* usage = "usage: texelforge-thumbnailer -s SIZE INPUT OUTPUT\n";
+constexpr const char* usage = "usage: texelforge-thumbnailer -s SIZE INPUT OUTPUT\n"
+                              "       texelforge-thumbnailer --help | --version\n";
+
+std::string help() {
+    return std::string(usage) +
+           "\nMakes the thumbnail of the WAD file INPUT for file managers and writes it to OUTPUT: a PNG of\n"
+           "SIZE × SIZE pixels, one or four of its textures on a transparent square with the badge \"WAD\".\n"
+           "SIZE is a whole number of pixels from " +
+           std::to_string(smallestSize) + " to " + std::to_string(largestSize) +
+           ". OUTPUT appears whole or not at all.\n"
+           "\nExit codes:\n"
+           "  0  the PNG was written\n"
+           "  1  no thumbnail: INPUT can't be read, has no texture to show, or takes more than 10 seconds;\n"
+           "     one line on the error stream says why, and OUTPUT is not written\n"
+           "  2  usage: an unknown option, or SIZE, INPUT or OUTPUT missing or wrong\n";
+}
+
 // Says which program left a temporary file behind, should the process be killed while it writes.
 constexpr const char* temporaryPurpose = "thumbnail";
 
@@ -24,8 +41,10 @@ struct Arguments {
     std::filesystem::path output;
 };
 
-// The arguments, or the reason they are wrong; nullopt with an empty reason asks for help.
-std::optional<Arguments> parse(const std::vector<std::string>& arguments, std::string& problem) {
+// The arguments, or the reason they are wrong; nullopt with an empty reason asks for help, or for the
+// version when `version` is set.
+std::optional<Arguments> parse(const std::vector<std::string>& arguments, std::string& problem,
+                               bool& version) {
     std::optional<std::string> sizeText;
     std::vector<std::string> paths;
     bool options = true;
@@ -34,6 +53,9 @@ std::optional<Arguments> parse(const std::vector<std::string>& arguments, std::s
         if (options && argument == "--") {
             options = false;
         } else if (options && (argument == "-h" || argument == "--help")) {
+            return std::nullopt;
+        } else if (options && argument == "--version") {
+            version = true;
             return std::nullopt;
         } else if (options && argument == "-s") {
             if (i + 1 == arguments.size()) {
@@ -86,8 +108,10 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         const std::optional<Deadline>& deadline) {
     Messages messages(err, programName);
     std::string problem;
-    const auto parsed = parse(arguments, problem);
-    if (!parsed) return CommandLine::answerUsage(problem, usage, out, messages);
+    bool version = false;
+    const auto parsed = parse(arguments, problem, version);
+    if (version) return CommandLine::answerVersion(programName, out);
+    if (!parsed) return CommandLine::answerUsage(problem, usage, help(), out, messages);
 
     PNGOutput output(parsed->input, parsed->output, temporaryPurpose, messages, deadline);
     std::optional<ThumbnailProvider::Reply> reply;

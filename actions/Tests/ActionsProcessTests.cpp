@@ -155,7 +155,7 @@ TEST_F(ActionsProcessTests, MakeWritesIntoAFolderBesideTheSourceOrToStandardOutp
     fs::create_directory(temp / "Brick");
     test::writePicture(temp / "Brick" / "red.png", test::picture(16, 16));
     test::writeFile(temp / "Brick.wad", std::string("taken"));
-    const auto beside = run({"make", path("Brick"), "--save-next-to-source", "--game", "nogame"});
+    const auto beside = run({"make", path("Brick"), "--save-next-to-source", "--game", "quake"});
     ASSERT_EQ(beside.code, 0) << beside.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(beside.out), path("Brick 2.wad") + "\n");
     EXPECT_EQ(radidu::FormatRegistry::standard().read(test::readFile(temp / "Brick 2.wad")).formatID, "wad2");
@@ -180,6 +180,52 @@ TEST_F(ActionsProcessTests, MakeWritesIntoAFolderBesideTheSourceOrToStandardOutp
     const auto none = run({"make", path("empty"), "--save-next-to-source"});
     EXPECT_EQ(none.code, 6);
     EXPECT_FALSE(fs::exists(temp / "empty.wad"));
+    expectNoSpool();
+}
+
+TEST_F(ActionsProcessTests, MakeTakesOnlyTheGamesThatGamesLists) {
+    test::writePicture(temp / "lava.png", test::picture(16, 16));
+    const auto games = run({"games", "--json"}).json().toArray();
+    ASSERT_FALSE(games.isEmpty());
+    // Each listed game by its identifier, in the game's format.
+    for (const auto& game : games) {
+        const auto id = game.toObject()["id"].toString();
+        SCOPED_TRACE(id.toStdString());
+        const auto made = run({"make", path("lava.png"), "--game", id, "--output", "-"});
+        ASSERT_EQ(made.code, 0) << made.err.toStdString();
+        const auto container = radidu::FormatRegistry::standard().read(
+            std::vector<std::uint8_t>(made.out.begin(), made.out.end()));
+        EXPECT_EQ(container.formatID, id == "halflife" ? "wad3" : "wad2");
+    }
+    // Any other, in any case: a usage error that names them, and nothing written.
+    QStringList ids;
+    for (const auto& game : games)
+        ids.push_back(game.toObject()["id"].toString());
+    const QString listed = ids.join(", ");
+    for (const QString game : {"doom", "42", "HALFLIFE", "Quake", ""}) {
+        SCOPED_TRACE(game.toStdString());
+        for (const bool json : {false, true}) {
+            QStringList arguments{"make", path("lava.png"), "--game", game, "--output", path("lava.wad")};
+            if (json) arguments << "--json";
+            const auto refused = run(arguments);
+            EXPECT_EQ(refused.code, 2);
+            const QString message = QStringLiteral("--game takes %1, not “%2”").arg(listed, game);
+            EXPECT_EQ(refused.err,
+                      QStringLiteral("texelforge-actions: %1\nSee “texelforge-actions make --help”.\n")
+                          .arg(message));
+            if (json)
+                EXPECT_EQ(refused.json().toObject()["error"].toObject(),
+                          (QJsonObject{{"case", "usage"}, {"message", message}}));
+            else
+                EXPECT_TRUE(refused.out.isEmpty());
+            EXPECT_FALSE(fs::exists(temp / "lava.wad"));
+        }
+    }
+    // Only make takes a game.
+    test::writeWAD(temp / "a.wad", test::textures(1, "wad2", "quake"));
+    const auto add = run({"add", path("a.wad"), path("lava.png"), "--game", "quake"});
+    EXPECT_EQ(add.code, 2);
+    EXPECT_TRUE(add.err.startsWith("texelforge-actions: Unknown option 'game'.")) << add.err.toStdString();
     expectNoSpool();
 }
 
@@ -216,9 +262,13 @@ TEST_F(ActionsProcessTests, HelpGamesAndCheck) {
         const auto text = QString::fromUtf8(help.out);
         EXPECT_TRUE(text.contains(QStringLiteral("Exit codes:"))) << command.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("JSON:"))) << command.toStdString();
+        // Options, not the fields of a form.
+        for (const QString field : {"Save File", "Empty:"})
+            EXPECT_FALSE(text.contains(field)) << command.toStdString() << ": " << field.toStdString();
     }
-    EXPECT_TRUE(
-        QString::fromUtf8(run({"make", "--help"}).out).contains(QStringLiteral("Save Next to the Source")));
+    const auto make = QString::fromUtf8(run({"make", "--help"}).out);
+    EXPECT_TRUE(make.contains(QStringLiteral("Save Next to the Source")));
+    EXPECT_TRUE(make.contains(QStringLiteral("Give it or --output, not both.")));
     const auto top = run({"--help"});
     EXPECT_EQ(top.code, 0);
     EXPECT_TRUE(QString::fromUtf8(top.out).contains(QStringLiteral("Add Images to WAD")));
@@ -280,11 +330,14 @@ TEST_F(ActionsProcessTests, PicturesLeftOutAreNamedWithWhyAndNoLibraryTalksPastU
         QByteArray bytes;
         // What the program says of it; none: it is read, whatever its libraries had to say.
         const char* reason;
+        // A folder that holds the bytes as a file of no picture's type.
+        bool folder = false;
     };
     const Kind kinds[] = {
         {"stone.png", png, nullptr},
         {"profiled.png", test::withProfile(png, profile), nullptr},
         {"broken.png", png.left(png.size() / 2), "the picture is damaged."},
+        {"bare", QByteArray("no picture\n"), "the folder holds no pictures.", true},
         {"headless.jpg", jpeg.left(jpeg.indexOf("\xFF\xDA")), "the picture is damaged."},
         {"huge.png", test::declaredOnlyPNG(20000, 20000), "it’s too large to import."},
         // Within the pixels any picture is read with, past Qt's allocation limit at 16 bits a channel.
@@ -298,7 +351,12 @@ TEST_F(ActionsProcessTests, PicturesLeftOutAreNamedWithWhyAndNoLibraryTalksPastU
     QString reasons;
     fs::create_directory(temp / "images");
     for (const auto& kind : kinds) {
-        test::writeFile(temp / "images" / kind.file, kind.bytes.toStdString());
+        if (kind.folder) {
+            fs::create_directory(temp / "images" / kind.file);
+            test::writeFile(temp / "images" / kind.file / "notes.txt", kind.bytes.toStdString());
+        } else {
+            test::writeFile(temp / "images" / kind.file, kind.bytes.toStdString());
+        }
         every.push_back(path(std::string("images/") + kind.file));
         if (!kind.reason) continue;
         refused.push_back(every.back());
@@ -349,6 +407,23 @@ TEST_F(ActionsProcessTests, PicturesLeftOutAreNamedWithWhyAndNoLibraryTalksPastU
     const auto made = radidu::FormatRegistry::standard().read(test::readFile(temp / "made.wad"));
     ASSERT_EQ(made.lumps.size(), 2u);
     EXPECT_EQ(made.lumps[1].name(), "profiled");
+
+    // A folder without pictures alone: nothing to convert, and it is named.
+    for (const QString command : {"add", "make"}) {
+        SCOPED_TRACE(command.toStdString() + " of a folder alone");
+        QStringList arguments{command};
+        if (command == "add") arguments << path("a.wad");
+        arguments << path("images/bare/");
+        if (command == "make") arguments << "--save-next-to-source";
+        const auto result = run(arguments + QStringList{"--json"});
+        EXPECT_EQ(result.code, 6);
+        EXPECT_EQ(result.err, none);
+        EXPECT_EQ(result.json().toObject()["failed"].toArray(), QJsonArray{"bare"});
+        EXPECT_EQ(result.json().toObject()["reasons"].toArray(),
+                  QJsonArray{"“bare” was left out: the folder holds no pictures."});
+        EXPECT_EQ(run(arguments).err, none + "“bare” was left out: the folder holds no pictures.\n");
+    }
+    EXPECT_FALSE(fs::exists(temp / "images" / "bare.wad"));
     expectNoSpool();
 }
 

@@ -47,6 +47,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifndef TEXELFORGE_VERSION
@@ -178,11 +179,15 @@ TexelforgeApp::~TexelforgeApp() {
     appWindows_.reset();
 }
 
-void TexelforgeApp::describeApplication() {
+void TexelforgeApp::describeProgram() {
     // The settings' names: organisation "texelforge", application "Texelforge".
     QCoreApplication::setOrganizationName(QStringLiteral("texelforge"));
     QCoreApplication::setApplicationName(QStringLiteral("Texelforge"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TEXELFORGE_VERSION));
+}
+
+void TexelforgeApp::describeApplication() {
+    describeProgram();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Texelforge"));
     // The windows' icon, and the desktop entry the desktop matches them with (Wayland's application id).
     // The first window goes up with one small picture of the icon, decoded meanwhile on another thread; the
@@ -193,12 +198,8 @@ void TexelforgeApp::describeApplication() {
     ReadableStyle::install();
 }
 
-int TexelforgeApp::run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-    if (const auto answered = start(arguments, out, err)) return *answered;
-    return QCoreApplication::exec();
-}
-
-std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+TexelforgeApp::CommandLine TexelforgeApp::readCommandLine(const QStringList& arguments, QTextStream& out,
+                                                          QTextStream& err) {
     QCommandLineParser parser;
     //: Command-line help: what the program does
     parser.setApplicationDescription(tr("Texelforge: texture WADs of Quake, Hexen II and Half-Life."));
@@ -206,25 +207,57 @@ std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStrea
     const QCommandLineOption version = parser.addVersionOption();
     //: Command-line help: the files the program opens
     parser.addPositionalArgument(QStringLiteral("files"), tr("WAD files to open."), tr("[FILE.wad …]"));
+    CommandLine read;
     if (!parser.parse(arguments)) {
         err << parser.errorText() << "\n\n" << parser.helpText();
         err.flush();
-        return 2;
-    }
-    if (parser.isSet(help)) {
+        read.answered = 2;
+    } else if (parser.isSet(help)) {
         out << parser.helpText();
         out.flush();
-        return 0;
-    }
-    if (parser.isSet(version)) {
+        read.answered = 0;
+    } else if (parser.isSet(version)) {
         out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion() << '\n';
         out.flush();
-        return 0;
+        read.answered = 0;
+    } else {
+        for (const QString& file : parser.positionalArguments())
+            read.files.push_back(Text::toPath(file));
     }
+    return read;
+}
 
-    std::vector<std::filesystem::path> files;
-    for (const QString& file : parser.positionalArguments())
-        files.push_back(Text::toPath(file));
+std::optional<int> TexelforgeApp::answerBeforeStart(int& argc, char** argv) {
+    // Only a command line with an option can ask for an answer.
+    bool options = false;
+    for (int i = 1; i < argc && !options; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--") break;
+        options = argument.size() > 1 && argument.front() == '-';
+    }
+    if (!options) return std::nullopt;
+    const QCoreApplication program(argc, argv);
+    describeProgram();
+    CountedTexts::install();
+    // Qt's own options (-platform, -style …) are taken by the platform's start: a command line the parser
+    // refuses here is read again once it has started.
+    QString refused;
+    QTextStream out(stdout);
+    QTextStream err(&refused);
+    const auto read = readCommandLine(QCoreApplication::arguments(), out, err);
+    if (read.answered == 2) return std::nullopt;
+    return read.answered;
+}
+
+int TexelforgeApp::run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    if (const auto answered = start(arguments, out, err)) return *answered;
+    return QCoreApplication::exec();
+}
+
+std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    const auto read = readCommandLine(arguments, out, err);
+    if (read.answered) return read.answered;
+    const auto& files = read.files;
 
     // 1. The update and manual controllers are made the first time they are asked for (Lazy): by the menus.
     // 2. The registry of open documents exists already: one for the whole run.

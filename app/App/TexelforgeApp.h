@@ -58,6 +58,12 @@ public:
 
     // Names the application for settings, window titles and --version. Before any window.
     static void describeApplication();
+    // The names and the version alone, which need no platform: for settings and --version.
+    static void describeProgram();
+    // The answer to a command line that asks for one, --help or --version, given before the platform starts
+    // under a QCoreApplication of its own: no display is needed. None when the program is to start (a
+    // command line the parser refuses among them: it may hold Qt's own options, which the platform takes).
+    static std::optional<int> answerBeforeStart(int& argc, char** argv);
 
     // What main() runs: start() and then the event loop. Returns the exit code.
     int run(const QStringList& arguments, QTextStream& out, QTextStream& err);
@@ -79,6 +85,14 @@ public:
     ManualBrowser& manual() { return manual_.get(); }
 
 private:
+    struct CommandLine {
+        // The exit code of an answer given on the command line; none when the program goes on.
+        std::optional<int> answered;
+        std::vector<std::filesystem::path> files;
+    };
+    // The files to open, or the answer: the help or the version on `out`, a mistake with the help on `err`
+    // (2). Needs a QCoreApplication only.
+    static CommandLine readCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err);
     // Whether the running instance took the files; else this process serves, or goes on alone (said on
     // `err`).
     bool handOverOrServe(const std::vector<std::filesystem::path>& files, QTextStream& err);

@@ -111,7 +111,10 @@ void CanvasContent::refresh() {
             texels_ = QSizeF(tiles * w, tiles * h);
         }
     }
-    if (kind_ != before) emit kindChanged();
+    if (kind_ == before) return;
+    //: Accessibility label of the preview's sky, its two layers scrolling
+    setAccessibleName(kind_ == Kind::sky ? tr("Scrolling sky") : QString());
+    emit kindChanged();
 }
 
 std::vector<QRectF> CanvasContent::skyCopies(const QSizeF& layerSize, int tiles, double offset,

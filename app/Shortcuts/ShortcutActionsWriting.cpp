@@ -25,7 +25,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <unordered_map>
 
@@ -46,55 +49,46 @@ template <typename T> void await(const QFuture<T>& future) {
     if (!future.isFinished()) loop.exec();
 }
 
-// Why each source that gave no item could not be read, in source order and in our own words: read once
-// more, alone, so that what the picture libraries say while reading it is about it alone.
-QStringList unreadableReasons(const std::vector<ImportSource>& sources,
-                              const std::vector<ImportSession::Item>& items) {
+// Why a source that gave no item could not be read, in our own words: read once more, alone, so that what
+// the picture libraries say while reading it is about it alone.
+QString unreadableReason(const ImportSource& source, const QString& name) {
     using ImageLibraryMessages::Complaint;
     using texelforgekit::ImageBridge;
     // Small: only what the library says while reading matters.
     constexpr std::int64_t smallSide = 64;
-    QStringList reasons;
-    for (const auto& source : sources) {
-        const bool loaded = std::any_of(items.begin(), items.end(), [&](const ImportSession::Item& item) {
-            return item.source == source;
-        });
-        if (loaded) continue;
-        const auto* file = source.as<ImportSource::File>();
-        const auto* data = source.as<ImportSource::Data>();
-        const QString name = file ? Text::fromPath(file->url.filename()) : data->name;
-        std::error_code error;
-        if (file ? std::filesystem::is_regular_file(file->url, error) &&
-                       std::filesystem::file_size(file->url, error) == 0
-                 : data->bytes.isEmpty()) {
-            //: Shortcuts: a picture file without a byte; its file name
-            reasons.push_back(ShortcutActions::tr("“%1” was left out: the file is empty.").arg(name));
-            continue;
-        }
-        // The import sheet's measure of a picture too large to import: the size it declares.
-        bool tooLarge = false;
-        const auto complaint = ImageLibraryMessages::complaint(ImageLibraryMessages::during([&] {
-            const auto size = file ? ImageBridge::pixelSize(Text::fromPath(file->url))
-                                   : ImageBridge::pixelSize(data->bytes);
-            tooLarge = size && ImageBridge::exceedsDecodeBound(*size);
-            if (tooLarge) return;
-            if (file)
-                (void)ImageBridge::loadImage(Text::fromPath(file->url), smallSide);
-            else
-                (void)ImageBridge::loadImage(data->bytes, smallSide);
-        }));
-        if (tooLarge || complaint == Complaint::tooLarge)
-            //: Shortcuts: a picture with more pixels than can be read; its file name
-            reasons.push_back(ShortcutActions::tr("“%1” was left out: it’s too large to import.").arg(name));
-        else if (complaint == Complaint::damaged)
-            //: Shortcuts: a picture whose data is broken; its file name
-            reasons.push_back(ShortcutActions::tr("“%1” was left out: the picture is damaged.").arg(name));
+    const auto* file = source.as<ImportSource::File>();
+    const auto* data = source.as<ImportSource::Data>();
+    std::error_code error;
+    if (file ? std::filesystem::is_regular_file(file->url, error) &&
+                   std::filesystem::file_size(file->url, error) == 0
+             : data->bytes.isEmpty())
+        //: Shortcuts: a picture file without a byte; its file name
+        return ShortcutActions::tr("“%1” was left out: the file is empty.").arg(name);
+    // The import sheet's measure of a picture too large to import: the size it declares.
+    bool tooLarge = false;
+    const auto complaint = ImageLibraryMessages::complaint(ImageLibraryMessages::during([&] {
+        const auto size =
+            file ? ImageBridge::pixelSize(Text::fromPath(file->url)) : ImageBridge::pixelSize(data->bytes);
+        tooLarge = size && ImageBridge::exceedsDecodeBound(*size);
+        if (tooLarge) return;
+        if (file)
+            (void)ImageBridge::loadImage(Text::fromPath(file->url), smallSide);
         else
-            //: Shortcuts: a file that is no picture Texelforge can read; its file name
-            reasons.push_back(
-                ShortcutActions::tr("“%1” was left out: it can’t be read as a picture.").arg(name));
-    }
-    return reasons;
+            (void)ImageBridge::loadImage(data->bytes, smallSide);
+    }));
+    if (tooLarge || complaint == Complaint::tooLarge)
+        //: Shortcuts: a picture with more pixels than can be read; its file name
+        return ShortcutActions::tr("“%1” was left out: it’s too large to import.").arg(name);
+    if (complaint == Complaint::damaged)
+        //: Shortcuts: a picture whose data is broken; its file name
+        return ShortcutActions::tr("“%1” was left out: the picture is damaged.").arg(name);
+    //: Shortcuts: a file that is no picture Texelforge can read; its file name
+    return ShortcutActions::tr("“%1” was left out: it can’t be read as a picture.").arg(name);
+}
+
+QString sourceName(const ImportSource& source) {
+    if (const auto* file = source.as<ImportSource::File>()) return Text::fromPath(file->url.filename());
+    return source.as<ImportSource::Data>()->name;
 }
 
 // A private folder of one write, in the user's own temporary folder; gone with this object, with a signal
@@ -141,12 +135,52 @@ ShortcutActions::Converted ShortcutActions::convert(const std::vector<Path>& url
                                                     const ProfilePointer& profile,
                                                     std::unordered_set<std::string> existingNames,
                                                     const radidu::ImportOptions& options) {
-    std::vector<ImportSource> sources;
-    sources.reserve(urls.size());
-    for (const auto& url : urls)
-        sources.push_back(ImportSource::file(url));
-    const auto collected = ImportFileCollector::collect(sources, ImportFileCollector::pictureTypes());
-    if (collected.sources.empty()) throw ShortcutError::noImages();
+    // Each input's pictures, collected one input at a time, so that an input that gave none is known: a
+    // folder without pictures is named among those left out, in the order given.
+    struct Input {
+        // Where its pictures end among the collected ones.
+        std::size_t end = 0;
+        // The name of a folder that holds none.
+        std::optional<QString> emptyFolder;
+    };
+    std::vector<Input> inputs;
+    inputs.reserve(urls.size());
+    ImportFileCollector::Result collected;
+    for (const auto& url : urls) {
+        auto one =
+            ImportFileCollector::collect({ImportSource::file(url)}, ImportFileCollector::pictureTypes());
+        Input input;
+        if (one.sources.empty() && !one.folderNames.isEmpty()) input.emptyFolder = one.folderNames.front();
+        collected.skipped += one.skipped;
+        std::move(one.sources.begin(), one.sources.end(), std::back_inserter(collected.sources));
+        input.end = collected.sources.size();
+        inputs.push_back(std::move(input));
+    }
+    // Why each input gave nothing: a folder without pictures, a source that could not be read.
+    Converted converted;
+    const auto leftOut = [&](const std::vector<ImportSession::Item>& items) {
+        std::size_t at = 0;
+        for (const auto& input : inputs) {
+            if (input.emptyFolder) {
+                converted.failed.push_back(*input.emptyFolder);
+                //: Shortcuts: a folder given as images that holds no picture Texelforge reads; its name
+                converted.reasons.push_back(
+                    tr("“%1” was left out: the folder holds no pictures.").arg(*input.emptyFolder));
+            }
+            for (; at < input.end; ++at) {
+                const auto& source = collected.sources[at];
+                if (std::any_of(items.begin(), items.end(),
+                                [&](const ImportSession::Item& item) { return item.source == source; }))
+                    continue;
+                converted.failed.push_back(sourceName(source));
+                converted.reasons.push_back(unreadableReason(source, converted.failed.back()));
+            }
+        }
+    };
+    if (collected.sources.empty()) {
+        leftOut({});
+        throw ShortcutError::noImages(converted.failed, converted.reasons);
+    }
 
     const auto session = std::make_shared<ImportSession>(ImportSession::Purpose::add(), profile,
                                                          std::move(existingNames), options);
@@ -160,9 +194,7 @@ ShortcutActions::Converted ShortcutActions::convert(const std::vector<Path>& url
         if (auto result = conversion.result()) lumps = std::move(*result);
     }
 
-    Converted converted;
-    converted.failed = session->failedSources();
-    converted.reasons = unreadableReasons(collected.sources, items);
+    leftOut(items);
     std::set<std::string> names;
     for (const auto& lump : lumps)
         names.insert(lump.name());

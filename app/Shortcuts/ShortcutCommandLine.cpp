@@ -187,6 +187,8 @@ private:
     template <typename Option>
     std::optional<Option> option(const QCommandLineParser& parser, const QString& name);
     std::optional<bool> yesNo(const QCommandLineParser& parser, const QString& name);
+    // The game of --game; usage when no game has that identifier.
+    std::optional<QString> game(const QCommandLineParser& parser);
     static std::filesystem::path writeExported(const std::filesystem::path& folder,
                                                const ShortcutActions::ExportedFile& file);
 
@@ -253,13 +255,14 @@ QString Runner::exitCodes() {
               "  6  none of the files is an image Texelforge can read (noImages)\n"
               "  7  the WAD is no file: \"-\" (notAFile)\n"
               "With --json a failure also prints {\"error\": {\"case\": CASE, \"message\": TEXT}}, and for 6 "
-              "\"failed\": [NAME…] and \"reasons\": [TEXT…] beside it: the pictures left out and why.\n");
+              "\"failed\": [NAME…] and \"reasons\": [TEXT…] beside it: the pictures and folders left "
+              "out, and why.\n");
 }
 
 QString Runner::conversionOptions() {
-    return tr("  --size S                   %1: %2. Default: the import settings.\n"
-              "  --dithering D              %3: %4. Default: the import settings.\n"
-              "  --avoid-fullbrights yes|no %5. Default: the import settings.\n"
+    return tr("  --size S                   %1: %2. Default: as in Settings ▸ Import.\n"
+              "  --dithering D              %3: %4. Default: as in Settings ▸ Import.\n"
+              "  --avoid-fullbrights yes|no %5. Default: as in Settings ▸ Import.\n"
               "  --stdin-name NAME          The file name of the picture an IMAGE \"-\" reads from standard "
               "input (image.png).\n")
         .arg(SizeModeOption::typeDisplayName(), choices<SizeModeOption>(), DitherOption::typeDisplayName(),
@@ -286,8 +289,8 @@ std::vector<Runner::Command> Runner::commands() const {
                     tr("\nOptions:\n  --existing-names E         %1: %2. Default: keepBoth.\n")
                         .arg(AddImagesIntent::existingNamesTitle(), choices<NameConflictOption>()) +
                     conversionOptions() +
-                    tr("\nPrints the WAD's path; each picture left out is named on the error stream, with "
-                       "why.\nJSON: {\"path\": PATH, \"added\": N, \"replaced\": N, "
+                    tr("\nPrints the WAD's path; each picture or folder left out is named on the error "
+                       "stream, with why.\nJSON: {\"path\": PATH, \"added\": N, \"replaced\": N, "
                        "\"skipped\": N, \"failed\": [NAME…], \"reasons\": [TEXT…], \"notImages\": N}\n");
          },
          [](QCommandLineParser& parser) {
@@ -316,10 +319,11 @@ std::vector<Runner::Command> Runner::commands() const {
                        "  --output-dir DIR  The folder the PNG files go to, made when missing. A name taken "
                        "there "
                        "gets \" 2\", \" 3\" …; nothing is replaced.\n"
-                       "  --name N          %1: %2 Repeat for more names.\n"
-                       "  --category C      %3: %4.\n")
-                        .arg(ExportTexturesIntent::namesTitle(), ExportTexturesIntent::namesDescription(),
-                             ExportTexturesIntent::categoryTitle(), choices<CategoryOption>()) +
+                       "  --name N          %1: only the texture named N; upper- and lowercase are the same. "
+                       "Repeat for more names. Without it: every texture.\n"
+                       "  --category C      %2: %3.\n")
+                        .arg(ExportTexturesIntent::namesTitle(), ExportTexturesIntent::categoryTitle(),
+                             choices<CategoryOption>()) +
                     tr("\nPrints the path of each file written.\nJSON: [PATH…]\n");
          },
          [](QCommandLineParser& parser) {
@@ -345,23 +349,24 @@ std::vector<Runner::Command> Runner::commands() const {
              return tr("%1: %2.\n\n").arg(MakeWADIntent::title(), MakeWADIntent::summary(image)) +
                     tr("Arguments:\n") + imagesHelp +
                     tr("\nOptions:\n"
-                       "  --game ID                  %1: %2 (\"%3 games\" lists them). %4\n"
-                       "  --name N                   %5: %6\n")
+                       "  --game ID                  %1: %2 (\"%3 games\" lists them). Without it: the game "
+                       "set in Settings ▸ General.\n"
+                       "  --name N                   %4: the WAD's file name. Without it: the folder's name, "
+                       "or the first image's.\n")
                         .arg(MakeWADIntent::gameTitle(), gameIdentifiers(), QLatin1String(program),
-                             MakeWADIntent::gameDescription(), MakeWADIntent::nameTitle(),
-                             MakeWADIntent::nameDescription()) +
+                             MakeWADIntent::nameTitle()) +
                     conversionOptions() +
-                    tr("  --save-next-to-source      %1: %2\n"
+                    tr("  --save-next-to-source      %1: writes the WAD next to the first image or folder, "
+                       "under a new name if one is there already. Give it or --output, not both.\n"
                        "  --output PATH              Writes the WAD there instead: into an existing folder "
                        "under "
                        "its name (a taken name gets \" 2\", \" 3\" …), over a file (replaced safely), or "
                        "\"-\" for "
                        "standard output (never a terminal).\n")
-                        .arg(MakeWADIntent::saveNextToSourceTitle(),
-                             MakeWADIntent::saveNextToSourceDescription()) +
-                    tr("\nPrints the path of the WAD written; each picture left out is named on the error "
-                       "stream, with "
-                       "why.\nJSON: {\"path\": PATH, \"failed\": [NAME…], \"reasons\": [TEXT…]}\n");
+                        .arg(MakeWADIntent::saveNextToSourceTitle()) +
+                    tr("\nPrints the path of the WAD written; each picture or folder left out is named on "
+                       "the error stream, with why.\nJSON: {\"path\": PATH, \"failed\": [NAME…], "
+                       "\"reasons\": [TEXT…]}\n");
          },
          [](QCommandLineParser& parser) {
              parser.addOption({gameOption, {}, QStringLiteral("ID")});
@@ -567,6 +572,16 @@ std::optional<Option> Runner::option(const QCommandLineParser& parser, const QSt
     const auto value = parser.value(name);
     if (const auto parsed = Option::fromRawValue(value.toStdString())) return parsed;
     throw Failure{usageError(tr("--%1 takes %2, not “%3”").arg(name, choices<Option>(false), value))};
+}
+
+std::optional<QString> Runner::game(const QCommandLineParser& parser) {
+    if (!parser.isSet(gameOption)) return std::nullopt;
+    // Only a game "games" lists, by its exact identifier: the action itself would quietly make any other
+    // one a WAD of the default game.
+    const auto value = parser.value(gameOption);
+    if (GameQuery().entities({value}).empty())
+        throw Failure{usageError(tr("--%1 takes %2, not “%3”").arg(gameOption, gameIdentifiers(), value))};
+    return value;
 }
 
 std::optional<bool> Runner::yesNo(const QCommandLineParser& parser, const QString& name) {
@@ -796,7 +811,7 @@ int Runner::make(QCommandLineParser& parser) {
             tr("a WAD is not written to a terminal; redirect the output or give --output PATH"));
 
     MakeWADIntent intent;
-    if (parser.isSet(gameOption)) intent.game = parser.value(gameOption);
+    intent.game = game(parser);
     if (parser.isSet(nameOption)) intent.name = parser.value(nameOption);
     intent.size = option<SizeModeOption>(parser, sizeOption);
     intent.dithering = option<DitherOption>(parser, ditheringOption);

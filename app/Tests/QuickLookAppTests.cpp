@@ -4,6 +4,7 @@
 #include "App/TextureMenuItems.h"
 #include "Browser/PreviewConnection.h"
 #include "Grid/TextureGridView.h"
+#include "Preview/CanvasContent.h"
 #include "Preview/QuickLookController.h"
 #include "Preview/QuickLookPanel.h"
 #include "Views/ImportPanel.h"
@@ -11,6 +12,7 @@
 
 #include "RADIdu/Formats/FormatRegistry.h"
 
+#include <QAccessible>
 #include <QWindow>
 
 #include <algorithm>
@@ -29,6 +31,18 @@ struct QuickLookAppTest : test::MenuBarTest {
 
     static QuickLookController& preview() { return QuickLookController::shared(); }
     TextureMenuItems& texture() const { return commands().textureItems(); }
+
+    // The window in front, its first texture clicked in the browser and previewed with Space.
+    static void previewFirstTexture(MainWindow& window) {
+        ASSERT_TRUE(test::showActive(window));
+        auto* grid = window.findChild<TextureGridView*>();
+        ASSERT_NE(grid, nullptr);
+        QCoreApplication::processEvents();
+        test::click(*grid->viewport(), grid->visualRect(grid->model()->index(0, 0)).center());
+        ASSERT_EQ(window.model().selection(), std::set{window.model().visibleLumps().at(0).id()});
+        test::press(Qt::Key_Space);
+        ASSERT_TRUE(preview().isPanelVisible());
+    }
 };
 
 } // namespace
@@ -75,14 +89,7 @@ TEST_F(QuickLookAppTest, TheApplicationsPanelFollowsItsWindowsAndTheTextureMenuD
 TEST_F(QuickLookAppTest, ThePanelGivesWayToTheDialogsOfTheWindowsAndFloatsAgainAfter) {
     start();
     MainWindow& window = windowWith({mipmapped("wall", 16), mipmapped("door", 16)});
-    ASSERT_TRUE(test::showActive(window));
-    auto* grid = window.findChild<TextureGridView*>();
-    ASSERT_NE(grid, nullptr);
-    QCoreApplication::processEvents();
-    test::click(*grid->viewport(), grid->visualRect(grid->model()->index(0, 0)).center());
-    ASSERT_EQ(window.model().selection().size(), 1u);
-    test::press(Qt::Key_Space);
-    ASSERT_TRUE(preview().isPanelVisible());
+    ASSERT_NO_FATAL_FAILURE(previewFirstTexture(window));
     QuickLookPanel& panel = *preview().panel();
     const auto floats = [&panel] {
         return panel.windowHandle() && panel.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
@@ -198,6 +205,30 @@ TEST_F(QuickLookAppTest, InThePanelTheMenusKeysActOnItsWindowAndThePanelKeepsIts
         if (c.after) c.after();
     }
     test::saveScreenshot(window, QStringLiteral("window-after-keys-from-preview"));
+}
+
+TEST_F(QuickLookAppTest, TheScrollingSkyIsNamedToAccessibility) {
+    start();
+    MainWindow& window = windowWith({mipmapped("sky1", 32), mipmapped("wall", 16)});
+    ASSERT_NO_FATAL_FAILURE(previewFirstTexture(window));
+    ASSERT_TRUE(preview().lump());
+    ASSERT_EQ(preview().lump()->name(), "sky1");
+    ASSERT_TRUE(test::showActive(*preview().panel()));
+    auto* content = preview().panel()->findChild<CanvasContent*>();
+    ASSERT_NE(content, nullptr);
+    const auto spokenName = [content] {
+        return QAccessible::queryAccessibleInterface(content)->text(QAccessible::Name);
+    };
+
+    // P plays and pauses the sky in the panel: only its scrolling layers are the scrolling sky.
+    for (const bool playing : {true, false}) {
+        SCOPED_TRACE(playing ? "playing" : "paused");
+        if (preview().isPlaying() != playing) test::press(Qt::Key_P);
+        const auto shown = playing ? CanvasContent::Kind::sky : CanvasContent::Kind::still;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return content->kind() == shown; }, 5000));
+        EXPECT_EQ(spokenName(), playing ? QStringLiteral("Scrolling sky") : QString());
+        if (playing) test::saveScreenshot(*preview().panel(), QStringLiteral("preview-scrolling-sky"));
+    }
 }
 
 TEST_F(QuickLookAppTest, TheApplicationsEndUninstallsItsPanel) {

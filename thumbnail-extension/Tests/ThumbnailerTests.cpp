@@ -3,6 +3,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <future>
+#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -166,9 +167,36 @@ TEST(Thumbnailer, UsageErrorsExitTwoAndTouchNothing) {
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{"in.wad"});
     }
-    const auto help = runInProcess({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("usage:"), std::string::npos);
+}
+
+TEST(Thumbnailer, HelpAndVersionAnswerOnStandardOutput) {
+    TempFolder folder;
+    // The help says what it makes, SIZE's range and every exit code, in that order.
+    const std::vector<std::string> help = {"usage: texelforge-thumbnailer -s SIZE INPUT OUTPUT\n",
+                                           "a PNG of\nSIZE × SIZE pixels",
+                                           "from 16 to 4096.",
+                                           "\nExit codes:\n  0  ",
+                                           "\n  1  ",
+                                           "\n  2  "};
+    const std::regex version("texelforge-thumbnailer [0-9]+(\\.[0-9]+)*\n");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--help"}, {"-h"}, {"--version"}, {"-s", "256", "--version"}};
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments.back());
+        const auto outcome = runProgram(arguments, {}, folder.path());
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        if (arguments.back() == "--version") {
+            EXPECT_TRUE(std::regex_match(outcome.out, version)) << outcome.out;
+            continue;
+        }
+        EXPECT_TRUE(outcome.out.starts_with(help.front())) << outcome.out;
+        std::size_t at = 0;
+        for (const auto& part : help) {
+            at = outcome.out.find(part, at);
+            EXPECT_NE(at, std::string::npos) << part << " in " << outcome.out;
+        }
+    }
 }
 
 TEST(Thumbnailer, SizesAtTheEdgesAndOptionSpellings) {

@@ -1,0 +1,155 @@
+// texelforge started as a program from a terminal: without a display it answers --help and --version and
+// says that it needs a graphical session otherwise; on a platform without a display server it starts, and
+// the next launch hands its file over.
+
+#include "TestSupport.h"
+#include "WADFixtures.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+using namespace texelforge;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+struct ProgramStartTests : ::testing::Test {
+    test::TempFolder temp;
+
+    void SetUp() override {
+        for (const char* folder : {"config", "cache", "tmp", "runtime", "state"})
+            fs::create_directories(temp / folder);
+        fs::permissions(temp / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    }
+
+    // A terminal's environment with the test's own folders: no display, no platform asked for, and no
+    // Wayland compositor at its usual place; then `changes` ("NAME=VALUE").
+    QProcessEnvironment environment(const QStringList& changes) const {
+        auto environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
+                                 "XDG_SESSION_TYPE", "TEXELFORGE_TEST_HOOKS"})
+            environment.remove(QString::fromLatin1(name));
+        const auto folder = [this](const char* name) {
+            return QString::fromStdString((temp / name).string());
+        };
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder("config"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), folder("cache"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder("runtime"));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), folder("state"));
+        environment.insert(QStringLiteral("TMPDIR"), folder("tmp"));
+        for (const QString& change : changes)
+            environment.insert(change.section(QLatin1Char('='), 0, 0), change.section(QLatin1Char('='), 1));
+        return environment;
+    }
+
+    void start(QProcess& process, const QStringList& arguments, const QStringList& changes) const {
+        process.setProcessEnvironment(environment(changes));
+        process.setWorkingDirectory(QString::fromStdString(temp.path().string()));
+        process.start(program(), arguments);
+        EXPECT_TRUE(process.waitForStarted(10000));
+        process.closeWriteChannel();
+    }
+
+    Outcome run(const QStringList& arguments, const QStringList& changes) const {
+        QProcess process;
+        start(process, arguments, changes);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {process.exitStatus(), process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    // The program, which the build puts beside the tests.
+    static QString program() {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/texelforge");
+    }
+
+    // A display number nobody serves.
+    static QString unservedDisplay() {
+        int number = 99;
+        while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+               fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+            ++number;
+        return QStringLiteral(":%1").arg(number);
+    }
+};
+
+TEST_F(ProgramStartTests, WithoutADisplayItAnswersHelpAndVersionAndOtherwiseSaysItNeedsAGraphicalSession) {
+    test::writeWAD(temp / "a.wad", test::textures(1));
+    const QString missing = QStringLiteral(
+        "texelforge: Texelforge needs a graphical session, and no display can be reached from here.\n");
+    const QString display = QStringLiteral("DISPLAY=") + unservedDisplay();
+    const QString version = QStringLiteral("^Texelforge [0-9]+(\\.[0-9]+)*\n$");
+    const QString help = QStringLiteral("^Usage: .*texelforge \\[options\\] \\[FILE\\.wad …\\]\n");
+    struct Case {
+        QStringList changes;
+        QStringList arguments;
+        int code;
+        // What standard output matches; standard error is empty then, else exactly `missing`.
+        QString out;
+    };
+    const std::vector<Case> cases = {
+        {{}, {"--help"}, 0, help},
+        {{}, {"--version"}, 0, version},
+        {{display}, {"-v"}, 0, version},
+        {{display, "QT_QPA_PLATFORM=xcb"}, {"--help"}, 0, help},
+        {{}, {}, 1, {}},
+        {{}, {"a.wad"}, 1, {}},
+        {{"QT_QPA_PLATFORM=wayland;xcb"}, {"a.wad"}, 1, {}},
+        {{}, {"-platform", "xcb"}, 1, {}},
+        {{display}, {}, 1, {}},
+        {{display}, {"a.wad"}, 1, {}},
+        {{display, "QT_QPA_PLATFORM=xcb"}, {"a.wad"}, 1, {}},
+        {{display, "QT_QPA_PLATFORM=wayland"}, {}, 1, {}},
+        {{"WAYLAND_DISPLAY=wayland-99"}, {}, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.changes + c.arguments).join(' ').toStdString());
+        const auto outcome = run(c.arguments, c.changes);
+        EXPECT_EQ(outcome.status, QProcess::NormalExit) << "no abort, no core";
+        EXPECT_EQ(outcome.code, c.code);
+        if (c.code == 0) {
+            EXPECT_TRUE(QRegularExpression(c.out).match(outcome.out).hasMatch()) << outcome.out.toStdString();
+            EXPECT_EQ(outcome.err, QString());
+        } else {
+            EXPECT_EQ(outcome.out, QString());
+            EXPECT_EQ(outcome.err, missing);
+        }
+    }
+}
+
+TEST_F(ProgramStartTests, OnAPlatformWithoutADisplayServerItStartsAndTheNextLaunchHandsItsFileOver) {
+    test::writeWAD(temp / "a.wad", test::textures(1));
+    test::writeWAD(temp / "b.wad", test::textures(2));
+    const QStringList offscreen{QStringLiteral("QT_QPA_PLATFORM=offscreen")};
+    QProcess first;
+    start(first, {QStringLiteral("a.wad")}, offscreen);
+    const auto socket = temp / "runtime" / "texelforge" / "instance.socket";
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return fs::exists(socket) || first.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+
+    const auto second = run({QStringLiteral("b.wad")}, offscreen);
+    EXPECT_EQ(second.status, QProcess::NormalExit);
+    EXPECT_EQ(second.code, 0) << second.err.toStdString();
+    EXPECT_EQ(second.err, QString());
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    if (const auto pid = static_cast<pid_t>(first.processId()); pid > 0) ::kill(pid, SIGTERM);
+    EXPECT_TRUE(first.waitForFinished(30000));
+}
+
+} // namespace
