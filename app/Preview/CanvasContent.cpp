@@ -1,6 +1,7 @@
 #include "Preview/CanvasContent.h"
 
 #include "Document/DocumentModel.h"
+#include "Platform/Text.h"
 #include "Preview/QuickLookController.h"
 #include "Preview/QuickLookRenderer.h"
 #include "Style/Theme.h"
@@ -111,10 +112,18 @@ void CanvasContent::refresh() {
             texels_ = QSizeF(tiles * w, tiles * h);
         }
     }
-    if (kind_ == before) return;
-    //: Accessibility label of the preview's sky, its two layers scrolling
-    setAccessibleName(kind_ == Kind::sky ? tr("Scrolling sky") : QString());
-    emit kindChanged();
+    QString spoken;
+    if (kind_ == Kind::sky) {
+        //: Accessibility label of the preview's sky, its two layers scrolling
+        spoken = tr("Scrolling sky");
+    } else if (kind_ == Kind::warp || kind_ == Kind::still) {
+        // The texture chosen, also while an animation shows another frame of it.
+        const auto lump = controller.lump();
+        //: Accessibility label of the preview's texture, tiled or over its wall
+        spoken = tr("Preview of %1").arg(lump ? Text::toQString(lump->name()) : QString());
+    }
+    if (accessibleName() != spoken) setAccessibleName(spoken);
+    if (kind_ != before) emit kindChanged();
 }
 
 std::vector<QRectF> CanvasContent::skyCopies(const QSizeF& layerSize, int tiles, double offset,

@@ -4,7 +4,7 @@
 // checkerboard or the wall behind, with the centre tile outlined and the seams of a half offset marked.
 // It paints only the exposed rectangle, mapped back onto whole source pixels without smoothing, so that
 // any magnification costs only what shows; edges land on device pixels. Its size is set by the canvas.
-// While the sky scrolls, it is the "Scrolling sky" to accessibility.
+// To accessibility it is the "Scrolling sky" while the sky scrolls, else the preview of the texture.
 // Main thread only; throws nothing.
 
 #include "Preview/SkyLayerImages.h"

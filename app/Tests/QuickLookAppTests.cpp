@@ -220,13 +220,14 @@ TEST_F(QuickLookAppTest, TheScrollingSkyIsNamedToAccessibility) {
         return QAccessible::queryAccessibleInterface(content)->text(QAccessible::Name);
     };
 
-    // P plays and pauses the sky in the panel: only its scrolling layers are the scrolling sky.
+    // P plays and pauses the sky in the panel: only its scrolling layers are the scrolling sky, the still
+    // sky is the texture's preview.
     for (const bool playing : {true, false}) {
         SCOPED_TRACE(playing ? "playing" : "paused");
         if (preview().isPlaying() != playing) test::press(Qt::Key_P);
         const auto shown = playing ? CanvasContent::Kind::sky : CanvasContent::Kind::still;
         ASSERT_TRUE(QTest::qWaitFor([&] { return content->kind() == shown; }, 5000));
-        EXPECT_EQ(spokenName(), playing ? QStringLiteral("Scrolling sky") : QString());
+        EXPECT_EQ(spokenName(), playing ? QStringLiteral("Scrolling sky") : QStringLiteral("Preview of sky1"));
         if (playing) test::saveScreenshot(*preview().panel(), QStringLiteral("preview-scrolling-sky"));
     }
 }
