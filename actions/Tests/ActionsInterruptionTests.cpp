@@ -4,6 +4,7 @@
 
 #include "ActionsFixtures.h"
 #include "ImportFixtures.h"
+#include "ProcessWithIdentifier.h"
 #include "WADFixtures.h"
 
 #include "RADIdu/Formats/FormatRegistry.h"
@@ -187,4 +188,23 @@ TEST_F(ActionsInterruptionTests, APlacesOwnerThatStillRunsKeepsItsPlaces) {
     EXPECT_EQ(named(own(), "TexelforgeShortcuts-write-").size(), 1u);
     EXPECT_EQ(named(temp.path(), ".a.wad.texelforge-").size(), 1u);
     kill(*process, SIGTERM);
+}
+
+TEST_F(ActionsInterruptionTests, AProgramGivenAKilledWritersIdentifierFinishesItsWrite) {
+    const auto writer = stopped(add(), QStringLiteral("fail:create=13;stop:write-in-place"));
+    ASSERT_TRUE(writer);
+    const auto pid = static_cast<pid_t>(writer->processId());
+    kill(*writer, SIGKILL);
+
+    const auto listed =
+        test::runAs(pid, QStringLiteral(TEXELFORGE_ACTIONS), {"list", path("a.wad")}, environment());
+    if (!listed) GTEST_SKIP() << "the kernel gives no process a chosen identifier here (it needs root)";
+    EXPECT_EQ(listed->code, 0) << listed->err.toStdString();
+    EXPECT_EQ(listed->err,
+              "texelforge-actions: Saving “a.wad” was interrupted. Texelforge finished it from the copy "
+              "it kept.\n");
+    EXPECT_TRUE(listed->out.startsWith("TEX0  16 × 16")) << listed->out.toStdString();
+    EXPECT_TRUE(listed->out.contains("\nstone  ")) << listed->out.toStdString();
+    EXPECT_EQ(texturesInWAD(), 3u);
+    EXPECT_TRUE(named(stateFolder(), "Texelforge-in-place-").empty());
 }
