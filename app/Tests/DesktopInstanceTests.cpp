@@ -287,15 +287,38 @@ TEST_F(DesktopInstanceTests, AWADASaveLeftHalfWrittenOpensWholeHoweverItIsOpened
     desktopPanels = true;
     const auto settings = temp / "settings";
     const OwnStateFolder state(settings);
-    enum class Route { commandLine, openPanel, secondLaunch };
+    enum class Route { commandLine, openPanel, openRecent, secondLaunch };
+    struct Case {
+        Route route;
+        // Shown in a window already, from before the save, and edited there.
+        bool open;
+        bool edited;
+    };
     int made = 0;
-    for (const auto route : {Route::commandLine, Route::openPanel, Route::secondLaunch}) {
-        SCOPED_TRACE(static_cast<int>(route));
+    for (const auto& c : {Case{Route::commandLine, false, false}, Case{Route::openPanel, false, false},
+                          Case{Route::secondLaunch, false, false}, Case{Route::openPanel, true, false},
+                          Case{Route::openRecent, true, false}, Case{Route::secondLaunch, true, false},
+                          Case{Route::openRecent, true, true}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.route)) + (c.open ? ", open" : "") +
+                     (c.edited ? ", edited" : ""));
         const auto name = "cut" + std::to_string(++made) + ".wad";
         const auto file = temp / name;
         test::writeWAD(file, test::textures(2, "wad2", "quake", 64));
         // Opened later in a window that runs already, or at the start.
-        if (route != Route::commandLine) startUntitled();
+        if (c.open)
+            startDesktop({path(file)});
+        else if (c.route != Route::commandLine)
+            startUntitled();
+        MainWindow* window = c.open ? windows().front() : nullptr;
+        if (window) {
+            waitUntilStarted(*window);
+            ASSERT_TRUE(test::showActive(*window));
+        }
+        if (c.edited) {
+            test::press(Qt::Key_Home);
+            test::press(Qt::Key_Delete);
+            ASSERT_EQ(window->model().container().lumps.size(), 1u);
+        }
         saveCutShort(file, settings);
         ASSERT_THROW(radidu::FormatRegistry::standard().read(test::readFile(file)), std::exception);
         ASSERT_EQ(inPlaceEntries(), 1u);
@@ -304,11 +327,14 @@ TEST_F(DesktopInstanceTests, AWADASaveLeftHalfWrittenOpensWholeHoweverItIsOpened
         std::vector<QString> alerts;
         const auto answerAlert = [&alerts](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) alerts.push_back(box->text());
-            // A window manager gives the keyboard to the alert over the window that opened a moment before.
-            if (!QTest::qWaitForWindowActive(&dialog, 1000)) EXPECT_TRUE(test::showActive(dialog));
+            // A window manager gives the keyboard to the alert over the window brought up a moment before and
+            // over the menu that opened it; without one, the test gives it.
+            (void)QTest::qWaitForWindowActive(&dialog, 1000);
+            if (QApplication::activeWindow() != &dialog || !dialog.isAncestorOf(QApplication::focusWidget()))
+                EXPECT_TRUE(test::showActive(dialog));
             test::press(Qt::Key_Return);
         };
-        switch (route) {
+        switch (c.route) {
         case Route::commandLine:
             test::whenDialogShows(answerAlert);
             startDesktop({path(file)});
@@ -324,6 +350,14 @@ TEST_F(DesktopInstanceTests, AWADASaveLeftHalfWrittenOpensWholeHoweverItIsOpened
             });
             test::press(QKeySequence(Qt::CTRL | Qt::Key_O));
             break;
+        case Route::openRecent:
+            test::whenDialogShows(answerAlert);
+            ASSERT_TRUE(test::openMenu(QLatin1Char('F')));
+            test::press(Qt::Key_R);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [] { return qobject_cast<OpenRecentMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+            test::press(Qt::Key_Return);
+            break;
         case Route::secondLaunch: {
             test::whenDialogShows(answerAlert);
             DocumentController otherController;
@@ -334,18 +368,7 @@ TEST_F(DesktopInstanceTests, AWADASaveLeftHalfWrittenOpensWholeHoweverItIsOpened
         }
         }
 
-        // Its window shows the save finished from the copy, and says so once.
-        MainWindow* window = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                for (MainWindow* shown : windows())
-                    if (shown->fileURL() == file) window = shown;
-                return window != nullptr;
-            },
-            10000));
-        waitUntilStarted(*window);
-        EXPECT_EQ(window->model().container().lumps.size(), 3u);
-        EXPECT_FALSE(window->isWindowModified());
+        // The save is finished from the copy, and said once.
         EXPECT_TRUE(QTest::qWaitFor([&] { return !alerts.empty(); }, 10000));
         QTest::qWait(200);
         EXPECT_EQ(shownAlerts(), 0);
@@ -355,8 +378,40 @@ TEST_F(DesktopInstanceTests, AWADASaveLeftHalfWrittenOpensWholeHoweverItIsOpened
                                            .arg(QString::fromStdString(name))});
         EXPECT_EQ(radidu::FormatRegistry::standard().read(test::readFile(file)).lumps.size(), 3u);
         EXPECT_EQ(inPlaceEntries(), 0u);
-        if (route == Route::secondLaunch)
-            test::saveScreenshot(*window, QStringLiteral("opened-after-cut-save"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (MainWindow* shown : windows())
+                    if (shown->fileURL() == file) window = shown;
+                return window != nullptr;
+            },
+            10000));
+        waitUntilStarted(*window);
+        if (!c.edited) {
+            // Its window shows the whole file: one that showed it before takes it as another program's
+            // change.
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return window->model().container().lumps.size() == 3u; }, 10000));
+            EXPECT_FALSE(window->isWindowModified());
+        } else {
+            // Its edits stay, and a save asks first, as over any other program's change.
+            QTest::qWait(500);
+            EXPECT_EQ(window->model().container().lumps.size(), 1u);
+            EXPECT_TRUE(window->isWindowModified());
+            std::vector<QString> asked;
+            test::whenDialogShows([&](QDialog& dialog) {
+                if (auto* box = qobject_cast<QMessageBox*>(&dialog)) asked.push_back(box->text());
+                test::press(Qt::Key_Escape);
+            });
+            ASSERT_TRUE(test::showActive(*window));
+            test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }, 10000));
+            EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("“%1” was changed by another application.")
+                                                      .arg(QString::fromStdString(name))});
+            EXPECT_EQ(radidu::FormatRegistry::standard().read(test::readFile(file)).lumps.size(), 3u);
+        }
+        if (c.route == Route::secondLaunch)
+            test::saveScreenshot(*window, c.open ? QStringLiteral("reopened-after-cut-save")
+                                                 : QStringLiteral("opened-after-cut-save"));
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
