@@ -26,28 +26,36 @@ bool processExists(std::int32_t pid) {
     return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
-// When the process with the identifier started, from /proc/<pid>/stat; none when there is none (or /proc
-// can't be read). The name in parentheses may hold spaces and parentheses: the fields are counted after
-// the last ")", where the state is field 3.
-std::optional<std::uint64_t> startOf(const std::string& pid) {
+// What /proc/<pid>/stat says of the process with the identifier: whether it could be read, and when the
+// process started, none for one that has ended and waits for its parent to take its status (a zombie keeps
+// its identifier and nothing else). The name in parentheses may hold spaces and parentheses: the fields are
+// counted after the last ")", where the state is field 3.
+struct Seen {
+    bool read = false;
+    std::optional<std::uint64_t> start;
+};
+
+Seen seen(const std::string& pid) {
     const int fd = ::open(("/proc/" + pid + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return {};
     char buffer[1024];
     const auto read = ::read(fd, buffer, sizeof buffer);
     ::close(fd);
-    if (read <= 0) return std::nullopt;
+    if (read <= 0) return {};
     const std::string_view stat(buffer, static_cast<std::size_t>(read));
     auto at = stat.rfind(')');
-    if (at == std::string_view::npos) return std::nullopt;
+    if (at == std::string_view::npos || at + 2 >= stat.size()) return {};
+    const char state = stat[at + 2];
+    if (state == 'Z' || state == 'X') return {true, std::nullopt};
     // Field 22 is the 20th after the name.
     for (int field = 3; field <= 22; ++field) {
         at = stat.find_first_not_of(' ', stat.find(' ', at));
-        if (at == std::string_view::npos) return std::nullopt;
+        if (at == std::string_view::npos) return {};
     }
     std::uint64_t start = 0;
     const auto [end, error] = std::from_chars(stat.data() + at, stat.data() + stat.size(), start);
-    if (error != std::errc() || end == stat.data() + at) return std::nullopt;
-    return start;
+    if (error != std::errc() || end == stat.data() + at) return {};
+    return {true, start};
 }
 
 // Whether the lock file of `pid` exists and nobody holds its lock. With `remove`, a free lock file goes.
@@ -73,7 +81,7 @@ Owner self() {
     static std::atomic<std::uint64_t> start{0};
     const auto pid = static_cast<std::int32_t>(::getpid());
     if (known.load() != pid) {
-        start = startOf("self").value_or(0);
+        start = seen("self").start.value_or(0);
         known = pid;
     }
     return {pid, start.load()};
@@ -95,10 +103,10 @@ std::optional<std::uint64_t> startIn(std::string_view text) {
 bool hasEnded(const Owner& owner) {
     if (owner.start) {
         if (owner == self()) return false;
-        const auto start = startOf(std::to_string(owner.pid));
+        const auto now = seen(std::to_string(owner.pid));
         // Where /proc can't tell, a process that exists is taken for the owner.
-        if (!start) return !processExists(owner.pid);
-        return *start != *owner.start;
+        if (!now.read) return !processExists(owner.pid);
+        return now.start != owner.start;
     }
     // A name of an older build's process: never this one, which holds no lock.
     if (!processExists(owner.pid)) return true;

@@ -2,11 +2,11 @@
 // Tells a process that left places behind from one that still uses them. A place's name carries its owner:
 // the process identifier, and "s<start>", the process's start time in clock ticks after the boot (field 22
 // of /proc/<pid>/stat), since the kernel gives an identifier to a new process once its owner ended. So a
-// place's owner has ended when no process has its identifier, or when the one that has it started at
-// another time. Names of older builds carry the identifier alone: their owners held a lock (flock) on
-// "Texelforge-owner-<pid>" in the user's temporary folder until they ended, so such an owner has ended when
-// no process has its identifier or when that lock is free; one without a lock file is taken as alive.
-// Throws nothing.
+// place's owner has ended when no process runs with its identifier (one that ended and waits for its parent
+// to take its status runs no more), or when the one that has it started at another time. Names of older
+// builds carry the identifier alone: their owners held a lock (flock) on "Texelforge-owner-<pid>" in the
+// user's temporary folder until they ended, so such an owner has ended when no process has its identifier or
+// when that lock is free; one without a lock file is taken as alive. Throws nothing.
 
 #include <cstdint>
 #include <filesystem>

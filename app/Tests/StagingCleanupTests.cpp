@@ -198,6 +198,12 @@ TEST(StagingCleanupTests, AnEntrysOwnerIsTheProcessThatStartedWithItsIdentifier)
     }
     // An older build's name of this process's identifier is another process's, never this one's.
     EXPECT_FALSE(StateFolder::isOwn(olderEntryName(prefix, ::getpid()), prefix));
+
+    // Killed, the child keeps its identifier until its parent takes its status; it runs no more.
+    ::kill(child, SIGKILL);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(StateFolder::ownerHasEnded(named, prefix), true);
 }
 
 TEST(StagingCleanupTests, AnOlderBuildsInterruptedWriteIsStillFinished) {
