@@ -4,12 +4,14 @@
 
 #include "ActionsFixtures.h"
 #include "ImportFixtures.h"
+#include "ProcessWithIdentifier.h"
 #include "WADFixtures.h"
 
 #include "RADIdu/Formats/FormatRegistry.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -187,4 +189,134 @@ TEST_F(ActionsInterruptionTests, APlacesOwnerThatStillRunsKeepsItsPlaces) {
     EXPECT_EQ(named(own(), "TexelforgeShortcuts-write-").size(), 1u);
     EXPECT_EQ(named(temp.path(), ".a.wad.texelforge-").size(), 1u);
     kill(*process, SIGTERM);
+}
+
+TEST_F(ActionsInterruptionTests, AnInterruptedWriteIsFinishedOnlyWhileTheFileIsWhatItLeft) {
+    // What a person may do with the file before the next start: put a backup back over it (the same file),
+    // or delete it and copy another WAD to its name (a new file, or one the file system gives its number).
+    test::writeWAD(temp / "backup.wad", test::textures(5, "wad2", "quake"));
+    const auto backup = test::readFile(temp / "backup.wad");
+    const auto copyOver = [&] { test::writeFile(temp / "a.wad", backup); };
+    const auto deleteAndCopy = [&] {
+        fs::remove(temp / "a.wad");
+        fs::copy_file(temp / "backup.wad", temp / "a.wad");
+    };
+    // As `cp -p` of a backup of the same size: only the time of the change tells it.
+    const auto copyOverKeepingSizeAndTime = [&] {
+        struct stat st {};
+        ASSERT_EQ(::stat((temp / "a.wad").c_str(), &st), 0);
+        auto same = test::readFile(temp / "a.wad");
+        same.back() ^= 1;
+        test::writeFile(temp / "a.wad", same);
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (temp / "a.wad").c_str(), times, 0), 0);
+    };
+    struct Case {
+        const char* what;
+        const char* point;
+        std::function<void()> change;
+        bool finished;
+    };
+    const Case cases[] = {
+        {"killed before the file changed", "kept", {}, true},
+        {"killed half way", "write-in-place", {}, true},
+        {"put back by a copy over it", "write-in-place", copyOver, false},
+        {"deleted and another WAD copied to its name", "write-in-place", deleteAndCopy, false},
+        {"put back before it changed", "kept", copyOver, false},
+        {"put back before it changed, keeping its size and time", "kept", copyOverKeepingSizeAndTime, false},
+    };
+    const fs::path aside = stateFolder() / "Recovered" / "a.wad";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::writeWAD(temp / "a.wad", test::textures(2, "wad2", "quake"));
+        fs::remove_all(stateFolder() / "Recovered");
+        const auto process = stopped(add(), QStringLiteral("fail:create=13;stop:%1").arg(c.point));
+        ASSERT_TRUE(process);
+        kill(*process, SIGKILL);
+        ASSERT_EQ(named(stateFolder(), "Texelforge-in-place-").size(), 1u);
+        if (c.change) c.change();
+        const auto left = test::readFile(temp / "a.wad");
+
+        const auto next = run({"games"});
+        EXPECT_EQ(next.code, 0);
+        if (c.finished) {
+            EXPECT_EQ(next.err,
+                      "texelforge-actions: Saving “a.wad” was interrupted. Texelforge finished it from "
+                      "the copy it kept.\n");
+            EXPECT_EQ(texturesInWAD(), 3u);
+            EXPECT_FALSE(fs::exists(aside));
+        } else {
+            EXPECT_TRUE(
+                next.err.startsWith("texelforge-actions: Saving “a.wad” was interrupted, and Texelforge "
+                                    "couldn’t finish it. The file was "))
+                << next.err.toStdString();
+            EXPECT_TRUE(next.err.endsWith(QStringLiteral(" The saved version is kept at “%1”.\n")
+                                              .arg(QString::fromStdString(aside.string()))))
+                << next.err.toStdString();
+            EXPECT_EQ(test::readFile(temp / "a.wad"), left);
+            ASSERT_TRUE(fs::exists(aside));
+            EXPECT_EQ(radidu::FormatRegistry::standard().read(test::readFile(aside)).lumps.size(), 3u);
+        }
+        EXPECT_TRUE(named(stateFolder(), "Texelforge-in-place-").empty());
+    }
+}
+
+TEST_F(ActionsInterruptionTests, AWADHalfWrittenInPlaceCantBeReadUntilItIsWhole) {
+    // The writer still runs: nobody finishes its write meanwhile.
+    const auto writer = stopped(add(), QStringLiteral("fail:create=13;stop:write-in-place"));
+    ASSERT_TRUE(writer);
+    const auto halfWritten = test::readFile(temp / "a.wad");
+    for (const QStringList& arguments : {QStringList{"list", path("a.wad")}, add()}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const auto read = run(arguments);
+        EXPECT_EQ(read.code, 3);
+        EXPECT_EQ(read.err, "“a.wad” can't be read: This file is not a WAD file.\n");
+        EXPECT_EQ(test::readFile(temp / "a.wad"), halfWritten);
+    }
+    kill(*writer, SIGKILL);
+    EXPECT_EQ(run({"list", path("a.wad")}).code, 0);
+    EXPECT_EQ(texturesInWAD(), 3u);
+}
+
+TEST_F(ActionsInterruptionTests, ACopyKeptAsideByAStartThatWasKilledIsStillSaid) {
+    const auto writer = stopped(add(), QStringLiteral("fail:create=13;stop:write-in-place"));
+    ASSERT_TRUE(writer);
+    kill(*writer, SIGKILL);
+    test::writeWAD(temp / "a.wad", test::textures(5, "wad2", "quake"));
+    // The next start moves the copy to "Recovered", and is killed before it says so.
+    const auto start = stopped({"games"}, QStringLiteral("stop:kept-aside"));
+    ASSERT_TRUE(start);
+    kill(*start, SIGKILL);
+    const fs::path aside = stateFolder() / "Recovered" / "a.wad";
+    ASSERT_TRUE(fs::exists(aside));
+    ASSERT_EQ(named(stateFolder(), "Texelforge-in-place-").size(), 1u);
+
+    const auto next = run({"games"});
+    EXPECT_EQ(next.err,
+              QStringLiteral("texelforge-actions: Saving “a.wad” was interrupted, and Texelforge couldn’t "
+                             "finish it. The file was changed since. The saved version is kept at “%1”.\n")
+                  .arg(QString::fromStdString(aside.string())));
+    EXPECT_EQ(names(stateFolder() / "Recovered"), std::vector<std::string>{"a.wad"});
+    EXPECT_EQ(radidu::FormatRegistry::standard().read(test::readFile(aside)).lumps.size(), 3u);
+    EXPECT_TRUE(named(stateFolder(), "Texelforge-in-place-").empty());
+    EXPECT_TRUE(run({"games"}).err.isEmpty());
+}
+
+TEST_F(ActionsInterruptionTests, AProgramGivenAKilledWritersIdentifierFinishesItsWrite) {
+    const auto writer = stopped(add(), QStringLiteral("fail:create=13;stop:write-in-place"));
+    ASSERT_TRUE(writer);
+    const auto pid = static_cast<pid_t>(writer->processId());
+    kill(*writer, SIGKILL);
+
+    const auto listed =
+        test::runAs(pid, QStringLiteral(TEXELFORGE_ACTIONS), {"list", path("a.wad")}, environment());
+    if (!listed) GTEST_SKIP() << "the kernel gives no process a chosen identifier here (it needs root)";
+    EXPECT_EQ(listed->code, 0) << listed->err.toStdString();
+    EXPECT_EQ(listed->err,
+              "texelforge-actions: Saving “a.wad” was interrupted. Texelforge finished it from the copy "
+              "it kept.\n");
+    EXPECT_TRUE(listed->out.startsWith("TEX0  16 × 16")) << listed->out.toStdString();
+    EXPECT_TRUE(listed->out.contains("\nstone  ")) << listed->out.toStdString();
+    EXPECT_EQ(texturesInWAD(), 3u);
+    EXPECT_TRUE(named(stateFolder(), "Texelforge-in-place-").empty());
 }

@@ -236,14 +236,32 @@ void DocumentWindows::open(const std::vector<std::filesystem::path>& files, std:
     for (const auto& file : files)
         batch->entries.push_back({absolutePath(file), false, nullptr, nullptr, {}});
     for (std::size_t index = 0; index < batch->entries.size(); ++index) {
-        auto& slot = batch->entries[index];
-        // An open file is not read again.
-        if (controller_.find(slot.file))
-            slot.finished = true;
+        // An open file is not read again, but a save of it cut short is finished all the same.
+        if (controller_.find(batch->entries[index].file))
+            startRecovery(batch, index);
         else
             startRead(batch, index);
     }
     finishOpens(batch);
+}
+
+void DocumentWindows::startRecovery(const std::shared_ptr<OpenBatch>& batch, std::size_t index) {
+    runInBackgroundWithOutcome(
+        WorkQueues::userInitiated(), QPointer(this),
+        [file = batch->entries[index].file] { return recoverBeforeOpening(file); },
+        [this, batch, index](BackgroundOutcome<std::vector<InPlaceCopies::Outcome>> outcome) {
+            auto& slot = batch->entries[index];
+            slot.finished = true;
+            if (const auto* recovered = std::get_if<0>(&outcome); recovered && !recovered->empty()) {
+                for (const auto& done : *recovered)
+                    slot.recovered.push_back(done.message());
+                // The window takes the finished file as any change another program made: read again, or
+                // asked about before its unsaved edits are saved over it.
+                if (const auto document = controller_.find(slot.file))
+                    if (MainWindow* window = windowFor(*document)) window->model().fileMayHaveChanged();
+            }
+            finishOpens(batch);
+        });
 }
 
 void DocumentWindows::startRead(const std::shared_ptr<OpenBatch>& batch, std::size_t index) {

@@ -56,8 +56,8 @@ public:
     void newDocument();
     // Opens the files, in their order, each in a window of its own; a file already open raises its window.
     // Reading happens on the user-initiated pool, after a save of the file that was cut short is finished
-    // from its copy; each failure is shown, and leaves no window. The notes are shown first, once every file
-    // was handled.
+    // from its copy (of an open file too, whose window then takes the change as another program's); each
+    // failure is shown, and leaves no window. The notes are shown first, once every file was handled.
     void open(const std::vector<std::filesystem::path>& files, std::vector<QString> notes = {});
     void showOpenPanel(QWidget* parent);
     // Saves to the window's file; an untitled window asks where, as saveAs() does. When another program
@@ -96,6 +96,8 @@ private:
     void fileURLChanged(const DocumentPointer& document);
 
     void startRead(const std::shared_ptr<OpenBatch>& batch, std::size_t index);
+    // For a file open already: finishes a save of it that was cut short.
+    void startRecovery(const std::shared_ptr<OpenBatch>& batch, std::size_t index);
     void finishOpens(const std::shared_ptr<OpenBatch>& batch);
     void saveTo(MainWindow& window, const std::filesystem::path& file, Done done);
     // Whether the window's file is no longer the one its document last read or wrote.

@@ -171,6 +171,7 @@ TexelforgeApp::TexelforgeApp(Environment environment, QObject* parent)
 }
 
 TexelforgeApp::~TexelforgeApp() {
+    if (reporting_) InPlaceCopies::setReport({});
     ListedWADs::setOpener({});
     QuickLookController::uninstall();
     // The menus go with the windows, before the actions they show.
@@ -272,6 +273,18 @@ std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStrea
     SaveFiles::startCleaning(temporaryFolder_);
     LumpPromiseWriter::startCleaning(temporaryFolder_);
     StagingCleanup::atStart(temporaryFolder_);
+    // A save that makes another program's cut-short one stale says where that one's copy went.
+    InPlaceCopies::setReport(
+        [windows = QPointer<DocumentWindows>(windows_.get())](const InPlaceCopies::Outcome& outcome) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [windows, message = outcome.message()] {
+                    if (windows)
+                        windows->panels().showError(FocusedDocument::activeWindow(), message, QString());
+                },
+                Qt::QueuedConnection);
+        });
+    reporting_ = true;
     // Before the files are read: one that an interrupted save left half written is whole again first.
     std::vector<QString> recovered;
     for (const auto& outcome : InPlaceCopies::recover())

@@ -113,6 +113,8 @@ private:
     bool singleInstance_;
     std::filesystem::path instanceFolder_;
     std::unique_ptr<InstanceServer> instance_;
+    // Whether this application tells what saves did with other programs' interrupted writes.
+    bool reporting_ = false;
 };
 
 } // namespace texelforge

@@ -45,7 +45,8 @@ std::optional<std::int32_t> SaveFiles::processIdentifier(const std::string& name
 
 void SaveFiles::removeFolders(const std::function<bool(std::int32_t)>& test,
                               const std::filesystem::path& temporaryFolder) {
-    ProcessFolders::removeFolders(folderPrefix, test, temporaryFolder);
+    ProcessFolders::removeFolders(
+        folderPrefix, [&test](const ProcessOwner::Owner& owner) { return test(owner.pid); }, temporaryFolder);
 }
 
 void SaveFiles::removeFoldersOfThisProcess(const std::filesystem::path& temporaryFolder) {

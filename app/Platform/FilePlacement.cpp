@@ -7,12 +7,14 @@
 #include "Platform/TestHooks.h"
 #include "TexelforgeKit/Games/GameTag.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -147,36 +149,58 @@ bool unsupported(int code) {
     return code == EINVAL || code == ENOSYS || code == EOPNOTSUPP;
 }
 
+// Writes `count` bytes of the source from `at` to the same place in the file.
+void copyAt(int source, int written, off_t at, std::size_t count) {
+    check(::lseek(source, at, SEEK_SET) == at && ::lseek(written, at, SEEK_SET) == at);
+    if (const int code = FileCopy::copy(source, written, count)) throw Failure{code};
+}
+
 // The folder refuses a new file or the rename, but the file itself may be written: its bytes are replaced
 // where they are. That gives up what the rename promises: a crash, a full disk or a lost connection in the
-// middle leaves the old bytes mixed with the new, and a program reading the file meanwhile sees the mix. So
-// it is only the way out where there is no other: the staged file is complete and checked before the first
-// byte changes, a copy of it is kept in the state folder with a record of where it belongs until the file
+// middle leaves the old bytes mixed with the new. So it is only the way out where there is no other: the
+// staged file is complete and checked before the first byte changes, the space is reserved, and a copy of
+// it is kept in the state folder with a record of where it belongs and of what the file is until the file
 // is complete and flushed (`staged`; none when the source is that copy), so that the next start can finish
-// an interrupted write, and the space is reserved first. The file keeps its owner, group and permissions.
-void writeInPlace(int source, const std::optional<std::filesystem::path>& staged, const std::filesystem::path& target,
-                  const std::optional<std::string>& game, std::optional<FileStamp>* placed = nullptr) {
+// an interrupted write. The file's first bytes are marked unfinished, flushed, before anything else
+// changes, and written last, once the rest is on disk: a program reading the file meanwhile finds no WAD,
+// and a recovery finishes only a file that still carries the mark (or is still untouched). The file is
+// locked while it is written (`open`, when given, is the file opened and locked already), and keeps its
+// owner, group and permissions.
+void writeInPlace(int source, const std::optional<std::filesystem::path>& staged,
+                  const std::filesystem::path& target, const std::optional<std::string>& game,
+                  std::optional<FileStamp>* placed = nullptr, int open = -1) {
     struct stat copy {};
     check(::fstat(source, &copy) == 0);
     if (!S_ISREG(copy.st_mode)) throw Failure{EINVAL};
     const auto size = static_cast<off_t>(copy.st_size);
 
-    Descriptor written{::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC)};
-    check(written.fd >= 0);
+    Descriptor own;
+    if (open < 0) {
+        own.fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        check(own.fd >= 0);
+        // Where the file system has no locks, unlocked.
+        while (::flock(own.fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    const int written = open < 0 ? own.fd : open;
     struct stat current {};
-    check(::fstat(written.fd, &current) == 0);
+    check(::fstat(written, &current) == 0);
     if (!S_ISREG(current.st_mode)) throw Failure{EINVAL};
     const auto tag = game ? game : texelforgekit::GameTag::read(target);
-    std::optional<InPlaceCopies::Kept> kept;
-    if (staged) kept.emplace(*staged, target, current, tag);
 
+    before(Step::reserve);
+    if (size > current.st_size && ::fallocate(written, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
+        throw Failure{errno};
+    // What the file is until the write changes it: the record a recovery tells it by.
+    check(::fstat(written, &current) == 0);
+    std::optional<InPlaceCopies::Kept> kept;
+    if (staged) {
+        kept.emplace(*staged, target, current, tag);
+        TestHooks::stopAt("kept");
+    }
     try {
-        before(Step::reserve);
-        if (size > current.st_size && ::fallocate(written.fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
-            errno != EOPNOTSUPP && errno != ENOSYS)
-            throw Failure{errno};
         before(Step::overwrite);
-        check(::lseek(source, 0, SEEK_SET) == 0);
     } catch (const Failure&) {
         // Nothing of the file changed: no copy is needed.
         if (kept) kept->discard();
@@ -185,15 +209,26 @@ void writeInPlace(int source, const std::optional<std::filesystem::path>& staged
     // From here on a failure leaves the copy: only it can make the file whole again. A copy left by an
     // earlier failed write of the file is older than this one.
     if (kept) InPlaceCopies::superseded(target, kept->entry());
-    const auto half = static_cast<std::size_t>(size) / 2;
-    if (const int code = FileCopy::copy(source, written.fd, half)) throw Failure{code};
+    check(::pwrite(written, unfinishedMark.data(), unfinishedMark.size(), 0) ==
+          static_cast<ssize_t>(unfinishedMark.size()));
+    check(::fdatasync(written) == 0);
+    const auto head = std::min<off_t>(size, static_cast<off_t>(unfinishedMark.size()));
+    const auto half = head + (size - head) / 2;
+    copyAt(source, written, head, static_cast<std::size_t>(half - head));
     TestHooks::stopAt("write-in-place");
-    if (const int code = FileCopy::copy(source, written.fd, static_cast<std::size_t>(size) - half))
-        throw Failure{code};
-    check(::ftruncate(written.fd, size) == 0);
-    if (tag) texelforgekit::GameTag::write(*tag, written.fd);
-    if (placed) *placed = FileStamp::of(written.fd);
-    syncAndClose(written);
+    copyAt(source, written, half, static_cast<std::size_t>(size - half));
+    check(::ftruncate(written, size) == 0);
+    check(::fdatasync(written) == 0);
+    copyAt(source, written, 0, static_cast<std::size_t>(head));
+    if (tag) texelforgekit::GameTag::write(*tag, written);
+    if (placed) *placed = FileStamp::of(written);
+    before(Step::sync);
+    check(::fsync(written) == 0);
+    if (own.fd >= 0) {
+        const int fd = own.fd;
+        own.fd = -1;
+        check(::close(fd) == 0);
+    }
     if (kept) kept->discard();
 }
 
@@ -291,14 +326,14 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
     return target;
 }
 
-void overwrite(const std::filesystem::path& copy, const std::filesystem::path& target,
+void overwrite(const std::filesystem::path& copy, int target, const std::filesystem::path& targetPath,
                const std::optional<std::string>& game) {
     try {
         Descriptor source{::open(copy.c_str(), O_RDONLY | O_CLOEXEC)};
         if (source.fd < 0) throw Failure{errno};
-        writeInPlace(source.fd, std::nullopt, target, game);
+        writeInPlace(source.fd, std::nullopt, targetPath, game, nullptr, target);
     } catch (const Failure& failure) {
-        throw FileError(FileError::Kind::write, target, {failure.code, std::generic_category()});
+        throw FileError(FileError::Kind::write, targetPath, {failure.code, std::generic_category()});
     }
 }
 

@@ -5,7 +5,8 @@
 // destination (a link is followed to the file it names). A failure at any step leaves the old file untouched
 // and removes the temporary file. Only where the folder refuses the new file or the rename but the file
 // itself is writable are the staged bytes written into the file in place, with the risks that brings, a
-// copy of them kept in the state folder until the file is complete (InPlaceCopies). The temporary file
+// copy of them kept in the state folder until the file is complete (InPlaceCopies); meanwhile the file
+// starts with a mark that no WAD has, and it is locked (flock). The temporary file
 // beside the destination is recorded for the cleaning of a later start (StagingCleanup). A
 // staged folder is put in place whole, by exchanging it with what is there. Throws FileError (Kind::write,
 // the destination).
@@ -17,10 +18,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace texelforge {
 
 namespace FilePlacement {
+
+// The first bytes of a file being written in place, until its own first bytes are written last: no reader
+// takes the file for a whole one meanwhile, and a recovery knows it for the one the write left.
+inline constexpr std::string_view unfinishedMark{"\0TF~", 4};
 
 // The steps a test can fail; reserve and overwrite are those of writing in place, which ends with sync.
 enum class Step { create, copy, permissions, sync, rename, exchange, reserve, overwrite, link };
@@ -48,10 +54,10 @@ std::filesystem::path create(const std::filesystem::path& staged,
                              const std::function<std::filesystem::path(std::int64_t)>& name,
                              const std::optional<std::string>& game);
 
-// Writes the copy's bytes into the file at `target` in place, flushed before this returns: how a write in
-// place that was interrupted is finished (InPlaceCopies). The game attribute is `game` when given, else the
-// file's.
-void overwrite(const std::filesystem::path& copy, const std::filesystem::path& target,
+// Writes the copy's bytes into the file open (for writing, and locked) as `target`, whose path is
+// `targetPath`, in place, flushed before this returns: how a write in place that was interrupted is
+// finished (InPlaceCopies). The game attribute is `game` when given, else the file's.
+void overwrite(const std::filesystem::path& copy, int target, const std::filesystem::path& targetPath,
                const std::optional<std::string>& game);
 
 // The destination after following links (at most 40), relative targets read from the link's folder.

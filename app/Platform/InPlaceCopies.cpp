@@ -10,11 +10,15 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
-#include <functional>
 #include <mutex>
+#include <set>
 #include <sstream>
+#include <sys/file.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace texelforge::InPlaceCopies {
@@ -23,13 +27,41 @@ namespace {
 
 constexpr const char* copyName = "copy.wad";
 constexpr const char* recordName = "record";
+constexpr const char* stampName = "stamp";
+constexpr const char* asideName = "aside";
 constexpr const char* recordHeader = "texelforge in-place 1\n";
 
+// Older builds read records of this format too; what is new goes in files of its own beside it.
 struct Record {
     std::filesystem::path target;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::optional<std::string> game;
+};
+
+// What the file was before the write changed it: its size and times, to the nanosecond.
+struct Stamp {
+    std::int64_t size = 0;
+    std::int64_t modified = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changed = 0;
+    std::int64_t changedNanoseconds = 0;
+
+    bool operator==(const Stamp&) const = default;
+};
+
+Stamp stampOf(const struct stat& st) {
+    return {st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+}
+
+// An entry as a start finds it.
+struct Entry {
+    std::filesystem::path path;
+    Record record;
+    // None in an older build's entry: its file is told by its device and inode alone.
+    std::optional<Stamp> stamp;
+    // When the write began, for the order of writes of one file.
+    struct timespec began {};
 };
 
 // The header, "device N", "inode N", "game ID" or "game", "target", then the path's bytes to the end (a
@@ -61,6 +93,48 @@ std::optional<Record> parsed(const std::string& bytes) {
     return record;
 }
 
+// "size N", "modified S N", "changed S N".
+std::string written(const Stamp& stamp) {
+    std::ostringstream out;
+    out << "size " << stamp.size << "\nmodified " << stamp.modified << ' ' << stamp.modifiedNanoseconds
+        << "\nchanged " << stamp.changed << ' ' << stamp.changedNanoseconds << '\n';
+    return out.str();
+}
+
+std::optional<Stamp> parsedStamp(const std::string& bytes) {
+    std::istringstream in(bytes);
+    Stamp stamp;
+    std::string size, modified, changed;
+    if (!(in >> size >> stamp.size >> modified >> stamp.modified >> stamp.modifiedNanoseconds >> changed >>
+          stamp.changed >> stamp.changedNanoseconds) ||
+        size != "size" || modified != "modified" || changed != "changed")
+        return std::nullopt;
+    return stamp;
+}
+
+// None without a record: the copy was not complete.
+std::optional<Entry> load(const std::filesystem::path& path) {
+    const auto bytes = StateFolder::readSmall(path / recordName);
+    auto record = bytes ? parsed(*bytes) : std::nullopt;
+    struct stat st {};
+    if (!record || ::lstat((path / recordName).c_str(), &st) != 0) return std::nullopt;
+    record->target = record->target.lexically_normal();
+    const auto stamp = StateFolder::readSmall(path / stampName);
+    return Entry{path, std::move(*record), stamp ? parsedStamp(*stamp) : std::nullopt, st.st_mtim};
+}
+
+// The path as records keep it: absolute, without "." and "..".
+std::filesystem::path normal(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(path, error);
+    return (error ? path : absolute).lexically_normal();
+}
+
+bool present(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
 // The record goes first: an entry without one is a write that never began or is over, which the next start
 // drops unseen.
 void removeEntry(const std::filesystem::path& entry) {
@@ -68,10 +142,46 @@ void removeEntry(const std::filesystem::path& entry) {
     TreeRemoval::removePath(entry);
 }
 
+// Claimed by renaming it as this process's: of two programs, one gets it.
+std::optional<std::filesystem::path> claim(const std::string& name) {
+    const auto folder = StateFolder::location();
+    const auto entry = folder / StateFolder::newEntryName(prefix);
+    if (::rename((folder / name).c_str(), entry.c_str()) != 0) return std::nullopt;
+    return entry;
+}
+
 // Recoveries of this process, one at a time: a file is read only once no recovery is writing it.
 std::mutex& recovering() {
     static std::mutex lock;
     return lock;
+}
+
+// The entries of this process's own writes that failed half way: a later save of the file by this process
+// makes them stale, and they go unsaid. Entries this process claimed from others are not among them.
+std::mutex ownLock;
+std::set<std::filesystem::path>& ownWrites() {
+    static std::set<std::filesystem::path> entries;
+    return entries;
+}
+
+std::mutex reportLock;
+std::function<void(const Outcome&)>& reportSlot() {
+    static std::function<void(const Outcome&)> report;
+    return report;
+}
+
+void report(const Outcome& outcome) {
+    const std::lock_guard lock(reportLock);
+    if (reportSlot()) return reportSlot()(outcome);
+    const auto line = (QString::fromLocal8Bit(program_invocation_short_name) + QStringLiteral(": ") +
+                       outcome.message() + QLatin1Char('\n'))
+                          .toUtf8();
+    (void)!::write(STDERR_FILENO, line.data(), static_cast<std::size_t>(line.size()));
+}
+
+QString replacedReason() {
+    return QCoreApplication::translate("texelforge::InPlaceCopies",
+                                       "The file was replaced, moved or deleted since.");
 }
 
 [[noreturn]] void fail(const std::filesystem::path& target, int code) {
@@ -97,67 +207,191 @@ void copyFile(const std::filesystem::path& staged, const std::filesystem::path& 
 // A free name in `folder` for the file name, "name 2.wad" and on after the first.
 std::filesystem::path freeName(const std::filesystem::path& folder, const std::filesystem::path& name) {
     auto candidate = folder / name;
-    for (int number = 2; std::filesystem::exists(std::filesystem::symlink_status(candidate)); ++number)
+    for (int number = 2; present(candidate); ++number)
         candidate = folder / (name.stem().native() + " " + std::to_string(number) + name.extension().native());
     return candidate;
 }
 
-// Moves the copy out of the entry into "Recovered", under the file's name; the entry goes. Where it can't
-// be moved, the entry stays, and the copy is where it is.
-Outcome keepAside(const std::filesystem::path& entry, const Record& record, QString reason) {
-    Outcome outcome{Outcome::Kind::keptAside, record.target, entry / copyName, std::move(reason)};
+// Moves the file to a name nobody has: 0, else the errno (EEXIST when the name was taken meanwhile).
+int moveToNewName(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+    // A file system without the flag: a hard link refuses a taken name just the same.
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+// Moves the copy out of the entry into "Recovered", under the file's name; the entry goes. Where it goes is
+// written in the entry first, so that a start cut short after the move still says it (toldAside). Where it
+// can't be moved, the entry stays, and the copy is where it is.
+Outcome keepAside(const Entry& entry, QString reason) {
+    Outcome outcome{Outcome::Kind::keptAside, entry.record.target, entry.path / copyName, std::move(reason)};
     const auto folder = StateFolder::location() / "Recovered";
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return outcome;
-    const auto aside = freeName(folder, record.target.filename());
-    if (::rename((entry / copyName).c_str(), aside.c_str()) != 0) return outcome;
-    outcome.copy = aside;
-    removeEntry(entry);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto aside = freeName(folder, entry.record.target.filename());
+        ::unlink((entry.path / asideName).c_str());
+        try {
+            StateFolder::writeNew(entry.path / asideName,
+                                  outcome.reason.toStdString() + "\n" + aside.native());
+        } catch (const FileError&) {
+            return outcome;
+        }
+        const int code = moveToNewName(entry.path / copyName, aside);
+        if (code == 0) {
+            TestHooks::stopAt("kept-aside");
+            outcome.copy = aside;
+            removeEntry(entry.path);
+            return outcome;
+        }
+        if (code != EEXIST) break;
+    }
     return outcome;
 }
 
-std::optional<Outcome> recoverEntry(const std::string& name) {
-    const auto folder = StateFolder::location();
-    // Claimed by renaming it as this process's: of two programs starting at once, one gets it.
-    const auto entry = folder / StateFolder::newEntryName(prefix);
-    if (::rename((folder / name).c_str(), entry.c_str()) != 0) return std::nullopt;
-    const auto bytes = StateFolder::readSmall(entry / recordName);
-    const auto record = bytes ? parsed(*bytes) : std::nullopt;
-    struct stat copy {};
-    if (!record || (::lstat((entry / copyName).c_str(), &copy) != 0 && errno == ENOENT)) {
-        // No record: the copy was never complete, and the file never touched. No copy: the write was
-        // complete, and its entry was going when the program ended.
-        TreeRemoval::removePath(entry);
+// An entry without its copy: a write that was complete, whose entry was going, unsaid; or a copy that was
+// being kept aside, said again.
+std::optional<Outcome> toldAside(const Entry& entry) {
+    std::optional<Outcome> outcome;
+    if (const auto bytes = StateFolder::readSmall(entry.path / asideName)) {
+        const auto end = bytes->find('\n');
+        const std::filesystem::path aside = end == std::string::npos ? std::string() : bytes->substr(end + 1);
+        if (aside.is_absolute() && present(aside))
+            outcome = Outcome{Outcome::Kind::keptAside, entry.record.target, aside,
+                              QString::fromStdString(bytes->substr(0, end))};
+    }
+    removeEntry(entry.path);
+    return outcome;
+}
+
+// The entry of a write of the file older than another one's: its copy would put an older save back.
+std::optional<Outcome> supersede(const Entry& entry) {
+    if (!present(entry.path / copyName)) return toldAside(entry);
+    return keepAside(
+        entry, QCoreApplication::translate("texelforge::InPlaceCopies", "The file was saved again since."));
+}
+
+// The file of entries, opened to be written and locked, as a write in place locks it; or why it can't be.
+struct Target {
+    int fd = -1;
+    int error = 0;
+    bool found = false;
+    struct stat st {};
+
+    explicit Target(const std::filesystem::path& path) {
+        fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) error = errno;
+        while (fd >= 0 && ::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        found = fd >= 0 ? ::fstat(fd, &st) == 0 : ::stat(path.c_str(), &st) == 0;
+    }
+    ~Target() {
+        if (fd >= 0) ::close(fd);
+    }
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+
+    bool isFileOf(const Record& record) const {
+        return found && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_dev) == record.device &&
+               static_cast<std::uint64_t>(st.st_ino) == record.inode;
+    }
+};
+
+// Whether the file is still what the interrupted write left: marked unfinished, or not yet changed at all.
+bool leftByTheWrite(const Entry& entry, const Target& file) {
+    // An older build's write marked nothing.
+    if (!entry.stamp) return true;
+    std::array<char, 4> head{};
+    const auto& mark = FilePlacement::unfinishedMark;
+    if (::pread(file.fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) &&
+        std::equal(head.begin(), head.end(), mark.begin(), mark.end()))
+        return true;
+    return stampOf(file.st) == *entry.stamp;
+}
+
+// Whether the file holds the copy's bytes already: the write was complete.
+bool holdsTheCopy(const Entry& entry, const Target& file) {
+    const int copy = ::open((entry.path / copyName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (copy < 0) return false;
+    struct stat st {};
+    bool same = ::fstat(copy, &st) == 0 && st.st_size == file.st.st_size;
+    std::array<char, 65536> ours{}, theirs{};
+    for (off_t at = 0; same && at < st.st_size;) {
+        const auto read = ::pread(copy, ours.data(), ours.size(), at);
+        same = read > 0 && ::pread(file.fd, theirs.data(), static_cast<std::size_t>(read), at) == read &&
+               std::equal(ours.begin(), ours.begin() + read, theirs.begin());
+        at += read;
+    }
+    ::close(copy);
+    return same;
+}
+
+// Finishes the write of the newest entry of a file while the file is still what the write left; else keeps
+// its copy aside. None when there is nothing to say.
+std::optional<Outcome> settle(const Entry& entry, const Target& file) {
+    if (!present(entry.path / copyName)) return toldAside(entry);
+    if (!file.isFileOf(entry.record)) return keepAside(entry, replacedReason());
+    if (file.fd < 0)
+        return keepAside(entry, FileError(FileError::Kind::write, entry.record.target,
+                                          {file.error, std::generic_category()})
+                                    .errorDescription());
+    if (!leftByTheWrite(entry, file)) {
+        if (!holdsTheCopy(entry, file))
+            return keepAside(entry, QCoreApplication::translate("texelforge::InPlaceCopies",
+                                                                "The file was changed since."));
+        removeEntry(entry.path);
         return std::nullopt;
     }
-    struct stat st {};
-    const bool same = ::stat(record->target.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                      static_cast<std::uint64_t>(st.st_dev) == record->device &&
-                      static_cast<std::uint64_t>(st.st_ino) == record->inode;
-    if (!same)
-        return keepAside(entry, *record,
-                         QCoreApplication::translate("texelforge::InPlaceCopies",
-                                                     "The file was replaced, moved or deleted since."));
     try {
-        FilePlacement::overwrite(entry / copyName, record->target, record->game);
+        FilePlacement::overwrite(entry.path / copyName, file.fd, entry.record.target, entry.record.game);
     } catch (const FileError& error) {
-        return keepAside(entry, *record, error.errorDescription());
+        return keepAside(entry, error.errorDescription());
     }
-    removeEntry(entry);
-    return Outcome{Outcome::Kind::completed, record->target, {}, {}};
+    // A save that renamed its file over the name meanwhile (the lock is the old file's) has the last word.
+    struct stat now {};
+    if (::stat(entry.record.target.c_str(), &now) != 0 || now.st_dev != file.st.st_dev ||
+        now.st_ino != file.st.st_ino)
+        return keepAside(entry, replacedReason());
+    removeEntry(entry.path);
+    return Outcome{Outcome::Kind::completed, entry.record.target, {}, {}};
 }
 
 // The entries whose program has ended and whose record passes the test (every one without a test).
 std::vector<Outcome> recoverWhere(const std::function<bool(const Record&)>& wanted) {
     const std::lock_guard lock(recovering());
-    std::vector<Outcome> outcomes;
+    const auto folder = StateFolder::location();
+    std::vector<std::filesystem::path> targets;
     for (const auto& name : StateFolder::entries(prefix)) {
         if (StateFolder::ownerHasEnded(name, prefix) != true) continue;
-        if (wanted) {
-            const auto bytes = StateFolder::readSmall(StateFolder::location() / name / recordName);
-            const auto record = bytes ? parsed(*bytes) : std::nullopt;
-            if (!record || !wanted(*record)) continue;
+        if (const auto entry = load(folder / name)) {
+            if ((!wanted || wanted(entry->record)) &&
+                std::find(targets.begin(), targets.end(), entry->record.target) == targets.end())
+                targets.push_back(entry->record.target);
+        } else if (const auto claimed = claim(name)) {
+            // No record: the copy was never complete, and the file never touched.
+            TreeRemoval::removePath(*claimed);
         }
-        if (auto outcome = recoverEntry(name)) outcomes.push_back(std::move(*outcome));
+    }
+    std::vector<Outcome> outcomes;
+    for (const auto& target : targets) {
+        const Target file(target);
+        // Taken under the file's lock: what another start handled meanwhile is gone.
+        std::vector<Entry> writes;
+        for (const auto& name : StateFolder::entries(prefix)) {
+            const auto entry =
+                StateFolder::ownerHasEnded(name, prefix) == true ? load(folder / name) : std::nullopt;
+            if (!entry || entry->record.target != target) continue;
+            if (const auto claimed = claim(name))
+                if (auto taken = load(*claimed)) writes.push_back(std::move(*taken));
+        }
+        std::sort(writes.begin(), writes.end(), [](const Entry& a, const Entry& b) {
+            return std::tie(a.began.tv_sec, a.began.tv_nsec) > std::tie(b.began.tv_sec, b.began.tv_nsec);
+        });
+        for (std::size_t index = 0; index < writes.size(); ++index) {
+            auto outcome = index == 0 ? settle(writes[index], file) : supersede(writes[index]);
+            if (outcome) outcomes.push_back(std::move(*outcome));
+        }
     }
     return outcomes;
 }
@@ -166,13 +400,29 @@ std::vector<Outcome> recoverWhere(const std::function<bool(const Record&)>& want
 
 void superseded(const std::filesystem::path& target, const std::filesystem::path& keep) {
     const auto folder = StateFolder::location();
+    const auto written = normal(target);
     for (const auto& name : StateFolder::entries(prefix)) {
-        const auto entry = folder / name;
-        if (entry == keep || !StateFolder::isOwn(name, prefix)) continue;
-        const auto bytes = StateFolder::readSmall(entry / recordName);
-        const auto record = bytes ? parsed(*bytes) : std::nullopt;
-        if (record && record->target == target) removeEntry(entry);
+        const auto path = folder / name;
+        const auto entry = path == keep ? std::nullopt : load(path);
+        if (!entry || entry->record.target != written) continue;
+        {
+            const std::lock_guard lock(ownLock);
+            if (ownWrites().erase(path) != 0) {
+                removeEntry(path);
+                continue;
+            }
+        }
+        if (StateFolder::ownerHasEnded(name, prefix) != true) continue;
+        const auto claimed = claim(name);
+        const auto taken = claimed ? load(*claimed) : std::nullopt;
+        if (!taken) continue;
+        if (const auto outcome = supersede(*taken)) report(*outcome);
     }
+}
+
+void setReport(std::function<void(const Outcome&)> report) {
+    const std::lock_guard lock(reportLock);
+    reportSlot() = std::move(report);
 }
 
 Kept::Kept(const std::filesystem::path& staged, const std::filesystem::path& target, const struct stat& current,
@@ -186,7 +436,8 @@ Kept::Kept(const std::filesystem::path& staged, const std::filesystem::path& tar
     if (::mkdir(entry.c_str(), 0700) != 0) fail(target, errno);
     try {
         copyFile(staged, entry / copyName, target);
-        Record record{target, static_cast<std::uint64_t>(current.st_dev),
+        StateFolder::writeNew(entry / stampName, written(stampOf(current)));
+        Record record{normal(target), static_cast<std::uint64_t>(current.st_dev),
                       static_cast<std::uint64_t>(current.st_ino), game};
         // Written last: an entry with a record has a complete copy.
         StateFolder::writeNew(entry / recordName, written(record));
@@ -194,6 +445,8 @@ Kept::Kept(const std::filesystem::path& staged, const std::filesystem::path& tar
         removeEntry(entry);
         fail(target, error.code() ? error.code().value() : EIO);
     }
+    const std::lock_guard lock(ownLock);
+    ownWrites().insert(entry);
     entry_ = std::move(entry);
 }
 
@@ -202,6 +455,8 @@ void Kept::discard() {
     ::unlink((entry_ / recordName).c_str());
     TestHooks::stopAt("discard");
     TreeRemoval::removePath(entry_);
+    const std::lock_guard lock(ownLock);
+    ownWrites().erase(entry_);
     entry_.clear();
 }
 
@@ -225,9 +480,7 @@ std::vector<Outcome> recover() {
 std::vector<Outcome> recover(const std::filesystem::path& file) {
     struct stat st {};
     const bool found = ::stat(file.c_str(), &st) == 0;
-    std::error_code error;
-    const auto absolute = std::filesystem::absolute(file, error);
-    const auto target = FilePlacement::resolvingLinks(error ? file : absolute).lexically_normal();
+    const auto target = normal(FilePlacement::resolvingLinks(normal(file)));
     return recoverWhere([&](const Record& record) {
         return (found && static_cast<std::uint64_t>(st.st_dev) == record.device &&
                 static_cast<std::uint64_t>(st.st_ino) == record.inode) ||

@@ -1,16 +1,21 @@
 #pragma once
 // The copies that make a write in place recoverable. Before a save writes a user's file in place
 // (FilePlacement), a complete copy of the new bytes goes to an entry of the state folder,
-// "Texelforge-in-place-<pid>-<boot>-<UUID>" (StateFolder), with a record of the file it belongs to (its
-// path, device and inode, and the game attribute); the entry goes once the file is complete and flushed.
+// "Texelforge-in-place-<owner>-<UUID>" (StateFolder), with a record of the file it belongs to (its path,
+// device and inode, and the game attribute) and of what the file was before the write (its size and
+// times); the entry goes once the file is complete and flushed. The write marks the file unfinished before
+// it changes anything else and writes the file's first bytes last (FilePlacement::unfinishedMark).
 // An entry whose program ended is an interrupted write: the next start of texelforge or texelforge-actions,
-// or texelforge before it opens the file, finishes it from the copy, or, where the file is no longer the one
-// written or can't be written, moves the copy to the state folder's "Recovered" folder and says where. A copy
-// is never removed unseen.
+// or texelforge before it opens the file, finishes it from the copy while the file still is what the write
+// left (marked unfinished, or untouched), and otherwise, or where it can't be written, moves the copy to
+// the state folder's "Recovered" folder and says where. A later complete save of the file, by any program,
+// moves the copies of earlier writes of it whose programs ended there too, and says so. A copy is never
+// removed unseen.
 
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -24,7 +29,8 @@ inline constexpr const char* prefix = "Texelforge-in-place-";
 
 class Kept {
 public:
-    // Copies the staged file and records `target`, whose file is `current`, all flushed to disk. Throws FileError (Kind::write, the target) when the copy can't be kept.
+    // Copies the staged file and records `target`, whose file is `current`, all flushed to disk. Throws
+    // FileError (Kind::write, the target) when the copy can't be kept.
     Kept(const std::filesystem::path& staged, const std::filesystem::path& target, const struct stat& current,
          const std::optional<std::string>& game);
     // Without discard(), the entry stays for the next start.
@@ -41,7 +47,7 @@ private:
     std::filesystem::path entry_;
 };
 
-// What a start did with an interrupted write.
+// What became of an interrupted write.
 struct Outcome {
     enum class Kind {
         // The file now holds what was saved.
@@ -52,21 +58,28 @@ struct Outcome {
     Kind kind;
     std::filesystem::path target;
     std::filesystem::path copy;
-    // Why it was kept aside: the file changed, or the write failed (the system's reason).
+    // Why it was kept aside: the file changed or was saved again, or the write failed (the system's reason).
     QString reason;
 
     // What the user is told.
     QString message() const;
 };
 
-// This process writes the file at `target` anew, whole or from the copy at the entry `keep`: copies it
-// kept for the file earlier (a write in place that failed half way) would put an older save back, and go.
+// This process writes the file at `target` anew, whole or from the copy at the entry `keep`. Copies it
+// kept for the file earlier (a write in place that failed half way) would put an older save back, and go;
+// those of programs that ended go to "Recovered", and this program says so (setReport).
 void superseded(const std::filesystem::path& target, const std::filesystem::path& keep = {});
 
+// How this program says what superseded() did with another program's copy: `report` may run on any thread.
+// Unset (or empty), a line on standard error after the program's name.
+void setReport(std::function<void(const Outcome&)> report);
+
 // At the start of texelforge and texelforge-actions: finishes or keeps aside every entry whose program has
-// ended; entries without a record (the copy was not complete, so the file was never touched) or without a
-// copy (the write was complete, and the entry was going) just go. Recoveries of one process run one after
-// another.
+// ended, the newest of a file first (the older ones are kept aside). Entries without a record (the copy
+// was not complete, so the file was never touched) just go, and so do those without a copy (the write was
+// complete, and the entry was going), but where a start was moving the copy to "Recovered": that is said.
+// Recoveries of one process run one after another, and those of a file take its lock (flock), as its
+// writes in place do.
 std::vector<Outcome> recover();
 // Before the file at `file` is opened: the same, for the entries that were writing it (that file, or its
 // path).

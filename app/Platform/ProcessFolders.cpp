@@ -24,9 +24,8 @@ std::int32_t thisProcess() {
 } // namespace
 
 std::string newName(const std::string& prefix) {
-    // The name is only safe from the next start's cleaning while this process holds its lock.
-    ProcessOwner::hold();
-    return prefix + std::to_string(thisProcess()) + "-" + radidu::UUID().string();
+    return prefix + std::to_string(thisProcess()) + "-" + ProcessOwner::startMark() + "-" +
+           radidu::UUID().string();
 }
 
 std::optional<std::int32_t> processIdentifier(const std::string& name, const std::string& prefix) {
@@ -43,6 +42,15 @@ std::optional<std::int32_t> processIdentifier(const std::string& name, const std
     return pid;
 }
 
+std::optional<ProcessOwner::Owner> owner(const std::string& name, const std::string& prefix) {
+    const auto pid = processIdentifier(name, prefix);
+    if (!pid) return std::nullopt;
+    const auto dash = name.find('-', prefix.size());
+    return ProcessOwner::Owner{*pid, dash == std::string::npos
+                                         ? std::nullopt
+                                         : ProcessOwner::startIn(std::string_view(name).substr(dash + 1))};
+}
+
 std::vector<std::string> namesIn(int folder) {
     std::vector<std::string> names;
     if (DIR* listing = ::fdopendir(::dup(folder))) {
@@ -53,21 +61,21 @@ std::vector<std::string> namesIn(int folder) {
     return names;
 }
 
-void removeFolders(const std::string& prefix, const std::function<bool(std::int32_t)>& test,
+void removeFolders(const std::string& prefix, const std::function<bool(const ProcessOwner::Owner&)>& test,
                    const std::filesystem::path& temporaryFolder) {
     const int base = UserTemporaryFolder::open(temporaryFolder);
     if (base < 0) return;
     for (const auto& name : namesIn(base)) {
-        const auto pid = processIdentifier(name, prefix);
-        if (pid && test(*pid)) TreeRemoval::removeEntry(base, name);
+        const auto named = owner(name, prefix);
+        if (named && test(*named)) TreeRemoval::removeEntry(base, name);
     }
     ::close(base);
 }
 
 void removeFoldersOfThisProcess(const std::string& prefix, const std::filesystem::path& temporaryFolder) {
-    const std::int32_t self = thisProcess();
     removeFolders(
-        prefix, [self](std::int32_t pid) { return pid == self; }, temporaryFolder);
+        prefix, [](const ProcessOwner::Owner& named) { return named == ProcessOwner::self(); },
+        temporaryFolder);
 }
 
 void startCleaning(const std::string& prefix, const std::filesystem::path& temporaryFolder) {

@@ -3,15 +3,15 @@
 #include "Platform/ProcessFolders.h"
 #include "Platform/UserTemporaryFolder.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <fcntl.h>
-#include <mutex>
 #include <string>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace texelforge::ProcessOwner {
 
@@ -26,24 +26,36 @@ bool processExists(std::int32_t pid) {
     return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
-// Opens the lock file and takes its lock, making sure that the file locked is the one at the name (a
-// checker may have removed a free one meanwhile).
-int takeLock(int base, const std::string& name) {
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        const int fd = ::openat(base, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) return -1;
-        if (::flock(fd, LOCK_EX) != 0) {
-            ::close(fd);
-            return -1;
-        }
-        struct stat opened {};
-        struct stat named {};
-        if (::fstat(fd, &opened) == 0 && ::fstatat(base, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
-            return fd;
-        ::close(fd);
+// What /proc/<pid>/stat says of the process with the identifier: whether it could be read, and when the
+// process started, none for one that has ended and waits for its parent to take its status (a zombie keeps
+// its identifier and nothing else). The name in parentheses may hold spaces and parentheses: the fields are
+// counted after the last ")", where the state is field 3.
+struct Seen {
+    bool read = false;
+    std::optional<std::uint64_t> start;
+};
+
+Seen seen(const std::string& pid) {
+    const int fd = ::open(("/proc/" + pid + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    char buffer[1024];
+    const auto read = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (read <= 0) return {};
+    const std::string_view stat(buffer, static_cast<std::size_t>(read));
+    auto at = stat.rfind(')');
+    if (at == std::string_view::npos || at + 2 >= stat.size()) return {};
+    const char state = stat[at + 2];
+    if (state == 'Z' || state == 'X') return {true, std::nullopt};
+    // Field 22 is the 20th after the name.
+    for (int field = 3; field <= 22; ++field) {
+        at = stat.find_first_not_of(' ', stat.find(' ', at));
+        if (at == std::string_view::npos) return {};
     }
-    return -1;
+    std::uint64_t start = 0;
+    const auto [end, error] = std::from_chars(stat.data() + at, stat.data() + stat.size(), start);
+    if (error != std::errc() || end == stat.data() + at) return {};
+    return {true, start};
 }
 
 // Whether the lock file of `pid` exists and nobody holds its lock. With `remove`, a free lock file goes.
@@ -63,28 +75,44 @@ std::filesystem::path folder() {
     return UserTemporaryFolder::location();
 }
 
-void hold() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        try {
-            UserTemporaryFolder::ensure();
-        } catch (...) {
-            return;
-        }
-        const int base = UserTemporaryFolder::open();
-        if (base < 0) return;
-        // Kept open, never closed: the lock lasts as long as the process.
-        (void)takeLock(base, lockName(static_cast<std::int32_t>(::getpid())));
-        ::close(base);
-    });
+Owner self() {
+    // Read again in a child that a fork made of this process.
+    static std::atomic<std::int64_t> known{-1};
+    static std::atomic<std::uint64_t> start{0};
+    const auto pid = static_cast<std::int32_t>(::getpid());
+    if (known.load() != pid) {
+        start = seen("self").start.value_or(0);
+        known = pid;
+    }
+    return {pid, start.load()};
 }
 
-bool hasEnded(std::int32_t pid) {
-    if (pid == static_cast<std::int32_t>(::getpid())) return false;
-    if (!processExists(pid)) return true;
+std::string startMark() {
+    return "s" + std::to_string(*self().start);
+}
+
+std::optional<std::uint64_t> startIn(std::string_view text) {
+    if (text.size() < 2 || text.front() != 's') return std::nullopt;
+    const auto end = std::min(text.find('-'), text.size());
+    std::uint64_t start = 0;
+    const auto [parsed, error] = std::from_chars(text.data() + 1, text.data() + end, start);
+    if (error != std::errc() || parsed != text.data() + end) return std::nullopt;
+    return start;
+}
+
+bool hasEnded(const Owner& owner) {
+    if (owner.start) {
+        if (owner == self()) return false;
+        const auto now = seen(std::to_string(owner.pid));
+        // Where /proc can't tell, a process that exists is taken for the owner.
+        if (!now.read) return !processExists(owner.pid);
+        return now.start != owner.start;
+    }
+    // A name of an older build's process: never this one, which holds no lock.
+    if (!processExists(owner.pid)) return true;
     const int base = UserTemporaryFolder::open();
     if (base < 0) return false;
-    const bool free = lockIsFree(base, pid, false);
+    const bool free = lockIsFree(base, owner.pid, false);
     ::close(base);
     return free;
 }
@@ -92,13 +120,11 @@ bool hasEnded(std::int32_t pid) {
 void sweep(const std::function<bool(std::int32_t)>& named) {
     const int base = UserTemporaryFolder::open();
     if (base < 0) return;
-    const auto self = static_cast<std::int32_t>(::getpid());
     for (const auto& name : ProcessFolders::namesIn(base)) {
         const auto pid = ProcessFolders::processIdentifier(name, lockPrefix);
         // A free lock whose identifier went to another process stays: it tells that process from the
         // owner of the places that still carry the identifier.
-        if (pid && *pid != self && !processExists(*pid) && !(named && named(*pid)))
-            (void)lockIsFree(base, *pid, true);
+        if (pid && !processExists(*pid) && !(named && named(*pid))) (void)lockIsFree(base, *pid, true);
     }
     ::close(base);
 }

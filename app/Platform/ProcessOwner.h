@@ -1,14 +1,19 @@
 #pragma once
-// Tells a process that left staging places behind from one that still uses them. Places are named with
-// the process identifier of their owner, and an owner holds a lock (flock) on a file of its own,
-// "Texelforge-owner-<pid>" in the user's temporary folder, from before its first place until it ends: the
-// kernel lets the lock go however the process ends. So a place's owner has ended when no process has its
-// identifier, or when the lock of that identifier is free (the identifier went to a new process). A
-// process without a lock file is taken as alive. Throws nothing.
+// Tells a process that left places behind from one that still uses them. A place's name carries its owner:
+// the process identifier, and "s<start>", the process's start time in clock ticks after the boot (field 22
+// of /proc/<pid>/stat), since the kernel gives an identifier to a new process once its owner ended. So a
+// place's owner has ended when no process runs with its identifier (one that ended and waits for its parent
+// to take its status runs no more), or when the one that has it started at another time. Names of older
+// builds carry the identifier alone: their owners held a lock (flock) on "Texelforge-owner-<pid>" in the
+// user's temporary folder until they ended, so such an owner has ended when no process has its identifier or
+// when that lock is free; one without a lock file is taken as alive. Throws nothing.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace texelforge {
 
@@ -16,15 +21,28 @@ namespace ProcessOwner {
 
 inline constexpr const char* lockPrefix = "Texelforge-owner-";
 
-// Takes this process's lock, once; it is kept until the process ends. Later calls do nothing.
-void hold();
+struct Owner {
+    std::int32_t pid = 0;
+    // None in the names of older builds.
+    std::optional<std::uint64_t> start;
 
-// Whether the process that named a place with `pid` has ended. Never this process.
-bool hasEnded(std::int32_t pid);
+    bool operator==(const Owner&) const = default;
+};
+
+// This process.
+Owner self();
+// What a name carries after the identifier to say which process had it: "s<start>".
+std::string startMark();
+// The start in a name's text after the identifier's "-", when it begins with a start mark ("s<digits>",
+// then "-" or the end); none for any other text.
+std::optional<std::uint64_t> startIn(std::string_view text);
+
+// Whether the process that named a place so has ended. Never this process.
+bool hasEnded(const Owner& owner);
 
 // Removes the lock files of processes that have ended, but those whose identifier `named` says something
-// still carries: once the identifier goes to another process, only the free lock tells that one from the
-// owner.
+// of an older build still carries: once the identifier goes to another process, only the free lock tells
+// that one from the owner.
 void sweep(const std::function<bool(std::int32_t)>& named = {});
 
 // Where the lock files are: the user's own temporary folder.

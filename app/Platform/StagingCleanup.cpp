@@ -107,8 +107,8 @@ void atStart(const std::filesystem::path& temporaryFolder) {
     removePlacings([](const std::string& name) {
         return StateFolder::ownerHasEnded(name, placingPrefix).value_or(false);
     });
-    // An interrupted write in place waits for a start of texelforge or texelforge-actions, which knows its
-    // owner ended by this lock.
+    // An older build's interrupted write in place waits for a start of texelforge or texelforge-actions,
+    // which knows its owner ended by this lock.
     std::set<std::int32_t> writing;
     for (const auto& name : StateFolder::entries(InPlaceCopies::prefix))
         if (const auto pid = ProcessFolders::processIdentifier(name, InPlaceCopies::prefix))

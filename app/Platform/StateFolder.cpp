@@ -36,6 +36,19 @@ const std::string& bootMark() {
     return mark;
 }
 
+// The owner an entry name of that prefix carries, and whether it is of this boot.
+std::optional<std::pair<ProcessOwner::Owner, bool>> ownerOf(const std::string& name,
+                                                            const std::string& prefix) {
+    const auto pid = ProcessFolders::processIdentifier(name, prefix);
+    if (!pid) return std::nullopt;
+    const auto boot = name.find('-', prefix.size());
+    const bool thisBoot = boot != std::string::npos && name.compare(boot + 1, 8, bootMark()) == 0;
+    const auto rest = thisBoot && boot + 9 < name.size() && name[boot + 9] == '-'
+                          ? std::string_view(name).substr(boot + 10)
+                          : std::string_view();
+    return std::pair{ProcessOwner::Owner{*pid, ProcessOwner::startIn(rest)}, thisBoot};
+}
+
 void syncFolder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -69,21 +82,19 @@ std::filesystem::path ensure() {
 }
 
 std::string newEntryName(const std::string& prefix) {
-    ProcessOwner::hold();
-    return prefix + std::to_string(::getpid()) + "-" + bootMark() + "-" + radidu::UUID().string();
+    return prefix + std::to_string(::getpid()) + "-" + bootMark() + "-" + ProcessOwner::startMark() + "-" +
+           radidu::UUID().string();
 }
 
 std::optional<bool> ownerHasEnded(const std::string& name, const std::string& prefix) {
-    const auto pid = ProcessFolders::processIdentifier(name, prefix);
-    if (!pid) return std::nullopt;
-    const auto boot = name.find('-', prefix.size());
-    if (boot == std::string::npos || name.compare(boot + 1, 8, bootMark()) != 0) return true;
-    return ProcessOwner::hasEnded(*pid);
+    const auto owner = ownerOf(name, prefix);
+    if (!owner) return std::nullopt;
+    return !owner->second || ProcessOwner::hasEnded(owner->first);
 }
 
 bool isOwn(const std::string& name, const std::string& prefix) {
-    return ProcessFolders::processIdentifier(name, prefix) == static_cast<std::int32_t>(::getpid()) &&
-           ownerHasEnded(name, prefix) == false;
+    const auto owner = ownerOf(name, prefix);
+    return owner && owner->second && owner->first == ProcessOwner::self();
 }
 
 std::vector<std::string> entries(const std::string& prefix) {

@@ -1,9 +1,10 @@
 #pragma once
 // The user's state folder for Texelforge ($XDG_STATE_HOME/texelforge, else ~/.local/state/texelforge, mode
 // 0700): what must outlive a crash and a restart, unlike the temporary folder. Its entries are named
-// "<prefix><pid>-<boot>-<UUID>", the owner's process identifier and the start of the boot's identifier, so
-// that a later start can tell an entry whose owner ended, also across a restart that gave its identifier
-// to another process. Throws only where said.
+// "<prefix><pid>-<boot>-s<start>-<UUID>" ("<prefix><pid>-<boot>-<UUID>" of older builds): the owner's
+// process identifier, the start of the boot's identifier and the process's start (ProcessOwner), so that a
+// later start can tell an entry whose owner ended, also where its identifier went to another process,
+// after a restart or before. Throws only where said.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,7 +22,7 @@ std::filesystem::path location();
 // Creates the folder when missing. Throws FileError (Kind::write), also when there is no location.
 std::filesystem::path ensure();
 
-// A new entry name of this process; takes its owner lock first.
+// A new entry name of this process.
 std::string newEntryName(const std::string& prefix);
 // Whether an entry of that prefix belongs to a process that has ended (or to an earlier boot); none for a
 // name that is no such entry.

@@ -1,5 +1,6 @@
 #include "AppFixtures.h"
 #include "ModelFixtures.h"
+#include "ProcessWithIdentifier.h"
 #include "UserInput.h"
 #include "WADFixtures.h"
 
@@ -93,32 +94,50 @@ struct OwnStateFolder {
     ~OwnStateFolder() { qputenv("XDG_STATE_HOME", before); }
 };
 
-// Saves the WAD with a texture more as a window's save does, in another run of this program, whose
-// settings folder is `settings`: the WAD's folder refuses the new file, so the WAD is written in place, and
-// the run is killed half way. The WAD is left half written, its new version kept in the state folder.
-void saveCutShort(const fs::path& file, const fs::path& settings) {
-    QProcess child;
+// The environment of another run of this program, whose settings folder is `settings`, that saves the WAD.
+QProcessEnvironment savingEnvironment(const fs::path& file, const fs::path& settings) {
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TEXELFORGE_TEST_SETTINGS"), Text::fromPath(settings));
     environment.insert(QStringLiteral("TEXELFORGE_SAVED_WAD"), Text::fromPath(file));
+    return environment;
+}
+
+// Saves the WAD with a texture more as a window's save does, in another run of this program: the WAD's
+// folder refuses the new file, so the WAD is written in place, and the run stops half way, still running.
+std::unique_ptr<QProcess> startSaveInPlace(const fs::path& file, const fs::path& settings) {
+    auto child = std::make_unique<QProcess>();
+    auto environment = savingEnvironment(file, settings);
     environment.insert(QStringLiteral("TEXELFORGE_TEST_HOOKS"),
                        QStringLiteral("fail:create=13;stop:write-in-place"));
-    child.setProcessEnvironment(environment);
-    child.setReadChannel(QProcess::StandardError);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=InterruptedSave.DISABLED_SavesInPlaceUntilKilled")});
+    child->setProcessEnvironment(environment);
+    child->setReadChannel(QProcess::StandardError);
+    child->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_also_run_disabled_tests"),
+                  QStringLiteral("--gtest_filter=InterruptedSave.DISABLED_SavesInPlaceUntilKilled")});
     QByteArray said;
     while (!said.contains("texelforge-test: stopped at write-in-place")) {
-        if (!child.waitForReadyRead(60000)) {
+        if (!child->waitForReadyRead(60000)) {
             ADD_FAILURE() << "never stopped: " << said.toStdString();
             break;
         }
-        said += child.readAllStandardError();
+        said += child->readAllStandardError();
     }
+    return child;
+}
+
+void kill(QProcess& child) {
     // A child that has ended has no identifier: a kill of 0 would end this whole process group.
     if (const auto pid = static_cast<pid_t>(child.processId()); pid > 0) ::kill(pid, SIGKILL);
     EXPECT_TRUE(child.waitForFinished(60000));
+}
+
+// The same, killed half way: the WAD is left half written, its new version kept in the state folder.
+// Returns the identifier the run had.
+pid_t saveCutShort(const fs::path& file, const fs::path& settings) {
+    const auto child = startSaveInPlace(file, settings);
+    const auto pid = static_cast<pid_t>(child->processId());
+    kill(*child);
+    return pid;
 }
 
 // The alerts still up.
@@ -268,15 +287,38 @@ TEST_F(DesktopInstanceTests, AWADASaveLeftHalfWrittenOpensWholeHoweverItIsOpened
     desktopPanels = true;
     const auto settings = temp / "settings";
     const OwnStateFolder state(settings);
-    enum class Route { commandLine, openPanel, secondLaunch };
+    enum class Route { commandLine, openPanel, openRecent, secondLaunch };
+    struct Case {
+        Route route;
+        // Shown in a window already, from before the save, and edited there.
+        bool open;
+        bool edited;
+    };
     int made = 0;
-    for (const auto route : {Route::commandLine, Route::openPanel, Route::secondLaunch}) {
-        SCOPED_TRACE(static_cast<int>(route));
+    for (const auto& c : {Case{Route::commandLine, false, false}, Case{Route::openPanel, false, false},
+                          Case{Route::secondLaunch, false, false}, Case{Route::openPanel, true, false},
+                          Case{Route::openRecent, true, false}, Case{Route::secondLaunch, true, false},
+                          Case{Route::openRecent, true, true}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.route)) + (c.open ? ", open" : "") +
+                     (c.edited ? ", edited" : ""));
         const auto name = "cut" + std::to_string(++made) + ".wad";
         const auto file = temp / name;
         test::writeWAD(file, test::textures(2, "wad2", "quake", 64));
         // Opened later in a window that runs already, or at the start.
-        if (route != Route::commandLine) startUntitled();
+        if (c.open)
+            startDesktop({path(file)});
+        else if (c.route != Route::commandLine)
+            startUntitled();
+        MainWindow* window = c.open ? windows().front() : nullptr;
+        if (window) {
+            waitUntilStarted(*window);
+            ASSERT_TRUE(test::showActive(*window));
+        }
+        if (c.edited) {
+            test::press(Qt::Key_Home);
+            test::press(Qt::Key_Delete);
+            ASSERT_EQ(window->model().container().lumps.size(), 1u);
+        }
         saveCutShort(file, settings);
         ASSERT_THROW(radidu::FormatRegistry::standard().read(test::readFile(file)), std::exception);
         ASSERT_EQ(inPlaceEntries(), 1u);
@@ -285,11 +327,14 @@ TEST_F(DesktopInstanceTests, AWADASaveLeftHalfWrittenOpensWholeHoweverItIsOpened
         std::vector<QString> alerts;
         const auto answerAlert = [&alerts](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) alerts.push_back(box->text());
-            // A window manager gives the keyboard to the alert over the window that opened a moment before.
-            if (!QTest::qWaitForWindowActive(&dialog, 1000)) EXPECT_TRUE(test::showActive(dialog));
+            // A window manager gives the keyboard to the alert over the window brought up a moment before and
+            // over the menu that opened it; without one, the test gives it.
+            (void)QTest::qWaitForWindowActive(&dialog, 1000);
+            if (QApplication::activeWindow() != &dialog || !dialog.isAncestorOf(QApplication::focusWidget()))
+                EXPECT_TRUE(test::showActive(dialog));
             test::press(Qt::Key_Return);
         };
-        switch (route) {
+        switch (c.route) {
         case Route::commandLine:
             test::whenDialogShows(answerAlert);
             startDesktop({path(file)});
@@ -305,6 +350,14 @@ TEST_F(DesktopInstanceTests, AWADASaveLeftHalfWrittenOpensWholeHoweverItIsOpened
             });
             test::press(QKeySequence(Qt::CTRL | Qt::Key_O));
             break;
+        case Route::openRecent:
+            test::whenDialogShows(answerAlert);
+            ASSERT_TRUE(test::openMenu(QLatin1Char('F')));
+            test::press(Qt::Key_R);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [] { return qobject_cast<OpenRecentMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+            test::press(Qt::Key_Return);
+            break;
         case Route::secondLaunch: {
             test::whenDialogShows(answerAlert);
             DocumentController otherController;
@@ -315,18 +368,7 @@ TEST_F(DesktopInstanceTests, AWADASaveLeftHalfWrittenOpensWholeHoweverItIsOpened
         }
         }
 
-        // Its window shows the save finished from the copy, and says so once.
-        MainWindow* window = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                for (MainWindow* shown : windows())
-                    if (shown->fileURL() == file) window = shown;
-                return window != nullptr;
-            },
-            10000));
-        waitUntilStarted(*window);
-        EXPECT_EQ(window->model().container().lumps.size(), 3u);
-        EXPECT_FALSE(window->isWindowModified());
+        // The save is finished from the copy, and said once.
         EXPECT_TRUE(QTest::qWaitFor([&] { return !alerts.empty(); }, 10000));
         QTest::qWait(200);
         EXPECT_EQ(shownAlerts(), 0);
@@ -336,14 +378,145 @@ TEST_F(DesktopInstanceTests, AWADASaveLeftHalfWrittenOpensWholeHoweverItIsOpened
                                            .arg(QString::fromStdString(name))});
         EXPECT_EQ(radidu::FormatRegistry::standard().read(test::readFile(file)).lumps.size(), 3u);
         EXPECT_EQ(inPlaceEntries(), 0u);
-        if (route == Route::secondLaunch)
-            test::saveScreenshot(*window, QStringLiteral("opened-after-cut-save"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (MainWindow* shown : windows())
+                    if (shown->fileURL() == file) window = shown;
+                return window != nullptr;
+            },
+            10000));
+        waitUntilStarted(*window);
+        if (!c.edited) {
+            // Its window shows the whole file: one that showed it before takes it as another program's
+            // change.
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return window->model().container().lumps.size() == 3u; }, 10000));
+            EXPECT_FALSE(window->isWindowModified());
+        } else {
+            // Its edits stay, and a save asks first, as over any other program's change.
+            QTest::qWait(500);
+            EXPECT_EQ(window->model().container().lumps.size(), 1u);
+            EXPECT_TRUE(window->isWindowModified());
+            std::vector<QString> asked;
+            test::whenDialogShows([&](QDialog& dialog) {
+                if (auto* box = qobject_cast<QMessageBox*>(&dialog)) asked.push_back(box->text());
+                test::press(Qt::Key_Escape);
+            });
+            ASSERT_TRUE(test::showActive(*window));
+            test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }, 10000));
+            EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("“%1” was changed by another application.")
+                                                      .arg(QString::fromStdString(name))});
+            EXPECT_EQ(radidu::FormatRegistry::standard().read(test::readFile(file)).lumps.size(), 3u);
+        }
+        if (c.route == Route::secondLaunch)
+            test::saveScreenshot(*window, c.open ? QStringLiteral("reopened-after-cut-save")
+                                                 : QStringLiteral("opened-after-cut-save"));
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
-// The program of the test above that saves in another process: it runs only when that test starts it.
+TEST_F(DesktopInstanceTests, ASaveAfterAnInterruptedWriteWinsAndSaysWhereThatWriteIsKept) {
+    desktopPanels = true;
+    const auto settings = temp / "settings";
+    const OwnStateFolder state(settings);
+    const fs::path aside = settings / "state" / "texelforge" / "Recovered" / "w.wad";
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "saved in place" : "saved by a rename");
+        const auto file = temp / "w.wad";
+        test::writeWAD(file, test::textures(2, "wad2", "quake", 64));
+        startDesktop({path(file)});
+        MainWindow& window = *windows().front();
+        waitUntilStarted(window);
+        // Another program's save of the file, with a texture more, is killed half way.
+        saveCutShort(file, settings);
+        ASSERT_EQ(inPlaceEntries(), 1u);
+
+        // The person deletes a texture and saves; asked about the other program's change, saves anyway.
+        ASSERT_TRUE(test::showActive(window));
+        test::press(Qt::Key_Home);
+        test::press(Qt::Key_Delete);
+        ASSERT_EQ(window.model().container().lumps.size(), 1u);
+        if (inPlace)
+            FilePlacement::setFaultForTesting(
+                [](FilePlacement::Step step) { return step == FilePlacement::Step::create ? EACCES : 0; });
+        std::vector<QString> alerts;
+        test::whenDialogShows([&](QDialog& asked) {
+            QAbstractButton* saveAnyway = test::dialogButton(asked, QStringLiteral("Save Anyway"));
+            ASSERT_TRUE(saveAnyway);
+            test::whenDialogShows([&](QDialog& told) {
+                if (auto* box = qobject_cast<QMessageBox*>(&told)) alerts.push_back(box->text());
+                if (!QTest::qWaitForWindowActive(&told, 1000)) EXPECT_TRUE(test::showActive(told));
+                test::saveScreenshot(told, QStringLiteral("save-keeps-an-older-write-aside"));
+                test::press(Qt::Key_Return);
+            });
+            test::click(*saveAnyway);
+        });
+        test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !alerts.empty() && !window.isWindowModified(); }, 10000));
+        FilePlacement::setFaultForTesting({});
+        EXPECT_EQ(alerts,
+                  std::vector<QString>{QStringLiteral("Saving “w.wad” was interrupted, and Texelforge "
+                                                      "couldn’t finish it. The file was saved again since. "
+                                                      "The saved version is kept at “%1”.")
+                                           .arg(Text::fromPath(aside))});
+        EXPECT_EQ(radidu::FormatRegistry::standard().read(test::readFile(file)).lumps.size(), 1u);
+        EXPECT_EQ(radidu::FormatRegistry::standard().read(test::readFile(aside)).lumps.size(), 3u);
+        EXPECT_EQ(inPlaceEntries(), 0u);
+
+        // The next start of any program leaves the save as it is.
+        EXPECT_TRUE(InPlaceCopies::recover().empty());
+        EXPECT_EQ(radidu::FormatRegistry::standard().read(test::readFile(file)).lumps.size(), 1u);
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        fs::remove_all(aside.parent_path());
+    }
+}
+
+TEST_F(DesktopInstanceTests, AProgramGivenAKilledWritersIdentifierKeepsItsWriteAsideWhenItSavesOverTheFile) {
+    const auto settings = temp / "settings";
+    const OwnStateFolder state(settings);
+    const auto file = temp / "w.wad";
+    test::writeWAD(file, test::textures(2, "wad2", "quake", 64));
+    const pid_t pid = saveCutShort(file, settings);
+
+    // Save As over the file, in a program that got the killed one's identifier.
+    const auto saved = test::runAs(pid, QCoreApplication::applicationFilePath(),
+                                   {QStringLiteral("--gtest_also_run_disabled_tests"),
+                                    QStringLiteral("--gtest_filter=InterruptedSave.DISABLED_SavesOver")},
+                                   savingEnvironment(file, settings));
+    if (!saved) GTEST_SKIP() << "the kernel gives no process a chosen identifier here (it needs root)";
+    EXPECT_EQ(saved->code, 0) << saved->err.toStdString();
+    const fs::path aside = settings / "state" / "texelforge" / "Recovered" / "w.wad";
+    EXPECT_TRUE(
+        saved->err.contains(QStringLiteral("Saving “w.wad” was interrupted, and Texelforge couldn’t finish "
+                                           "it. The file was saved again since. The saved version is kept "
+                                           "at “%1”.\n")
+                                .arg(Text::fromPath(aside))))
+        << saved->err.toStdString();
+    EXPECT_EQ(test::names(radidu::FormatRegistry::standard().read(test::readFile(file)).lumps),
+              std::vector<std::string>{"over"});
+    EXPECT_EQ(radidu::FormatRegistry::standard().read(test::readFile(aside)).lumps.size(), 3u);
+    EXPECT_EQ(inPlaceEntries(), 0u);
+}
+
+TEST_F(DesktopInstanceTests, AWADAnotherProgramIsWritingInPlaceOpensAsDamaged) {
+    const auto settings = temp / "settings";
+    const OwnStateFolder state(settings);
+    const auto file = temp / "w.wad";
+    test::writeWAD(file, test::textures(2, "wad2", "quake", 64));
+    const auto writer = startSaveInPlace(file, settings);
+    const auto halfWritten = test::readFile(file);
+    startDesktop({path(file)});
+    ASSERT_EQ(panels.errors.size(), 1u);
+    EXPECT_EQ(panels.errors[0].text, QStringLiteral("The file “w.wad” is not a WAD file."));
+    EXPECT_TRUE(windows().empty());
+    EXPECT_EQ(test::readFile(file), halfWritten);
+    kill(*writer);
+}
+
+// The programs of the tests above that save in another process: they run only when those tests start them.
 TEST(InterruptedSave, DISABLED_SavesInPlaceUntilKilled) {
     const auto file = Text::toPath(qEnvironmentVariable("TEXELFORGE_SAVED_WAD"));
     DocumentController controller;
@@ -354,4 +527,16 @@ TEST(InterruptedSave, DISABLED_SavesInPlaceUntilKilled) {
     document->setStorage(container);
     controller.save(document);
     ADD_FAILURE() << "the save was never stopped";
+}
+
+// Saves a WAD of one texture over the file, as Save As over it does.
+TEST(InterruptedSave, DISABLED_SavesOver) {
+    const auto file = Text::toPath(qEnvironmentVariable("TEXELFORGE_SAVED_WAD"));
+    DocumentController controller;
+    controller.setTemporaryFolder(file.parent_path() / "tmp");
+    const auto document = controller.newDocument();
+    auto container = document->snapshot();
+    container.lumps.push_back(test::mipmapped("over", 64));
+    document->setStorage(container);
+    controller.saveAs(document, file);
 }

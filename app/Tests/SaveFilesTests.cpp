@@ -38,8 +38,12 @@ TEST(SaveFilesTests, FirstSaveMakesThePrivateFolderAndEachSaveReplacesTheLast) {
         EXPECT_FALSE(fs::exists(folder));
         EXPECT_EQ(folder.parent_path(), temp / ("texelforge-" + std::to_string(::geteuid())));
         EXPECT_EQ(SaveFiles::processIdentifier(folder.filename().string()), ::getpid());
-        EXPECT_EQ(folder.filename().string().size(),
-                  std::string("Texelforge-save-").size() + std::to_string(::getpid()).size() + 1 + 36);
+        // "Texelforge-save-<pid>-s<start>-<UUID>": the process's start tells it from a later one of its
+        // identifier.
+        const auto name = folder.filename().string();
+        const auto start = std::string("Texelforge-save-").size() + std::to_string(::getpid()).size() + 1;
+        ASSERT_EQ(name.at(start), 's');
+        EXPECT_EQ(name.size(), name.find('-', start) + 1 + 36);
 
         const fs::path first = files.next();
         EXPECT_TRUE(fs::is_directory(folder));
@@ -69,7 +73,11 @@ TEST(SaveFilesTests, CleaningAtLaunchRemovesOnlyFoldersOfDeadProcesses) {
     const std::string dead = "Texelforge-save-" + std::to_string(deadProcess);
     const auto deadFolder = makeFolder(base, dead + "-A");
     const auto deadWithoutUUID = makeFolder(base, dead);
-    const auto ours = makeFolder(base, "Texelforge-save-" + std::to_string(::getpid()) + "-B");
+    SaveFiles own(temp.path());
+    own.next();
+    const auto ours = own.folder();
+    fs::create_directories(ours / "inner");
+    test::writeFile(ours / "inner" / "file.wad", std::string("WAD2"));
     const auto running = makeFolder(base, "Texelforge-save-1-C");
     const auto letters = makeFolder(base, "Texelforge-save-12ab-D");
     const auto empty = makeFolder(base, "Texelforge-save--E");

@@ -38,6 +38,35 @@ struct OtherProcess {
     }
 };
 
+// Lock files of the test's own: the starts of other tests, whose state folders are not this one, would take
+// them away.
+struct OwnTemporaryFolder {
+    std::optional<QByteArray> before =
+        qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
+    explicit OwnTemporaryFolder(const fs::path& folder) {
+        qputenv("TMPDIR", QByteArray::fromStdString(folder.string()));
+    }
+    ~OwnTemporaryFolder() {
+        if (before)
+            qputenv("TMPDIR", *before);
+        else
+            qunsetenv("TMPDIR");
+    }
+};
+
+// The name an older build gave an entry of the process `pid` in this boot: no start of the process.
+std::string olderEntryName(const std::string& prefix, pid_t pid) {
+    const auto own = StateFolder::newEntryName(prefix);
+    const auto boot = own.substr(prefix.size() + std::to_string(::getpid()).size() + 1, 8);
+    return prefix + std::to_string(pid) + "-" + boot + "-0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
+}
+
+// An identifier no process has now: a child's that ended.
+pid_t endedProcess() {
+    const OtherProcess ended;
+    return ended.pid;
+}
+
 } // namespace
 
 TEST(StagingCleanupTests, AnIdentifierThatWentToAnotherProcessIsToldByItsFreeLock) {
@@ -103,33 +132,15 @@ TEST(StagingCleanupTests, WhatADeadOwnersRecordsNameIsRemovedIfItBearsTheOwnersN
 
 TEST(StagingCleanupTests, ADeadOwnersLockStaysWhileAWriteInPlaceOfItsWaitsToBeFinished) {
     TempFolder temp;
-    // Lock files of the test's own: the starts of other tests, whose state folders are not this one, would
-    // take this one away.
-    const auto systemTemporary =
-        qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
-    qputenv("TMPDIR", QByteArray::fromStdString(temp.path().string()));
-    const auto restore = qScopeGuard([&] {
-        if (systemTemporary)
-            qputenv("TMPDIR", *systemTemporary);
-        else
-            qunsetenv("TMPDIR");
-    });
-    // A program that was writing a file in place when it was killed: its lock file is free, its identifier
-    // unused for now, and its entry waits in the state folder.
-    pid_t dead = 0;
-    {
-        const OtherProcess owner;
-        ASSERT_GT(owner.pid, 0);
-        dead = owner.pid;
-    }
+    const OwnTemporaryFolder own(temp.path());
+    // An older build's program that was writing a file in place when it was killed: its lock file is free,
+    // its identifier unused for now, and its entry waits in the state folder.
+    const pid_t dead = endedProcess();
     UserTemporaryFolder::ensure();
     const auto lock = ProcessOwner::folder() / (ProcessOwner::lockPrefix + std::to_string(dead));
     test::writeFile(lock, std::string());
     const std::string prefix = InPlaceCopies::prefix;
-    const auto own = StateFolder::newEntryName(prefix);
-    const auto entry =
-        StateFolder::ensure() /
-        (prefix + std::to_string(dead) + own.substr(prefix.size() + std::to_string(::getpid()).size()));
+    const auto entry = StateFolder::ensure() / olderEntryName(prefix, dead);
     fs::create_directories(entry);
 
     // A file manager's program starts: the lock stays, so that once the identifier goes to another process,
@@ -142,4 +153,105 @@ TEST(StagingCleanupTests, ADeadOwnersLockStaysWhileAWriteInPlaceOfItsWaitsToBeFi
     fs::remove_all(entry);
     StagingCleanup::atStart(temp.path());
     EXPECT_FALSE(fs::exists(lock));
+}
+
+TEST(StagingCleanupTests, AnEntrysOwnerIsTheProcessThatStartedWithItsIdentifier) {
+    // A program that names an entry, as ours do, and runs on.
+    int names[2];
+    ASSERT_EQ(::pipe(names), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const auto name = StateFolder::newEntryName(InPlaceCopies::prefix) + "\n";
+        (void)!::write(names[1], name.data(), name.size());
+        for (;;)
+            ::pause();
+    }
+    ::close(names[1]);
+    std::string named;
+    char read = 0;
+    while (::read(names[0], &read, 1) == 1 && read != '\n')
+        named += read;
+    ::close(names[0]);
+    const auto ended = qScopeGuard([child] {
+        ::kill(child, SIGKILL);
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    });
+    const std::string prefix = InPlaceCopies::prefix;
+    ASSERT_TRUE(named.starts_with(prefix + std::to_string(child) + "-")) << named;
+
+    // This process's own name with the child's identifier: a process that had the identifier before or
+    // after the child, which is not the child.
+    const auto own = StateFolder::newEntryName(prefix);
+    const auto other =
+        prefix + std::to_string(child) + own.substr(prefix.size() + std::to_string(::getpid()).size());
+    struct Case {
+        std::string name;
+        bool ended;
+        bool own;
+    };
+    for (const auto& c : {Case{named, false, false}, Case{other, true, false}, Case{own, false, true}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StateFolder::ownerHasEnded(c.name, prefix), c.ended);
+        EXPECT_EQ(StateFolder::isOwn(c.name, prefix), c.own);
+    }
+    // An older build's name of this process's identifier is another process's, never this one's.
+    EXPECT_FALSE(StateFolder::isOwn(olderEntryName(prefix, ::getpid()), prefix));
+
+    // Killed, the child keeps its identifier until its parent takes its status; it runs no more.
+    ::kill(child, SIGKILL);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(StateFolder::ownerHasEnded(named, prefix), true);
+}
+
+TEST(StagingCleanupTests, AnOlderBuildsInterruptedWriteIsStillFinished) {
+    TempFolder temp;
+    const OwnTemporaryFolder own(temp.path());
+    UserTemporaryFolder::ensure();
+    const std::string prefix = InPlaceCopies::prefix;
+    const auto file = temp / "w.wad";
+    const auto saved = test::patternBytes(5000, 3);
+    struct Case {
+        const char* what;
+        bool reused;
+        bool running;
+    };
+    for (const auto& c : {Case{"its identifier unused", false, false},
+                          Case{"its identifier another process's, which holds no lock", true, false},
+                          Case{"still running", true, true}}) {
+        SCOPED_TRACE(c.what);
+        // Half written: an older build marked nothing.
+        test::writeFile(file, test::patternBytes(5000, 1));
+        const OtherProcess other;
+        const pid_t pid = c.reused ? other.pid : endedProcess();
+        const auto lock = ProcessOwner::folder() / (ProcessOwner::lockPrefix + std::to_string(pid));
+        const int held = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(held, 0);
+        if (c.running) ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        // Its entry as it wrote them: the copy, then the record.
+        const auto entry = StateFolder::ensure() / olderEntryName(prefix, pid);
+        fs::create_directories(entry);
+        test::writeFile(entry / "copy.wad", saved);
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        test::writeFile(entry / "record", "texelforge in-place 1\ndevice " + std::to_string(st.st_dev) +
+                                              "\ninode " + std::to_string(st.st_ino) + "\ngame\ntarget\n" +
+                                              file.string());
+
+        const auto outcomes = InPlaceCopies::recover();
+        if (c.running) {
+            EXPECT_TRUE(outcomes.empty());
+            EXPECT_TRUE(fs::exists(entry));
+            fs::remove_all(entry);
+        } else {
+            ASSERT_EQ(outcomes.size(), 1u);
+            EXPECT_EQ(outcomes[0].kind, InPlaceCopies::Outcome::Kind::completed);
+            EXPECT_EQ(test::readFile(file), saved);
+            EXPECT_TRUE(StateFolder::entries(prefix).empty());
+        }
+        ::close(held);
+        fs::remove(lock);
+    }
 }
