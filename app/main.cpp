@@ -1,11 +1,12 @@
 // texelforge [FILE.wad …]: the application's window per WAD.
 
 #include "App/FontConfigLoad.h"
-#include "App/GraphicalSession.h"
 #include "App/StartupHeap.h"
 #include "App/TexelforgeApp.h"
+#include "Platform/GraphicalSession.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QTextStream>
 
 #include <cstdio>
@@ -13,9 +14,15 @@
 int main(int argc, char** argv) {
     // --help and --version need no display, nor the platform's start.
     if (const auto answered = texelforge::TexelforgeApp::answerBeforeStart(argc, argv)) return *answered;
-    if (texelforge::GraphicalSession::plainlyMissing(argc, argv))
-        return texelforge::GraphicalSession::missing();
-    texelforge::GraphicalSession session;
+    //: Said on the command line when the program is started without a desktop to show windows on
+    const QString text = QCoreApplication::translate(
+        "GraphicalSession", "Texelforge needs a graphical session, and no display can be reached from here.");
+    const QByteArray missing = "texelforge: " + text.toUtf8() + '\n';
+    if (texelforge::GraphicalSession::plainlyMissing(argc, argv)) {
+        texelforge::GraphicalSession::say(missing);
+        return 1;
+    }
+    texelforge::GraphicalSession session(missing, 1);
     // Before anything else: the first window's memory, and the font configuration, which load while Qt starts
     // and the first file is read.
     texelforge::StartupHeap memory;

@@ -7,6 +7,7 @@
 #include "SheetView.h"
 #include "ViewAppearance.h"
 
+#include "Platform/GraphicalSession.h"
 #include "Style/AppIcon.h"
 #include "Style/CloseKeys.h"
 
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace texelforge::Previewer {
 
@@ -28,7 +30,8 @@ namespace {
 
 constexpr const char* usage = "usage: texelforge-preview [--dark] FILE\n"
                               "       texelforge-preview --png OUT [--width W] [--height H] [--scale S] "
-                              "[--dark] FILE\n";
+                              "[--dark] FILE\n"
+                              "       texelforge-preview --help | --version\n";
 
 // Says which program left a temporary file behind, should the process be killed while it writes.
 constexpr const char* temporaryPurpose = "preview";
@@ -53,8 +56,9 @@ std::optional<double> parseReal(const std::string& text) {
     return value;
 }
 
-// The arguments, or the reason they are wrong; nullopt with an empty reason asks for help.
-std::optional<Arguments> parse(const std::vector<std::string>& arguments, std::string& problem) {
+// The arguments, or the reason they are wrong; nullopt with an empty reason asks for help, or for the
+// version when `version` is set.
+std::optional<Arguments> parse(const std::vector<std::string>& arguments, std::string& problem, bool& version) {
     Arguments parsed;
     std::vector<std::string> files;
     std::vector<std::string> sizing;
@@ -70,6 +74,10 @@ std::optional<Arguments> parse(const std::vector<std::string>& arguments, std::s
             continue;
         }
         if (argument == "-h" || argument == "--help") return std::nullopt;
+        if (argument == "--version") {
+            version = true;
+            return std::nullopt;
+        }
         if (argument == "--dark") {
             parsed.dark = true;
             continue;
@@ -244,16 +252,24 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         const std::optional<Deadline>& deadline) {
     Messages messages(err, programName);
     std::string problem;
-    const auto parsed = parse(arguments, problem);
+    bool version = false;
+    const auto parsed = parse(arguments, problem, version);
+    if (version) return CommandLine::answerVersion(programName, out);
     if (!parsed) return CommandLine::answerUsage(problem, usage, out, messages);
-    // Qt would end the process for want of a display; the reason is better told here.
-    if (!parsed->png && !QCoreApplication::instance() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        messages.line("no display to show a window on (--png OUT draws the preview without one)");
-        return failed;
+    // Qt would end the process for want of a display; the reason is better told here, also when the display
+    // named isn't there.
+    std::optional<GraphicalSession> session;
+    if (!parsed->png && !QCoreApplication::instance()) {
+        const std::string noDisplay = "no display to show a window on (--png OUT draws the preview without one)";
+        if (GraphicalSession::plainlyMissing(0, nullptr)) {
+            messages.line(noDisplay);
+            return failed;
+        }
+        session.emplace(QByteArray::fromStdString(std::string(programName) + ": " + noDisplay + "\n"), failed);
     }
     bool usable = false;
     const auto application = makeApplication(parsed->png.has_value(), usable);
+    if (session) session->started();
     if (!usable) {
         messages.line("needs an application with widgets");
         return failed;

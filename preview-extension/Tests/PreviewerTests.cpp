@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <map>
+#include <regex>
 
 using namespace previewtest;
 namespace Previewer = texelforge::Previewer;
@@ -87,6 +88,10 @@ TEST(Previewer, UsageErrorsExitTwoWithTheUsage) {
     EXPECT_NE(help.out.find("--png OUT [--width W] [--height H] [--scale S] [--dark] FILE"),
               std::string::npos);
     EXPECT_EQ(help.err, "");
+    const auto version = runInProcess({"--version"});
+    EXPECT_EQ(version.status, Previewer::succeeded);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("texelforge-preview [0-9]+(\\.[0-9]+)*\n"))) << version.out;
+    EXPECT_EQ(version.err, "");
 }
 
 TEST(Previewer, APNGHasTheAskedSizeAndTheImagesOfTheTilesInView) {
@@ -297,8 +302,18 @@ TEST(Previewer, TheWindowNamesAFileItCannotPreviewInAMessageBoxAndOnStderr) {
 TEST(Previewer, WithoutADisplayTheWindowIsRefusedWithTheReason) {
     TempFolder folder;
     const auto input = writeWAD(folder, "walls.wad", texturesWAD(3));
-    const auto outcome = runProgram({input.string()}, {"PATH=/usr/bin:/bin"}, folder.path());
-    EXPECT_EQ(outcome.status, Previewer::failed);
-    EXPECT_EQ(outcome.err,
-              "texelforge-preview: no display to show a window on (--png OUT draws the preview without one)\n");
+    // A display number nobody serves: Qt's platform fails to start on it.
+    int number = 99;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+           std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+        ++number;
+    for (const std::vector<std::string>& environment :
+         {std::vector<std::string>{"PATH=/usr/bin:/bin"},
+          std::vector<std::string>{"PATH=/usr/bin:/bin", "DISPLAY=:" + std::to_string(number)}}) {
+        SCOPED_TRACE(environment.back());
+        const auto outcome = runProgram({input.string()}, environment, folder.path());
+        EXPECT_EQ(outcome.status, Previewer::failed);
+        EXPECT_EQ(outcome.err,
+                  "texelforge-preview: no display to show a window on (--png OUT draws the preview without one)\n");
+    }
 }

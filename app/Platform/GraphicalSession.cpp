@@ -1,4 +1,4 @@
-#include "App/GraphicalSession.h"
+#include "Platform/GraphicalSession.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -30,13 +30,18 @@ std::mutex lock;
 bool watching = false;
 std::vector<Held> held;
 QtMessageHandler passOn = nullptr;
+QByteArray missingLine;
+int missingStatus = 1;
 
 void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     {
         const std::lock_guard guard(lock);
         if (watching) {
             // The platform could not start: Qt would abort now.
-            if (type == QtFatalMsg) ::_exit(GraphicalSession::missing());
+            if (type == QtFatalMsg) {
+                GraphicalSession::say(missingLine);
+                ::_exit(missingStatus);
+            }
             held.push_back({type, context.file ? context.file : "", context.line,
                             context.function ? context.function : "",
                             context.category ? context.category : "", message});
@@ -55,8 +60,10 @@ bool needsDisplayServer(const QByteArray& platform) {
 
 } // namespace
 
-GraphicalSession::GraphicalSession() {
+GraphicalSession::GraphicalSession(QByteArray missing, int status) {
     const std::lock_guard guard(lock);
+    missingLine = std::move(missing);
+    missingStatus = status;
     held.clear();
     watching = true;
     previous_ = qInstallMessageHandler(handle);
@@ -107,8 +114,7 @@ bool GraphicalSession::plainlyMissing(int argc, char** argv) {
     return true;
 }
 
-int GraphicalSession::missing() {
-    const QByteArray line = "texelforge: " + missingText().toUtf8() + '\n';
+void GraphicalSession::say(const QByteArray& line) {
     const char* data = line.constData();
     auto remaining = static_cast<std::size_t>(line.size());
     while (remaining > 0) {
@@ -118,12 +124,6 @@ int GraphicalSession::missing() {
         data += written;
         remaining -= static_cast<std::size_t>(written);
     }
-    return 1;
-}
-
-QString GraphicalSession::missingText() {
-    //: Said on the command line when the program is started without a desktop to show windows on
-    return tr("Texelforge needs a graphical session, and no display can be reached from here.");
 }
 
 } // namespace texelforge

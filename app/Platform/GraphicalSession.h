@@ -1,0 +1,37 @@
+#pragma once
+// The graphical session a program's windows need. Without one (a plain terminal, ssh without a forwarded
+// display) the program says so in a line of its own on the error stream and ends with a status of its own,
+// instead of Qt's abort with its advice to reinstall: told before the platform starts when there is plainly
+// no display, and otherwise by watching the platform's start, which fails when a named display isn't there
+// or no platform can be loaded. Made before the QApplication, on the main thread; throws nothing.
+
+#include <QByteArray>
+
+namespace texelforge {
+
+class GraphicalSession {
+public:
+    // Watches the platform's start from now on: a start that fails writes `missing` (a whole line) on the
+    // error stream and ends the program with `status`. What Qt says meanwhile is held back, and passed on
+    // once the platform has started.
+    GraphicalSession(QByteArray missing, int status);
+    // The platform has started: what was held back is passed on, and watching ends.
+    void started();
+    ~GraphicalSession();
+    GraphicalSession(const GraphicalSession&) = delete;
+    GraphicalSession& operator=(const GraphicalSession&) = delete;
+
+    // Whether no display can be reached, told from the environment and `argv` alone: no X11 or Wayland
+    // display named, no Wayland compositor at its usual place, and only display servers' platforms asked
+    // for (by -platform or QT_QPA_PLATFORM; none asked for is the default, a display server's).
+    static bool plainlyMissing(int argc, char** argv);
+    // Writes the bytes on the error stream, whole, with nothing but write(2): also where Qt is about to end
+    // the process.
+    static void say(const QByteArray& line);
+
+private:
+    QtMessageHandler previous_;
+    bool watching_ = true;
+};
+
+} // namespace texelforge
