@@ -1,5 +1,8 @@
 // Runs the tests of texelforge-actions inside a QApplication on the offscreen platform (the windows' models
-// that the socket answers from live here too), with the settings in a temporary folder.
+// that the socket answers from live here too), with the settings in a temporary folder and the temporary
+// folder the program's own.
+
+#include "ProgramTemporaryFolder.h"
 
 #include <QApplication>
 #include <QFile>

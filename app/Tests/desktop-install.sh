@@ -29,10 +29,12 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A session of its own: no user's types, associations, icons or settings take part.
-mkdir -p -m 0700 "$work/home" "$work/runtime"
+# A session of its own: no user's types, associations, icons or settings take part, and what the programs
+# keep in the temporary folder goes with the test.
+mkdir -p -m 0700 "$work/home" "$work/runtime" "$work/tmp"
 export HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CONFIG_HOME=$work/home/config
 export XDG_CACHE_HOME=$work/home/cache XDG_CONFIG_DIRS=$work/home/etc XDG_RUNTIME_DIR=$work/runtime
+export TMPDIR=$work/tmp
 export QT_QPA_PLATFORM=offscreen
 unset XDG_MENU_PREFIX DESTDIR
 

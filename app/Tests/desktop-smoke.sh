@@ -3,15 +3,15 @@
 # Xvfb with one WAD, then a second launch with another WAD, which must hand it over and exit 0; both windows
 # must turn up, in the one first process. Then two launches at once from nothing: one serves, the other
 # hands over. Everything it starts it ends; it writes only into its own temporary folder.
-#   desktop-smoke.sh BUILD_DIR SHARED_DATA_DIR
+#   desktop-smoke.sh BUILD_DIR SHARED_DATA_DIR (the build's TEXELFORGE_SHARED_DATA)
 set -euo pipefail
 
 build=$1
-data=$2
+data=${2:-}
 first=$data/wad2/librequake_gfx.wad
 second=$data/wad3/ericw_hlwad.wad
-if [ ! -f "$first" ] || [ ! -f "$second" ]; then
-  echo "skipped: the shared data folder is absent ($data)"
+if [ -z "$data" ] || [ ! -f "$first" ] || [ ! -f "$second" ]; then
+  echo "skipped: the shared data folder is absent (${data:-none given}; the build's TEXELFORGE_SHARED_DATA names it)"
   exit 77
 fi
 
@@ -51,12 +51,15 @@ export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
 # Xvfb picks a free display itself. Servers started at the same moment (other test runs) can race for one
-# number, and the loser may report a display nobody answers on: such a server is replaced.
+# number, and the loser may report a display nobody answers on: such a server is replaced. Without
+# -noreset an X server resets whenever its last client leaves and drops a client that connects meanwhile:
+# here every look by xwininfo, and the killed instance, is such a last client, so a launch could find no
+# display.
 served=""
 for attempt in 1 2 3 4 5; do
   : >"$work/display"
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb=$!
   started+=("$xvfb")
   exec 3>&-
@@ -75,19 +78,32 @@ for attempt in 1 2 3 4 5; do
 done
 [ -n "$served" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
-# The id of the first window whose title holds the text, once it is there.
-window() {
-  local id=""
-  for _ in $(seq 300); do
-    id=$(xwininfo -root -tree | grep -F "\"$1" | head -n1 | awk '{print $1}') || true
-    [ -n "$id" ] && break
+# Waits until the check holds, for at most a minute however slowly a busy machine runs the checks.
+waitFor() {
+  local deadline=$((SECONDS + 60))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.1
   done
-  echo "$id"
 }
-pidOf() {
-  xprop -id "$1" _NET_WM_PID | awk '{print $3}'
+# Whether a window's title starts with the text; its id goes to $found.
+shown() {
+  found=$(xwininfo -root -tree | grep -F "\"$1" | head -n1 | awk '{print $1}') && [ -n "$found" ]
 }
+# Whether the display answers and has no window whose title starts with the text.
+notShown() {
+  local tree
+  tree=$(xwininfo -root -tree) && ! grep -qF "\"$1" <<<"$tree"
+}
+# Whether a window carries its process identifier; that goes to $owner.
+owned() {
+  owner=$(xprop -id "$1" _NET_WM_PID 2>/dev/null | awk '/= [0-9]+$/ {print $3}') && [ -n "$owner" ]
+}
+ended() { ! kill -0 "$1" 2>/dev/null; }
+# The id of the first window whose title starts with the text, once it is there.
+window() { if waitFor shown "$1"; then echo "$found"; fi; }
+# The process of a window, once the window carries it.
+pidOf() { if waitFor owned "$1"; then echo "$owner"; fi; }
 
 "$program" "$first" >"$work/first.log" 2>&1 &
 instance=$!
@@ -105,10 +121,7 @@ kill -0 "$instance" || fail "the first process is gone"
 # Killed, as by a crash: its socket file stays behind for the next launch to take over.
 kill -9 "$instance"
 wait "$instance" 2>/dev/null || true
-for _ in $(seq 100); do
-  xwininfo -root -tree | grep -qF "\"$(basename "$first")" || break
-  sleep 0.1
-done
+waitFor notShown "$(basename "$first")" || fail "the killed process's window stayed"
 [ -S "$XDG_RUNTIME_DIR/texelforge/instance.socket" ] || fail "no socket file left behind"
 
 # Two launches at once: one serves, the other hands over.
@@ -125,6 +138,6 @@ server=$(pidOf "$one")
 [ "$server" = "$a" ] || [ "$server" = "$b" ] || fail "the windows belong to neither launch"
 other=$a
 [ "$server" = "$a" ] && other=$b
-for _ in $(seq 100); do kill -0 "$other" 2>/dev/null || break; sleep 0.1; done
+waitFor ended "$other" || fail "the launch that handed over is still running"
 wait "$other" || fail "the launch that handed over ended with $?"
 echo "passed: both WADs in process $(pidOf "$one")"

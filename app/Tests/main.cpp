@@ -1,8 +1,9 @@
 // Runs the application's tests inside a QApplication on the offscreen platform, with the settings in a
-// temporary folder so that no test ever reads or writes the user's own. A counted text that a test shows
-// without English forms fails the run.
+// temporary folder so that no test ever reads or writes the user's own, and the temporary folder the
+// program's own. A counted text that a test shows without English forms fails the run.
 
 #include "CountedTexts.h"
+#include "ProgramTemporaryFolder.h"
 
 #include <QApplication>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -51,12 +53,14 @@ int main(int argc, char** argv) {
     // Without a display the xcb platform aborts, and test discovery runs this binary at build time.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir settingsFolder;
-    if (!settingsFolder.isValid()) return EXIT_FAILURE;
-    // A test that runs this binary as a program of its own names the folder, to look at what it left.
-    const QString folder = qEnvironmentVariableIsEmpty("TEXELFORGE_TEST_SETTINGS")
-                               ? settingsFolder.path()
-                               : qEnvironmentVariable("TEXELFORGE_TEST_SETTINGS");
+    // A test that runs this binary as a program of its own names the folder, to look at what it left; that
+    // run may be killed, so it makes no folder it would leave behind.
+    std::optional<QTemporaryDir> settingsFolder;
+    QString folder = qEnvironmentVariable("TEXELFORGE_TEST_SETTINGS");
+    if (folder.isEmpty()) {
+        if (!settingsFolder.emplace().isValid()) return EXIT_FAILURE;
+        folder = settingsFolder->path();
+    }
     for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
         QSettings::setPath(format, QSettings::UserScope, folder);
         QSettings::setPath(format, QSettings::SystemScope, folder);

@@ -5,6 +5,7 @@
 
 #include "CommandLine.h"
 
+#include "ProgramTemporaryFolder.h"
 #include "TempFolder.h"
 #include "WADFixtures.h"
 
@@ -80,7 +81,9 @@ inline Outcome inProcess(Command command, const std::vector<std::string>& argume
     return {status, out.str(), err.str()};
 }
 
-// Starts the program at `program` with exactly the given environment; stdout and stderr go to
+// Starts the program at `program` with the given environment and no other, but for the temporary folder:
+// where the environment names none, the test program's own, as a file manager's sandbox gives a /tmp of its
+// own, so that what the program keeps there never outlives the test run. stdout and stderr go to
 // "stdout.txt" and "stderr.txt" in `scratch`. Its process identifier, or -1.
 inline pid_t startProgram(const char* program, const std::vector<std::string>& arguments,
                           const std::vector<std::string>& environment, const std::filesystem::path& scratch) {
@@ -96,6 +99,10 @@ inline pid_t startProgram(const char* program, const std::vector<std::string>& a
         argv.push_back(word.data());
     argv.push_back(nullptr);
     std::vector<std::string> variables = environment;
+    const bool namesTemporary = std::any_of(variables.begin(), variables.end(),
+                                            [](const std::string& v) { return v.starts_with("TMPDIR="); });
+    if (const char* own = std::getenv("TMPDIR"); own && !namesTemporary)
+        variables.push_back(std::string("TMPDIR=") + own);
     for (auto& variable : variables)
         envp.push_back(variable.data());
     envp.push_back(nullptr);
@@ -110,7 +117,8 @@ inline std::string textOf(const std::filesystem::path& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// The program at `program` with exactly the given environment; stdout and stderr go to files in `scratch`.
+// The program at `program` with the given environment, as startProgram starts it; stdout and stderr go to
+// files in `scratch`.
 inline Outcome asProgram(const char* program, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& environment, const std::filesystem::path& scratch) {
     const pid_t pid = startProgram(program, arguments, environment, scratch);
@@ -127,7 +135,8 @@ inline Outcome asProgram(const char* program, const std::vector<std::string>& ar
 inline bool waitForStop(pid_t pid, const std::filesystem::path& scratch) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (std::chrono::steady_clock::now() < until) {
-        if (textOf(scratch / "stderr.txt").find("texelforge-test: stopped at ") != std::string::npos) return true;
+        if (textOf(scratch / "stderr.txt").find("texelforge-test: stopped at ") != std::string::npos)
+            return true;
         if (::waitpid(pid, nullptr, WNOHANG) == pid) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -1,6 +1,8 @@
-// Runs the previewer's tests inside a QApplication on the offscreen platform, as the program runs for a PNG.
+// Runs the previewer's tests inside a QApplication on the offscreen platform, as the program runs for a PNG,
+// with a temporary folder of the program's own.
 
 #include "CountedTexts.h"
+#include "ProgramTemporaryFolder.h"
 
 #include <QApplication>
 

@@ -30,7 +30,8 @@ inline Outcome runInProcess(const std::vector<std::string>& arguments,
     return extensiontest::inProcess(texelforge::Thumbnailer::run, arguments, deadline);
 }
 
-// The program itself with exactly the given environment; stdout and stderr go to files in `scratch`.
+// The program itself with the given environment, as extensiontest::startProgram starts it; stdout and stderr
+// go to files in `scratch`.
 inline Outcome runProgram(const std::vector<std::string>& arguments,
                           const std::vector<std::string>& environment, const std::filesystem::path& scratch) {
     return extensiontest::asProgram(TEXELFORGE_THUMBNAILER, arguments, environment, scratch);
