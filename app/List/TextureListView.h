@@ -3,9 +3,10 @@
 // lumps, one row per texture, 28 points high. It follows the document model on the event loop's next turn
 // after each change, keeps the selection and the sort order (column and direction) in step both ways, fits
 // the name column to the room left, and asks the thumbnail cache for the name cells of the rows in view.
-// Keys, double-clicks, the context menu, the edit actions, drags and the commands go through the browser
-// actions the grid has too, what both do alike through its BrowserViewSupport. The row the keyboard is on
-// carries the style's focus frame. Main thread; throws nothing.
+// Where the room is short the surface column gives way first, so that at the window's opening size every
+// column shows whole. Keys, double-clicks, the context menu, the edit actions, drags and the commands go
+// through the browser actions the grid has too, what both do alike through its BrowserViewSupport. The row
+// the keyboard is on carries the style's focus frame. Main thread; throws nothing.
 
 #include "Browser/BrowserActions.h"
 #include "Browser/BrowserViewSupport.h"
@@ -74,6 +75,8 @@ public:
     // sort indicator and for the widest value it commonly shows. The name column's is its least: a name as
     // long as the game allows, beside its thumbnail.
     int fittedWidth(ListColumn column) const;
+    // The least the surface column gives way to when the room is short: its header, whole.
+    int leastKindWidth() const;
 
 protected:
     // Device pixels per point of the list's window; 2 without a window.
@@ -121,6 +124,10 @@ private:
     std::unordered_map<int, NameCell> nameCells_;
     bool syncingSort_ = false;
     bool resizingSection_ = false;
+    // Set while the list itself sizes the columns to the font or the room.
+    bool fittingColumns_ = false;
+    // The person gave the surface column a width of its own.
+    bool kindResizedByHand_ = false;
     bool refreshingRows_ = false;
     RequestObserver requestObserver_;
 };
