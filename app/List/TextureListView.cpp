@@ -388,14 +388,54 @@ void TextureListView::reveal(const UUID& id) {
     const auto row = lumps_->row(id);
     if (!row) return;
     support_.revealing(*row);
-    // Up or down only, as far as needed; the columns stay where they are.
-    QScrollBar& bar = *verticalScrollBar();
-    const int top = rowViewportPosition(*row);
-    const int bottom = top + rowPoints;
-    if (top < 0)
-        bar.setValue(bar.value() + top);
-    else if (bottom > viewport()->height())
-        bar.setValue(bar.value() + bottom - viewport()->height());
+    scrollTo(lumps_->index(*row, nameColumn), EnsureVisible);
+}
+
+void TextureListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid()) return;
+    // Up or down only, as far as needed: sideways the table stays where the person put it, so that no
+    // key and no click slides the names out of view.
+    const int top = rowViewportPosition(index.row());
+    const int height = rowHeight(index.row());
+    const int room = viewport()->height();
+    int by = 0;
+    switch (hint) {
+    case EnsureVisible:
+        if (top < 0 || height > room)
+            by = top;
+        else if (top + height > room)
+            by = top + height - room;
+        break;
+    case PositionAtTop:
+        by = top;
+        break;
+    case PositionAtBottom:
+        by = top + height - room;
+        break;
+    case PositionAtCenter:
+        by = top + (height - room) / 2;
+        break;
+    }
+    if (by != 0) verticalScrollBar()->setValue(verticalScrollBar()->value() + by);
+}
+
+QModelIndex TextureListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // The keys go from texture to texture, as in the grid; a column is no place of its own for them, and
+    // the keyboard stays on the names.
+    const int rows = lumps_->rowCount();
+    switch (action) {
+    case MoveHome:
+        return rows > 0 ? lumps_->index(0, nameColumn) : QModelIndex();
+    case MoveEnd:
+        return rows > 0 ? lumps_->index(rows - 1, nameColumn) : QModelIndex();
+    case MoveLeft:
+    case MoveRight:
+        return currentIndex();
+    default:
+        break;
+    }
+    const QModelIndex moved = QTableView::moveCursor(action, modifiers);
+    return moved.isValid() ? moved.siblingAtColumn(nameColumn) : moved;
 }
 
 std::shared_ptr<const radidu::GameProfile> TextureListView::draggedGame() const {
@@ -437,7 +477,10 @@ void TextureListView::paintEvent(QPaintEvent* event) {
 }
 
 void TextureListView::keyPressEvent(QKeyEvent* event) {
-    if (!support_.takeKey(*event)) QTableView::keyPressEvent(event);
+    if (support_.takeKey(*event)) return;
+    QKeyEvent key = BrowserViewSupport::rowKey(*event);
+    QTableView::keyPressEvent(&key);
+    event->setAccepted(key.isAccepted());
 }
 
 void TextureListView::contextMenuEvent(QContextMenuEvent* event) {
