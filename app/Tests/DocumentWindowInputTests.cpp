@@ -589,6 +589,46 @@ TEST_F(DocumentWindowInputTest, ReturnOrEnterPressesTheEmptyWADsImportButton) {
     }
 }
 
+TEST_F(DocumentWindowInputTest, TabGoesTheSameWayAfterTheBrowserChangesLayout) {
+    MainWindow& window = openWAD(3);
+    test::press(Qt::Key_Right);
+    ASSERT_EQ(window.model().selection().size(), 1u);
+    // The stops Tab, or Shift+Tab, goes through from the browser until it comes round to it.
+    const auto stops = [&window](Qt::KeyboardModifiers modifiers) {
+        std::vector<std::string> passed;
+        for (int step = 0; step < 60; ++step) {
+            test::press(Qt::Key_Tab, modifiers);
+            const QWidget* now = QApplication::focusWidget();
+            if (!now) break;
+            if (now == &window.detail().browser()) return passed;
+            passed.push_back(std::string(now->metaObject()->className()) + " " +
+                             now->objectName().toStdString() + " " + now->accessibleName().toStdString() +
+                             " " + std::to_string(reinterpret_cast<std::uintptr_t>(now)));
+        }
+        ADD_FAILURE() << "Tab never came round to the browser";
+        return passed;
+    };
+    ASSERT_EQ(QApplication::focusWidget(), &window.detail().browser());
+    const std::vector<std::string> forward = stops({});
+    const std::vector<std::string> backward = stops(Qt::ShiftModifier);
+    ASSERT_GE(forward.size(), 3u);
+    // The thumbnail size is the grid's alone: the list passes over its slider.
+    const auto inList = [](std::vector<std::string> passed) {
+        std::erase_if(passed, [](const std::string& stop) { return stop.starts_with("QSlider "); });
+        return passed;
+    };
+    ASSERT_NE(inList(forward), forward);
+    for (const auto& [layout, keys] : {std::pair{"list", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_2)},
+                                       std::pair{"grid", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_1)}}) {
+        SCOPED_TRACE(layout);
+        test::press(keys);
+        ASSERT_EQ(QApplication::focusWidget(), &window.detail().browser());
+        const bool list = layout == std::string("list");
+        EXPECT_EQ(stops({}), list ? inList(forward) : forward);
+        EXPECT_EQ(stops(Qt::ShiftModifier), list ? inList(backward) : backward);
+    }
+}
+
 TEST_F(DocumentWindowInputTest, EveryTabStopOfTheWindowShowsThatItHasTheKeyboard) {
     // A Quake WAD, whose sidebar footer offers the format's other game, with a texture chosen.
     const auto file = temp / "quake.wad";
