@@ -17,6 +17,7 @@
 #include "List/ListCellView.h"
 #include "List/ListColumn.h"
 #include "List/TextureListView.h"
+#include "Platform/Text.h"
 #include "Preview/AlphaPopover.h"
 #include "Preview/LightPreviewBar.h"
 #include "Preview/QuickLookView.h"
@@ -29,11 +30,13 @@
 #include "Views/MainWindow.h"
 #include "Views/MipStrip.h"
 #include "Views/NameEditor.h"
+#include "Views/SidebarView.h"
 #include "Views/SliderColumn.h"
 #include "Views/WindowPresenter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
@@ -45,6 +48,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -382,6 +386,42 @@ TEST_F(FontSizeWindowTest, TheSidebarFooterShowsItsGameWholeAtItsLeastWidthAndAf
         EXPECT_FALSE(game->isVisible());
         test::press(Qt::Key_F9);
         EXPECT_TRUE(whole()) << "hidden and shown again";
+    }
+}
+
+TEST_F(FontSizeWindowTest, TheSidebarKeepsItsWidthAsMapsAreConnected) {
+    start();
+    int made = 0;
+    for (const int points : {0, 11, 13}) {
+        SCOPED_TRACE(points);
+        std::optional<ApplicationFont> font;
+        if (points != 0) font.emplace(points);
+        MainWindow& window =
+            windowOn(test::textures(3, "wad2", "quake"), "maps" + std::to_string(++made) + ".wad");
+        settle();
+        const QWidget& sidebar = window.column(MainWindow::sidebarColumn);
+        const int width = sidebar.width();
+        auto* rows = window.findChild<SidebarView*>();
+        ASSERT_NE(rows, nullptr);
+        // Each map through the Maps header's plus button and its open panel.
+        const std::vector<std::string> names = {"e1m1.map", "librequake2020_start_standard.map", "dm3.map"};
+        for (std::size_t n = 1; n <= names.size(); ++n) {
+            SCOPED_TRACE(names[n - 1]);
+            const auto file = temp / "maps" / names[n - 1];
+            std::filesystem::create_directories(file.parent_path());
+            std::ofstream(file) << test::mapSource({"TEX0", "wall"});
+            test::whenDialogShows([&file](QDialog& dialog) {
+                auto* panel = qobject_cast<QFileDialog*>(&dialog);
+                ASSERT_NE(panel, nullptr);
+                test::typeIntoFileDialog(*panel, Text::fromPath(file));
+            });
+            test::click(rows->addMapsButton());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window.model().connectedMaps().size() == n; }, 10000));
+            settle();
+            EXPECT_EQ(sidebar.width(), width);
+            if (points == 11 && n == 2) test::saveScreenshot(window, QStringLiteral("sidebar-with-two-maps"));
+        }
+        window.closeWithoutAsking();
     }
 }
 
