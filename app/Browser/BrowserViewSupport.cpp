@@ -156,26 +156,61 @@ bool BrowserViewSupport::takeKey(QKeyEvent& event) {
     return false;
 }
 
+QKeyEvent BrowserViewSupport::rowKey(const QKeyEvent& event) {
+    Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (event.key() == Qt::Key_Home || event.key() == Qt::Key_End) modifiers &= ~Qt::ControlModifier;
+    return QKeyEvent(event.type(), event.key(), modifiers, event.nativeScanCode(), event.nativeVirtualKey(),
+                     event.nativeModifiers(), event.text(), event.isAutoRepeat(),
+                     static_cast<quint16>(event.count()));
+}
+
 // The current row is not drawn, and Qt makes the first one current when the view takes the keyboard: with
-// nothing selected, a move from it would skip the first texture or, alone, go nowhere. So an arrow or Home
-// selects the first texture then, and End the last.
+// nothing selected, a move from it would skip the first texture or, alone, go nowhere, and a page key would
+// jump a page from a row the person may have scrolled far from. So an arrow or Home selects the first
+// texture then, End the last, and Page Up or Page Down the first one in view.
 bool BrowserViewSupport::selectFromNothing(const QKeyEvent& event) {
     const Qt::KeyboardModifiers held = event.modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
-    if ((held & ~Qt::ShiftModifier) != Qt::NoModifier) return false;
     const int key = event.key();
-    const bool toEnd = key == Qt::Key_End;
-    if (!toEnd && key != Qt::Key_Home && key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up &&
+    const bool ends = key == Qt::Key_Home || key == Qt::Key_End;
+    // Ctrl goes to the ends as well; with other keys it moves the current one alone.
+    if ((held & ~(ends ? Qt::ShiftModifier | Qt::ControlModifier : Qt::ShiftModifier)) != Qt::NoModifier)
+        return false;
+    const bool page = key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+    if (!ends && !page && key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up &&
         key != Qt::Key_Down)
         return false;
     const int rows = lumps_.rowCount();
     if (rows == 0 || view_.selectionModel()->hasSelection()) return false;
-    const int row = toEnd ? rows - 1 : 0;
+    const int row = key == Qt::Key_End ? rows - 1 : page ? firstShownRow() : 0;
     makeCurrent(rowIndex(row));
     // As the user's own selection, which the model follows.
     view_.selectionModel()->select(BrowserSelection::rowSelection(lumps_, {row}),
                                    QItemSelectionModel::ClearAndSelect);
     view_.scrollTo(view_.currentIndex());
     return true;
+}
+
+int BrowserViewSupport::firstShownRow() const {
+    const int rows = lumps_.rowCount();
+    const QRect area = view_.viewport()->rect();
+    const auto place = [this](int row) { return view_.visualRect(lumps_.index(row, 0)); };
+    // Both views lay their rows out in order, from the top down: the first row at or below an edge is
+    // found by halving.
+    const auto firstFrom = [rows](const auto& isPast) {
+        int low = 0, high = rows;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (isPast(middle))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    };
+    const int whole = firstFrom([&](int row) { return place(row).top() >= area.top(); });
+    if (whole < rows && place(whole).bottom() <= area.bottom()) return whole;
+    const int partly = firstFrom([&](int row) { return place(row).bottom() >= area.top(); });
+    return partly < rows ? partly : 0;
 }
 
 void BrowserViewSupport::performEditAction(EditAction action) {

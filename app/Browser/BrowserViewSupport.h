@@ -79,9 +79,12 @@ public:
     // For the view's event(): the browser's own keys come before the menus' shortcuts. True when the event
     // is taken.
     static bool takeShortcut(QEvent& event);
-    // The browser's keys, the first arrow while nothing is selected, and Copy, Cut and Paste reached
-    // without a menu to take them (the Qt view would copy the texts). True when the key is taken.
+    // The browser's keys, the first arrow or page key while nothing is selected, and Copy, Cut and Paste
+    // reached without a menu to take them (the Qt view would copy the texts). True when the key is taken.
     bool takeKey(QKeyEvent& event);
+    // The key as the view's own handling should see it: Ctrl+Home and Ctrl+End go to the first and last
+    // texture as Home and End do, where Qt would move the unseen current one alone.
+    static QKeyEvent rowKey(const QKeyEvent& event);
     // Select All is the view's own.
     void performEditAction(EditAction action);
     void popUpContextMenu(const QPoint& at);
@@ -102,6 +105,8 @@ private:
 
     void selectionChangedByUser();
     bool selectFromNothing(const QKeyEvent& event);
+    // The first row whose tile or row is wholly in view, else the first partly in view; 0 when none is.
+    int firstShownRow() const;
     // The row's index in the column of the current one.
     QModelIndex rowIndex(int row) const;
 

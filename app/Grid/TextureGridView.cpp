@@ -287,7 +287,10 @@ bool TextureGridView::event(QEvent* event) {
 }
 
 void TextureGridView::keyPressEvent(QKeyEvent* event) {
-    if (!support_.takeKey(*event)) QListView::keyPressEvent(event);
+    if (support_.takeKey(*event)) return;
+    QKeyEvent key = BrowserViewSupport::rowKey(*event);
+    QListView::keyPressEvent(&key);
+    event->setAccepted(key.isAccepted());
 }
 
 void TextureGridView::contextMenuEvent(QContextMenuEvent* event) {

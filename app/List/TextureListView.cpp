@@ -159,9 +159,17 @@ QStringList TextureListView::kindSamples() {
 
 void TextureListView::fitColumnsToFont() {
     QHeaderView* header = horizontalHeader();
+    fittingColumns_ = true;
     for (const ListColumn column : ListColumn::allCases)
         if (column != ListColumn::name) header->resizeSection(column.index(), fittedWidth(column));
+    fittingColumns_ = false;
+    kindResizedByHand_ = false;
     fitNameColumn();
+}
+
+int TextureListView::leastKindWidth() const {
+    const ListColumn kind = ListColumn::kind;
+    return std::max(kind.minimumWidth(), horizontalHeader()->sectionSizeHint(kind.index()));
 }
 
 void TextureListView::changeEvent(QEvent* event) {
@@ -322,8 +330,12 @@ void TextureListView::sortIndicatorChangedByUser(int section, Qt::SortOrder orde
 }
 
 void TextureListView::sectionResized(int section, int, int newSize) {
-    if (resizingSection_ || section < 0 || section >= static_cast<int>(ListColumn::allCases.size())) return;
+    if (resizingSection_ || fittingColumns_ || section < 0 ||
+        section >= static_cast<int>(ListColumn::allCases.size()))
+        return;
     const ListColumn column = ListColumn::allCases[static_cast<std::size_t>(section)];
+    // The person's width for the surface is kept as it is when the room changes.
+    if (column == ListColumn::kind) kindResizedByHand_ = true;
     int allowed = std::max(newSize, column == ListColumn::name ? fittedWidth(column) : column.minimumWidth());
     if (const auto maximum = column.maximumWidth()) allowed = std::min(allowed, *maximum);
     if (allowed == newSize) return;
@@ -334,13 +346,29 @@ void TextureListView::sectionResized(int section, int, int newSize) {
 
 void TextureListView::fitNameColumn() {
     QHeaderView* header = horizontalHeader();
+    const int kind = ListColumn(ListColumn::kind).index();
     int others = 0;
     for (const ListColumn column : ListColumn::allCases) {
-        if (column != ListColumn::name) others += header->sectionSize(column.index());
+        if (column != ListColumn::name && column != ListColumn::kind)
+            others += header->sectionSize(column.index());
     }
-    const int target = std::max(fittedWidth(ListColumn::name), viewport()->width() - others);
+    const int room = viewport()->width() - others;
+    const int leastName = fittedWidth(ListColumn::name);
+    int kindWidth = header->sectionSize(kind);
+    if (!kindResizedByHand_) {
+        // Where the columns would not all fit, the surface gives first, down to its header, so that every
+        // column shows whole and the names stay whole: its longest titles are then shortened. Where even
+        // that is not enough the table scrolls sideways anyway, and the surface takes its whole width again.
+        const int wanted = fittedWidth(ListColumn::kind);
+        const int left = room - leastName;
+        kindWidth = left >= std::min(wanted, leastKindWidth()) && left < wanted ? left : wanted;
+    }
+    const int name = std::max(leastName, room - kindWidth);
     // Widths are whole points: any change is more than half a point.
-    if (target != header->sectionSize(nameColumn)) header->resizeSection(nameColumn, target);
+    fittingColumns_ = true;
+    if (kindWidth != header->sectionSize(kind)) header->resizeSection(kind, kindWidth);
+    if (name != header->sectionSize(nameColumn)) header->resizeSection(nameColumn, name);
+    fittingColumns_ = false;
 }
 
 // Selection
@@ -360,14 +388,54 @@ void TextureListView::reveal(const UUID& id) {
     const auto row = lumps_->row(id);
     if (!row) return;
     support_.revealing(*row);
-    // Up or down only, as far as needed; the columns stay where they are.
-    QScrollBar& bar = *verticalScrollBar();
-    const int top = rowViewportPosition(*row);
-    const int bottom = top + rowPoints;
-    if (top < 0)
-        bar.setValue(bar.value() + top);
-    else if (bottom > viewport()->height())
-        bar.setValue(bar.value() + bottom - viewport()->height());
+    scrollTo(lumps_->index(*row, nameColumn), EnsureVisible);
+}
+
+void TextureListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid()) return;
+    // Up or down only, as far as needed: sideways the table stays where the person put it, so that no
+    // key and no click slides the names out of view.
+    const int top = rowViewportPosition(index.row());
+    const int height = rowHeight(index.row());
+    const int room = viewport()->height();
+    int by = 0;
+    switch (hint) {
+    case EnsureVisible:
+        if (top < 0 || height > room)
+            by = top;
+        else if (top + height > room)
+            by = top + height - room;
+        break;
+    case PositionAtTop:
+        by = top;
+        break;
+    case PositionAtBottom:
+        by = top + height - room;
+        break;
+    case PositionAtCenter:
+        by = top + (height - room) / 2;
+        break;
+    }
+    if (by != 0) verticalScrollBar()->setValue(verticalScrollBar()->value() + by);
+}
+
+QModelIndex TextureListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // The keys go from texture to texture, as in the grid; a column is no place of its own for them, and
+    // the keyboard stays on the names.
+    const int rows = lumps_->rowCount();
+    switch (action) {
+    case MoveHome:
+        return rows > 0 ? lumps_->index(0, nameColumn) : QModelIndex();
+    case MoveEnd:
+        return rows > 0 ? lumps_->index(rows - 1, nameColumn) : QModelIndex();
+    case MoveLeft:
+    case MoveRight:
+        return currentIndex();
+    default:
+        break;
+    }
+    const QModelIndex moved = QTableView::moveCursor(action, modifiers);
+    return moved.isValid() ? moved.siblingAtColumn(nameColumn) : moved;
 }
 
 std::shared_ptr<const radidu::GameProfile> TextureListView::draggedGame() const {
@@ -409,7 +477,10 @@ void TextureListView::paintEvent(QPaintEvent* event) {
 }
 
 void TextureListView::keyPressEvent(QKeyEvent* event) {
-    if (!support_.takeKey(*event)) QTableView::keyPressEvent(event);
+    if (support_.takeKey(*event)) return;
+    QKeyEvent key = BrowserViewSupport::rowKey(*event);
+    QTableView::keyPressEvent(&key);
+    event->setAccepted(key.isAccepted());
 }
 
 void TextureListView::contextMenuEvent(QContextMenuEvent* event) {

@@ -3,9 +3,11 @@
 // lumps, one row per texture, 28 points high. It follows the document model on the event loop's next turn
 // after each change, keeps the selection and the sort order (column and direction) in step both ways, fits
 // the name column to the room left, and asks the thumbnail cache for the name cells of the rows in view.
-// Keys, double-clicks, the context menu, the edit actions, drags and the commands go through the browser
-// actions the grid has too, what both do alike through its BrowserViewSupport. The row the keyboard is on
-// carries the style's focus frame. Main thread; throws nothing.
+// Where the room is short the surface column gives way first, so that at the window's opening size every
+// column shows whole. Keys go from row to row, and the table scrolls only up and down for them. Keys,
+// double-clicks, the context menu, the edit actions, drags and the commands go through the browser actions
+// the grid has too, what both do alike through its BrowserViewSupport. The row the keyboard is on carries
+// the style's focus frame. Main thread; throws nothing.
 
 #include "Browser/BrowserActions.h"
 #include "Browser/BrowserViewSupport.h"
@@ -59,6 +61,9 @@ public:
     void select(const radidu::UUID& id) override;
     void reveal(const radidu::UUID& id) override;
 
+    // Scrolls up or down only; the table keeps its place sideways.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
     // LumpDragSource
     std::vector<radidu::Lump> draggedLumps() const override { return actions().draggedLumps(); }
     std::shared_ptr<const radidu::GameProfile> draggedGame() const override;
@@ -74,6 +79,8 @@ public:
     // sort indicator and for the widest value it commonly shows. The name column's is its least: a name as
     // long as the game allows, beside its thumbnail.
     int fittedWidth(ListColumn column) const;
+    // The least the surface column gives way to when the room is short: its header, whole.
+    int leastKindWidth() const;
 
 protected:
     // Device pixels per point of the list's window; 2 without a window.
@@ -81,6 +88,8 @@ protected:
 
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    // Home and End go to the first and last row, the arrows up and down; Left and Right go nowhere.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -121,6 +130,10 @@ private:
     std::unordered_map<int, NameCell> nameCells_;
     bool syncingSort_ = false;
     bool resizingSection_ = false;
+    // Set while the list itself sizes the columns to the font or the room.
+    bool fittingColumns_ = false;
+    // The person gave the surface column a width of its own.
+    bool kindResizedByHand_ = false;
     bool refreshingRows_ = false;
     RequestObserver requestObserver_;
 };

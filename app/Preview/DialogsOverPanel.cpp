@@ -1,11 +1,14 @@
 #include "Preview/DialogsOverPanel.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
+#include <QMessageBox>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace texelforge {
 
@@ -23,6 +26,15 @@ bool DialogsOverPanel::isDialog(const QWidget& window) {
     return type == Qt::Dialog || type == Qt::Sheet;
 }
 
+bool DialogsOverPanel::wasCancelled(const QWidget& dialog) {
+    if (const auto* box = qobject_cast<const QMessageBox*>(&dialog)) {
+        QAbstractButton* clicked = box->clickedButton();
+        return !clicked || box->buttonRole(clicked) == QMessageBox::RejectRole;
+    }
+    const auto* asked = qobject_cast<const QDialog*>(&dialog);
+    return asked && asked->result() == QDialog::Rejected;
+}
+
 bool DialogsOverPanel::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::Show:
@@ -31,8 +43,10 @@ bool DialogsOverPanel::eventFilter(QObject* watched, QEvent* event) {
             dialogShown(*widget);
         break;
     case QEvent::Hide:
+        dialogGone(watched, true);
+        break;
     case QEvent::Destroy:
-        dialogGone(watched);
+        dialogGone(watched, false);
         break;
     default:
         break;
@@ -43,14 +57,20 @@ bool DialogsOverPanel::eventFilter(QObject* watched, QEvent* event) {
 void DialogsOverPanel::dialogShown(QWidget& dialog) {
     if (std::ranges::any_of(dialogs_, [&dialog](const QPointer<QWidget>& shown) { return shown == &dialog; }))
         return;
+    // Shown before it is active: the active window is the one it was opened from.
+    if (dialogs_.empty()) openedFromPanel_ = QApplication::activeWindow() == &panel_;
     dialogs_.emplace_back(&dialog);
     applyLevel();
 }
 
-void DialogsOverPanel::dialogGone(QObject* dialog) {
+void DialogsOverPanel::dialogGone(QObject* dialog, bool hidden) {
     const auto before = dialogs_.size();
     std::erase_if(dialogs_, [dialog](const QPointer<QWidget>& shown) { return !shown || shown == dialog; });
-    if (dialogs_.size() != before) applyLevel();
+    if (dialogs_.size() == before) return;
+    applyLevel();
+    if (!dialogs_.empty()) return;
+    const bool fromPanel = std::exchange(openedFromPanel_, false);
+    if (fromPanel && hidden && wasCancelled(*static_cast<QWidget*>(dialog))) emit cancelledFromPanel();
 }
 
 void DialogsOverPanel::applyLevel() {

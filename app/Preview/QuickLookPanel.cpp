@@ -122,8 +122,10 @@ QuickLookPanel::QuickLookPanel(QuickLookController& controller)
     setContent(new QuickLookView(controller));
 
     restoreFrame();
-    new DialogsOverPanel(*this);
+    auto* dialogs = new DialogsOverPanel(*this);
+    connect(dialogs, &DialogsOverPanel::cancelledFromPanel, this, &QuickLookPanel::dialogCancelled);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &QuickLookPanel::applicationStateChanged);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusChanged(now); });
 }
 
 QuickLookPanel::~QuickLookPanel() = default;
@@ -140,6 +142,7 @@ void QuickLookPanel::setContent(QWidget* content) {
 
 void QuickLookPanel::present() {
     hiddenWhileInactive_ = false;
+    hiddenForField_ = false;
     show();
     raise();
     activateWindow();
@@ -158,11 +161,7 @@ void QuickLookPanel::applicationStateChanged(Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) {
         if (!hiddenWhileInactive_) return;
         hiddenWhileInactive_ = false;
-        if (controller_ && controller_->isShown()) {
-            setAttribute(Qt::WA_ShowWithoutActivating, true);
-            show();
-            setAttribute(Qt::WA_ShowWithoutActivating, false);
-        }
+        reappear();
         return;
     }
     if (!isVisible()) return;
@@ -173,6 +172,41 @@ void QuickLookPanel::applicationStateChanged(Qt::ApplicationState state) {
         hide();
         hiddenWhileInactive_ = true;
     });
+}
+
+void QuickLookPanel::focusChanged(QWidget* now) {
+    // Between windows, or with the application inactive, nothing has the keyboard: wait for where it lands.
+    if (!now) return;
+    // A field being typed into that the panel covers: the window of the field stays under the floating
+    // panel, so the panel goes until the keyboard leaves the field. Dialogs come above the panel anyway.
+    const QWidget* window = now->window();
+    const bool coveredField = window != this && !DialogsOverPanel::isDialog(*window) &&
+                              now->testAttribute(Qt::WA_InputMethodEnabled) &&
+                              frameGeometry().intersects(QRect(now->mapToGlobal(QPoint()), now->size()));
+    if (coveredField) {
+        if (!isVisible()) return;
+        hide();
+        hiddenForField_ = true;
+        return;
+    }
+    if (!hiddenForField_) return;
+    hiddenForField_ = false;
+    reappear();
+}
+
+void QuickLookPanel::reappear() {
+    if (!controller_ || !controller_->isShown() || isVisible()) return;
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    show();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+}
+
+void QuickLookPanel::dialogCancelled() {
+    // At once, while the dialog goes: a window the person or the program makes active after that wins.
+    if (!isVisible()) return;
+    raise();
+    activateWindow();
+    takeKeyboard();
 }
 
 // Keys
@@ -252,8 +286,8 @@ void QuickLookPanel::forwardToDocumentWindow(const QKeyEvent& event) {
     QWidget* window = controller_->documentWindow();
     if (!window) return;
     QWidget* target = window->focusWidget() ? window->focusWidget() : window;
-    QKeyEvent copy(event.type(), event.key(), event.modifiers(), event.nativeScanCode(), event.nativeVirtualKey(),
-                   event.nativeModifiers(), event.text(), event.isAutoRepeat(),
+    QKeyEvent copy(event.type(), event.key(), event.modifiers(), event.nativeScanCode(),
+                   event.nativeVirtualKey(), event.nativeModifiers(), event.text(), event.isAutoRepeat(),
                    static_cast<quint16>(event.count()));
     QCoreApplication::sendEvent(target, &copy);
 }
@@ -282,8 +316,8 @@ void QuickLookPanel::closeEvent(QCloseEvent* event) {
 }
 
 void QuickLookPanel::restoreFrame() {
-    const QVariant saved = controller_ ? controller_->store().value(QuickLookController::panelGeometryKey)
-                                       : QVariant();
+    const QVariant saved =
+        controller_ ? controller_->store().value(QuickLookController::panelGeometryKey) : QVariant();
     const bool restored = saved.typeId() == QMetaType::QByteArray && restoreGeometry(saved.toByteArray());
     if (!restored) {
         resize(QuickLookController::panelWidth, QuickLookController::panelHeight);

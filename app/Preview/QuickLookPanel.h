@@ -6,8 +6,10 @@
 // step frames), Up and Down go to the document window's browser, letters toggle views, digits pick a mip
 // level, Ctrl with +, =, - or 0 zooms, and Ctrl+W closes. The panel belongs to its document window: while it
 // is active, the shortcuts of that window's menu bar work on the window as if it were in front, but for the
-// panel's own keys. Closing it only hides it. Held by its controller weakly in both directions. Main thread
-// only; throws nothing.
+// panel's own keys. It steps aside while the keyboard is in a field of a window that it covers, such as the
+// inspector's name field that F2 goes to, and takes the keys back when a dialog opened from it is
+// cancelled. Closing it only hides it. Held by its controller weakly in both directions. Main thread only;
+// throws nothing.
 
 #include <QPointer>
 #include <QWidget>
@@ -44,6 +46,8 @@ public:
 
     // Hidden while the application is inactive, shown again when it is active.
     void applicationStateChanged(Qt::ApplicationState state);
+    // Hidden while the keyboard is in a field of another window under the panel, shown again when it left.
+    void focusChanged(QWidget* now);
 
 protected:
     bool event(QEvent* event) override;
@@ -56,6 +60,10 @@ protected:
 private:
     void restoreFrame();
     void saveFrame();
+    // Shown again in front, without taking the keyboard.
+    void reappear();
+    // The keys come back to the panel after a dialog opened from it was cancelled.
+    void dialogCancelled();
     void forwardToDocumentWindow(const QKeyEvent& event);
     // Takes the menus of the document window's menu bar, whose items' shortcuts then work here too.
     void borrowMenus();
@@ -66,6 +74,8 @@ private:
     bool frameRestored_ = false;
     // Hidden because the application went inactive, not closed.
     bool hiddenWhileInactive_ = false;
+    // Hidden because it covered a field with the keyboard, not closed.
+    bool hiddenForField_ = false;
     Qt::ApplicationState applicationState_ = Qt::ApplicationActive;
 };
 

@@ -11,6 +11,7 @@
 #include "App/AppCommands.h"
 #include "Grid/TextureGridView.h"
 #include "Import/ImportSheet.h"
+#include "List/ListColumn.h"
 #include "List/TextureListView.h"
 #include "Platform/Text.h"
 #include "Views/DetailColumn.h"
@@ -20,6 +21,7 @@
 
 #include <QClipboard>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolBar>
 
@@ -265,6 +267,142 @@ TEST_F(DocumentWindowInputTest, ArrowsGoOnFromWhatTheProgramSelected) {
     }
 }
 
+TEST_F(DocumentWindowInputTest, HomeEndAndTheArrowsGoFromTextureToTextureInTheGridAndTheList) {
+    struct Case {
+        const char* layout;
+        // Typed to select a texture first.
+        const char* from;
+        QKeyCombination key;
+        // The selection, in display order; -1 counts from the end.
+        int first;
+        int last;
+    };
+    // Shown in the order of their numbers.
+    const Case cases[] = {
+        {"list", "tex30", QKeyCombination(Qt::Key_Home), 0, 0},
+        {"list", "tex30", QKeyCombination(Qt::CTRL | Qt::Key_Home), 0, 0},
+        {"list", "tex5", QKeyCombination(Qt::Key_End), -1, -1},
+        {"list", "tex5", QKeyCombination(Qt::CTRL | Qt::Key_End), -1, -1},
+        {"list", "tex5", QKeyCombination(Qt::SHIFT | Qt::Key_End), 5, -1},
+        {"list", "tex30", QKeyCombination(Qt::CTRL | Qt::SHIFT | Qt::Key_Home), 0, 30},
+        {"list", "tex5", QKeyCombination(Qt::Key_Left), 5, 5},
+        {"list", "tex5", QKeyCombination(Qt::Key_Right), 5, 5},
+        {"list", "tex5", QKeyCombination(Qt::Key_Down), 6, 6},
+        {"grid", "tex30", QKeyCombination(Qt::CTRL | Qt::Key_Home), 0, 0},
+        {"grid", "tex5", QKeyCombination(Qt::CTRL | Qt::Key_End), -1, -1},
+        {"grid", "tex30", QKeyCombination(Qt::Key_Home), 0, 0},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + ", " + c.from + ", " +
+                     QKeySequence(c.key).toString().toStdString());
+        AppSettings::store().setValue(AppSettings::Keys::browserLayout, QString::fromLatin1(c.layout));
+        MainWindow& window = openWAD(60, "ends" + std::to_string(++made) + ".wad");
+        const std::vector<radidu::Lump> visible = window.model().visibleLumps();
+        const auto name = [&](int at) {
+            return visible.at(static_cast<std::size_t>(at < 0 ? static_cast<int>(visible.size()) + at : at))
+                .name();
+        };
+        ASSERT_EQ(name(30), "TEX30");
+        test::type(QString::fromLatin1(c.from));
+        ASSERT_EQ(selectedNames(window),
+                  std::vector<std::string>{QString::fromLatin1(c.from).toUpper().toStdString()});
+
+        test::press(c.key.key(), c.key.keyboardModifiers());
+        std::vector<std::string> expected;
+        const int last = c.last < 0 ? static_cast<int>(visible.size()) + c.last : c.last;
+        for (int at = c.first < 0 ? static_cast<int>(visible.size()) + c.first : c.first; at <= last; ++at)
+            expected.push_back(name(at));
+        EXPECT_EQ(selectedNames(window), expected);
+        // The keyboard is on the texture it went to, which shows.
+        QAbstractItemView& view = browser(window);
+        const QModelIndex current = view.currentIndex();
+        EXPECT_TRUE(view.viewport()->rect().intersects(view.visualRect(current)));
+        if (auto* list = qobject_cast<TextureListView*>(&view))
+            EXPECT_EQ(current.column(), ListColumn(ListColumn::name).index());
+        window.close();
+    }
+}
+
+TEST_F(DocumentWindowInputTest, NoKeyAndNoClickSlidesTheListSidewaysSoThatTheNamesVanish) {
+    AppSettings::store().setValue(AppSettings::Keys::browserLayout, QStringLiteral("list"));
+    MainWindow& window = openWAD(60);
+    // Narrow enough that the columns scroll sideways.
+    window.resize(MainWindow::minimumContentSize.width(), window.height());
+    QCoreApplication::processEvents();
+    auto* list = qobject_cast<TextureListView*>(&window.detail().browser());
+    ASSERT_TRUE(list);
+    QScrollBar& sideways = *list->horizontalScrollBar();
+    ASSERT_GT(sideways.maximum(), 0);
+    const int name = ListColumn(ListColumn::name).index();
+    const auto namesShown = [&] {
+        const QRect cell = list->visualRect(list->model()->index(list->rowAt(0), name));
+        return cell.left() >= 0 && cell.right() < list->viewport()->width();
+    };
+    clickTexture(window, "TEX1");
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Left}) {
+        test::press(key);
+        EXPECT_EQ(sideways.value(), 0);
+    }
+    EXPECT_EQ(selectedNames(window), std::vector<std::string>{"TEX2"});
+    EXPECT_EQ(list->currentIndex().column(), name);
+
+    // Scrolled to the Size column, a click on one of its cells, then back: the arrows keep the names in view.
+    for (int turns = 0; turns < 20 && sideways.value() < sideways.maximum(); ++turns)
+        test::wheel(*list->viewport(), 1, true);
+    ASSERT_EQ(sideways.value(), sideways.maximum());
+    const int size = ListColumn(ListColumn::size).index();
+    test::click(*list->viewport(), list->visualRect(list->model()->index(list->rowAt(0), size)).center());
+    for (int turns = 0; turns < 20 && sideways.value() > 0; ++turns)
+        test::wheel(*list->viewport(), -1, true);
+    ASSERT_EQ(sideways.value(), 0);
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_End, Qt::Key_Home, Qt::Key_PageDown}) {
+        test::press(key);
+        EXPECT_EQ(sideways.value(), 0);
+        EXPECT_TRUE(namesShown());
+    }
+    test::saveScreenshot(window, QStringLiteral("list-narrow-after-keys"));
+}
+
+TEST_F(DocumentWindowInputTest, WithNothingSelectedThePageKeysStartFromTheFirstTextureShown) {
+    struct Case {
+        const char* layout;
+        // Wheel notches down before the key.
+        int notches;
+        Qt::Key key;
+    };
+    const Case cases[] = {
+        {"list", 0, Qt::Key_PageDown}, {"list", 6, Qt::Key_PageDown}, {"list", 6, Qt::Key_PageUp},
+        {"grid", 0, Qt::Key_PageDown}, {"grid", 4, Qt::Key_PageDown}, {"grid", 4, Qt::Key_PageUp},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + ", " + std::to_string(c.notches) + " notches, " +
+                     QKeySequence(c.key).toString().toStdString());
+        AppSettings::store().setValue(AppSettings::Keys::browserLayout, QString::fromLatin1(c.layout));
+        MainWindow& window = openWAD(200, "pages" + std::to_string(++made) + ".wad");
+        QAbstractItemView& view = browser(window);
+        ASSERT_EQ(QApplication::focusWidget(), &view);
+        ASSERT_TRUE(window.model().selection().empty());
+        test::wheel(*view.viewport(), c.notches);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.verticalScrollBar()->value() > 0, c.notches > 0);
+        // The first tile or row wholly in view.
+        const QRect room = view.viewport()->rect();
+        int shown = 0;
+        while (!room.contains(view.visualRect(view.model()->index(shown, 0))))
+            ++shown;
+        const std::string expected = window.model().visibleLumps().at(static_cast<std::size_t>(shown)).name();
+        const int scrolled = view.verticalScrollBar()->value();
+
+        test::press(c.key);
+        EXPECT_EQ(selectedNames(window), std::vector<std::string>{expected});
+        EXPECT_EQ(view.verticalScrollBar()->value(), scrolled) << "what was shown stays";
+        if (made == 5) test::saveScreenshot(window, QStringLiteral("grid-page-down-from-nothing"));
+        window.close();
+    }
+}
+
 TEST_F(DocumentWindowInputTest, TheEditedMarkIsRightTheMomentEveryKindOfSaveEndsAndStaysSo) {
     test::writePicture(temp / "pictures" / "brick.png");
     struct Case {
@@ -448,6 +586,46 @@ TEST_F(DocumentWindowInputTest, ReturnOrEnterPressesTheEmptyWADsImportButton) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return asked; }, 5000));
         EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
         window.close();
+    }
+}
+
+TEST_F(DocumentWindowInputTest, TabGoesTheSameWayAfterTheBrowserChangesLayout) {
+    MainWindow& window = openWAD(3);
+    test::press(Qt::Key_Right);
+    ASSERT_EQ(window.model().selection().size(), 1u);
+    // The stops Tab, or Shift+Tab, goes through from the browser until it comes round to it.
+    const auto stops = [&window](Qt::KeyboardModifiers modifiers) {
+        std::vector<std::string> passed;
+        for (int step = 0; step < 60; ++step) {
+            test::press(Qt::Key_Tab, modifiers);
+            const QWidget* now = QApplication::focusWidget();
+            if (!now) break;
+            if (now == &window.detail().browser()) return passed;
+            passed.push_back(std::string(now->metaObject()->className()) + " " +
+                             now->objectName().toStdString() + " " + now->accessibleName().toStdString() +
+                             " " + std::to_string(reinterpret_cast<std::uintptr_t>(now)));
+        }
+        ADD_FAILURE() << "Tab never came round to the browser";
+        return passed;
+    };
+    ASSERT_EQ(QApplication::focusWidget(), &window.detail().browser());
+    const std::vector<std::string> forward = stops({});
+    const std::vector<std::string> backward = stops(Qt::ShiftModifier);
+    ASSERT_GE(forward.size(), 3u);
+    // The thumbnail size is the grid's alone: the list passes over its slider.
+    const auto inList = [](std::vector<std::string> passed) {
+        std::erase_if(passed, [](const std::string& stop) { return stop.starts_with("QSlider "); });
+        return passed;
+    };
+    ASSERT_NE(inList(forward), forward);
+    for (const auto& [layout, keys] : {std::pair{"list", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_2)},
+                                       std::pair{"grid", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_1)}}) {
+        SCOPED_TRACE(layout);
+        test::press(keys);
+        ASSERT_EQ(QApplication::focusWidget(), &window.detail().browser());
+        const bool list = layout == std::string("list");
+        EXPECT_EQ(stops({}), list ? inList(forward) : forward);
+        EXPECT_EQ(stops(Qt::ShiftModifier), list ? inList(backward) : backward);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "List/ListCellView.h"
 #include "List/ListColumn.h"
 #include "List/TextureListView.h"
+#include "Platform/Text.h"
 #include "Preview/AlphaPopover.h"
 #include "Preview/LightPreviewBar.h"
 #include "Preview/QuickLookView.h"
@@ -29,22 +30,27 @@
 #include "Views/MainWindow.h"
 #include "Views/MipStrip.h"
 #include "Views/NameEditor.h"
+#include "Views/SidebarView.h"
 #include "Views/SliderColumn.h"
 #include "Views/WindowPresenter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace texelforge;
@@ -271,12 +277,14 @@ struct FontSizeWindowTest : test::MenuBarTest {
     }
 
     // Every cell of the list shows its text whole: the name beside its thumbnail, the other texts inside
-    // their margins.
-    static void expectCellsWhole(TextureListView& list) {
+    // their margins. Without `surfaces`, a surface's title may be shortened, in a column no narrower than
+    // its header.
+    static void expectCellsWhole(TextureListView& list, bool surfaces) {
         const QHeaderView& header = *list.horizontalHeader();
         const QFontMetricsF metrics(list.font());
         const QFontMetricsF names(ListCellView::nameFont());
         const qreal margins = 2 * ListCellView::textInset(list.font());
+        EXPECT_GE(header.sectionSize(ListColumn(ListColumn::kind).index()), list.leastKindWidth());
         for (int row = 0; row < list.lumpsModel().rowCount(); ++row) {
             for (const ListColumn column : {ListColumn::position, ListColumn::name, ListColumn::dimensions,
                                             ListColumn::kind, ListColumn::colors, ListColumn::size}) {
@@ -288,7 +296,7 @@ struct FontSizeWindowTest : test::MenuBarTest {
                     EXPECT_LE(names.horizontalAdvance(name),
                               ListCellView::nameRect(QRectF(0, 0, width, 28)).width())
                         << name.toStdString();
-                } else {
+                } else if (column != ListColumn::kind || surfaces) {
                     const QString text = index.data().toString();
                     EXPECT_LE(metrics.horizontalAdvance(text) + margins, width) << text.toStdString();
                 }
@@ -299,36 +307,57 @@ struct FontSizeWindowTest : test::MenuBarTest {
 
 } // namespace
 
-TEST_F(FontSizeWindowTest, TheListShowsEveryNameAndSurfaceWholeAtTheWindowsSizes) {
+TEST_F(FontSizeWindowTest, TheListFitsTheWindowAtItsOpeningSizeAndScrollsSidewaysOnlyWhenNarrower) {
     start();
-    for (const int points : desktopPointSizes) {
+    // 0: the desktop's own font, as the tests start with it.
+    for (const int points : {0, 11, 13}) {
         SCOPED_TRACE(points);
-        ApplicationFont font(points);
-        // Names as long as Quake allows; the longest surface there is.
-        MainWindow& window = windowWith({mipmapped("+aquake_switch1", 64), mipmapped("*04water_slime1", 64),
-                                         mipmapped("sky_over_the_e1", 256), opaque("palette", 768)});
-        // View ▸ as List, from its key.
+        std::optional<ApplicationFont> font;
+        if (points != 0) font.emplace(points);
+        // Names as long as Quake allows; the longest surface there is; more rows than the window shows.
+        std::vector<radidu::Lump> lumps = {mipmapped("+aquake_switch1", 64), mipmapped("*04water_slime1", 64),
+                                           mipmapped("sky_over_the_e1", 256), opaque("palette", 768)};
+        for (int i = 0; i < 40; ++i)
+            lumps.push_back(mipmapped("wall" + std::to_string(i), 16 * (1 + i % 4)));
+        MainWindow& window = windowWith(std::move(lumps));
+        // View ▸ as List, from its key, in the window as it opened.
         test::press(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_2));
         TextureListView* list = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] {
             list = qobject_cast<TextureListView*>(&window.detail().browser());
             return list != nullptr;
         }));
-        struct Case {
-            const char* name;
-            QSize size;
-        };
-        // The window at its size, then as narrow as it goes.
-        for (const Case& c : {Case{"default", MainWindow::defaultSize}, Case{"least", QSize(100, 100)}}) {
-            SCOPED_TRACE(c.name);
-            window.resize(c.size);
-            settle();
-            ASSERT_EQ(list->lumpsModel().rowCount(), 4);
-            expectCellsWhole(*list);
-            if (points == 13)
-                test::saveScreenshot(window,
-                                     QStringLiteral("font-13pt-list-window-%1").arg(QLatin1String(c.name)));
+        // The textures added are all selected; Home goes to the first.
+        settle();
+        test::press(Qt::Key_Home);
+        settle();
+        ASSERT_EQ(window.size(), MainWindow::defaultSize);
+        const QRect room = list->viewport()->rect();
+        const int top = list->rowAt(0);
+        for (const ListColumn column : ListColumn::allCases) {
+            const QRect cell = list->visualRect(list->lumpsModel().index(top, column.index()));
+            EXPECT_TRUE(cell.left() >= room.left() && cell.right() <= room.right() && cell.width() > 0)
+                << column.rawValue().toStdString() << " at " << cell.x() << "+" << cell.width() << " in "
+                << room.width();
         }
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+        // Only the surface may give way, as far as the room asks.
+        expectCellsWhole(*list, false);
+        test::saveScreenshot(window,
+                             QStringLiteral("list-window-opening-size-%1")
+                                 .arg(points == 0 ? QStringLiteral("default") : QString::number(points)));
+
+        // Narrower than it opened, and as narrow as it goes: the columns scroll sideways and show every
+        // text whole.
+        for (const int width : {window.width() - 200, 100}) {
+            SCOPED_TRACE(width);
+            window.resize(width, window.height());
+            settle();
+            EXPECT_GT(list->horizontalScrollBar()->maximum(), 0);
+            expectCellsWhole(*list, true);
+        }
+        if (points == 13) test::saveScreenshot(window, QStringLiteral("font-13pt-list-window-least"));
+        window.closeWithoutAsking();
     }
 }
 
@@ -357,6 +386,42 @@ TEST_F(FontSizeWindowTest, TheSidebarFooterShowsItsGameWholeAtItsLeastWidthAndAf
         EXPECT_FALSE(game->isVisible());
         test::press(Qt::Key_F9);
         EXPECT_TRUE(whole()) << "hidden and shown again";
+    }
+}
+
+TEST_F(FontSizeWindowTest, TheSidebarKeepsItsWidthAsMapsAreConnected) {
+    start();
+    int made = 0;
+    for (const int points : {0, 11, 13}) {
+        SCOPED_TRACE(points);
+        std::optional<ApplicationFont> font;
+        if (points != 0) font.emplace(points);
+        MainWindow& window =
+            windowOn(test::textures(3, "wad2", "quake"), "maps" + std::to_string(++made) + ".wad");
+        settle();
+        const QWidget& sidebar = window.column(MainWindow::sidebarColumn);
+        const int width = sidebar.width();
+        auto* rows = window.findChild<SidebarView*>();
+        ASSERT_NE(rows, nullptr);
+        // Each map through the Maps header's plus button and its open panel.
+        const std::vector<std::string> names = {"e1m1.map", "librequake2020_start_standard.map", "dm3.map"};
+        for (std::size_t n = 1; n <= names.size(); ++n) {
+            SCOPED_TRACE(names[n - 1]);
+            const auto file = temp / "maps" / names[n - 1];
+            std::filesystem::create_directories(file.parent_path());
+            std::ofstream(file) << test::mapSource({"TEX0", "wall"});
+            test::whenDialogShows([&file](QDialog& dialog) {
+                auto* panel = qobject_cast<QFileDialog*>(&dialog);
+                ASSERT_NE(panel, nullptr);
+                test::typeIntoFileDialog(*panel, Text::fromPath(file));
+            });
+            test::click(rows->addMapsButton());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window.model().connectedMaps().size() == n; }, 10000));
+            settle();
+            EXPECT_EQ(sidebar.width(), width);
+            if (points == 11 && n == 2) test::saveScreenshot(window, QStringLiteral("sidebar-with-two-maps"));
+        }
+        window.closeWithoutAsking();
     }
 }
 

@@ -232,6 +232,93 @@ TEST_F(QuickLookAppTest, TheScrollingSkyIsNamedToAccessibility) {
     }
 }
 
+TEST_F(QuickLookAppTest, F2InThePanelGivesTheKeyboardToANameFieldThatIsWholeInView) {
+    start();
+    MainWindow& window = windowOn(test::textures(3));
+    auto* grid = window.findChild<TextureGridView*>();
+    ASSERT_NE(grid, nullptr);
+    test::click(*grid->viewport(), grid->visualRect(grid->model()->index(0, 0)).center());
+    test::press(Qt::Key_Space);
+    ASSERT_TRUE(preview().isPanelVisible());
+    QuickLookPanel& panel = *preview().panel();
+    ASSERT_TRUE(test::showActive(panel));
+    // The panel where a person dragged it, over half of the inspector's name field.
+    auto* editor = window.findChild<NameEditor*>();
+    ASSERT_NE(editor, nullptr);
+    const auto fieldOnScreen = [&] {
+        return QRect(editor->field().mapToGlobal(QPoint()), editor->field().size());
+    };
+    panel.move(fieldOnScreen().center().x(), fieldOnScreen().center().y() - panel.height() / 2);
+    ASSERT_TRUE(panel.frameGeometry().intersects(fieldOnScreen()));
+
+    test::press(Qt::Key_F2);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QApplication::focusWidget() == &editor->field() && window.isActiveWindow(); }));
+    EXPECT_FALSE(panel.isVisible() && panel.frameGeometry().intersects(fieldOnScreen()))
+        << "the name field is under the panel";
+    EXPECT_TRUE(preview().isShown());
+    test::saveScreenshot(window, QStringLiteral("rename-from-preview"));
+
+    // Renamed, the keyboard back in the browser: the preview is there again, with the new name. (Where it
+    // shows it takes the keys only on this test platform, which activates every window it shows.)
+    test::type(QStringLiteral("renamed"));
+    test::press(Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.isVisible(); }));
+    ASSERT_TRUE(preview().lump());
+    EXPECT_EQ(preview().lump()->name(), "renamed");
+}
+
+TEST_F(QuickLookAppTest, ADialogOpenedFromThePanelAndCancelledGivesThePanelTheKeysAgain) {
+    start();
+    MainWindow& window = windowOn(test::textures(3));
+    auto* grid = window.findChild<TextureGridView*>();
+    ASSERT_NE(grid, nullptr);
+    struct Case {
+        const char* what;
+        QKeySequence keys;
+        // Opened from the panel, not from the window.
+        bool fromPanel;
+    };
+    const Case cases[] = {
+        {"Replace Image…", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R), true},
+        {"Import Images…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), true},
+        {"Replace Image… from the window", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }));
+        ASSERT_TRUE(test::showActive(window));
+        test::click(*grid->viewport(), grid->visualRect(grid->model()->index(0, 0)).center());
+        if (!preview().isPanelVisible()) test::press(Qt::Key_Space);
+        ASSERT_TRUE(preview().isPanelVisible());
+        QuickLookPanel& panel = *preview().panel();
+        ASSERT_TRUE(test::showActive(c.fromPanel ? static_cast<QWidget&>(panel) : window));
+
+        bool asked = false;
+        test::whenDialogShows([&asked](QDialog& dialog) {
+            asked = true;
+            EXPECT_TRUE(test::showActive(dialog));
+            test::press(Qt::Key_Escape);
+        });
+        test::press(c.keys);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
+        QTest::qWait(20);
+        QCoreApplication::processEvents();
+        if (!c.fromPanel) {
+            // The window's own dialog: the panel takes nothing (the desktop gives the window its keys).
+            EXPECT_NE(QApplication::activeWindow(), &panel);
+            continue;
+        }
+        EXPECT_EQ(QApplication::activeWindow(), &panel);
+        ASSERT_TRUE(panel.isAncestorOf(test::keyTarget()));
+        // A key of the panel's acts there.
+        const bool tiled = preview().isTiled();
+        test::press(Qt::Key_T);
+        EXPECT_NE(preview().isTiled(), tiled);
+    }
+}
+
 TEST_F(QuickLookAppTest, TheApplicationsEndUninstallsItsPanel) {
     start();
     windowWith({mipmapped("wall", 16)});

@@ -280,6 +280,59 @@ TEST_F(TextureListViewTest, TheNameColumnFillsTheRoomLeftButNotBelowAWholeName) 
     EXPECT_GT(list->horizontalScrollBar()->maximum(), 0) << "the other columns scroll";
 }
 
+TEST_F(TextureListViewTest, WhereTheRoomIsShortTheSurfaceGivesWayBeforeTheTableScrolls) {
+    showList(textures(3), {900, 300});
+    const int name = ListColumn(ListColumn::name).index();
+    const int kind = ListColumn(ListColumn::kind).index();
+    int others = 0;
+    for (const ListColumn column : ListColumn::allCases)
+        if (column != ListColumn::name && column != ListColumn::kind) others += list->fittedWidth(column);
+    const int names = list->fittedWidth(ListColumn::name);
+    const int surfaces = list->fittedWidth(ListColumn::kind);
+    const int least = list->leastKindWidth();
+    ASSERT_LT(least, surfaces);
+    struct Case {
+        const char* what;
+        int room;
+        int surface;
+        int name;
+        bool scrolls;
+    };
+    const int between = (surfaces + least) / 2;
+    const Case cases[] = {
+        {"room to spare: the names take it", others + names + surfaces + 50, surfaces, names + 50, false},
+        {"just enough", others + names + surfaces, surfaces, names, false},
+        {"short: the surface gives", others + names + between, between, names, false},
+        {"down to its header", others + names + least, least, names, false},
+        {"shorter still: the table scrolls, the surface whole again", others + names + least - 1, surfaces,
+         names, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list->resize(c.room, 300);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(list->viewport()->width(), c.room);
+        EXPECT_EQ(header().sectionSize(kind), c.surface);
+        EXPECT_EQ(header().sectionSize(name), c.name);
+        EXPECT_EQ(list->horizontalScrollBar()->maximum() > 0, c.scrolls);
+    }
+
+    // A width the person gives the surface, by dragging its edge, stays when the room changes.
+    list->resize(others + names + surfaces, 300);
+    QCoreApplication::processEvents();
+    const QPoint edge(header().sectionViewportPosition(kind) + surfaces - 1, header().height() / 2);
+    QTest::mousePress(header().viewport(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(header().viewport(), edge - QPoint(30, 0));
+    QTest::mouseRelease(header().viewport(), Qt::LeftButton, {}, edge - QPoint(30, 0));
+    ASSERT_EQ(header().sectionSize(kind), surfaces - 30);
+    for (const int room : {others + names + least, others + names + surfaces + 80}) {
+        list->resize(room, 300);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(header().sectionSize(kind), surfaces - 30);
+        EXPECT_EQ(header().sectionSize(name), std::max(names, room - others - (surfaces - 30)));
+    }
+}
+
 TEST_F(TextureListViewTest, ARenameKeepsTheSelectionAndTheScrollPosition) {
     showList(textures(200));
     QScrollBar& bar = *list->verticalScrollBar();

@@ -17,6 +17,7 @@
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <functional>
@@ -50,6 +51,16 @@ inline void click(QWidget& widget, QPoint at = {}, Qt::KeyboardModifiers modifie
     if (window && window->windowType() != Qt::Popup && !window->isActiveWindow()) showActive(*window);
     // The press goes through the application, which gives the focus by the widgets' focus policies.
     QTest::mouseClick(&widget, Qt::LeftButton, modifiers, at);
+}
+
+// Turns the mouse wheel over the widget at `at` (its middle by default) by `notches`, down or, with
+// `sideways`, to the right for positive ones, as a person scrolls.
+inline void wheel(QWidget& widget, int notches, bool sideways = false, QPoint at = {}) {
+    if (at.isNull()) at = widget.rect().center();
+    const QPoint turn = sideways ? QPoint(-120 * notches, 0) : QPoint(0, -120 * notches);
+    QWheelEvent event(at, widget.mapToGlobal(at), QPoint(), turn, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&widget, &event);
 }
 
 // Clicks the widget at `at` with the right button (its middle by default), and asks for its context menu as

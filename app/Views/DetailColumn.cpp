@@ -132,14 +132,17 @@ void DetailColumn::setBrowserLayout(BrowserLayout layout) {
     const bool hadFocus = browser_ && browser_->hasFocus();
     const bool shownBefore = browser_ != nullptr;
     auto* stack = static_cast<QGridLayout*>(layers_->layout());
-    if (browser_) {
-        stack->removeWidget(browser_);
-        browser_->hide();
-        browser_->deleteLater();
+    QWidget* before = browser_;
+    if (before) {
+        stack->removeWidget(before);
+        before->hide();
+        before->deleteLater();
     }
     // The new browser starts from the model as it is: its selection, and the commands not taken yet.
     browser_ = makeBrowser(model_, layout_);
     browser_->setParent(layers_);
+    // Tab reaches it where it reached the one it replaces, not after the window's last stop.
+    if (before) QWidget::setTabOrder(before, browser_);
     stack->addWidget(browser_, 0, 0);
     browser_->show();
     notice_->raise();
