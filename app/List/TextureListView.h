@@ -5,7 +5,7 @@
 // the name column to the room left, and asks the thumbnail cache for the name cells of the rows in view.
 // Keys, double-clicks, the context menu, the edit actions, drags and the commands go through the browser
 // actions the grid has too, what both do alike through its BrowserViewSupport. The row the keyboard is on
-// carries the style's focus frame. Main thread; throws nothing.
+// carries the focus mark. Main thread; throws nothing.
 
 #include "Browser/BrowserActions.h"
 #include "Browser/BrowserViewSupport.h"
