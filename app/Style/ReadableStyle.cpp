@@ -18,7 +18,13 @@ namespace texelforge {
 ReadableStyle::ReadableStyle(QStyle* base) : QProxyStyle(base) {}
 
 bool ReadableStyle::isFusion() const {
-    return baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+    // Fusion may come wrapped in the desktop's own proxy (qt6ct's "qt6ct-style").
+    for (const QStyle* style = baseStyle(); style;) {
+        if (style->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0) return true;
+        const auto* proxy = qobject_cast<const QProxyStyle*>(style);
+        style = proxy ? proxy->baseStyle() : nullptr;
+    }
+    return false;
 }
 
 void ReadableStyle::install() {

@@ -4,10 +4,11 @@
 // colour scheme the desktop has. Its standard icons are the base style's, made when first drawn
 // (DeferredIcon). Fusion's window toolbar is drawn as Fusion draws it, pixel for pixel, with its two lines
 // filled rather than stroked: Qt hands every pixel of a stroked line to its painting threads as a span of
-// its own, which costs the first paint milliseconds. Over Fusion, the focus shows as FocusFrame's line,
-// which stands out in dark palettes too: the focus frame (without Fusion's fill over what it frames), and
-// the outline of a focused button, field or slider handle in its colour. Installed once at start; the
-// palette follows the desktop's changes. Main thread; throws nothing.
+// its own, which costs the first paint milliseconds. Over Fusion, bare or inside the desktop's own proxy
+// style (qt6ct's), the focus shows as FocusFrame's line, which stands out in dark palettes too: the focus
+// frame (without Fusion's fill over what it frames), and the outline of a focused button, field or slider
+// handle in its colour. Installed once at start; the palette follows the desktop's changes. Main thread;
+// throws nothing.
 
 #include <QProxyStyle>
 

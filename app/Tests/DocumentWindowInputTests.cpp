@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -109,12 +110,13 @@ int pendingThumbnails(MainWindow& window) {
     return 0;
 }
 
-// The application's own style, as its start installs it, under a palette as a desktop gives it; both as
-// they were at the end.
+// The application's own style, as its start installs it over the desktop's (Qt's default, or one that
+// `desktopStyle` names), under a palette as a desktop gives it; both as they were at the end.
 class AppLook {
 public:
-    explicit AppLook(const QPalette& palette)
+    explicit AppLook(const QPalette& palette, const QString& desktopStyle = QString())
         : style_(QApplication::style()->name()), palette_(QApplication::palette()) {
+        if (!desktopStyle.isEmpty()) QApplication::setStyle(QStyleFactory::create(desktopStyle));
         ReadableStyle::install();
         QApplication::setPalette(palette);
     }
@@ -549,19 +551,32 @@ TEST_F(DocumentWindowInputTest, ReturnOrEnterPressesTheEmptyWADsImportButton) {
 }
 
 TEST_F(DocumentWindowInputTest, EveryTabStopShowsThatItHasTheKeyboardThreeToOneInLightAndDarkPalettes) {
-    const std::pair<const char*, QPalette> palettes[] = {{"light", test::lightPalette()},
-                                                         {"dark", test::darkPalette()},
-                                                         {"fusion-dark", test::fusionDarkPalette()},
-                                                         {"darker-scheme", test::darkerSchemePalette()}};
+    struct Look {
+        const char* name;
+        QPalette palette;
+        // The desktop's style, when not Qt's own Fusion.
+        QString style;
+    };
+    // qt6ct's desktop gives Fusion inside a proxy style of its own.
+    const Look looks[] = {
+        {"light", test::lightPalette(), {}},
+        {"dark", test::darkPalette(), {}},
+        {"fusion-dark", test::fusionDarkPalette(), {}},
+        {"darker-scheme", test::darkerSchemePalette(), {}},
+        {"darker-scheme-qt6ct", test::darkerSchemePalette(), QStringLiteral("qt6ct-style")}};
     const auto related = [](const QWidget* a, const QWidget* b) {
         return a == b || a->isAncestorOf(b) || b->isAncestorOf(a);
     };
     const auto described = [](const QWidget* stop) {
         return std::string(stop->metaObject()->className()) + " " + stop->objectName().toStdString();
     };
-    for (const auto& [name, palette] : palettes) {
+    for (const auto& [name, palette, style] : looks) {
         SCOPED_TRACE(name);
-        AppLook look(palette);
+        if (!style.isEmpty() && !QStyleFactory::keys().contains(style, Qt::CaseInsensitive)) {
+            std::cout << "Not installed here, not tried: " << style.toStdString() << "\n";
+            continue;
+        }
+        AppLook look(palette, style);
         // A Quake WAD, whose sidebar footer offers the format's other game, with a texture chosen.
         MainWindow& window = openWAD(test::textures(3, "wad2", "quake"), std::string(name) + ".wad");
         for (const auto& [layout, keys] : {std::pair{"grid", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_1)},
