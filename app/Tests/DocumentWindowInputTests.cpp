@@ -563,6 +563,8 @@ TEST_F(DocumentWindowInputTest, EveryTabStopShowsThatItHasTheKeyboardThreeToOneI
         {"dark", test::darkPalette(), {}},
         {"fusion-dark", test::fusionDarkPalette(), {}},
         {"darker-scheme", test::darkerSchemePalette(), {}},
+        {"waves-scheme", test::wavesSchemePalette(), {}},
+        {"dusk-scheme", test::duskSchemePalette(), {}},
         {"darker-scheme-qt6ct", test::darkerSchemePalette(), QStringLiteral("qt6ct-style")}};
     const auto related = [](const QWidget* a, const QWidget* b) {
         return a == b || a->isAncestorOf(b) || b->isAncestorOf(a);

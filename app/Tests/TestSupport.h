@@ -18,10 +18,10 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -135,18 +135,13 @@ inline QPalette fusionDarkPalette() {
     return palette;
 }
 
-// qt6ct's "darker" colour scheme, every role as its colour file gives it: its selection colour is a dark
-// blue, its link a middle one.
-inline QPalette darkerSchemePalette() {
-    // The colour roles in QPalette's order, WindowText to PlaceholderText.
-    const char* const active[] = {"#ffffff", "#424245", "#979797",  "#5e5c5b", "#302f2e", "#4a4947",
-                                  "#ffffff", "#ffffff", "#ffffff",  "#3d3d3d", "#222020", "#e7e4e0",
-                                  "#12608a", "#f9f9f9", "#0986d3",  "#a70b06", "#5c5b5a", "#ffffff",
-                                  "#3f3f36", "#ffffff", "#80ffffff"};
+// A qt6ct colour scheme from its colour file's active colours, one for each role in QPalette's order,
+// WindowText to PlaceholderText; the disabled texts grey, as its files give them.
+inline QPalette qt6ctScheme(const std::array<const char*, 21>& active) {
     QPalette palette;
-    for (int role = 0; role < static_cast<int>(std::size(active)); ++role) {
+    for (int role = 0; role < static_cast<int>(active.size()); ++role) {
         const auto colourRole = static_cast<QPalette::ColorRole>(role);
-        const QColor colour = QColor::fromString(QLatin1String(active[role]));
+        const QColor colour = QColor::fromString(QLatin1String(active[static_cast<std::size_t>(role)]));
         palette.setColor(QPalette::Active, colourRole, colour);
         palette.setColor(QPalette::Inactive, colourRole, colour);
         const bool text = colourRole == QPalette::WindowText || colourRole == QPalette::Text ||
@@ -154,6 +149,27 @@ inline QPalette darkerSchemePalette() {
         palette.setColor(QPalette::Disabled, colourRole, text ? QColor(0x80, 0x80, 0x80) : colour);
     }
     return palette;
+}
+
+// qt6ct's "darker" colour scheme: its selection colour is a dark blue, its link a middle one.
+inline QPalette darkerSchemePalette() {
+    return qt6ctScheme({"#ffffff", "#424245", "#979797", "#5e5c5b", "#302f2e", "#4a4947", "#ffffff",
+                        "#ffffff", "#ffffff", "#3d3d3d", "#222020", "#e7e4e0", "#12608a", "#f9f9f9",
+                        "#0986d3", "#a70b06", "#5c5b5a", "#ffffff", "#3f3f36", "#ffffff", "#80ffffff"});
+}
+
+// qt6ct's "waves": a night blue window, its selection colour a dark grey.
+inline QPalette wavesSchemePalette() {
+    return qt6ctScheme({"#b0b0b0", "#010b2c", "#979797", "#5e5c5b", "#302f2e", "#4a4947", "#b0b0b0",
+                        "#b0b0b0", "#b0b0b0", "#010b2c", "#010b2c", "#b0b0b0", "#302f2e", "#b0b0b0",
+                        "#0986d3", "#a70b06", "#5c5b5a", "#ffffff", "#0a0a0a", "#ffffff", "#80b0b0b0"});
+}
+
+// qt6ct's "dusk": everything a middle grey, where little stands out either way.
+inline QPalette duskSchemePalette() {
+    return qt6ctScheme({"#000000", "#7f7f7f", "#ffffff", "#cbc7c4", "#7f7f7f", "#b8b5b2", "#000000",
+                        "#ffffff", "#000000", "#7f7f7f", "#7f7f7f", "#707070", "#308cc6", "#ffffff",
+                        "#0000ff", "#ff00ff", "#7f7f7f", "#000000", "#7f7f7f", "#000000", "#80000000"});
 }
 
 // The colour most of `pixels` of `image` have: the background they lie on.
