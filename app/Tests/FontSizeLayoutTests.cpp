@@ -215,6 +215,17 @@ TEST_F(FontSizeLayoutTest, ALongMapNameKeepsTheInspectorInsideItsColumn) {
         // The map's categories, whose summary over the browser names the map: the inspector keeps its
         // width and its buttons whole, the summary shows what it can and the whole in its tooltip.
         const int inspectorWidth = column.width();
+        // Replace Image… and Export…, as wide as their titles ask and inside the column.
+        const auto expectButtonsWhole = [&column] {
+            const auto buttons = column.findChildren<QPushButton*>();
+            EXPECT_EQ(buttons.size(), 2);
+            for (const QPushButton* button : buttons) {
+                SCOPED_TRACE(button->text().toStdString());
+                EXPECT_GE(button->width(), button->sizeHint().width());
+                EXPECT_GE(button->mapTo(&column, QPoint(0, 0)).x(), 0);
+                EXPECT_LE(button->mapTo(&column, QPoint(button->width(), 0)).x(), column.width());
+            }
+        };
         auto* sidebar = window.findChild<SidebarView*>();
         ASSERT_NE(sidebar, nullptr);
         auto* summary = window.findChild<MapFilterSummary*>();
@@ -232,12 +243,7 @@ TEST_F(FontSizeLayoutTest, ALongMapNameKeepsTheInspectorInsideItsColumn) {
             settle();
             ASSERT_TRUE(summary->isVisible());
             EXPECT_EQ(column.width(), inspectorWidth);
-            for (QPushButton* button : column.findChildren<QPushButton*>()) {
-                SCOPED_TRACE(button->text().toStdString());
-                EXPECT_GE(button->width(), button->sizeHint().width());
-                EXPECT_GE(button->mapTo(&column, QPoint(0, 0)).x(), 0);
-                EXPECT_LE(button->mapTo(&column, QPoint(button->width(), 0)).x(), column.width());
-            }
+            expectButtonsWhole();
             const QLabel& title = summary->titleLabel();
             EXPECT_LE(title.mapTo(&window, QPoint(title.width(), 0)).x(),
                       column.mapTo(&window, QPoint(0, 0)).x());
@@ -271,14 +277,7 @@ TEST_F(FontSizeLayoutTest, ALongMapNameKeepsTheInspectorInsideItsColumn) {
         settle();
         ASSERT_TRUE(column.isVisible());
         EXPECT_LT(column.width(), inspectorWidth);
-        const auto buttons = column.findChildren<QPushButton*>();
-        EXPECT_EQ(buttons.size(), 2);
-        for (QPushButton* button : buttons) {
-            SCOPED_TRACE(button->text().toStdString());
-            EXPECT_GE(button->width(), button->sizeHint().width());
-            EXPECT_GE(button->mapTo(&column, QPoint(0, 0)).x(), 0);
-            EXPECT_LE(button->mapTo(&column, QPoint(button->width(), 0)).x(), column.width());
-        }
+        expectButtonsWhole();
         if (points == 13) test::saveScreenshot(window, QStringLiteral("font-13pt-narrowest-inspector"));
     }
 }
