@@ -35,9 +35,8 @@ void TextureItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         group = QPalette::Inactive;
     TextureItemPainter::paint(*painter, option.rect, content(index), thumbnail,
                               option.state & QStyle::State_Selected, option.palette, group);
-    // The keyboard's place, as the style shows it.
-    if (option.state & QStyle::State_HasFocus)
-        FocusFrame::paint(*painter, option, option.rect, option.widget);
+    // The keyboard's place: round the tile, clear of the picture.
+    if (option.state & QStyle::State_HasFocus) FocusFrame::paint(*painter, option, option.rect);
 }
 
 QSize TextureItemDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {

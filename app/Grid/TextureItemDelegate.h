@@ -1,6 +1,6 @@
 #pragma once
 // Paints the grid's tiles (TextureItemPainter) from the model's content role and sizes them around the
-// thumbnail size, with the style's focus frame on the tile the keyboard is on; shows the badge's tool tip
+// thumbnail size, with the focus mark round the tile the keyboard is on; shows the badge's tool tip
 // only over the badge. The tile's thumbnail comes from a lookup the grid gives, as the grid keeps each
 // shown tile's picture itself; without one, from the model's thumbnail role. Main thread; throws nothing.
 

@@ -472,8 +472,7 @@ void TextureListView::paintEvent(QPaintEvent* event) {
     QStyleOption option;
     option.initFrom(this);
     QPainter painter(viewport());
-    FocusFrame::paint(painter, option, row, this,
-                      selectionModel()->isRowSelected(current.row(), QModelIndex()));
+    FocusFrame::paint(painter, option, row, selectionModel()->isRowSelected(current.row(), QModelIndex()));
 }
 
 void TextureListView::keyPressEvent(QKeyEvent* event) {

@@ -7,7 +7,7 @@
 // column shows whole. Keys go from row to row, and the table scrolls only up and down for them. Keys,
 // double-clicks, the context menu, the edit actions, drags and the commands go through the browser actions
 // the grid has too, what both do alike through its BrowserViewSupport. The row the keyboard is on carries
-// the style's focus frame. Main thread; throws nothing.
+// the focus mark. Main thread; throws nothing.
 
 #include "Browser/BrowserActions.h"
 #include "Browser/BrowserViewSupport.h"

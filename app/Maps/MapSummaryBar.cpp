@@ -1,5 +1,6 @@
 #include "Maps/MapSummaryBar.h"
 
+#include "Views/FittingLabel.h"
 #include "Views/TextStyle.h"
 
 #include <QBoxLayout>
@@ -18,14 +19,13 @@ MapSummaryBar::MapSummaryBar(QWidget* parent) : QWidget(parent) {
     row_->setContentsMargins(20, 12, 20, 12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    title_ = new QLabel(this);
+    // A long map name wraps or is shortened, never widening the content column into the inspector's room.
+    title_ = new FittingLabel(this);
     title_->setObjectName(QStringLiteral("title"));
     title_->setFont(TextStyle::headline());
-    title_->setTextFormat(Qt::PlainText);
-    subtitle_ = new QLabel(this);
+    subtitle_ = new FittingLabel(this);
     subtitle_->setObjectName(QStringLiteral("subtitle"));
     subtitle_->setFont(TextStyle::callout());
-    subtitle_->setTextFormat(Qt::PlainText);
     subtitle_->setForegroundRole(QPalette::PlaceholderText);
     subtitle_->hide();
     texts->addWidget(title_);
@@ -40,13 +40,21 @@ MapSummaryBar::MapSummaryBar(QWidget* parent) : QWidget(parent) {
     column->addWidget(rule);
 }
 
+QLabel& MapSummaryBar::titleLabel() const {
+    return *title_;
+}
+
+QLabel& MapSummaryBar::subtitleLabel() const {
+    return *subtitle_;
+}
+
 void MapSummaryBar::setTitle(const QString& title) {
-    title_->setText(title);
+    title_->setValue(title);
     setAccessibleName(title);
 }
 
 void MapSummaryBar::setSubtitle(const std::optional<QString>& subtitle) {
-    subtitle_->setText(subtitle.value_or(QString()));
+    subtitle_->setValue(subtitle.value_or(QString()));
     subtitle_->setVisible(subtitle.has_value());
     setAccessibleDescription(subtitle.value_or(QString()));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The header bar over the content of the map categories: a headline, an optional line under it, an
-// optional control at the trailing end, and a rule across the bottom. It keeps no state: callers set the
-// texts, already translated. Main thread only; throws nothing.
+// optional control at the trailing end, and a rule across the bottom. Its texts never widen it: they wrap,
+// and a word wider than the bar is shortened in its middle, with the whole text as the tooltip. It keeps no
+// state: callers set the texts, already translated. Main thread only; throws nothing.
 
 #include <QWidget>
 
@@ -11,6 +12,8 @@ class QHBoxLayout;
 class QLabel;
 
 namespace texelforge {
+
+class FittingLabel;
 
 class MapSummaryBar : public QWidget {
     Q_OBJECT
@@ -24,13 +27,14 @@ public:
     // Replaces the trailing control (the bar takes it); null leaves the end empty.
     void setTrailing(QWidget* trailing);
 
-    QLabel& titleLabel() const { return *title_; }
-    QLabel& subtitleLabel() const { return *subtitle_; }
+    // The texts as shown: wrapped, and a word wider than the bar shortened, with the whole as tooltip.
+    QLabel& titleLabel() const;
+    QLabel& subtitleLabel() const;
     QWidget* trailing() const { return trailing_; }
 
 private:
-    QLabel* title_ = nullptr;
-    QLabel* subtitle_ = nullptr;
+    FittingLabel* title_ = nullptr;
+    FittingLabel* subtitle_ = nullptr;
     QHBoxLayout* row_ = nullptr;
     QWidget* trailing_ = nullptr;
 };

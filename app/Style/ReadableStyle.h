@@ -4,8 +4,11 @@
 // colour scheme the desktop has. Its standard icons are the base style's, made when first drawn
 // (DeferredIcon). Fusion's window toolbar is drawn as Fusion draws it, pixel for pixel, with its two lines
 // filled rather than stroked: Qt hands every pixel of a stroked line to its painting threads as a span of
-// its own, which costs the first paint milliseconds. Installed once at start; the palette follows the
-// desktop's changes. Main thread; throws nothing.
+// its own, which costs the first paint milliseconds. Over Fusion, bare or inside the desktop's own proxy
+// style (qt6ct's), the focus shows as FocusFrame's line, which stands out in dark palettes too: the focus
+// frame (without Fusion's fill over what it frames), and the outline of a focused button, field or slider
+// handle in its colour. Installed once at start; the palette follows the desktop's changes. Main thread;
+// throws nothing.
 
 #include <QProxyStyle>
 
@@ -24,9 +27,14 @@ public:
                        const QWidget* widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget = nullptr) const override;
 
 private:
     explicit ReadableStyle(QStyle* base);
+    bool isFusion() const;
 };
 
 } // namespace texelforge

@@ -1,19 +1,25 @@
 // Document windows driven as a person drives them, with the desktop's own dialogs: the keyboard from the
 // window's first show, the arrows in the browser, the edited mark after every kind of save, Paste and Import
 // in an empty WAD, the toolbar that no context menu hides, Escape in the search field, Return on the empty
-// WAD's button, and a focus that every Tab stop shows.
+// WAD's button, and a focus that every Tab stop shows, in light and dark palettes.
 
 #include "AppFixtures.h"
 #include "ImportFixtures.h"
+#include "TestSupport.h"
 #include "UserInput.h"
 #include "WADFixtures.h"
 
 #include "App/AppCommands.h"
 #include "Grid/TextureGridView.h"
+#include "Grid/TextureItemLayout.h"
 #include "Import/ImportSheet.h"
+#include "List/ListCellView.h"
 #include "List/ListColumn.h"
 #include "List/TextureListView.h"
 #include "Platform/Text.h"
+#include "Style/FocusFrame.h"
+#include "Style/ReadableStyle.h"
+#include "Style/Theme.h"
 #include "Views/DetailColumn.h"
 #include "Views/EmptyStateView.h"
 #include "Views/ImportPanel.h"
@@ -23,9 +29,15 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QToolBar>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <iostream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +46,92 @@ using test::AppTest;
 namespace fs = std::filesystem;
 
 namespace {
+
+// How the keyboard's mark on a Tab stop stands out, from pictures of the window with the stop having the
+// keyboard and without it, inside `area`, the stop's: the pixels that changed frame a rectangle, and a line
+// runs along its sides, at most a few pixels in, that stands out from the colours most of its outer and
+// inner neighbours have. The weakest side's contrast, as nine in ten of its pixels reach it (past the
+// rounded corners); 1 where nothing changed.
+double markContrast(const QImage& focused, const QImage& unfocused, const QRect& area) {
+    QRect changed;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (focused.pixel(x, y) != unfocused.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    double best = 1;
+    constexpr int corner = 3;
+    for (int depth = 0; depth <= 4; ++depth) {
+        const QRect line = changed.adjusted(depth, depth, -depth, -depth);
+        if (line.width() <= 2 * corner || line.height() <= 2 * corner) break;
+        struct Side {
+            std::vector<QPoint> pixels;
+            QPoint outwards;
+        };
+        std::array<Side, 4> sides{Side{{}, {0, -1}}, Side{{}, {0, 1}}, Side{{}, {-1, 0}}, Side{{}, {1, 0}}};
+        for (int x = line.left() + corner; x <= line.right() - corner; ++x) {
+            sides[0].pixels.emplace_back(x, line.top());
+            sides[1].pixels.emplace_back(x, line.bottom());
+        }
+        for (int y = line.top() + corner; y <= line.bottom() - corner; ++y) {
+            sides[2].pixels.emplace_back(line.left(), y);
+            sides[3].pixels.emplace_back(line.right(), y);
+        }
+        std::vector<QPoint> outside;
+        std::vector<QPoint> inside;
+        for (const Side& side : sides)
+            for (const QPoint& pixel : side.pixels) {
+                outside.push_back(pixel + side.outwards);
+                inside.push_back(pixel - side.outwards);
+            }
+        const QColor out = test::mostCommonColour(focused, outside);
+        const QColor in = test::mostCommonColour(focused, inside);
+        double weakest = 21;
+        for (const Side& side : sides) {
+            std::vector<double> contrasts;
+            for (const QPoint& pixel : side.pixels) {
+                const QColor colour = focused.pixelColor(pixel);
+                contrasts.push_back(
+                    focused.pixel(pixel) == unfocused.pixel(pixel)
+                        ? 1.0
+                        : std::min(Theme::contrast(colour, out), Theme::contrast(colour, in)));
+            }
+            std::sort(contrasts.begin(), contrasts.end());
+            weakest = std::min(weakest, contrasts[contrasts.size() / 10]);
+        }
+        best = std::max(best, weakest);
+    }
+    return best;
+}
+
+// Thumbnails the window's browser still waits for.
+int pendingThumbnails(MainWindow& window) {
+    if (auto* grid = qobject_cast<TextureGridView*>(&window.detail().browser()))
+        return grid->pendingThumbnails();
+    if (auto* list = qobject_cast<TextureListView*>(&window.detail().browser()))
+        return list->pendingThumbnails();
+    return 0;
+}
+
+// The application's own style, as its start installs it over the desktop's (Qt's default, or one that
+// `desktopStyle` names), under a palette as a desktop gives it; both as they were at the end.
+class AppLook {
+public:
+    explicit AppLook(const QPalette& palette, const QString& desktopStyle = QString())
+        : style_(QApplication::style()->name()), palette_(QApplication::palette()) {
+        if (!desktopStyle.isEmpty()) QApplication::setStyle(QStyleFactory::create(desktopStyle));
+        ReadableStyle::install();
+        QApplication::setPalette(palette);
+    }
+    ~AppLook() {
+        QApplication::setPalette(palette_);
+        QApplication::setStyle(QStyleFactory::create(style_));
+    }
+    AppLook(const AppLook&) = delete;
+    AppLook& operator=(const AppLook&) = delete;
+
+private:
+    QString style_;
+    QPalette palette_;
+};
 
 struct DocumentWindowInputTest : AppTest {
     void SetUp() override {
@@ -629,53 +727,138 @@ TEST_F(DocumentWindowInputTest, TabGoesTheSameWayAfterTheBrowserChangesLayout) {
     }
 }
 
-TEST_F(DocumentWindowInputTest, EveryTabStopOfTheWindowShowsThatItHasTheKeyboard) {
-    // A Quake WAD, whose sidebar footer offers the format's other game, with a texture chosen.
-    const auto file = temp / "quake.wad";
-    test::writeWAD(file, test::textures(3, "wad2", "quake"));
-    start({path(file)});
-    MainWindow& window = *windows().back();
-    waitUntilStarted(window);
-    ASSERT_TRUE(test::showActive(window));
+TEST_F(DocumentWindowInputTest, EveryTabStopShowsThatItHasTheKeyboardThreeToOneInLightAndDarkPalettes) {
+    struct Look {
+        const char* name;
+        QPalette palette;
+        // The desktop's style, when not Qt's own Fusion.
+        QString style;
+    };
+    // qt6ct's desktop gives Fusion inside a proxy style of its own.
+    const Look looks[] = {
+        {"light", test::lightPalette(), {}},
+        {"dark", test::darkPalette(), {}},
+        {"fusion-dark", test::fusionDarkPalette(), {}},
+        {"darker-scheme", test::darkerSchemePalette(), {}},
+        {"waves-scheme", test::wavesSchemePalette(), {}},
+        {"dusk-scheme", test::duskSchemePalette(), {}},
+        {"darker-scheme-qt6ct", test::darkerSchemePalette(), QStringLiteral("qt6ct-style")}};
     const auto related = [](const QWidget* a, const QWidget* b) {
         return a == b || a->isAncestorOf(b) || b->isAncestorOf(a);
     };
-    for (const auto& [layout, keys] : {std::pair{"grid", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_1)},
-                                       std::pair{"list", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_2)}}) {
-        SCOPED_TRACE(layout);
-        test::press(keys);
-        ASSERT_EQ(QApplication::focusWidget(), &window.detail().browser());
-        if (window.model().selection().empty()) test::press(Qt::Key_Right);
-        ASSERT_EQ(window.model().selection().size(), 1u);
+    const auto described = [](const QWidget* stop) {
+        return std::string(stop->metaObject()->className()) + " " + stop->objectName().toStdString();
+    };
+    for (const auto& [name, palette, style] : looks) {
+        SCOPED_TRACE(name);
+        if (!style.isEmpty() && !QStyleFactory::keys().contains(style, Qt::CaseInsensitive)) {
+            std::cout << "Not installed here, not tried: " << style.toStdString() << "\n";
+            continue;
+        }
+        AppLook look(palette, style);
+        // A Quake WAD, whose sidebar footer offers the format's other game, with a texture chosen.
+        MainWindow& window = openWAD(test::textures(3, "wad2", "quake"), std::string(name) + ".wad");
+        for (const auto& [layout, keys] : {std::pair{"grid", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_1)},
+                                           std::pair{"list", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_2)}}) {
+            SCOPED_TRACE(layout);
+            test::press(keys);
+            ASSERT_EQ(QApplication::focusWidget(), &window.detail().browser());
+            if (window.model().selection().empty()) test::press(Qt::Key_Right);
+            ASSERT_EQ(window.model().selection().size(), 1u);
+            // Thumbnails that arrive later would change the window between its pictures.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return pendingThumbnails(window) == 0; }, 10000));
 
-        // Each stop as it looks with the keyboard, reached by Tab, and without it, while an unrelated stop
-        // has it.
-        std::vector<QWidget*> stops;
-        std::map<QWidget*, QImage> focused;
-        std::map<QWidget*, QImage> unfocused;
-        const auto described = [](const QWidget* stop) {
-            return std::string(stop->metaObject()->className()) + " " + stop->objectName().toStdString();
-        };
-        for (int step = 0; step < 100; ++step) {
-            test::press(Qt::Key_Tab);
-            QWidget* now = QApplication::focusWidget();
-            ASSERT_NE(now, nullptr);
-            if (!focused.contains(now)) {
-                EXPECT_TRUE(now->isVisible() && !now->rect().isEmpty()) << described(now);
-                stops.push_back(now);
-                focused[now] = now->grab().toImage();
-                if (stops.size() == 1)
-                    test::saveScreenshot(window, QStringLiteral("window-tab-%1").arg(layout));
+            // The window with each stop reached by Tab, and with an unrelated stop having the keyboard.
+            std::vector<QWidget*> stops;
+            std::map<QWidget*, QImage> focused;
+            std::map<QWidget*, QImage> unfocused;
+            for (int step = 0; step < 100; ++step) {
+                test::press(Qt::Key_Tab);
+                QWidget* now = QApplication::focusWidget();
+                ASSERT_NE(now, nullptr);
+                const QImage shown = window.grab().toImage();
+                if (!focused.contains(now)) {
+                    EXPECT_TRUE(now->isVisible() && !now->rect().isEmpty()) << described(now);
+                    stops.push_back(now);
+                    focused[now] = shown;
+                    if (stops.size() == 1)
+                        test::saveScreenshot(shown, "window-tab-" + std::string(name) + "-" + layout);
+                }
+                for (QWidget* stop : stops)
+                    if (!related(stop, now) && !unfocused.contains(stop)) unfocused[stop] = shown;
+                if (now == &window.detail().browser() && unfocused.size() == stops.size()) break;
             }
-            for (QWidget* stop : stops)
-                if (!related(stop, now) && !unfocused.contains(stop))
-                    unfocused[stop] = stop->grab().toImage();
-            if (now == &window.detail().browser() && unfocused.size() == stops.size()) break;
+            ASSERT_TRUE(focused.contains(&window.detail().browser())) << "Tab comes round to the browser";
+            for (QWidget* stop : stops) {
+                ASSERT_TRUE(unfocused.contains(stop)) << described(stop);
+                const QRect area(stop->mapTo(&window, QPoint(0, 0)), stop->size());
+                EXPECT_GE(markContrast(focused[stop], unfocused[stop], area), FocusFrame::contrast)
+                    << described(stop);
+            }
         }
-        ASSERT_TRUE(focused.contains(&window.detail().browser())) << "Tab comes round to the browser";
-        for (QWidget* stop : stops) {
-            ASSERT_TRUE(unfocused.contains(stop)) << described(stop);
-            EXPECT_NE(focused[stop], unfocused[stop]) << described(stop) << " shows no focus";
+        window.close();
+    }
+}
+
+TEST_F(DocumentWindowInputTest, TheFocusMarkLeavesTheTexturesPictureInItsOwnColours) {
+    // One dark red all over, where a tint would show.
+    std::vector<radidu::IndexedImage> mips;
+    for (int level = 0; level < 4; ++level)
+        mips.emplace_back(16 >> level, 16 >> level,
+                          std::vector<std::uint8_t>((16 >> level) * (16 >> level), 72));
+    const radidu::TextureContainer container({radidu::Lump("red", radidu::MipTexture(std::move(mips)))},
+                                             "wad2", "quake");
+    const std::pair<const char*, QPalette> palettes[] = {{"light", test::lightPalette()},
+                                                         {"darker-scheme", test::darkerSchemePalette()}};
+    for (const auto& [name, palette] : palettes) {
+        SCOPED_TRACE(name);
+        AppLook look(palette);
+        MainWindow& window = openWAD(container, std::string(name) + ".wad");
+        const radidu::Lump& red = window.model().container().lumps.front();
+        const auto rendering = window.model().displayRendering();
+        const auto image = rendering.image(*red.mipTexture(), rendering.profile().classify(red.facts()), 0);
+        ASSERT_TRUE(image);
+        const std::set<std::string> texture{image->pixelColor(0, 0).name().toStdString()};
+        for (const auto& [layout, keys] : {std::pair{"grid", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_1)},
+                                           std::pair{"list", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_2)}}) {
+            SCOPED_TRACE(layout);
+            test::press(keys);
+            auto* browser = qobject_cast<QAbstractItemView*>(&window.detail().browser());
+            ASSERT_NE(browser, nullptr);
+            if (window.model().selection().empty()) test::press(Qt::Key_Right);
+            ASSERT_EQ(window.model().selection().size(), 1u);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return pendingThumbnails(window) == 0; }, 10000));
+            // The colours of the current texture's picture, every pixel that lies wholly inside it.
+            const bool grid = std::string(layout) == "grid";
+            const auto picture = [&] {
+                const QModelIndex current = browser->currentIndex();
+                QRectF square;
+                if (grid) {
+                    const QRect tile = browser->visualRect(current);
+                    square = TextureItemLayout::make(tile.width(), QSize(16, 16), 0)
+                                 .picture.translated(tile.topLeft());
+                } else {
+                    square = ListCellView::thumbnailRect(
+                        browser->visualRect(current.siblingAtColumn(ListColumn(ListColumn::name).index())));
+                }
+                const QImage shown = browser->viewport()->grab().toImage();
+                std::set<std::string> colours;
+                for (int y = static_cast<int>(std::ceil(square.top())); y < static_cast<int>(square.bottom());
+                     ++y)
+                    for (int x = static_cast<int>(std::ceil(square.left()));
+                         x < static_cast<int>(square.right()); ++x)
+                        colours.insert(shown.pixelColor(x, y).name().toStdString());
+                return colours;
+            };
+            // The keyboard away by Shift+Tab, and back by Tab.
+            test::press(Qt::Key_Tab, Qt::ShiftModifier);
+            ASSERT_NE(QApplication::focusWidget(), browser);
+            EXPECT_EQ(picture(), texture) << "without the keyboard";
+            test::press(Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), browser);
+            EXPECT_EQ(picture(), texture) << "with the keyboard";
+            test::saveScreenshot(window, QStringLiteral("window-focused-texture-%1-%2").arg(name, layout));
         }
+        window.close();
     }
 }

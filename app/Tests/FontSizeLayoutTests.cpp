@@ -17,6 +17,7 @@
 #include "List/ListCellView.h"
 #include "List/ListColumn.h"
 #include "List/TextureListView.h"
+#include "Maps/MapFilterSummary.h"
 #include "Platform/Text.h"
 #include "Preview/AlphaPopover.h"
 #include "Preview/LightPreviewBar.h"
@@ -41,9 +42,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
+#include <QTextLayout>
+#include <QTreeView>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -171,7 +175,8 @@ TEST_F(FontSizeLayoutTest, TheListsColumnsFitTheirHeadersAndValues) {
 }
 
 TEST_F(FontSizeLayoutTest, ALongMapNameKeepsTheInspectorInsideItsColumn) {
-    const std::string map = "a_map_whose_file_name_runs_on_and_on_and_on.bsp";
+    const std::string map =
+        "a_map_whose_file_name_runs_on_and_on_and_on_and_on_and_on_and_on_and_on_past_the_window_s_edge.bsp";
     for (const int points : desktopPointSizes) {
         SCOPED_TRACE(points);
         ApplicationFont font(points);
@@ -211,6 +216,74 @@ TEST_F(FontSizeLayoutTest, ALongMapNameKeepsTheInspectorInsideItsColumn) {
         EXPECT_EQ(usedBy->toolTip(), QString::fromStdString(map));
         EXPECT_EQ(rows.back().value, QString::fromStdString(map));
         if (points == 13) test::saveScreenshot(window, QStringLiteral("font-13pt-inspector-long-map"));
+
+        // The map's categories, whose summary over the browser names the map: the inspector keeps its
+        // width and its buttons whole, the summary shows what it can and the whole in its tooltip.
+        const int inspectorWidth = column.width();
+        // Replace Image… and Export…, as wide as their titles ask and inside the column.
+        const auto expectButtonsWhole = [&column] {
+            const auto buttons = column.findChildren<QPushButton*>();
+            EXPECT_EQ(buttons.size(), 2);
+            for (const QPushButton* button : buttons) {
+                SCOPED_TRACE(button->text().toStdString());
+                EXPECT_GE(button->width(), button->sizeHint().width());
+                EXPECT_GE(button->mapTo(&column, QPoint(0, 0)).x(), 0);
+                EXPECT_LE(button->mapTo(&column, QPoint(button->width(), 0)).x(), column.width());
+            }
+        };
+        auto* sidebar = window.findChild<SidebarView*>();
+        ASSERT_NE(sidebar, nullptr);
+        auto* summary = window.findChild<MapFilterSummary*>();
+        ASSERT_NE(summary, nullptr);
+        for (const SidebarCategory category : {SidebarCategory::usedByMaps, SidebarCategory::unusedByMaps}) {
+            SCOPED_TRACE(category.rawValue());
+            const auto categoryRow = sidebar->indexOf(category);
+            ASSERT_TRUE(categoryRow);
+            test::click(*sidebar->list().viewport(), sidebar->list().visualRect(*categoryRow).center());
+            ASSERT_EQ(window.model().category(), category);
+            settle();
+            if (window.model().selectedLumps().empty())
+                test::click(*grid->viewport(), grid->visualRect(grid->lumpsModel().index(0, 0)).center());
+            ASSERT_EQ(window.model().selectedLumps().size(), 1u);
+            settle();
+            ASSERT_TRUE(summary->isVisible());
+            EXPECT_EQ(column.width(), inspectorWidth);
+            expectButtonsWhole();
+            const QLabel& title = summary->titleLabel();
+            EXPECT_LE(title.mapTo(&window, QPoint(title.width(), 0)).x(),
+                      column.mapTo(&window, QPoint(0, 0)).x());
+            EXPECT_TRUE(title.text().endsWith(QStringLiteral(".bsp"))) << title.text().toStdString();
+            // The shortened name stays on one line.
+            const QString shown = title.text();
+            const auto nameStart = shown.lastIndexOf(QLatin1Char(' ')) + 1;
+            ASSERT_TRUE(shown.indexOf(QChar(0x2026), nameStart) >= 0) << shown.toStdString();
+            QTextLayout lines(shown, title.font());
+            QTextOption wrapping;
+            wrapping.setWrapMode(QTextOption::WordWrap);
+            lines.setTextOption(wrapping);
+            lines.beginLayout();
+            for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
+                line.setLineWidth(title.contentsRect().width());
+                EXPECT_FALSE(line.textStart() > nameStart) << shown.mid(line.textStart()).toStdString();
+            }
+            lines.endLayout();
+            const QString whole =
+                MapFilterSummary::texts(window.model().counts(), category, window.model().connectedMaps())
+                    .title;
+            EXPECT_NE(title.text(), whole);
+            EXPECT_EQ(title.toolTip(), whole);
+            expectShownWhole(*summary, points);
+            if (points == 13 && category == SidebarCategory::usedByMaps)
+                test::saveScreenshot(window, QStringLiteral("font-13pt-used-by-long-map"));
+        }
+        // Narrowed as far as it goes before it would close, the inspector still shows its buttons whole.
+        test::dragHandle(window.splitter(), MainWindow::inspectorColumn,
+                         column.width() - column.minimumWidth());
+        settle();
+        ASSERT_TRUE(column.isVisible());
+        EXPECT_LT(column.width(), inspectorWidth);
+        expectButtonsWhole();
+        if (points == 13) test::saveScreenshot(window, QStringLiteral("font-13pt-narrowest-inspector"));
     }
 }
 

@@ -2,6 +2,7 @@
 // Shared helpers of the application's tests: temporary folders, files, settings stores of their own, and
 // pictures of what windows show, in the build folder's screenshots.
 
+#include "Style/Theme.h"
 #include "Support/SettingsStore.h"
 #include "TempFolder.h"
 
@@ -17,9 +18,11 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <span>
@@ -107,6 +110,7 @@ inline QPalette darkPalette() {
     for (const auto role : {QPalette::Window, QPalette::Button})
         palette.setColor(role, window);
     palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, QColor(36, 36, 36));
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(role, text);
     palette.setColor(QPalette::PlaceholderText, QColor(235, 235, 235, 128));
@@ -131,19 +135,65 @@ inline QPalette fusionDarkPalette() {
     return palette;
 }
 
+// A qt6ct colour scheme from its colour file's active colours, one for each role in QPalette's order,
+// WindowText to PlaceholderText; the disabled texts grey, as its files give them.
+inline QPalette qt6ctScheme(const std::array<const char*, 21>& active) {
+    QPalette palette;
+    for (int role = 0; role < static_cast<int>(active.size()); ++role) {
+        const auto colourRole = static_cast<QPalette::ColorRole>(role);
+        const QColor colour = QColor::fromString(QLatin1String(active[static_cast<std::size_t>(role)]));
+        palette.setColor(QPalette::Active, colourRole, colour);
+        palette.setColor(QPalette::Inactive, colourRole, colour);
+        const bool text = colourRole == QPalette::WindowText || colourRole == QPalette::Text ||
+                          colourRole == QPalette::ButtonText || colourRole == QPalette::HighlightedText;
+        palette.setColor(QPalette::Disabled, colourRole, text ? QColor(0x80, 0x80, 0x80) : colour);
+    }
+    return palette;
+}
+
 // qt6ct's "darker" colour scheme: its selection colour is a dark blue, its link a middle one.
 inline QPalette darkerSchemePalette() {
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0x22, 0x20, 0x20));
-    palette.setColor(QPalette::Button, QColor(0x42, 0x42, 0x45));
-    palette.setColor(QPalette::Base, QColor(0x3d, 0x3d, 0x3d));
-    palette.setColor(QPalette::AlternateBase, QColor(0x5c, 0x5b, 0x5a));
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, Qt::white);
-    palette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 128));
-    palette.setColor(QPalette::Highlight, QColor(0x12, 0x60, 0x8a));
-    palette.setColor(QPalette::Link, QColor(0x09, 0x86, 0xd3));
-    return palette;
+    return qt6ctScheme({"#ffffff", "#424245", "#979797", "#5e5c5b", "#302f2e", "#4a4947", "#ffffff",
+                        "#ffffff", "#ffffff", "#3d3d3d", "#222020", "#e7e4e0", "#12608a", "#f9f9f9",
+                        "#0986d3", "#a70b06", "#5c5b5a", "#ffffff", "#3f3f36", "#ffffff", "#80ffffff"});
+}
+
+// qt6ct's "waves": a night blue window, its selection colour a dark grey.
+inline QPalette wavesSchemePalette() {
+    return qt6ctScheme({"#b0b0b0", "#010b2c", "#979797", "#5e5c5b", "#302f2e", "#4a4947", "#b0b0b0",
+                        "#b0b0b0", "#b0b0b0", "#010b2c", "#010b2c", "#b0b0b0", "#302f2e", "#b0b0b0",
+                        "#0986d3", "#a70b06", "#5c5b5a", "#ffffff", "#0a0a0a", "#ffffff", "#80b0b0b0"});
+}
+
+// qt6ct's "dusk": everything a middle grey, where little stands out either way.
+inline QPalette duskSchemePalette() {
+    return qt6ctScheme({"#000000", "#7f7f7f", "#ffffff", "#cbc7c4", "#7f7f7f", "#b8b5b2", "#000000",
+                        "#ffffff", "#000000", "#7f7f7f", "#7f7f7f", "#707070", "#308cc6", "#ffffff",
+                        "#0000ff", "#ff00ff", "#7f7f7f", "#000000", "#7f7f7f", "#000000", "#80000000"});
+}
+
+// The colour most of `pixels` of `image` have: the background they lie on.
+inline QColor mostCommonColour(const QImage& image, const std::vector<QPoint>& pixels) {
+    std::map<QRgb, int> counts;
+    for (const QPoint& pixel : pixels)
+        if (image.rect().contains(pixel)) ++counts[image.pixel(pixel)];
+    if (counts.empty()) return {};
+    return QColor(std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                      return a.second < b.second;
+                  })->first);
+}
+
+// The strongest contrast of a pixel inside `area` against the colour most of the area has, its background.
+inline double strongestContrast(const QImage& image, const QRect& area) {
+    std::vector<QPoint> pixels;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            pixels.emplace_back(x, y);
+    const QColor background = mostCommonColour(image, pixels);
+    double strongest = 1;
+    for (const QPoint& pixel : pixels)
+        strongest = std::max(strongest, Theme::contrast(image.pixelColor(pixel), background));
+    return strongest;
 }
 
 inline std::filesystem::path screenshotsFolder() {

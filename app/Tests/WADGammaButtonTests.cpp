@@ -1,8 +1,6 @@
 #include "ModelFixtures.h"
 #include "TestSupport.h"
 
-#include "Style/Theme.h"
-
 #include "Views/GammaSlider.h"
 #include "Views/SliderWithSuns.h"
 #include "Views/StatusBar.h"
@@ -15,9 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <algorithm>
 #include <limits>
-#include <map>
 
 using namespace texelforge;
 using test::texture;
@@ -46,21 +42,6 @@ struct WADGammaButtonTest : test::ModelTest {
     }
 };
 
-// The strongest contrast of a pixel inside `area` against the colour most of the area has, its background.
-double strongestContrast(const QImage& image, const QRect& area) {
-    std::map<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[image.pixel(x, y)];
-    const QColor background(std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-                                return a.second < b.second;
-                            })->first);
-    double strongest = 1;
-    for (const auto& [pixel, count] : counts)
-        strongest = std::max(strongest, Theme::contrast(QColor(pixel), background));
-    return strongest;
-}
-
 } // namespace
 
 TEST_F(WADGammaButtonTest, TheBrightenedSunAndThePopoversSunsStandOutThreeToOneInDarkSchemes) {
@@ -80,12 +61,12 @@ TEST_F(WADGammaButtonTest, TheBrightenedSunAndThePopoversSunsStandOutThreeToOneI
         QSlider& slider = popover.slider().row().slider();
         QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(slider.width() * 3 / 4, slider.height() / 2));
         ASSERT_LT(model->viewGamma(), 1.0);
-        EXPECT_GE(strongestContrast(button.grab().toImage(), button.rect()), 3.0) << "the filled sun";
+        EXPECT_GE(test::strongestContrast(button.grab().toImage(), button.rect()), 3.0) << "the filled sun";
         const QImage shown = popover.grab().toImage();
         const auto suns = popover.slider().row().findChildren<SymbolView*>();
         ASSERT_EQ(suns.size(), 2);
         for (const SymbolView* sun : suns)
-            EXPECT_GE(strongestContrast(shown, QRect(sun->mapTo(&popover, QPoint()), sun->size())), 3.0)
+            EXPECT_GE(test::strongestContrast(shown, QRect(sun->mapTo(&popover, QPoint()), sun->size())), 3.0)
                 << sun->name().toStdString();
         if (std::string(name) == "darker scheme")
             test::saveScreenshot(popover, "wad-gamma-popover-darker-scheme");

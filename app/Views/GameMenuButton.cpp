@@ -78,11 +78,11 @@ void GameMenuButton::paintEvent(QPaintEvent*) {
                          size.width(), size.height());
         SystemSymbol::paint(painter, box, chevron, SystemSymbol::Weight::bold, colour);
     }
-    // The keyboard's place, as the style shows it.
+    // The keyboard's place, on the edge: the text comes within a pixel of it.
     if (hasFocus()) {
         QStyleOption option;
         option.initFrom(this);
-        FocusFrame::paint(painter, option, rect(), this);
+        FocusFrame::paint(painter, option, rect(), false, 0);
     }
 }
 

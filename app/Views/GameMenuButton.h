@@ -1,7 +1,7 @@
 #pragma once
 // The sidebar footer's game menu as it shows itself: a flat button drawn as its text with, when there is
 // a choice to make, a small "chevron.down" 3 points after it, in the secondary text colour and no bezel,
-// with the style's focus frame while it has the keyboard; its menu opens at once on a press anywhere on
+// with the focus mark on its edge while it has the keyboard; its menu opens at once on a press anywhere on
 // it, without the platform's menu arrow. Main thread; throws nothing.
 
 #include <QToolButton>

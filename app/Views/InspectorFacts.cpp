@@ -2,13 +2,13 @@
 
 #include "Document/DocumentModel.h"
 #include "Platform/Text.h"
+#include "Views/FittingLabel.h"
 #include "Views/TextStyle.h"
 
 #include "TexelforgeKit/Ordering/TextureCategory.h"
 #include "TexelforgeKit/Text/ListText.h"
 #include "TexelforgeKit/Text/LumpDescription.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 
@@ -20,63 +20,6 @@ namespace {
 
 // Shown until the statistics arrive.
 const QString pending = QString(QChar(0x2026));
-
-// A value that wraps between its words and never asks for more than the column's width: a word wider than
-// the column, say a long map name, is shortened in its middle, so that its end (".bsp") stays, and the
-// whole value is the tooltip.
-class ValueLabel : public QLabel {
-public:
-    explicit ValueLabel(QWidget* parent) : QLabel(parent) {
-        // Names of maps are the user's text, never markup.
-        setTextFormat(Qt::PlainText);
-        setTextInteractionFlags(Qt::TextSelectableByMouse);
-        setWordWrap(true);
-    }
-
-    const QString& value() const { return value_; }
-
-    void setValue(const QString& whole) {
-        value_ = whole;
-        fit();
-    }
-
-    QSize minimumSizeHint() const override {
-        return {fontMetrics().horizontalAdvance(pending), QLabel::minimumSizeHint().height()};
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        fit();
-    }
-
-    void changeEvent(QEvent* event) override {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::FontChange) fit();
-    }
-
-private:
-    void fit() {
-        const int width = contentsRect().width();
-        const QFontMetrics metrics = fontMetrics();
-        QStringList words = value_.split(QLatin1Char(' '));
-        bool shortened = false;
-        for (QString& word : words) {
-            if (metrics.horizontalAdvance(word) <= width) continue;
-            word = metrics.elidedText(word, Qt::ElideMiddle, width);
-            shortened = true;
-        }
-        setToolTip(shortened ? value_ : QString());
-        // An unchanged text keeps what the user selected in it.
-        if (const QString shown = words.join(QLatin1Char(' ')); shown != text()) setText(shown);
-    }
-
-    QString value_;
-};
-
-ValueLabel* valueOf(QLabel* label) {
-    return static_cast<ValueLabel*>(label);
-}
 
 } // namespace
 
@@ -160,7 +103,8 @@ void InspectorFacts::setContent(const radidu::Lump& lump, DocumentModel& model,
         auto* label = new QLabel(this);
         label->setTextFormat(Qt::PlainText);
         label->setForegroundRole(QPalette::PlaceholderText);
-        auto* value = new ValueLabel(this);
+        auto* value = new FittingLabel(this);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid_->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignTop);
         // Unaligned, so that a wrapping value gets the column's width and the height it needs there.
         grid_->addWidget(value, row, 1);
@@ -170,7 +114,7 @@ void InspectorFacts::setContent(const radidu::Lump& lump, DocumentModel& model,
     }
     for (std::size_t i = 0; i < made.size(); ++i) {
         if (labels_[i].first->text() != made[i].label) labels_[i].first->setText(made[i].label);
-        ValueLabel* value = valueOf(labels_[i].second);
+        FittingLabel* value = labels_[i].second;
         if (value->value() != made[i].value) value->setValue(made[i].value);
     }
 }
@@ -178,7 +122,7 @@ void InspectorFacts::setContent(const radidu::Lump& lump, DocumentModel& model,
 std::vector<InspectorFacts::Row> InspectorFacts::shownRows() const {
     std::vector<Row> result;
     for (const auto& [label, value] : labels_)
-        result.push_back({label->text(), valueOf(value)->value()});
+        result.push_back({label->text(), value->value()});
     return result;
 }
 

@@ -22,6 +22,7 @@ class QLabel;
 namespace texelforge {
 
 class DocumentModel;
+class FittingLabel;
 
 class InspectorFacts : public QWidget {
     Q_OBJECT
@@ -50,7 +51,7 @@ public:
 
 private:
     QGridLayout* grid_;
-    std::vector<std::pair<QLabel*, QLabel*>> labels_;
+    std::vector<std::pair<QLabel*, FittingLabel*>> labels_;
 };
 
 } // namespace texelforge

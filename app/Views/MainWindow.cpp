@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -152,9 +153,13 @@ void MainWindow::layOutColumns() {
     // Its text changes with the game and the font: the column follows.
     if (sidebarFooter_) sidebarFooter_->installEventFilter(this);
     fitSidebarToFooter();
+    // Its content changes with the selection and the font: the column follows.
+    inspector->installEventFilter(this);
+    fitInspectorToContent();
     const int sidebarIdeal = sidebarWidth(sidebarWidths.ideal);
-    const int detailWidth = defaultSize.width() - sidebarIdeal - inspectorWidths.ideal;
-    splitter_->setSizes({sidebarIdeal, detailWidth, inspectorWidths.ideal});
+    const int inspectorIdeal = std::max(inspectorWidths.ideal, inspector->minimumWidth());
+    const int detailWidth = defaultSize.width() - sidebarIdeal - inspectorIdeal;
+    splitter_->setSizes({sidebarIdeal, detailWidth, inspectorIdeal});
     inspector->setVisible(model_->isInspectorPresented());
     sidebar->setVisible(model_->isSidebarPresented());
     connect(splitter_, &QSplitter::splitterMoved, this, &MainWindow::inspectorMoved);
@@ -177,8 +182,18 @@ void MainWindow::fitSidebarToFooter() {
     if (sidebar.minimumWidth() != least) sidebar.setMinimumWidth(least);
 }
 
+void MainWindow::fitInspectorToContent() {
+    QWidget& inspector = column(inspectorColumn);
+    const int content = inspector.layout() ? inspector.layout()->minimumSize().width() : 0;
+    const int least = std::clamp(std::max(inspectorWidths.minimum, content), inspectorWidths.minimum,
+                                 inspectorWidths.maximum);
+    if (inspector.minimumWidth() != least) inspector.setMinimumWidth(least);
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == sidebarFooter_ && event->type() == QEvent::LayoutRequest) fitSidebarToFooter();
+    if (splitter_ && watched == &column(inspectorColumn) && event->type() == QEvent::LayoutRequest)
+        fitInspectorToContent();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -257,11 +272,12 @@ void MainWindow::showInspector(bool shown) {
     }
     if (!inspector.isHidden() && splitter_->sizes().value(inspectorColumn) > 0) return;
     inspector.show();
-    // Back at its ideal width, taken from the detail column.
+    // Back at its ideal width, or its least when that is wider, taken from the detail column.
     QList<int> sizes = splitter_->sizes();
-    const int taken = inspectorWidths.ideal - sizes[inspectorColumn];
+    const int width = std::max(inspectorWidths.ideal, inspector.minimumWidth());
+    const int taken = width - sizes[inspectorColumn];
     sizes[detailColumn] = std::max(0, sizes[detailColumn] - taken);
-    sizes[inspectorColumn] = inspectorWidths.ideal;
+    sizes[inspectorColumn] = width;
     splitter_->setSizes(sizes);
 }
 
@@ -272,8 +288,9 @@ void MainWindow::showSidebar(bool shown) {
         const bool hadFocus = sidebar.isAncestorOf(QApplication::focusWidget());
         sidebar.hide();
         if (hadFocus) {
-            QWidget& content = detail_->pane() == DetailColumn::browserPane ? detail_->browser()
-                                                                             : *detail_->content().currentWidget();
+            QWidget& content = detail_->pane() == DetailColumn::browserPane
+                                   ? detail_->browser()
+                                   : *detail_->content().currentWidget();
             content.setFocus(Qt::OtherFocusReason);
         }
         return;

@@ -144,6 +144,8 @@ private:
     int sidebarWidth(int width) const;
     // The sidebar's minimum follows its footer's text.
     void fitSidebarToFooter();
+    // The inspector's minimum follows what it shows, say its buttons' titles in the font.
+    void fitInspectorToContent();
     void inspectorMoved();
     void updateTitle();
     void focusChanged(QWidget* now);

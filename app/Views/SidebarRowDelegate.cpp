@@ -62,8 +62,8 @@ void SidebarRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, painter, widget);
 
     const bool selected = item.state & QStyle::State_Selected;
-    // The keyboard's place, as the style shows it.
-    if (focused) FocusFrame::paint(*painter, item, option.rect, widget, selected);
+    // The keyboard's place.
+    if (focused) FocusFrame::paint(*painter, item, option.rect, selected);
     const QColor text = item.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
     QRect titleRect = rect.adjusted(symbolSide + spacing, 0, 0, 0);
 
