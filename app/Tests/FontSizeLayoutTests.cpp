@@ -476,8 +476,11 @@ TEST_F(FontSizeWindowTest, TheSidebarKeepsItsWidthAsMapsAreConnected) {
         const int width = sidebar.width();
         auto* rows = window.findChild<SidebarView*>();
         ASSERT_NE(rows, nullptr);
-        // Each map through the Maps header's plus button and its open panel.
-        const std::vector<std::string> names = {"e1m1.map", "librequake2020_start_standard.map", "dm3.map"};
+        // Each map through the Maps header's plus button and its open panel; the first one's long name in the
+        // Used category's summary, until the second map makes it "2 maps".
+        const std::vector<std::string> names = {
+            "librequake2020_start_standard_with_the_long_name_of_a_mod_that_goes_on_and_on_for_a_long_while.map",
+            "e1m1.map", "dm3.map"};
         for (std::size_t n = 1; n <= names.size(); ++n) {
             SCOPED_TRACE(names[n - 1]);
             const auto file = temp / "maps" / names[n - 1];
@@ -491,6 +494,13 @@ TEST_F(FontSizeWindowTest, TheSidebarKeepsItsWidthAsMapsAreConnected) {
             test::click(rows->addMapsButton());
             ASSERT_TRUE(QTest::qWaitFor([&] { return window.model().connectedMaps().size() == n; }, 10000));
             settle();
+            if (n == 1) {
+                const auto used = rows->indexOf(SidebarCategory::usedByMaps);
+                ASSERT_TRUE(used);
+                test::click(*rows->list().viewport(), rows->list().visualRect(*used).center());
+                ASSERT_EQ(window.model().category(), SidebarCategory::usedByMaps);
+                settle();
+            }
             EXPECT_EQ(sidebar.width(), width);
             if (points == 11 && n == 2) test::saveScreenshot(window, QStringLiteral("sidebar-with-two-maps"));
         }
