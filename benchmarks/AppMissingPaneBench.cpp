@@ -2,7 +2,9 @@
 // .map of about 220 KB), none of them on this computer: from the pane's making until it is laid out and
 // drawn with every location searched, for 2,500, 5,000 and 10,000 listed WADs, so that the time per WAD
 // shows whether the cost grows faster than the count. Memory is what the allocator holds more while the pane
-// is shown (mallinfo2).
+// is shown (mallinfo2). Then the pane of 10,000 scrolled from its top to its end with the mouse wheel, a
+// notch at a time and each notch drawn: the first 200 notches against the last 200, which cost the same where
+// a notch costs the same wherever it is, and the whole scroll per row it made.
 
 #include "Document/DocumentModel.h"
 #include "Document/OpenDocuments.h"
@@ -15,10 +17,14 @@
 
 #include "OffscreenApplication.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QDeadlineTimer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +35,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <time.h>
+#include <vector>
 
 using namespace texelforge;
 
@@ -65,9 +73,31 @@ Fixture& fixture(int listed) {
     return *entry;
 }
 
+// The processor time of the calling thread: the scrolling's own, whatever else the machine runs.
+double threadSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 double heldBytes() {
     return static_cast<double>(mallinfo2().uordblks);
 }
+
+// A window of the usual size holding the pane, as clicking Missing makes it, shown.
+struct PaneWindow {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    MissingTexturesView* view = nullptr;
+
+    explicit PaneWindow(Fixture& made) {
+        window->resize(900, 700);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        view = new MissingTexturesView(*made.model, made.registry, window.get());
+        layout->addWidget(view);
+        window->show();
+    }
+};
 
 // Runs the event loop until the listed WADs' locations are in and shown, then draws the window once more.
 bool settle(QWidget& window, MissingTexturesView& view) {
@@ -94,18 +124,12 @@ void BM_MissingPaneWithListedWADs(benchmark::State& state) {
     for (auto _ : state) {
         const double before = heldBytes();
         const auto start = std::chrono::steady_clock::now();
-        auto window = std::make_unique<QWidget>();
-        window->resize(900, 700);
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* view = new MissingTexturesView(*made.model, made.registry, window.get());
-        layout->addWidget(view);
-        window->show();
-        const bool shown = settle(*window, *view);
+        PaneWindow pane(made);
+        const bool shown = settle(*pane.window, *pane.view);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         held = heldBytes() - before;
-        window.reset();
+        pane.window.reset();
         WorkQueues::userInitiated().waitForDone();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
@@ -126,5 +150,94 @@ BENCHMARK(BM_MissingPaneWithListedWADs)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+
+// Wheel notches sent to the scroll area's viewport, where a wheel over the pane's rows ends, until its end:
+// the first and the last 200 in wall-clock time and in the thread's processor time, each the least of the
+// iterations (which other work on a busy machine disturbs least), the whole scroll per row made, and how long
+// closing the pane then takes.
+void BM_MissingPaneScrolling(benchmark::State& state) {
+    constexpr int chunk = 200;
+    auto& made = fixture(10000);
+    // Seconds of each chunk of notches, wall-clock and processor time.
+    struct Chunk {
+        double wall = 0;
+        double processor = 0;
+    };
+    // By place in the scroll, the least of the iterations.
+    std::vector<Chunk> least;
+    double total = 0, held = 0, closed = 0;
+    std::size_t rows = 0;
+    int notches = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PaneWindow pane(made);
+        auto* view = pane.view;
+        if (!settle(*pane.window, *view)) {
+            state.SkipWithError("the listed WADs were never located");
+            return;
+        }
+        ListedWADList& list = *view->listedList();
+        QWidget* viewport = view->scrollArea().viewport();
+        QScrollBar* bar = view->scrollArea().verticalScrollBar();
+        const QPointF at = viewport->rect().center();
+        const double before = heldBytes();
+        state.ResumeTiming();
+        std::vector<Chunk> chunks;
+        notches = 0;
+        const auto began = std::chrono::steady_clock::now();
+        auto start = began;
+        double startProcessor = threadSeconds();
+        while (bar->value() < bar->maximum()) {
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+            QCoreApplication::processEvents();
+            if (++notches % chunk == 0) {
+                const auto now = std::chrono::steady_clock::now();
+                const double processor = threadSeconds();
+                chunks.push_back(
+                    {std::chrono::duration<double>(now - start).count(), processor - startProcessor});
+                start = now;
+                startProcessor = processor;
+            }
+        }
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        if (least.empty()) least = chunks;
+        for (std::size_t c = 0; c < std::min(least.size(), chunks.size()); ++c) {
+            least[c].wall = std::min(least[c].wall, chunks[c].wall);
+            least[c].processor = std::min(least[c].processor, chunks[c].processor);
+        }
+        state.PauseTiming();
+        held = heldBytes() - before;
+        rows = 0;
+        for (std::size_t row = 0, count = list.rows().size(); row < count; ++row)
+            rows += list.rowWidget(row) != nullptr;
+        // Closing the pane with every row made, as leaving its category does.
+        const auto closing = std::chrono::steady_clock::now();
+        pane.window.reset();
+        closed = std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count();
+        WorkQueues::userInitiated().waitForDone();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (least.size() < 2 || rows == 0) {
+        state.SkipWithError("fewer than two chunks of notches");
+        return;
+    }
+    state.counters["notches"] = notches;
+    state.counters["first_ms"] = least.front().wall * 1e3;
+    state.counters["last_ms"] = least.back().wall * 1e3;
+    state.counters["last_to_first"] = least.back().wall / least.front().wall;
+    state.counters["first_cpu_ms"] = least.front().processor * 1e3;
+    state.counters["last_cpu_ms"] = least.back().processor * 1e3;
+    state.counters["last_to_first_cpu"] = least.back().processor / least.front().processor;
+    state.counters["rows_made"] = static_cast<double>(rows);
+    state.counters["per_row_us"] =
+        total / static_cast<double>(state.iterations()) / static_cast<double>(rows) * 1e6;
+    state.counters["held_MB"] = held / 1e6;
+    state.counters["closed_ms"] = closed * 1e3;
+}
+BENCHMARK(BM_MissingPaneScrolling)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace

@@ -217,15 +217,16 @@ double median(std::vector<double> values) {
 }
 
 // The first conversion of a fresh process limited to the first range(0) processors it may use, beside
-// range(1) busy processes (one spinning on each of those processors, in turn; with range(2), on each of the
-// other processors instead), and the serial path in the same conditions: children of the two alternate,
-// each iteration one of each. The iteration's time is the parallel child's; the counters are both medians
-// and their ratio.
+// range(1) busy processes (one spinning on each of those processors, in turn; with range(2) 1, on each of the
+// other processors instead; with 2, all on the first of the others), and the serial path in the same
+// conditions: children of the two alternate, each iteration one of each. The iteration's time is the
+// parallel child's; the counters are both medians and their ratio.
 void ConvertPhotoFirstOnProcessors(benchmark::State& state) {
     const auto exe = executable();
     const auto allowed = allowedProcessors();
     const auto processors = static_cast<std::size_t>(state.range(0));
     const bool elsewhere = state.range(2) != 0;
+    const bool oneOther = state.range(2) == 2;
     if (!exe || allowed.size() < processors || (elsewhere && allowed.size() == processors)) {
         state.SkipWithError("fewer processors than asked for");
         return;
@@ -233,8 +234,9 @@ void ConvertPhotoFirstOnProcessors(benchmark::State& state) {
     std::vector<pid_t> busy;
     for (std::int64_t i = 0; i < state.range(1); ++i) {
         const auto n = static_cast<std::size_t>(i);
-        const int processor =
-            elsewhere ? allowed[processors + n % (allowed.size() - processors)] : allowed[n % processors];
+        const int processor = !elsewhere ? allowed[n % processors]
+                              : oneOther ? allowed[processors]
+                                         : allowed[processors + n % (allowed.size() - processors)];
         if (const auto child =
                 spawnSelf(*exe, {std::string(spinVariable) + "=" + std::to_string(processor)}, nullptr))
             busy.push_back(*child);
@@ -325,6 +327,7 @@ BENCHMARK(ConvertPhotoFirstOnProcessors)
     ->Args({8, 8, 0})
     ->Args({2, 2, 0})
     ->Args({2, 6, 1})
+    ->Args({2, 8, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(11);

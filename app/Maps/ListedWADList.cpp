@@ -28,6 +28,10 @@ namespace {
 
 // Lists of up to this many rows are made whole at once; of longer ones, these first rows are always made.
 constexpr std::size_t rowsMadeAtOnce = 100;
+// The rows' widgets are held by pages of this many rows, not by the list: drawing the list, and telling
+// what of it other widgets cover, goes through the pages and then through the rows of the pages concerned,
+// not through every row made.
+constexpr std::size_t rowsPerPage = 64;
 constexpr int rowSpacing = 6;
 
 // Text shortened in its middle to the room it gets.
@@ -45,6 +49,13 @@ protected:
                          fontMetrics().elidedText(text(), Qt::ElideMiddle, width()));
     }
 };
+
+// Out of the list: hidden at once, deleted later, since a button in it may be the one whose click led here.
+void retire(QWidget& widget) {
+    widget.hide();
+    widget.setParent(nullptr);
+    widget.deleteLater();
+}
 
 QPixmap symbol(const QString& name, const QColor& colour, const QWidget& widget) {
     const qreal scale = widget.devicePixelRatioF();
@@ -145,14 +156,16 @@ void ListedWADList::refresh() {
             if (!made_[i] || (!whole && rows[i] == rows_[i])) continue;
             // Out of the keyboard's rows first: hiding a row with the focus moves it on.
             buttons_.erase(i);
-            // Not deleted at once: its button may be the one whose click led here.
-            made_[i]->hide();
-            made_[i]->setParent(nullptr);
-            made_[i]->deleteLater();
+            // A whole new list's rows go with their pages.
+            if (!whole) retire(*made_[i]);
             made_[i] = nullptr;
         }
         made_.resize(rows.size(), nullptr);
         if (whole) {
+            for (QWidget* page : pages_) {
+                if (page) retire(*page);
+            }
+            pages_.assign((rows.size() + rowsPerPage - 1) / rowsPerPage, nullptr);
             // The rows take their place in the keyboard's order here, as if all were made now.
             delete chainStart_;
             chainStart_ = new QWidget(this);
@@ -179,7 +192,7 @@ void ListedWADList::measure() {
         };
         std::optional<Kind> kinds[3];
         const auto kindOf = [this](std::size_t index) {
-            const std::unique_ptr<QWidget> made(makeRow(listed_[index], rows_[index]));
+            const std::unique_ptr<QWidget> made(makeRow(listed_[index], rows_[index], this));
             const auto* name = made->findChild<QLabel*>(QStringLiteral("name"));
             const auto* status = made->findChild<QLabel*>(QStringLiteral("status"));
             return Kind{made->sizeHint().height(),
@@ -204,9 +217,7 @@ void ListedWADList::measure() {
             hintWidth_ = std::max(hintWidth_, kind.hint + name + *status);
         }
     }
-    for (std::size_t i = 0; i < made_.size(); ++i) {
-        if (made_[i]) place(i);
-    }
+    placeMade();
     updateGeometry();
 }
 
@@ -220,7 +231,33 @@ QSize ListedWADList::minimumSizeHint() const {
 
 void ListedWADList::place(std::size_t index) {
     const int gap = index + 1 < rows_.size() ? rowSpacing : 0;
-    made_[index]->setGeometry(0, tops_[index], width(), tops_[index + 1] - tops_[index] - gap);
+    const int pageTop = tops_[index / rowsPerPage * rowsPerPage];
+    made_[index]->setGeometry(0, tops_[index] - pageTop, width(), tops_[index + 1] - tops_[index] - gap);
+}
+
+void ListedWADList::placePage(std::size_t page) {
+    const std::size_t first = page * rowsPerPage;
+    const std::size_t end = std::min(first + rowsPerPage, rows_.size());
+    pages_[page]->setGeometry(0, tops_[first], width(), tops_[end] - tops_[first]);
+}
+
+void ListedWADList::placeMade() {
+    for (std::size_t page = 0; page < pages_.size(); ++page) {
+        if (pages_[page]) placePage(page);
+    }
+    for (std::size_t i = 0; i < made_.size(); ++i) {
+        if (made_[i]) place(i);
+    }
+}
+
+QWidget* ListedWADList::pageOf(std::size_t index) {
+    QWidget*& page = pages_[index / rowsPerPage];
+    if (!page) {
+        page = new QWidget(this);
+        placePage(index / rowsPerPage);
+        page->show();
+    }
+    return page;
 }
 
 std::size_t ListedWADList::rowAt(int y) const {
@@ -233,15 +270,20 @@ void ListedWADList::makeRows(std::size_t first, std::size_t end) {
     end = std::min(end, rows_.size());
     for (std::size_t i = first; i < end; ++i) {
         if (made_[i]) continue;
-        QWidget* row = makeRow(listed_[i], rows_[i]);
+        QWidget* row = makeRow(listed_[i], rows_[i], pageOf(i));
         made_[i] = row;
         place(i);
         row->show();
         auto* button = row->findChild<QPushButton*>(QStringLiteral("open"));
         if (!button) continue;
-        // After the button of the row above, wherever in the list the row was made.
+        // After the button of the row above, wherever in the list the row was made. A new widget joins the
+        // keyboard's chain at its end, behind the widgets of every row made before, and moving a widget in
+        // the chain looks back from it for the first one that takes the focus: the row takes it meanwhile, so
+        // that the look ends there, not after all those rows.
         const auto below = buttons_.upper_bound(i);
+        row->setFocusPolicy(Qt::TabFocus);
         QWidget::setTabOrder(below == buttons_.begin() ? chainStart_ : std::prev(below)->second, button);
+        row->setFocusPolicy(Qt::NoFocus);
         buttons_.emplace(i, button);
     }
 }
@@ -256,9 +298,7 @@ void ListedWADList::showVisibleRows() {
 
 void ListedWADList::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    for (std::size_t i = 0; i < made_.size(); ++i) {
-        if (made_[i]) place(i);
-    }
+    placeMade();
     showVisibleRows();
 }
 
@@ -319,8 +359,8 @@ void ListedWADList::search() {
         [this] { searching_ = false; });
 }
 
-QWidget* ListedWADList::makeRow(const ListedWADs::Listed& listed, const Row& row) {
-    auto* widget = new QWidget(this);
+QWidget* ListedWADList::makeRow(const ListedWADs::Listed& listed, const Row& row, QWidget* parent) {
+    auto* widget = new QWidget(parent);
     widget->setObjectName(QStringLiteral("ListedWAD"));
     widget->setToolTip(row.toolTip);
     widget->setAccessibleName(row.name);

@@ -72,13 +72,19 @@ private:
     using Locations = std::map<std::string, std::filesystem::path>;
 
     void search();
-    QWidget* makeRow(const ListedWADs::Listed& listed, const Row& row);
+    // A row's widget, held by `parent`.
+    QWidget* makeRow(const ListedWADs::Listed& listed, const Row& row, QWidget* parent);
     Row rowOf(const ListedWADs::Listed& listed) const;
     // The rows' places and the list's size, from the rows and the fonts.
     void measure();
     // The widgets of rows first … end - 1 that are not made yet, placed and in the keyboard's order.
     void makeRows(std::size_t first, std::size_t end);
     void place(std::size_t index);
+    void placePage(std::size_t page);
+    // The made pages and rows, where the rows' places say.
+    void placeMade();
+    // The page that holds row `index`, made now if it was not yet.
+    QWidget* pageOf(std::size_t index);
     // The first row whose bottom is below `y`.
     std::size_t rowAt(int y) const;
 
@@ -88,6 +94,8 @@ private:
     std::vector<Row> rows_;
     // By row: its widget once made, and its button.
     std::vector<QWidget*> made_;
+    // By page of rows: the widget holding the rows' widgets, once one of them is made.
+    std::vector<QWidget*> pages_;
     std::map<std::size_t, QPushButton*> buttons_;
     // Where the rows' buttons go in the keyboard's order: a hidden widget made with the rows, where they
     // would all have been made.

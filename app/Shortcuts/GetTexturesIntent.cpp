@@ -27,7 +27,7 @@ std::vector<TextureEntity> GetTexturesIntent::perform() const {
 }
 
 void GetTexturesIntent::describe(
-    const std::function<void(std::size_t)>& prepare,
+    const ShortcutActions::PrepareLines& prepare,
     const std::function<void(std::size_t, const ShortcutActions::TextureLine&)>& line) const {
     const auto* file = wad ? wad->fileURL() : nullptr;
     if (!file) throw ShortcutError::notAFile();

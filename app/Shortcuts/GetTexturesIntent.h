@@ -29,7 +29,7 @@ public:
     std::vector<TextureEntity> perform() const;
     // The same textures handed out as they are described, a run at a time on several threads (see
     // ShortcutActions::describeTextures), for output of thousands of textures.
-    void describe(const std::function<void(std::size_t)>& prepare,
+    void describe(const ShortcutActions::PrepareLines& prepare,
                   const std::function<void(std::size_t, const ShortcutActions::TextureLine&)>& line) const;
 };
 

@@ -52,6 +52,7 @@ QString lastComponent(const std::filesystem::path& file) {
 // counts its own bytes, up to 255 vectors at a time so that no lane overflows; built for AVX2 and for plain
 // x86-64 (two 16-byte halves), the processor choosing at run time.
 using ByteVector = std::uint8_t __attribute__((vector_size(32)));
+using SignedByteVector = std::int8_t __attribute__((vector_size(32)));
 constexpr std::size_t vectorWidth = sizeof(ByteVector);
 
 // Where the next block of at most 255 vectors ends.
@@ -61,7 +62,12 @@ inline std::size_t blockEnd(std::size_t i, std::size_t size) {
 
 __attribute__((target_clones("avx2", "default"))) std::int64_t
 countInRange(const std::uint8_t* pixels, std::size_t size, std::uint8_t low, std::uint8_t span) {
-    std::int64_t total = 0;
+    // A byte is in the range when its distance above `low` is at most `span`, compared without sign. Moved
+    // by 128 the distance compares with a sign, which takes one instruction, not two: one comparison counts
+    // the bytes outside.
+    const auto shift = static_cast<std::uint8_t>(128 - low);
+    const auto limit = static_cast<std::int8_t>(span - 128);
+    std::int64_t outside = 0;
     std::size_t i = 0;
     while (size - i >= vectorWidth) {
         ByteVector lanes{};
@@ -69,42 +75,22 @@ countInRange(const std::uint8_t* pixels, std::size_t size, std::uint8_t low, std
             ByteVector block;
             std::memcpy(&block, pixels + i, vectorWidth);
             // A true comparison is all ones: subtracting it adds one.
-            lanes -= reinterpret_cast<ByteVector>(static_cast<ByteVector>(block - low) <= span);
+            lanes -= reinterpret_cast<ByteVector>(reinterpret_cast<SignedByteVector>(block + shift) > limit);
         }
-        for (std::size_t lane = 0; lane < vectorWidth; ++lane)
-            total += lanes[lane];
+        // The lanes summed eight at a time in 64-bit words: pairs, then fours, then eights.
+        using WordVector = std::uint64_t __attribute__((vector_size(32)));
+        constexpr std::uint64_t bytes = 0x00FF00FF00FF00FF;
+        auto words = reinterpret_cast<WordVector>(lanes);
+        words = (words & bytes) + ((words >> 8) & bytes);
+        words += words >> 16;
+        words += words >> 32;
+        for (std::size_t word = 0; word < vectorWidth / sizeof(std::uint64_t); ++word)
+            outside += static_cast<std::int64_t>(words[word] & 0xFFFF);
     }
+    std::int64_t total = static_cast<std::int64_t>(i) - outside;
     for (; i < size; ++i)
         total += static_cast<std::uint8_t>(pixels[i] - low) <= span;
     return total;
-}
-
-// The bytes in low … low + span and, apart, the bytes equal to `index`, in one pass as countInRange counts.
-__attribute__((target_clones("avx2", "default"))) std::pair<std::int64_t, std::int64_t>
-countInRangeAndEqual(const std::uint8_t* pixels, std::size_t size, std::uint8_t low, std::uint8_t span,
-                     std::uint8_t index) {
-    std::int64_t inRange = 0;
-    std::int64_t equal = 0;
-    std::size_t i = 0;
-    while (size - i >= vectorWidth) {
-        ByteVector rangeLanes{};
-        ByteVector equalLanes{};
-        for (const std::size_t end = blockEnd(i, size); i < end; i += vectorWidth) {
-            ByteVector block;
-            std::memcpy(&block, pixels + i, vectorWidth);
-            rangeLanes -= reinterpret_cast<ByteVector>(static_cast<ByteVector>(block - low) <= span);
-            equalLanes -= reinterpret_cast<ByteVector>(block == index);
-        }
-        for (std::size_t lane = 0; lane < vectorWidth; ++lane) {
-            inRange += rangeLanes[lane];
-            equal += equalLanes[lane];
-        }
-    }
-    for (; i < size; ++i) {
-        inRange += static_cast<std::uint8_t>(pixels[i] - low) <= span;
-        equal += pixels[i] == index;
-    }
-    return {inRange, equal};
 }
 
 // The pixels of a texture's first level that glow, counted the way the validator counts them, only faster:
@@ -183,7 +169,9 @@ private:
 // from memory again, which takes about as long as the read. Where a first level lies is guessed from the
 // directory and the texture headers as read; a count serves only a lump whose first level is stored at
 // exactly those bytes of the same buffer (anything else is counted as before). What is counted is the
-// format's glowing range and its see-through index, when all of the format's games that glow agree on them.
+// format's glowing range, when all of the format's games that glow agree on it and on their see-through
+// index; the pixels of that index, which a see-through texture's glowing ones leave out, only for the few
+// textures that need them, once they are known.
 class GlowTally {
 public:
     // FileIO::PieceObserver: called from several threads at once.
@@ -218,7 +206,9 @@ public:
             return std::nullopt;
         const auto& counted = counted_[slotOfEntry_[entry]];
         if (counted.count != count) return std::nullopt;
-        return use == FullbrightCounter::FromRange::whole ? counted.inRange : counted.inRange - counted.equal;
+        if (use == FullbrightCounter::FromRange::whole) return counted.inRange;
+        return counted.inRange -
+               countInRange(base_ + counted.first, static_cast<std::size_t>(count), index_, 0);
     }
 
     // Once the file's `size` bytes are read, on the reading thread: the first levels that no stretch held
@@ -239,7 +229,8 @@ private:
     struct Counted {
         std::int64_t count = 0;
         std::int64_t inRange = 0;
-        std::int64_t equal = 0;
+        // Where the first level starts in the file.
+        std::int64_t first = 0;
     };
     static constexpr std::int64_t textureHeaderSize = 40;
     static constexpr std::int64_t maximumSide = std::int64_t{1} << 16;
@@ -264,8 +255,8 @@ private:
         if (first < begin || first > end - pixels) return;
         auto& counted = counted_[slot];
         counted.count = pixels;
-        std::tie(counted.inRange, counted.equal) =
-            countInRangeAndEqual(base_ + first, static_cast<std::size_t>(pixels), low_, high_ - low_, index_);
+        counted.first = first;
+        counted.inRange = countInRange(base_ + first, static_cast<std::size_t>(pixels), low_, high_ - low_);
     }
 
     static bool isDirectory(const std::uint8_t* base, std::int64_t offset, std::size_t size) {
@@ -654,7 +645,7 @@ QStringList ShortcutActions::check(const Path& file) {
     return lines;
 }
 
-void ShortcutActions::describeTextures(const Path& file, const std::function<void(std::size_t)>& prepare,
+void ShortcutActions::describeTextures(const Path& file, const PrepareLines& prepare,
                                        const std::function<void(std::size_t, const TextureLine&)>& describe) {
     // Reading, the facts, the issues and the descriptions are passes over the pool one after the other.
     const radidu::ParallelBurst burst;
@@ -669,32 +660,35 @@ void ShortcutActions::describeTextures(const Path& file, const std::function<voi
     };
     const std::size_t count = listing.facts.size();
     // Thousands of textures share a few messages (glow counts repeat across a WAD): each is made (and
-    // translated) once, before the textures are described.
-    std::unordered_map<radidu::Issue::Kind, QString, IssueHash> messages;
-    const auto remember = [&](const radidu::Issue& issue) {
-        if (auto [text, made] = messages.try_emplace(issue.kind); made)
-            text->second = texelforgekit::LumpDescription::message(issue);
-    };
-    // Glow counts are gathered first, so that each distinct one is looked up once.
+    // translated) once, before the textures are described, those of the issues that need attention by their
+    // kind, then those of glowing pixels by their count.
+    std::vector<QString> messages;
+    std::unordered_map<radidu::Issue::Kind, std::size_t, IssueHash> attentionMessages;
     std::vector<std::int64_t> glowCounts;
+    std::unordered_map<std::int64_t, std::uint32_t> glowSlots;
+    // Each texture's glow count by its place in glowCounts; none for one without glowing pixels.
+    constexpr std::uint32_t noGlow = 0xFFFFFFFF;
+    std::vector<std::uint32_t> glowSlot(found.glowing.empty() ? 0 : count, noGlow);
     for (std::size_t i = 0; i < count; ++i) {
         if (!listing.kinds[i]) continue;
-        for (const auto& issue : found.attention[i])
-            remember(issue);
-        if (!found.glowing.empty() && found.glowing[i] > 0) glowCounts.push_back(found.glowing[i]);
+        for (const auto& issue : found.attention[i]) {
+            if (const auto [made, added] = attentionMessages.try_emplace(issue.kind, messages.size()); added)
+                messages.push_back(texelforgekit::LumpDescription::message(issue));
+        }
+        if (glowSlot.empty() || found.glowing[i] < 1) continue;
+        const auto [slot, added] =
+            glowSlots.try_emplace(found.glowing[i], static_cast<std::uint32_t>(glowCounts.size()));
+        if (added) glowCounts.push_back(found.glowing[i]);
+        glowSlot[i] = slot->second;
     }
-    std::sort(glowCounts.begin(), glowCounts.end());
-    glowCounts.erase(std::unique(glowCounts.begin(), glowCounts.end()), glowCounts.end());
+    const std::size_t firstGlow = messages.size();
+    messages.resize(firstGlow + glowCounts.size());
     // Made on every thread: a WAD of random pixels has hundreds of distinct counts.
-    std::vector<QString> glowMessages(glowCounts.size());
     radidu::parallelFor(glowCounts.size(), [&](std::size_t g) {
-        glowMessages[g] = texelforgekit::LumpDescription::message(
+        messages[firstGlow + g] = texelforgekit::LumpDescription::message(
             radidu::Issue(radidu::Issue::Kind::fullbrightPixels(glowCounts[g])));
     });
-    for (std::size_t g = 0; g < glowCounts.size(); ++g)
-        messages.try_emplace(radidu::Issue::Kind::fullbrightPixels(glowCounts[g]),
-                             std::move(glowMessages[g]));
-    prepare((count + lumpsPerRun - 1) / lumpsPerRun);
+    prepare((count + lumpsPerRun - 1) / lumpsPerRun, messages);
     radidu::parallelForRuns(count, lumpsPerRun, [&](std::size_t begin, std::size_t end) {
         // A few kinds serve thousands of textures: each title is made (and translated) once per run.
         std::map<std::tuple<radidu::SurfaceKind, bool, bool>, QString> frameLessKinds;
@@ -723,9 +717,16 @@ void ShortcutActions::describeTextures(const Path& file, const std::function<voi
                 title = &known->second;
             }
             issues.clear();
-            if (const auto* lumpIssues = found.of(i, merged)) {
+            const QString* glow =
+                glowSlot.empty() || glowSlot[i] == noGlow ? nullptr : &messages[firstGlow + glowSlot[i]];
+            // Most textures have glowing pixels alone, which need no merging.
+            if (found.attention[i].empty()) {
+                if (glow) issues.push_back(glow);
+            } else if (const auto* lumpIssues = found.of(i, merged)) {
                 for (const auto& issue : *lumpIssues)
-                    issues.push_back(&messages.at(issue.kind));
+                    issues.push_back(issue.kind.as<radidu::Issue::Kind::FullbrightPixels>()
+                                         ? glow
+                                         : &messages[attentionMessages.at(issue.kind)]);
             }
             describe(begin / lumpsPerRun, TextureLine{facts.name, facts.textureSize->width,
                                                       facts.textureSize->height, *title, issues});
@@ -736,7 +737,7 @@ void ShortcutActions::describeTextures(const Path& file, const std::function<voi
 std::vector<ShortcutActions::TextureFacts> ShortcutActions::textures(const Path& file) {
     std::vector<std::vector<TextureFacts>> runs;
     describeTextures(
-        file, [&](std::size_t count) { runs.resize(count); },
+        file, [&](std::size_t count, std::span<const QString>) { runs.resize(count); },
         [&](std::size_t run, const TextureLine& line) {
             QStringList issues;
             for (const auto* issue : line.issues)

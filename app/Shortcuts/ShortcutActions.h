@@ -120,14 +120,18 @@ public:
         std::int64_t width = 0;
         std::int64_t height = 0;
         const QString& kind;
-        // The messages of its issues, the most severe first. Thousands of textures share them: handing out
-        // copies from every thread would make their reference counts a point of contention.
+        // The messages of its issues, the most severe first, among those handed to PrepareLines. Thousands
+        // of textures share them: handing out copies from every thread would make their reference counts a
+        // point of contention.
         std::span<const QString* const> issues;
     };
+    // Called with the number of runs, and every message that lines' issues point to, each once (so that
+    // each is converted once); they stay until the description ends.
+    using PrepareLines = std::function<void(std::size_t runs, std::span<const QString> messages)>;
     // The mip textures in container order, described a run at a time on the pool's threads (several runs at
-    // once): `prepare(runs)` is called first, then `describe(run, line)` for each texture of run number
-    // `run` (0 … runs - 1) in order. Throws unreadable.
-    static void describeTextures(const Path& file, const std::function<void(std::size_t)>& prepare,
+    // once): `prepare` is called first, then `describe(run, line)` for each texture of run number `run`
+    // (0 … runs - 1) in order. Throws unreadable.
+    static void describeTextures(const Path& file, const PrepareLines& prepare,
                                  const std::function<void(std::size_t, const TextureLine&)>& describe);
     // The mip textures in container order. Throws unreadable.
     static std::vector<TextureFacts> textures(const Path& file);

@@ -124,6 +124,11 @@ void appendString(std::string& out, const QString& text) {
     appendEscaped(out, utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
+// A literal, its length known at compile time rather than counted at each append.
+template <std::size_t size> void appendLiteral(std::string& out, const char (&text)[size]) {
+    out.append(text, size - 1);
+}
+
 void appendNumber(std::string& out, std::int64_t number) {
     std::array<char, 24> digits;
     const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
@@ -648,8 +653,11 @@ int Runner::list(QCommandLineParser& parser) {
     if (json_) {
         // Written as the textures are described, a run at a time on every core, then joined in order.
         std::vector<std::string> pieces;
-        // Kinds and messages are a few texts shared by many textures: each is escaped once per run, known by
-        // its characters' address (the copy kept holds them, so the address names no other text meanwhile).
+        // The issues' messages, each escaped once, by their place among those the description hands out.
+        std::span<const QString> messages;
+        std::vector<std::string> escapedMessages;
+        // Kinds are a few texts shared by many textures: each is escaped once per run, known by its
+        // characters' address (the copy kept holds them, so the address names no other text meanwhile).
         struct Escaped {
             QString text;
             std::string json;
@@ -665,27 +673,32 @@ int Runner::list(QCommandLineParser& parser) {
             }
             out += found->second.json;
         };
-        intent.describe([&](std::size_t runs) {
+        intent.describe([&](std::size_t runs, std::span<const QString> shared) {
                             pieces.resize(runs);
                             escapedTexts.resize(runs);
+                            messages = shared;
+                            escapedMessages.resize(shared.size());
+                            for (std::size_t m = 0; m < shared.size(); ++m)
+                                appendString(escapedMessages[m], shared[m]);
                         },
                         [&](std::size_t run, const ShortcutActions::TextureLine& texture) {
                             std::string& out = pieces[run];
                             if (out.empty()) out.reserve(256 * 128);
-                            out += ",{\"name\":";
+                            appendLiteral(out, ",{\"name\":");
                             appendEscaped(out, texture.name.data(), texture.name.size());
-                            out += ",\"width\":";
+                            appendLiteral(out, ",\"width\":");
                             appendNumber(out, texture.width);
-                            out += ",\"height\":";
+                            appendLiteral(out, ",\"height\":");
                             appendNumber(out, texture.height);
-                            out += ",\"kind\":";
+                            appendLiteral(out, ",\"kind\":");
                             appendShared(out, run, texture.kind);
-                            out += ",\"problems\":[";
+                            appendLiteral(out, ",\"problems\":[");
                             for (std::size_t p = 0; p < texture.issues.size(); ++p) {
                                 if (p > 0) out += ',';
-                                appendShared(out, run, *texture.issues[p]);
+                                out += escapedMessages[static_cast<std::size_t>(texture.issues[p] -
+                                                                                messages.data())];
                             }
-                            out += "]}";
+                            appendLiteral(out, "]}");
                         });
         qsizetype total = 3;
         for (const auto& piece : pieces)

@@ -62,6 +62,25 @@ struct MissingTest : test::ModelTest {
         return made;
     }
 
+    // This window, comparing with a map beside it that lists w0.wad … w<count - 1>.wad by Windows paths.
+    DocumentModel& listingMany(int count) {
+        std::vector<std::string> wads;
+        for (int i = 0; i < count; ++i)
+            wads.push_back("C:\\Quake\\wads\\w" + std::to_string(i) + ".wad");
+        fs::create_directories(temp / "maps");
+        return comparing({"nowhere"}, wads, temp / "maps" / "e1m1.map");
+    }
+
+    // The view shown as the active window, once its listed WADs are located.
+    static bool showLocated(MissingTexturesView& view) {
+        view.resize(600, 400);
+        if (!test::showActive(view) ||
+            !QTest::qWaitFor([&] { return !view.listedList()->isSearching(); }, 10000))
+            return false;
+        settle(view);
+        return true;
+    }
+
     static std::vector<std::string> names(const MissingTexturesView::Group& group) {
         std::vector<std::string> result;
         for (const auto& [missing, lump] : group.textures)
@@ -458,18 +477,10 @@ TEST_F(MissingTest, ThePaneIsMadeAnewOnEachEntry) {
 }
 
 TEST_F(MissingTest, AMapListingAThousandWADsListsThemAllAndMakesTheRowsAsTheyComeIntoView) {
-    std::vector<std::string> wads;
-    for (int i = 0; i < 1000; ++i)
-        wads.push_back("C:\\Quake\\wads\\w" + std::to_string(i) + ".wad");
     window({test::texture("x", 16, 16)}, "w999.wad");
-    fs::create_directories(temp / "maps");
-    DocumentModel& self = comparing({"nowhere"}, wads, temp / "maps" / "e1m1.map");
-    MissingTexturesView view(self, open);
-    view.resize(600, 400);
-    ASSERT_TRUE(test::showActive(view));
+    MissingTexturesView view(listingMany(1000), open);
+    ASSERT_TRUE(showLocated(view));
     ListedWADList& list = *view.listedList();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isSearching(); }, 10000));
-    settle(view);
 
     // Every listed WAD has its row and its state; only the rows near the view are made.
     const auto rows = list.rows();
@@ -511,4 +522,51 @@ TEST_F(MissingTest, AMapListingAThousandWADsListsThemAllAndMakesTheRowsAsTheyCom
         QRect(last->mapTo(scroll.viewport(), QPoint(0, 0)), last->size())));
     EXPECT_LT(list.findChildren<QWidget*>("ListedWAD").size(), 500);
     test::saveScreenshot(view, "missing-thousand-listed-wads");
+}
+
+TEST_F(MissingTest, TabGoesThroughTheListedWADsInTheirOrderAfterScrollingMadeRowsFarApart) {
+    // Open in windows: their rows have no button.
+    window({test::texture("x", 16, 16)}, "w250.wad");
+    window({test::texture("y", 16, 16)}, "w399.wad");
+    MissingTexturesView view(listingMany(400), open);
+    ASSERT_TRUE(showLocated(view));
+    ListedWADList& list = *view.listedList();
+    const auto button = [&](std::size_t row) -> QWidget* {
+        QWidget* made = list.rowWidget(row);
+        return made ? made->findChild<QPushButton*>("open") : nullptr;
+    };
+
+    // The thumb dragged to the middle, to the end and back to the top: the rows there are made before the
+    // keyboard comes to them, apart from each other and from the first rows.
+    QScrollBar& bar = *view.scrollArea().verticalScrollBar();
+    for (const double place : {0.5, 1.0, 0.0}) {
+        test::dragThumb(bar, place);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(bar.value(), 0);
+    int runs = 0;
+    for (std::size_t row = 0; row < 400; ++row)
+        runs += list.rowWidget(row) && (row == 0 || !list.rowWidget(row - 1));
+    ASSERT_GE(runs, 3);
+
+    for (int presses = 0; presses < 50 && !list.isAncestorOf(QApplication::focusWidget()); ++presses)
+        test::press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), button(0));
+    for (std::size_t row = 1; row < 399; ++row) {
+        if (row == 250) continue;
+        test::press(Qt::Key_Tab);
+        ASSERT_TRUE(button(row)) << row;
+        ASSERT_EQ(QApplication::focusWidget(), button(row)) << row;
+    }
+    // Past the last row with a button the keys leave the list, and come back to that row.
+    test::press(Qt::Key_Tab);
+    EXPECT_FALSE(list.isAncestorOf(QApplication::focusWidget()));
+    test::press(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), button(398));
+    for (std::size_t row = 397; row >= 150; --row) {
+        if (row == 250) continue;
+        test::press(Qt::Key_Backtab);
+        ASSERT_EQ(QApplication::focusWidget(), button(row)) << row;
+    }
+    test::saveScreenshot(view, "missing-listed-wads-tabbed-back");
 }

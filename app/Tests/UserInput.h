@@ -14,7 +14,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -41,6 +44,41 @@ inline void dragHandle(QSplitter& splitter, int column, int dx) {
     QTest::mousePress(handle, Qt::LeftButton, {}, start);
     QTest::mouseMove(handle, start + QPoint(dx, 0));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, start + QPoint(dx, 0));
+}
+
+// Drags the scroll bar's thumb with the mouse, in one move, to `place` along its track (0 its start, 1 its
+// end), as a person jumps far through a long view.
+inline void dragThumb(QScrollBar& bar, double place) {
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = bar.orientation();
+    if (bar.orientation() == Qt::Horizontal) option.state |= QStyle::State_Horizontal;
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.singleStep = bar.singleStep();
+    option.pageStep = bar.pageStep();
+    option.upsideDown = bar.invertedAppearance();
+    const QStyle& style = *bar.style();
+    const QRect thumb = style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+    const QRect groove =
+        style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, &bar);
+    const QPoint start = thumb.center();
+    // Past the track's ends for its start and its end, as a hand overshoots; the thumb stays in the track.
+    const auto along = [&](int from, int length, int thumbLength) {
+        if (place <= 0) return from - length;
+        if (place >= 1) return from + 2 * length;
+        return from + qRound(place * (length - thumbLength)) + thumbLength / 2;
+    };
+    QPoint end = start;
+    if (bar.orientation() == Qt::Vertical)
+        end.setY(along(groove.top(), groove.height(), thumb.height()));
+    else
+        end.setX(along(groove.left(), groove.width(), thumb.width()));
+    QTest::mousePress(&bar, Qt::LeftButton, {}, start);
+    QTest::mouseMove(&bar, end);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, end);
 }
 
 // Clicks the widget at `at` (its middle by default), giving it the focus as a person's click does.

@@ -263,33 +263,36 @@ private:
                        [&] { return queued() || bursts_.load(std::memory_order_acquire) == 0; });
     }
 
-    // The usable processors that other work keeps busy now: the more of two measures. The machine's count of
-    // runnable threads, those that are not the pool's own awake threads, tells at once of work that the
-    // processors this process may not use cannot hold all of. Where there are such processors, the time
-    // each processor of the mask was busy, less what the pool's own threads took, tells whether other work
-    // runs on these, over the last span that a thread running loops read.
+    // The usable processors that other work keeps busy now (see loopWidth). Where the mask leaves out some
+    // of the machine's processors, the time each of its own was busy less what the pool's own threads took,
+    // over the last span that a thread running loops read, tells; else the machine's count of runnable
+    // threads that are not the pool's own awake ones.
     std::size_t taken() {
         const std::int64_t now = nowNs();
-        std::int64_t last = sampledAt_.load(std::memory_order_relaxed);
-        // One thread reads the load; the others go on with the last reading meanwhile.
-        if (now - last >= loadPeriodNs &&
-            sampledAt_.compare_exchange_strong(last, now, std::memory_order_relaxed)) {
-            std::size_t crowded = 0;
-            if (const auto runnable = runnableThreadsNow()) {
-                const std::size_t own = running_.load(std::memory_order_relaxed) + (counted ? 0 : 1);
-                const std::size_t others = *runnable > own ? *runnable - own : 0;
-                const std::size_t elsewhere = online_ - usable_;
-                crowded = others > elsewhere ? others - elsewhere : 0;
+        MachineLoad load;
+        if (partOfMachine_) {
+            if (!worker && now - lastReading.at >= timesPeriodNs) readTimes(now);
+            if (const double busy = busyHere_.load(std::memory_order_relaxed); busy >= 0)
+                load.busyHere = busy;
+        } else {
+            std::int64_t last = sampledAt_.load(std::memory_order_relaxed);
+            // One thread reads the load; the others go on with the last reading meanwhile.
+            if (now - last >= loadPeriodNs &&
+                sampledAt_.compare_exchange_strong(last, now, std::memory_order_relaxed)) {
+                std::size_t others = 0;
+                if (const auto runnable = runnableThreadsNow()) {
+                    const std::size_t own = running_.load(std::memory_order_relaxed) + (counted ? 0 : 1);
+                    others = *runnable > own ? *runnable - own : 0;
+                }
+                otherThreads_.store(others, std::memory_order_relaxed);
             }
-            crowded_.store(crowded, std::memory_order_relaxed);
+            load.otherThreads = otherThreads_.load(std::memory_order_relaxed);
         }
-        if (!worker && partOfMachine_ && now - lastReading.at >= timesPeriodNs) readTimes(now);
-        return std::min(usable_, std::max(crowded_.load(std::memory_order_relaxed),
-                                          busyHere_.load(std::memory_order_relaxed)));
+        return usable_ - loopWidth(usable_, mask_.size(), online_, load);
     }
 
-    // Reads the mask's processors' times, and tells from the span since this thread's last reading how many
-    // of them other work kept busy: their busy time less the pool's own, which is the workers' time, the time
+    // Reads the mask's processors' times, and tells from the span since this thread's last reading how much
+    // other work kept them busy: their busy time less the pool's own, which is the workers' time, the time
     // every thread spent in its own loops, and this thread's time outside its loops.
     void readTimes(std::int64_t now) {
         Reading reading;
@@ -305,10 +308,7 @@ private:
                                        (reading.thread - last.thread) - (reading.ownLoops - last.ownLoops);
             const double own =
                 static_cast<double>(std::max<std::int64_t>(ownNs, 0)) / static_cast<double>(now - last.at);
-            // Under a quota, as many as the quota leaves of the mask's processors take work at no cost.
-            const double busy = otherWork(*last.times, *reading.times, mask_, own) -
-                                static_cast<double>(mask_.size() - std::min(mask_.size(), usable_));
-            busyHere_.store(usable_ - idleWidth(usable_, busy), std::memory_order_relaxed);
+            busyHere_.store(otherWork(*last.times, *reading.times, mask_, own), std::memory_order_relaxed);
         }
         lastReading = std::move(reading);
     }
@@ -341,11 +341,12 @@ private:
     std::atomic<int> bursts_{0};
     // Counted threads awake: workers not asleep, and threads running a loop of their own.
     std::atomic<std::size_t> running_{0};
-    // The processors other work keeps busy by the last reading of the load, and when it was taken
-    // (nanoseconds of the steady clock); by the last reading of the mask's processors' times.
-    std::atomic<std::size_t> crowded_{0};
+    // The machine's runnable threads other than the pool's own by the last reading of the load, and when it
+    // was taken (nanoseconds of the steady clock); the processors' worth of other work on the mask's
+    // processors by the last reading of their times, below 0 before a first span.
+    std::atomic<std::size_t> otherThreads_{0};
     std::atomic<std::int64_t> sampledAt_{std::numeric_limits<std::int64_t>::min() / 2};
-    std::atomic<std::size_t> busyHere_{0};
+    std::atomic<double> busyHere_{-1};
     // The processor time that threads spent in loops of their own, in nanoseconds.
     std::atomic<std::int64_t> loopsNs_{0};
     // A FixedParallelWidth's width, 0 when none is held.

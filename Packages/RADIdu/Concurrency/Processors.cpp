@@ -208,4 +208,16 @@ std::size_t idleWidth(std::size_t usable, double busy) {
     return usable - std::min(taken, usable - 1);
 }
 
+std::size_t loopWidth(std::size_t usable, std::size_t mask, std::size_t online, const MachineLoad& load) {
+    usable = std::max<std::size_t>(usable, 1);
+    if (mask > 0 && mask < online) {
+        const auto spare = static_cast<double>(mask - std::min(mask, usable));
+        return idleWidth(usable, load.busyHere.value_or(0) - spare);
+    }
+    const std::size_t others = load.otherThreads.value_or(0);
+    const std::size_t elsewhere = online - std::min(online, usable);
+    const std::size_t crowded = others - std::min(others, elsewhere);
+    return usable - std::min(crowded, usable - 1);
+}
+
 } // namespace radidu

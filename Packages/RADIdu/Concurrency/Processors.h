@@ -58,4 +58,21 @@ double otherWork(const std::vector<ProcessorTime>& before, const std::vector<Pro
 // caller.
 std::size_t idleWidth(std::size_t usable, double busy);
 
+// What a pool has read of the machine's load when it sizes a loop.
+struct MachineLoad {
+    // The machine's runnable threads that are not the pool's own awake ones; nothing where unread.
+    std::optional<std::size_t> otherThreads;
+    // The processors' worth of other work on the mask's own processors over the last span (otherWork);
+    // nothing before a first span.
+    std::optional<double> busyHere;
+};
+
+// The threads a parallel loop has a processor each for, between 1 and `usable`, for a process whose affinity
+// mask names `mask` of the machine's `online` processors (0: unread). Where the mask leaves some out, threads
+// running elsewhere may be pinned there and never come to these: only the measured busy time of the mask's
+// own processors counts, and none measured yet counts as idle. Under a quota, as many of the mask's
+// processors as the quota leaves take other work at no cost. On the whole machine, each other runnable thread
+// that the processors beyond the quota cannot hold takes one.
+std::size_t loopWidth(std::size_t usable, std::size_t mask, std::size_t online, const MachineLoad& load);
+
 } // namespace radidu

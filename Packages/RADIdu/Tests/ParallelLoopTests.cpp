@@ -90,8 +90,10 @@ TEST(ParallelLoop, LoopsRunInlineWhileOtherWorkKeepsEveryProcessorBusy) {
             while (!stop.load(std::memory_order_relaxed)) {
             }
         });
-    // Past the time a reading of the load is kept.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // A first reading of the processors' times, then past the span they are measured over (a process held to
+    // some of the machine's processors judges by those alone).
+    availableWidth();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
     const std::size_t whileBusy = availableWidth();
     const auto threads = threadsOfALoop(16);
     std::size_t fixed = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
 using namespace radidu;
@@ -127,5 +128,51 @@ TEST(Processors, TheLoopWidthFollowsTheOtherWorkOnTheMasksOwnProcessors) {
     for (const int cpu : affinityMask()) {
         ASSERT_LT(static_cast<std::size_t>(cpu), now->size());
         EXPECT_GT((*now)[static_cast<std::size_t>(cpu)].all, 0u) << "processor " << cpu;
+    }
+}
+
+TEST(Processors, AProcessHeldToSomeProcessorsUsesThemWhenTheyAreIdleWhateverRunsElsewhere) {
+    struct Case {
+        const char* what;
+        std::size_t usable;
+        std::vector<int> mask;
+        // Each processor's busy time over a span of 100 ticks, none where no span was measured yet.
+        std::optional<std::vector<std::uint64_t>> busy;
+        // The fourth field of /proc/loadavg: the machine's runnable threads, this one among them.
+        const char* runnable;
+        std::size_t width;
+    };
+    // Busy over the span: the third processor alone, the six past the first two, the first two, three.
+    const std::vector<std::uint64_t> third{0, 0, 100, 0, 0, 0, 0, 0}, six{0, 0, 100, 100, 100, 100, 100, 100},
+        two{100, 100, 0, 0, 0, 0, 0, 0}, three{100, 100, 100, 0, 0, 0, 0, 0};
+    const std::vector<int> all{0, 1, 2, 3, 4, 5, 6, 7};
+    const Case cases[] = {
+        {"two idle, eight threads pinned to a third", 2, {0, 1}, third, "9/400", 2},
+        {"two idle, eight threads on the six others", 2, {0, 1}, six, "9/400", 2},
+        {"two busy with other work", 2, {0, 1}, two, "3/400", 1},
+        {"two, nothing measured yet, many runnable", 2, {0, 1}, std::nullopt, "40/400", 2},
+        {"one, idle", 1, {3}, third, "1/400", 1},
+        {"four under a quota of two, two of them busy", 2, {0, 1, 2, 3}, two, "3/400", 2},
+        {"four under a quota of two, three of them busy", 2, {0, 1, 2, 3}, three, "4/400", 1},
+        {"the whole machine, idle", 8, all, third, "1/400", 8},
+        {"the whole machine, three others runnable", 8, all, third, "4/400", 5},
+        {"the whole machine, more runnable than it has processors", 8, all, third, "12/400", 1},
+        {"the whole machine under a quota of two, six others fit beyond it", 2, all, third, "7/400", 2},
+        {"the whole machine under a quota of two, seven others", 2, all, third, "8/400", 1},
+    };
+    const std::vector<std::uint64_t> idle(8, 0);
+    for (const auto& c : cases) {
+        MachineLoad load;
+        const auto runnable = runnableThreads(std::string("1.00 1.00 1.00 ") + c.runnable + " 999\n");
+        ASSERT_TRUE(runnable) << c.what;
+        // Less this thread, the pool's own.
+        load.otherThreads = *runnable - 1;
+        if (c.busy) {
+            const auto before = processorTimes(stat(idle, 0));
+            const auto after = processorTimes(stat(*c.busy, 100));
+            ASSERT_TRUE(before && after) << c.what;
+            load.busyHere = otherWork(*before, *after, c.mask, 0);
+        }
+        EXPECT_EQ(loopWidth(c.usable, c.mask.size(), 8, load), c.width) << c.what;
     }
 }
