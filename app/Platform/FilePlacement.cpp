@@ -302,10 +302,9 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
 
         const auto tag = game ? game : (replacing ? texelforgekit::GameTag::read(target) : std::nullopt);
         if (tag) texelforgekit::GameTag::write(*tag, written.fd);
-        // The rename keeps the file as it is: its stamp now is its stamp in place.
-        if (placed) *placed = FileStamp::of(written.fd);
 
-        syncAndClose(written);
+        before(Step::sync);
+        check(::fsync(written.fd) == 0);
         int code = injected(Step::rename);
         if (code == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) code = errno;
         if (code != 0) {
@@ -316,6 +315,9 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
             }
             throw Failure{code};
         }
+        // Taken from the file still open, after the rename, which moves its change time.
+        if (placed) *placed = FileStamp::of(written.fd);
+        temporary.clear();
     } catch (const Failure& failure) {
         if (!temporary.empty()) ::unlink(temporary.c_str());
         throw FileError(FileError::Kind::write, destination, {failure.code, std::generic_category()});

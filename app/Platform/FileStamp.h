@@ -1,11 +1,13 @@
 #pragma once
 // What tells whether a file on disk is still the one a program last read or wrote, without reading it:
-// its device and inode (the file, not the name: a replace by rename gives a new one), its size and its
-// modification time to the nanosecond. Throws nothing.
+// its device and inode (the file, not the name: a replace by rename gives a new one), its size, and its
+// modification and change times to the nanosecond. The change time is the one a writer can't set back: an
+// edit that keeps the size and restores the modification time still moves it. Throws nothing.
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
 
 namespace texelforge {
 
@@ -15,11 +17,16 @@ struct FileStamp {
     std::int64_t size = 0;
     std::int64_t modifiedSeconds = 0;
     std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedSeconds = 0;
+    std::int64_t changedNanoseconds = 0;
 
     // The file at the path, links followed; none when it can't be looked at.
     static std::optional<FileStamp> of(const std::filesystem::path& path);
     // The open file.
     static std::optional<FileStamp> of(int descriptor);
+
+    // The stamp of what `st` describes.
+    static FileStamp of(const struct stat& st);
 
     bool operator==(const FileStamp&) const = default;
 };
