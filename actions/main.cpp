@@ -2,11 +2,13 @@
 // ShortcutCommandLine::run(), on a QCoreApplication: no display needed.
 
 #include "CountedTexts.h"
+#include "Platform/FileLock.h"
 #include "Platform/FreedMemory.h"
 #include "Platform/ImageLibraryMessages.h"
 #include "Platform/InPlaceCopies.h"
 #include "Platform/InterruptCleanup.h"
 #include "Platform/StagingCleanup.h"
+#include "Platform/Text.h"
 #include "Platform/UserTemporaryFolder.h"
 #include "Shortcuts/ShortcutCommandLine.h"
 #include "Support/AppSettings.h"
@@ -44,6 +46,16 @@ int main(int argc, char** argv) {
     texelforge::StagingCleanup::atStart(temporaryFolder);
     for (const auto& outcome : texelforge::InPlaceCopies::recover())
         err.write((QStringLiteral("texelforge-actions: ") + outcome.message() + QLatin1Char('\n')).toUtf8());
+
+    // A writer that waits for another program's write of the same WAD says why it is slow.
+    texelforge::FileLock::setWaitingNote([&err](const std::filesystem::path& file) {
+        err.write(QCoreApplication::translate(
+                      "texelforge-actions",
+                      "texelforge-actions: another program is writing “%1”; waiting until it is done.\n")
+                      .arg(texelforge::Text::fromPath(file.filename()))
+                      .toUtf8());
+        err.flush();
+    });
 
     texelforge::ShortcutCommandLine::Environment environment;
     environment.input = &in;

@@ -33,6 +33,30 @@ struct Outcome {
     }
 };
 
+// texelforge-actions started with the environment in the folder, once it said `said` on its error stream;
+// null when it ended or never said it.
+inline std::unique_ptr<QProcess> startedUntil(const QStringList& arguments,
+                                              const QProcessEnvironment& environment, const fs::path& folder,
+                                              const QByteArray& said) {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment);
+    process->setWorkingDirectory(QString::fromStdString(folder.string()));
+    process->start(QStringLiteral(TEXELFORGE_ACTIONS), arguments);
+    if (!process->waitForStarted(10000)) return nullptr;
+    process->closeWriteChannel();
+    // Waiting for output waits for the channel read: the line comes on the error stream.
+    process->setReadChannel(QProcess::StandardError);
+    QByteArray err;
+    while (!err.contains(said)) {
+        if (!process->waitForReadyRead(60000)) {
+            ADD_FAILURE() << "never said “" << said.toStdString() << "”: " << err.toStdString();
+            return nullptr;
+        }
+        err += process->readAllStandardError();
+    }
+    return process;
+}
+
 struct ActionsProcessTests : ::testing::Test {
     test::TempFolder temp;
     fs::path config = temp / "config";
@@ -76,23 +100,7 @@ struct ActionsProcessTests : ::testing::Test {
     // The program started with test hooks, once it stopped where they say ("stop:POINT"); null when it
     // ended or never got there.
     std::unique_ptr<QProcess> stopped(const QStringList& arguments, const QString& hooks) {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(environment(hooks));
-        process->setWorkingDirectory(QString::fromStdString(temp.path().string()));
-        process->start(QStringLiteral(TEXELFORGE_ACTIONS), arguments);
-        if (!process->waitForStarted(10000)) return nullptr;
-        process->closeWriteChannel();
-        // Waiting for output waits for the channel read: the line comes on the error stream.
-        process->setReadChannel(QProcess::StandardError);
-        QByteArray err;
-        while (!err.contains("texelforge-test: stopped at ")) {
-            if (!process->waitForReadyRead(60000)) {
-                ADD_FAILURE() << "never stopped: " << err.toStdString();
-                return nullptr;
-            }
-            err += process->readAllStandardError();
-        }
-        return process;
+        return startedUntil(arguments, environment(hooks), temp.path(), "texelforge-test: stopped at ");
     }
 
     // Ends the stopped program with the signal and waits for it.
@@ -123,6 +131,5 @@ struct ActionsProcessTests : ::testing::Test {
                 << entry.path();
     }
 };
-
 
 } // namespace texelforge::test

@@ -60,7 +60,9 @@ TEST_F(ActionsInterruptionTests, ATerminatedSaveTakesItsCopiesWithIt) {
     for (const Case c : {Case{"staged", SIGTERM}, Case{"staged", SIGINT}, Case{"beside", SIGTERM}}) {
         const auto process = stopped(add(), QStringLiteral("stop:%1").arg(c.point));
         ASSERT_TRUE(process) << c.point;
-        ASSERT_EQ(named(own(), "TexelforgeShortcuts-write-" + std::to_string(process->processId()) + "-").size(), 1u)
+        ASSERT_EQ(
+            named(own(), "TexelforgeShortcuts-write-" + std::to_string(process->processId()) + "-").size(),
+            1u)
             << c.point;
         kill(*process, c.signal);
         EXPECT_EQ(process->exitStatus(), QProcess::CrashExit) << c.point;
@@ -105,7 +107,8 @@ TEST_F(ActionsInterruptionTests, AnInterruptedWriteInPlaceIsFinishedByTheNextSta
 
     const auto next = run({"games"});
     EXPECT_EQ(next.code, 0);
-    EXPECT_TRUE(next.err.contains("Saving “a.wad” was interrupted. Texelforge finished it from the copy it kept."))
+    EXPECT_TRUE(
+        next.err.contains("Saving “a.wad” was interrupted. Texelforge finished it from the copy it kept."))
         << next.err.toStdString();
     EXPECT_EQ(texturesInWAD(), 3u);
     EXPECT_TRUE(named(stateFolder(), "Texelforge-in-place-").empty());
@@ -266,14 +269,21 @@ TEST_F(ActionsInterruptionTests, AWADHalfWrittenInPlaceCantBeReadUntilItIsWhole)
     const auto writer = stopped(add(), QStringLiteral("fail:create=13;stop:write-in-place"));
     ASSERT_TRUE(writer);
     const auto halfWritten = test::readFile(temp / "a.wad");
-    for (const QStringList& arguments : {QStringList{"list", path("a.wad")}, add()}) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
-        const auto read = run(arguments);
-        EXPECT_EQ(read.code, 3);
-        EXPECT_EQ(read.err, "“a.wad” can't be read: This file is not a WAD file.\n");
-        EXPECT_EQ(test::readFile(temp / "a.wad"), halfWritten);
-    }
+    const auto read = run({"list", path("a.wad")});
+    EXPECT_EQ(read.code, 3);
+    EXPECT_EQ(read.err, "“a.wad” can't be read: This file is not a WAD file.\n");
+    EXPECT_EQ(test::readFile(temp / "a.wad"), halfWritten);
+
+    // Another writer waits for this one; once it is killed, that one finds the file half written, and leaves
+    // it to the next start, which finishes it.
+    const auto adding = test::startedUntil(add(), environment(), temp.path(), "waiting until it is done");
+    ASSERT_TRUE(adding);
     kill(*writer, SIGKILL);
+    ASSERT_TRUE(adding->waitForFinished(60000));
+    const auto said = adding->readAllStandardError();
+    EXPECT_EQ(adding->exitCode(), 3) << said.toStdString();
+    EXPECT_TRUE(said.contains("“a.wad” can't be read")) << said.toStdString();
+    EXPECT_EQ(test::readFile(temp / "a.wad"), halfWritten);
     EXPECT_EQ(run({"list", path("a.wad")}).code, 0);
     EXPECT_EQ(texturesInWAD(), 3u);
 }

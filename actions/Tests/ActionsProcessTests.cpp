@@ -21,8 +21,8 @@
 
 #include <algorithm>
 #include <set>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace texelforge;
 using texelforge::test::ActionsProcessTests;
@@ -435,10 +435,12 @@ TEST_F(ActionsProcessTests, AWADThatIsNoFileSaysWhatItIs) {
         QString err;
     };
     for (const Case& c :
-         {Case{"folder.wad", "“folder.wad” can't be read: The file “folder.wad” couldn’t be opened because it is a "
-                             "folder.\n"},
-          Case{"pipe.wad", "“pipe.wad” can't be read: The file “pipe.wad” couldn’t be opened because it isn’t a "
-                           "regular file.\n"}}) {
+         {Case{"folder.wad",
+               "“folder.wad” can't be read: The file “folder.wad” couldn’t be opened because it is a "
+               "folder.\n"},
+          Case{"pipe.wad",
+               "“pipe.wad” can't be read: The file “pipe.wad” couldn’t be opened because it isn’t a "
+               "regular file.\n"}}) {
         const auto result = run({"check", path(c.name)});
         EXPECT_EQ(result.code, 3) << c.name;
         EXPECT_EQ(result.err, c.err) << c.name;

@@ -52,6 +52,17 @@ std::filesystem::path absolutePath(const std::filesystem::path& file) {
     return (error ? file : made).lexically_normal();
 }
 
+// Whether a save found its file changed by another program since the window read or wrote it.
+bool changedMeanwhile(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DocumentController::ChangedOnDisk&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // What became of the saves of a file that were cut short, said before it opens.
 std::vector<InPlaceCopies::Outcome> recoverBeforeOpening(const std::filesystem::path& file) {
     try {
@@ -321,11 +332,18 @@ void DocumentWindows::showOpenPanel(QWidget* parent) {
 void DocumentWindows::save(MainWindow& window, Done done) {
     if (!window.fileURL()) return saveAs(window, std::move(done));
     const auto file = *window.fileURL();
-    if (!changedOnDisk(window)) return saveTo(window, file, std::move(done));
+    // Checked here at once, and again under the file's lock right before the save is put in place.
+    if (!changedOnDisk(window))
+        return saveTo(window, file, std::move(done), DocumentController::SaveCheck::unchangedOnDisk);
+    askAboutChangedFile(window, file, std::move(done));
+}
+
+void DocumentWindows::askAboutChangedFile(MainWindow& window, const std::filesystem::path& file, Done done) {
     const QPointer<DocumentWindows> guard(this);
     const QPointer<MainWindow> target(&window);
     panels_.askAboutChangedFile(
-        window, window.displayName(), [guard, target, file, done = std::move(done)](Panels::ChangedFileAnswer answer) {
+        window, window.displayName(),
+        [guard, target, file, done = std::move(done)](Panels::ChangedFileAnswer answer) {
             if (!guard || !target) {
                 if (done) done(false);
                 return;
@@ -369,24 +387,39 @@ void DocumentWindows::saveAs(MainWindow& window, Done done) {
         [guard, target, done = std::move(done)](std::optional<std::filesystem::path> file) {
             if (guard && target && file) {
                 const auto chosen = absolutePath(*file);
-                return guard->saveTo(*target, chosen, [guard, chosen, done](bool saved) {
-                    if (guard && saved) guard->recent_->add(chosen);
-                    if (done) done(saved);
-                });
+                // Over the window's own file, the same check as Save's: the person chose the name, not to
+                // throw away what another program wrote there since.
+                std::error_code error;
+                const auto own = target->fileURL();
+                const auto check = own && std::filesystem::equivalent(*own, chosen, error)
+                                       ? DocumentController::SaveCheck::unchangedOnDisk
+                                       : DocumentController::SaveCheck::none;
+                return guard->saveTo(
+                    *target, chosen,
+                    [guard, chosen, done](bool saved) {
+                        if (guard && saved) guard->recent_->add(chosen);
+                        if (done) done(saved);
+                    },
+                    check);
             }
             if (done) done(false);
         });
 }
 
-void DocumentWindows::saveTo(MainWindow& window, const std::filesystem::path& file, Done done) {
+void DocumentWindows::saveTo(MainWindow& window, const std::filesystem::path& file, Done done,
+                             DocumentController::SaveCheck check) {
     const QPointer<DocumentWindows> guard(this);
     const QPointer<MainWindow> target(&window);
-    controller_.saveInBackground(window.document(), file, WorkQueues::userInitiated(),
-                                 [guard, target, file, done = std::move(done)](std::exception_ptr failure) {
-                                     if (target) target->refreshEditedState();
-                                     if (guard && failure) guard->showError(target, failure, file, false);
-                                     if (done) done(!failure);
-                                 });
+    controller_.saveInBackground(
+        window.document(), file, WorkQueues::userInitiated(),
+        [guard, target, file, done = std::move(done)](std::exception_ptr failure) {
+            if (target) target->refreshEditedState();
+            if (failure && guard && target && changedMeanwhile(failure))
+                return guard->askAboutChangedFile(*target, file, done);
+            if (guard && failure) guard->showError(target, failure, file, false);
+            if (done) done(!failure);
+        },
+        check);
 }
 
 // Revert

@@ -99,9 +99,14 @@ private:
     // For a file open already: finishes a save of it that was cut short.
     void startRecovery(const std::shared_ptr<OpenBatch>& batch, std::size_t index);
     void finishOpens(const std::shared_ptr<OpenBatch>& batch);
-    void saveTo(MainWindow& window, const std::filesystem::path& file, Done done);
+    // Saves to the file; with `check`, only while the file is still what the document last read or wrote,
+    // and else asks as Save does.
+    void saveTo(MainWindow& window, const std::filesystem::path& file, Done done,
+                DocumentController::SaveCheck check = DocumentController::SaveCheck::none);
     // Whether the window's file is no longer the one its document last read or wrote.
     bool changedOnDisk(const MainWindow& window) const;
+    // Asks what to do about the window's file, which another program changed: save anyway, revert, or not.
+    void askAboutChangedFile(MainWindow& window, const std::filesystem::path& file, Done done);
     // Reads the file again into a new document that takes the window's, without asking.
     void revertNow(MainWindow& window);
     // How a window's unsaved changes were dealt with.

@@ -1,6 +1,7 @@
 #include "Document/DocumentController.h"
 
 #include "Document/BackgroundWork.h"
+#include "Platform/FileLock.h"
 #include "Platform/FilePlacement.h"
 
 #include "RADIdu/Model/Precondition.h"
@@ -76,8 +77,15 @@ DocumentController::DocumentPointer DocumentController::openDocument(const std::
 
 radidu::TextureContainer DocumentController::write(WADDocument& document,
                                                    const radidu::TextureContainer& content,
-                                                   const std::filesystem::path& file) {
+                                                   const std::filesystem::path& file, SaveCheck check) {
     auto staged = document.savedFile(content);
+    const FileLock lock(file);
+    if (check == SaveCheck::unchangedOnDisk) {
+        const auto known = document.diskStamp();
+        // A file gone is no one's work to lose: the save makes it again.
+        const auto now = FileStamp::of(file);
+        if (known && now && *now != *known) throw ChangedOnDisk();
+    }
     std::optional<FileStamp> placed;
     FilePlacement::replace(staged.path, file, document.chosenGame(), &placed);
     document.setDiskStamp(placed);
@@ -106,14 +114,14 @@ void DocumentController::saveAs(const DocumentPointer& document, const std::file
 
 void DocumentController::saveInBackground(const DocumentPointer& document,
                                           std::optional<std::filesystem::path> file, QThreadPool& pool,
-                                          SaveDone done) {
+                                          SaveDone done, SaveCheck check) {
     if (!file) {
         const Entry* e = entry(document);
         radidu::precondition(e && e->file.has_value(), "saving a document without a file");
         file = e->file;
     }
     auto& queue = saves_[document.get()];
-    queue.push_back({std::move(*file), &pool, std::move(done)});
+    queue.push_back({std::move(*file), &pool, std::move(done), check});
     if (queue.size() == 1) startNextSave(document);
 }
 
@@ -122,8 +130,8 @@ void DocumentController::startNextSave(const DocumentPointer& document) {
     const QPointer<DocumentController> guard(this);
     runInBackgroundWithOutcome(
         *save.pool, guard,
-        [document, file = save.file, content = document->snapshot()] {
-            return write(*document, content, file);
+        [document, file = save.file, check = save.check, content = document->snapshot()] {
+            return write(*document, content, file, check);
         },
         [guard, document, file = save.file](BackgroundOutcome<radidu::TextureContainer> outcome) {
             std::exception_ptr failure;

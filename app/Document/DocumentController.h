@@ -63,13 +63,28 @@ public:
     void replace(const DocumentPointer& old, DocumentPointer replacement);
     void close(const DocumentPointer& document);
 
+    // What a save makes sure of before it puts its file in place.
+    enum class SaveCheck {
+        // Nothing: the person chose to replace what is there.
+        none,
+        // The file is still what this document last read or wrote; else the save writes nothing and fails
+        // with ChangedOnDisk.
+        unchangedOnDisk,
+    };
+    // The file was changed by another program since the document last read or wrote it.
+    struct ChangedOnDisk : std::exception {
+        const char* what() const noexcept override { return "the file changed on disk"; }
+    };
+
     // Saves off the main thread: the staged file is written and put in place on `pool`, and the save is
     // recorded here, on the main thread, before `done` gets the failure, if any. Saves of one document run
     // one after another (they share its staging folder), each taking the document's content when it
-    // starts. No file: the document's own (precondition: it has one).
+    // starts. No file: the document's own (precondition: it has one). The check and the placing are made
+    // under the file's lock (FileLock), so that the check sees every save of our programs placed before it
+    // and none comes in between.
     using SaveDone = std::function<void(std::exception_ptr failure)>;
     void saveInBackground(const DocumentPointer& document, std::optional<std::filesystem::path> file,
-                          QThreadPool& pool, SaveDone done);
+                          QThreadPool& pool, SaveDone done, SaveCheck check = SaveCheck::none);
     bool isSaving(const DocumentPointer& document) const { return saves_.contains(document.get()); }
 
     std::vector<DocumentPointer> documents() const;
@@ -96,6 +111,7 @@ private:
         std::filesystem::path file;
         QThreadPool* pool;
         SaveDone done;
+        SaveCheck check;
     };
 
     Entry* entry(const DocumentPointer& document);
@@ -103,7 +119,8 @@ private:
     DocumentPointer add(DocumentPointer document, std::optional<std::filesystem::path> file);
     // Stages and places the content; the container saved. Any thread.
     static radidu::TextureContainer write(WADDocument& document, const radidu::TextureContainer& content,
-                                          const std::filesystem::path& file);
+                                          const std::filesystem::path& file,
+                                          SaveCheck check = SaveCheck::none);
     // Records a save that is in place: the saved content, and the file when it is a new one.
     void didSave(const DocumentPointer& document, const radidu::TextureContainer& saved,
                  const std::filesystem::path& file);

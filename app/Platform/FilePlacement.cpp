@@ -2,6 +2,7 @@
 
 #include "Platform/FileCopy.h"
 #include "Platform/FileError.h"
+#include "Platform/FileLock.h"
 #include "Platform/InPlaceCopies.h"
 #include "Platform/StagingCleanup.h"
 #include "Platform/TestHooks.h"
@@ -178,8 +179,11 @@ void writeInPlace(int source, const std::optional<std::filesystem::path>& staged
     if (open < 0) {
         own.fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
         check(own.fd >= 0);
-        // Where the file system has no locks, unlocked.
-        while (::flock(own.fd, LOCK_EX) != 0 && errno == EINTR) {
+        struct stat opened {};
+        check(::fstat(own.fd, &opened) == 0);
+        // Where the file system has no locks, unlocked; where this thread holds the file's lock for the
+        // whole change, under that one.
+        while (!FileLock::heldHere(opened) && ::flock(own.fd, LOCK_EX) != 0 && errno == EINTR) {
         }
     }
     const int written = open < 0 ? own.fd : open;
@@ -282,7 +286,8 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
 
         Descriptor written;
         StagingCleanup::Beside record;
-        if (const int code = createTemporary(folder, target.filename().string(), written, temporary, record)) {
+        if (const int code =
+                createTemporary(folder, target.filename().string(), written, temporary, record)) {
             if (folderRefused(code) && replacing) {
                 inPlace(Failure{code});
                 return target;

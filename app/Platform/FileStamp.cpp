@@ -3,8 +3,8 @@
 namespace texelforge {
 
 FileStamp FileStamp::of(const struct stat& st) {
-    return {static_cast<std::uint64_t>(st.st_dev),     static_cast<std::uint64_t>(st.st_ino),
-            static_cast<std::int64_t>(st.st_size),     static_cast<std::int64_t>(st.st_mtim.tv_sec),
+    return {static_cast<std::uint64_t>(st.st_dev),         static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::int64_t>(st.st_size),         static_cast<std::int64_t>(st.st_mtim.tv_sec),
             static_cast<std::int64_t>(st.st_mtim.tv_nsec), static_cast<std::int64_t>(st.st_ctim.tv_sec),
             static_cast<std::int64_t>(st.st_ctim.tv_nsec)};
 }

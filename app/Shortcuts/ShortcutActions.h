@@ -153,7 +153,8 @@ public:
     // Converts the images for the WAD's game and adds them to the WAD on disk. `documents`, when given, is
     // asked before anything is read and again right before the new file goes in place: a window with
     // unsaved changes refuses (unsavedChanges), no answer refuses too (cannotWrite); the file then stays
-    // as it was.
+    // as it was. The file's lock (FileLock) is held from the read until the new file is in place, so that
+    // another writer of ours waits for this one and works from what it placed.
     static Added addImages(const std::vector<Path>& images, const Path& wad, NameConflict conflict,
                            const OptionsForGame& options, DocumentStates* documents);
     // The name of a WAD made from images: the given name trimmed, else the first input folder's name or the
@@ -163,7 +164,8 @@ public:
     // Replaces `target` (links followed) with the container's file, staged first, permissions kept, with
     // `game` as attribute (else the old file's); returns the path written. `beforePlacing` runs once the
     // staged file is complete and may throw a ShortcutError to stop. Throws cannotWrite, or what
-    // `beforePlacing` throws; the target is untouched then.
+    // `beforePlacing` throws; the target is untouched then. Under the target's lock (FileLock), taken here
+    // unless this thread holds it already.
     static Path writeOver(const radidu::TextureContainer& container, const Path& target,
                           const std::optional<std::string>& game,
                           const std::function<void()>& beforePlacing = {});

@@ -6,6 +6,7 @@
 #include "Import/ImportFileCollector.h"
 #include "Import/ImportSession.h"
 #include "Platform/FileError.h"
+#include "Platform/FileLock.h"
 #include "Platform/FilePlacement.h"
 #include "Platform/ImageLibraryMessages.h"
 #include "Platform/ProcessFolders.h"
@@ -235,6 +236,9 @@ ShortcutActions::Added ShortcutActions::addImages(const std::vector<Path>& image
     };
 
     ask();
+    // Held from the read until the new file is in place: another writer of the file waits, and then works
+    // from what this one placed, and this one from what an earlier one placed.
+    const FileLock lock(wad);
     auto [container, profile] = read(wad);
     const auto recorded = chosenGame(wad, container.formatID);
 
@@ -276,6 +280,9 @@ ShortcutActions::Path ShortcutActions::writeOver(const TextureContainer& contain
                                                  const std::optional<std::string>& game,
                                                  const std::function<void()>& beforePlacing) {
     return writing([&] {
+        // Replacing a file as another writer replaces it would lose one of the two: one after the other.
+        std::optional<FileLock> lock;
+        if (!FileLock::heldHere(target)) lock.emplace(target);
         const StagingFolder folder;
         auto name = target.filename();
         if (name.empty()) name = "WAD.wad";

@@ -231,10 +231,12 @@ TEST_F(NameEditorTests, FocusAttemptsStopAfterTwentyWhenTheFieldCannotTakeIt) {
     editor().field().setEnabled(false);
     model.inspectorCommands().send(InspectorCommand::rename);
     EXPECT_TRUE(editor().wantsFocus());
-    // 19 waits of 50 ms after the first attempt; then nothing more is tried.
-    QTest::qWait(NameEditor::focusAttempts * NameEditor::focusInterval + 200);
+    EXPECT_TRUE(editor().focusAttemptPending());
+    // 19 waits after the first attempt, however late a busy machine runs them; then nothing more is tried.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor().focusAttemptPending(); }, 30000));
     editor().field().setEnabled(true);
-    QTest::qWait(3 * NameEditor::focusInterval);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(editor().focusAttemptPending());
     EXPECT_FALSE(editor().field().hasFocus());
 }
 

@@ -54,6 +54,8 @@ public:
     // What the model would say against the typed name; none for the lump's own name.
     std::optional<QString> liveProblem() const;
     bool wantsFocus() const { return wantsFocus_; }
+    // Whether a later attempt to focus the field is still to come.
+    bool focusAttemptPending() const { return focusTimer_.isActive(); }
 
     // Renames to the typed name (the same name does nothing), then hands the focus to the browser; a
     // refusal beeps and stays.
