@@ -27,10 +27,12 @@ void noteWaiting(const std::filesystem::path& file) {
     if (noteSlot()) noteSlot()(file);
 }
 
+// Without waiting for a writer of a pipe, nor taking a terminal: only a file is locked.
 int openForLock(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    constexpr int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    const int fd = ::open(file.c_str(), O_RDONLY | flags);
     // A file this user may write but not read is locked all the same.
-    if (fd < 0 && errno == EACCES) return ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) return ::open(file.c_str(), O_WRONLY | flags);
     return fd;
 }
 
