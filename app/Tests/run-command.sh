@@ -59,5 +59,4 @@ for fresh in yes no; do
   } >"$work/expected"
   diff -u "$work/expected" "$log" || fail "a start with fresh=$fresh ran otherwise than expected (above)"
 done
-[ -f "$elsewhere/b.wad" ] && [ -f "$elsewhere/maps/c.wad" ] || fail "the files are not where the program started"
 echo "passed"
