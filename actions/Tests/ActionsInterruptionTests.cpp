@@ -320,7 +320,8 @@ TEST_F(ActionsInterruptionTests, AProgramGivenAKilledWritersIdentifierFinishesIt
 
     const auto listed =
         test::runAs(pid, QStringLiteral(TEXELFORGE_ACTIONS), {"list", path("a.wad")}, environment());
-    if (!listed) GTEST_SKIP() << "the kernel gives no process a chosen identifier here (it needs root)";
+    if (!listed)
+        GTEST_SKIP() << "the kernel gave no process the killed writer's identifier: " << listed.refusal;
     EXPECT_EQ(listed->code, 0) << listed->err.toStdString();
     EXPECT_EQ(listed->err,
               "texelforge-actions: Saving “a.wad” was interrupted. Texelforge finished it from the copy "

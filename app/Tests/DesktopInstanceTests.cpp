@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSignalSpy>
 
 #include <csignal>
 #include <unistd.h>
@@ -334,6 +335,16 @@ TEST_F(DesktopInstanceTests, AWADASaveLeftHalfWrittenOpensWholeHoweverItIsOpened
                 EXPECT_TRUE(test::showActive(dialog));
             test::press(Qt::Key_Return);
         };
+        // The end of an open in a running instance: its alerts are up by then, and the check of the finished
+        // file in a window that shows it is asked for, so the checks that end from then on answer it.
+        bool ended = false;
+        std::optional<QSignalSpy> checked;
+        QMetaObject::Connection ending;
+        if (app)
+            ending = QObject::connect(&app->windows(), &DocumentWindows::openFinished, [&] {
+                ended = true;
+                if (window) checked.emplace(&window->model(), &DocumentModel::fileChecked);
+            });
         switch (c.route) {
         case Route::commandLine:
             test::whenDialogShows(answerAlert);
@@ -369,8 +380,9 @@ TEST_F(DesktopInstanceTests, AWADASaveLeftHalfWrittenOpensWholeHoweverItIsOpened
         }
 
         // The save is finished from the copy, and said once.
+        if (ending) EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 10000));
+        QObject::disconnect(ending);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !alerts.empty(); }, 10000));
-        QTest::qWait(200);
         EXPECT_EQ(shownAlerts(), 0);
         EXPECT_EQ(alerts,
                   std::vector<QString>{QStringLiteral("Saving “%1” was interrupted. Texelforge finished it "
@@ -394,7 +406,16 @@ TEST_F(DesktopInstanceTests, AWADASaveLeftHalfWrittenOpensWholeHoweverItIsOpened
             EXPECT_FALSE(window->isWindowModified());
         } else {
             // Its edits stay, and a save asks first, as over any other program's change.
-            QTest::qWait(500);
+            ASSERT_TRUE(checked);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    for (const auto& arguments : *checked)
+                        if (arguments.at(0).value<DocumentModel::FileCheckResult>() ==
+                            DocumentModel::FileCheckResult::keptEdits)
+                            return true;
+                    return false;
+                },
+                10000));
             EXPECT_EQ(window->model().container().lumps.size(), 1u);
             EXPECT_TRUE(window->isWindowModified());
             std::vector<QString> asked;
@@ -486,7 +507,8 @@ TEST_F(DesktopInstanceTests, AProgramGivenAKilledWritersIdentifierKeepsItsWriteA
                                    {QStringLiteral("--gtest_also_run_disabled_tests"),
                                     QStringLiteral("--gtest_filter=InterruptedSave.DISABLED_SavesOver")},
                                    savingEnvironment(file, settings));
-    if (!saved) GTEST_SKIP() << "the kernel gives no process a chosen identifier here (it needs root)";
+    if (!saved)
+        GTEST_SKIP() << "the kernel gave no process the killed writer's identifier: " << saved.refusal;
     EXPECT_EQ(saved->code, 0) << saved->err.toStdString();
     const fs::path aside = settings / "state" / "texelforge" / "Recovered" / "w.wad";
     EXPECT_TRUE(

@@ -17,7 +17,6 @@
 #include "List/ListColumn.h"
 #include "List/TextureListView.h"
 #include "Platform/Text.h"
-#include "Style/FocusFrame.h"
 #include "Style/ReadableStyle.h"
 #include "Style/Theme.h"
 #include "Views/DetailColumn.h"
@@ -35,7 +34,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -229,6 +227,9 @@ struct DocumentWindowInputTest : AppTest {
         test::closeMenus();
         return enabled;
     }
+
+    void everyTabStopShowsThatItHasTheKeyboard(const std::string& name, const QPalette& palette,
+                                               const QString& style = QString());
 
     static std::vector<std::string> selectedNames(const MainWindow& window) {
         std::vector<std::string> names;
@@ -727,77 +728,79 @@ TEST_F(DocumentWindowInputTest, TabGoesTheSameWayAfterTheBrowserChangesLayout) {
     }
 }
 
-TEST_F(DocumentWindowInputTest, EveryTabStopShowsThatItHasTheKeyboardThreeToOneInLightAndDarkPalettes) {
-    struct Look {
-        const char* name;
-        QPalette palette;
-        // The desktop's style, when not Qt's own Fusion.
-        QString style;
-    };
-    // qt6ct's desktop gives Fusion inside a proxy style of its own.
-    const Look looks[] = {
-        {"light", test::lightPalette(), {}},
-        {"dark", test::darkPalette(), {}},
-        {"fusion-dark", test::fusionDarkPalette(), {}},
-        {"darker-scheme", test::darkerSchemePalette(), {}},
-        {"waves-scheme", test::wavesSchemePalette(), {}},
-        {"dusk-scheme", test::duskSchemePalette(), {}},
-        {"darker-scheme-qt6ct", test::darkerSchemePalette(), QStringLiteral("qt6ct-style")}};
+// Under the look, every stop that Tab reaches in a Quake WAD's window, in the grid and in the list, shows
+// that it has the keyboard by a mark of at least three to one against what it stands on.
+void DocumentWindowInputTest::everyTabStopShowsThatItHasTheKeyboard(const std::string& name,
+                                                                    const QPalette& palette,
+                                                                    const QString& style) {
+    SCOPED_TRACE(name);
     const auto related = [](const QWidget* a, const QWidget* b) {
         return a == b || a->isAncestorOf(b) || b->isAncestorOf(a);
     };
     const auto described = [](const QWidget* stop) {
         return std::string(stop->metaObject()->className()) + " " + stop->objectName().toStdString();
     };
-    for (const auto& [name, palette, style] : looks) {
-        SCOPED_TRACE(name);
-        if (!style.isEmpty() && !QStyleFactory::keys().contains(style, Qt::CaseInsensitive)) {
-            std::cout << "Not installed here, not tried: " << style.toStdString() << "\n";
-            continue;
-        }
-        AppLook look(palette, style);
-        // A Quake WAD, whose sidebar footer offers the format's other game, with a texture chosen.
-        MainWindow& window = openWAD(test::textures(3, "wad2", "quake"), std::string(name) + ".wad");
-        for (const auto& [layout, keys] : {std::pair{"grid", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_1)},
-                                           std::pair{"list", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_2)}}) {
-            SCOPED_TRACE(layout);
-            test::press(keys);
-            ASSERT_EQ(QApplication::focusWidget(), &window.detail().browser());
-            if (window.model().selection().empty()) test::press(Qt::Key_Right);
-            ASSERT_EQ(window.model().selection().size(), 1u);
-            // Thumbnails that arrive later would change the window between its pictures.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return pendingThumbnails(window) == 0; }, 10000));
+    AppLook look(palette, style);
+    // A Quake WAD, whose sidebar footer offers the format's other game, with a texture chosen.
+    MainWindow& window = openWAD(test::textures(3, "wad2", "quake"), std::string(name) + ".wad");
+    for (const auto& [layout, keys] : {std::pair{"grid", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_1)},
+                                       std::pair{"list", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_2)}}) {
+        SCOPED_TRACE(layout);
+        test::press(keys);
+        ASSERT_EQ(QApplication::focusWidget(), &window.detail().browser());
+        if (window.model().selection().empty()) test::press(Qt::Key_Right);
+        ASSERT_EQ(window.model().selection().size(), 1u);
+        // Thumbnails that arrive later would change the window between its pictures.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pendingThumbnails(window) == 0; }, 10000));
 
-            // The window with each stop reached by Tab, and with an unrelated stop having the keyboard.
-            std::vector<QWidget*> stops;
-            std::map<QWidget*, QImage> focused;
-            std::map<QWidget*, QImage> unfocused;
-            for (int step = 0; step < 100; ++step) {
-                test::press(Qt::Key_Tab);
-                QWidget* now = QApplication::focusWidget();
-                ASSERT_NE(now, nullptr);
-                const QImage shown = window.grab().toImage();
-                if (!focused.contains(now)) {
-                    EXPECT_TRUE(now->isVisible() && !now->rect().isEmpty()) << described(now);
-                    stops.push_back(now);
-                    focused[now] = shown;
-                    if (stops.size() == 1)
-                        test::saveScreenshot(shown, "window-tab-" + std::string(name) + "-" + layout);
-                }
-                for (QWidget* stop : stops)
-                    if (!related(stop, now) && !unfocused.contains(stop)) unfocused[stop] = shown;
-                if (now == &window.detail().browser() && unfocused.size() == stops.size()) break;
+        // The window with each stop reached by Tab, and with an unrelated stop having the keyboard.
+        std::vector<QWidget*> stops;
+        std::map<QWidget*, QImage> focused;
+        std::map<QWidget*, QImage> unfocused;
+        for (int step = 0; step < 100; ++step) {
+            test::press(Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            ASSERT_NE(now, nullptr);
+            const QImage shown = window.grab().toImage();
+            if (!focused.contains(now)) {
+                EXPECT_TRUE(now->isVisible() && !now->rect().isEmpty()) << described(now);
+                stops.push_back(now);
+                focused[now] = shown;
+                if (stops.size() == 1)
+                    test::saveScreenshot(shown, "window-tab-" + std::string(name) + "-" + layout);
             }
-            ASSERT_TRUE(focused.contains(&window.detail().browser())) << "Tab comes round to the browser";
-            for (QWidget* stop : stops) {
-                ASSERT_TRUE(unfocused.contains(stop)) << described(stop);
-                const QRect area(stop->mapTo(&window, QPoint(0, 0)), stop->size());
-                EXPECT_GE(markContrast(focused[stop], unfocused[stop], area), FocusFrame::contrast)
-                    << described(stop);
-            }
+            for (QWidget* stop : stops)
+                if (!related(stop, now) && !unfocused.contains(stop)) unfocused[stop] = shown;
+            if (now == &window.detail().browser() && unfocused.size() == stops.size()) break;
         }
-        window.close();
+        ASSERT_TRUE(focused.contains(&window.detail().browser())) << "Tab comes round to the browser";
+        for (QWidget* stop : stops) {
+            ASSERT_TRUE(unfocused.contains(stop)) << described(stop);
+            const QRect area(stop->mapTo(&window, QPoint(0, 0)), stop->size());
+            // Three to one: the least contrast by which a mark that is no text can be seen.
+            EXPECT_GE(markContrast(focused[stop], unfocused[stop], area), 3.0) << described(stop);
+        }
     }
+    window.close();
+}
+
+TEST_F(DocumentWindowInputTest, EveryTabStopShowsThatItHasTheKeyboardThreeToOneInLightAndDarkPalettes) {
+    const std::pair<const char*, QPalette> looks[] = {{"light", test::lightPalette()},
+                                                      {"dark", test::darkPalette()},
+                                                      {"fusion-dark", test::fusionDarkPalette()},
+                                                      {"darker-scheme", test::darkerSchemePalette()},
+                                                      {"waves-scheme", test::wavesSchemePalette()},
+                                                      {"dusk-scheme", test::duskSchemePalette()}};
+    for (const auto& [name, palette] : looks)
+        everyTabStopShowsThatItHasTheKeyboard(name, palette);
+}
+
+TEST_F(DocumentWindowInputTest, EveryTabStopShowsThatItHasTheKeyboardThreeToOneUnderQt6ctsStyle) {
+    // qt6ct's desktop gives Fusion inside a proxy style of its own.
+    const QString style = QStringLiteral("qt6ct-style");
+    if (!QStyleFactory::keys().contains(style, Qt::CaseInsensitive))
+        GTEST_SKIP() << "qt6ct's style is not installed here (Debian's package qt6ct has it)";
+    everyTabStopShowsThatItHasTheKeyboard("darker-scheme-qt6ct", test::darkerSchemePalette(), style);
 }
 
 TEST_F(DocumentWindowInputTest, TheFocusMarkLeavesTheTexturesPictureInItsOwnColours) {

@@ -1,7 +1,8 @@
 #pragma once
 // A program started as the process the kernel gives a given identifier, as it gives a killed program's
 // identifier to a later one: clone3 with set_tid, which needs the right to administer the process
-// identifiers (root). The program's output and error streams are read back whole when it ends.
+// identifiers (root, where no container withholds it), and the identifier still free. The program's
+// output and error streams are read back whole when it ends.
 
 #include <QByteArray>
 #include <QProcessEnvironment>
@@ -10,8 +11,10 @@
 
 #include <linux/sched.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -29,10 +32,37 @@ struct EndedProcess {
     QString err;
 };
 
-// Runs the program with the arguments and the environment as the process `pid`, and waits for it; none
-// when the kernel won't give that identifier.
-inline std::optional<EndedProcess> runAs(pid_t pid, const QString& program, const QStringList& arguments,
-                                         const QProcessEnvironment& environment) {
+// A run as a chosen process: how it ended, or why it never started.
+struct RunAs {
+    std::optional<EndedProcess> ended;
+    // The system's reason and what it means here, when the kernel refused.
+    std::string refusal;
+
+    explicit operator bool() const { return ended.has_value(); }
+    const EndedProcess* operator->() const { return &*ended; }
+};
+
+// Why the kernel refused to start a process as a chosen identifier.
+inline std::string refusal(int error) {
+    const std::string said = std::strerror(error);
+    switch (error) {
+    case EPERM:
+        return said + ": this process may not choose identifiers (that needs CAP_SYS_ADMIN or "
+                      "CAP_CHECKPOINT_RESTORE over its process identifiers, which a user other than root "
+                      "and many containers lack)";
+    case EEXIST:
+        return said + ": another process took the identifier meanwhile";
+    case ENOSYS:
+        return said + ": the kernel has no clone3";
+    default:
+        return said;
+    }
+}
+
+// Runs the program with the arguments and the environment as the process `pid`, and waits for it; none, and
+// the reason, when the kernel won't give that identifier.
+inline RunAs runAs(pid_t pid, const QString& program, const QStringList& arguments,
+                   const QProcessEnvironment& environment) {
     // Everything the child needs is made before it exists: it only redirects and execs.
     std::vector<std::string> strings{program.toStdString()};
     for (const QString& argument : arguments)
@@ -47,7 +77,8 @@ inline std::optional<EndedProcess> runAs(pid_t pid, const QString& program, cons
     envp.push_back(nullptr);
 
     int errPipe[2];
-    if (::pipe2(errPipe, O_CLOEXEC) != 0) return std::nullopt;
+    if (::pipe2(errPipe, O_CLOEXEC) != 0)
+        return {std::nullopt, "pipe2: " + std::string(std::strerror(errno))};
     const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     const int out = ::memfd_create("out", MFD_CLOEXEC);
     clone_args arguments_{};
@@ -55,6 +86,7 @@ inline std::optional<EndedProcess> runAs(pid_t pid, const QString& program, cons
     arguments_.set_tid = reinterpret_cast<std::uintptr_t>(&pid);
     arguments_.set_tid_size = 1;
     const long child = ::syscall(SYS_clone3, &arguments_, sizeof arguments_);
+    const int cloneError = errno;
     if (child == 0) {
         ::dup2(nothing, STDIN_FILENO);
         ::dup2(out, STDOUT_FILENO);
@@ -67,7 +99,7 @@ inline std::optional<EndedProcess> runAs(pid_t pid, const QString& program, cons
     if (child < 0) {
         ::close(errPipe[0]);
         ::close(out);
-        return std::nullopt;
+        return {std::nullopt, refusal(cloneError)};
     }
     QByteArray err;
     char buffer[4096];
@@ -89,7 +121,7 @@ inline std::optional<EndedProcess> runAs(pid_t pid, const QString& program, cons
         at += read;
     }
     ::close(out);
-    return EndedProcess{WIFEXITED(status) ? WEXITSTATUS(status) : -1, written, QString::fromUtf8(err)};
+    return {EndedProcess{WIFEXITED(status) ? WEXITSTATUS(status) : -1, written, QString::fromUtf8(err)}, {}};
 }
 
 } // namespace texelforge::test
