@@ -444,3 +444,65 @@ TEST_F(ActionsProcessTests, AWADThatIsNoFileSaysWhatItIs) {
         EXPECT_EQ(result.err, c.err) << c.name;
     }
 }
+
+TEST_F(ActionsProcessTests, PicturesAndFoldersThatCanNotBeReadSayWhy) {
+    boundByPermissions = true;
+    test::writeWAD(temp / "a.wad", test::textures(2, "wad2", "quake"));
+    test::writePicture(temp / "stone.png", test::picture(16, 16));
+    test::writePicture(temp / "Locked" / "a.png", test::picture(16, 16));
+    test::writePicture(temp / "Mixed" / "b.png", test::picture(16, 16));
+    test::writePicture(temp / "Mixed" / "Private" / "c.png", test::picture(16, 16));
+    lockAway(temp / "Locked");
+    lockAway(temp / "Mixed" / "Private");
+    const QString none = "None of the files is an image Texelforge can read.\n";
+    struct Case {
+        const char* what;
+        QStringList images;
+        // The failed one's name and why it failed.
+        QString failed;
+        QString reason;
+        // Whether any picture is read.
+        bool some;
+    };
+    const Case cases[] = {
+        {"a folder of another user",
+         {path("Locked")},
+         "Locked",
+         "the folder can’t be read (Permission denied).",
+         false},
+        {"a picture in it", {path("Locked/a.png")}, "a.png", "it can’t be read (Permission denied).", false},
+        {"a folder with another user's folder inside",
+         {path("Mixed")},
+         "Mixed/Private",
+         "the folder can’t be read (Permission denied).",
+         true},
+        {"a picture that isn't there",
+         {path("gone.png"), path("stone.png")},
+         "gone.png",
+         "there is no such file.",
+         true},
+        {"in a folder that isn't there",
+         {path("nowhere/gone.png")},
+         "gone.png",
+         "there is no such file.",
+         false},
+    };
+    for (const auto& c : cases) {
+        for (const QString command : {"add", "make"}) {
+            SCOPED_TRACE(command.toStdString() + ": " + c.what);
+            QStringList arguments{command};
+            if (command == "add") arguments << path("a.wad");
+            arguments << c.images;
+            if (command == "make") arguments << "--output" << path("made.wad");
+            const QString reason = QStringLiteral("“%1” was left out: %2").arg(c.failed, c.reason);
+            const auto result = run(arguments);
+            ASSERT_NE(result.code, notBound) << "the program could not be bound by permissions";
+            EXPECT_EQ(result.code, c.some ? 0 : 6);
+            EXPECT_EQ(result.err, (c.some ? QString() : none) + reason + "\n");
+            const auto json = run(arguments << "--json").json().toObject();
+            EXPECT_EQ(json["failed"].toArray(), QJsonArray{c.failed});
+            EXPECT_EQ(json["reasons"].toArray(), QJsonArray{reason});
+        }
+    }
+    expectNoSpool();
+}

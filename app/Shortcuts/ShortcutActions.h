@@ -46,8 +46,8 @@ public:
     struct Converted {
         // New textures with fresh identities, in the import's item order.
         std::vector<radidu::Lump> lumps;
-        // Inputs that gave no texture: in the order given, the folders that hold no pictures and the sources
-        // that could not be read; then the items that did not convert.
+        // Inputs that gave no texture: in the order given, the folders that hold no pictures or can't be
+        // read and the sources that could not be read; then the items that did not convert.
         QStringList failed;
         // Why each of `failed` gave no texture, in the same order: a sentence naming the file.
         QStringList reasons;
