@@ -506,3 +506,68 @@ TEST_F(ActionsProcessTests, PicturesAndFoldersThatCanNotBeReadSayWhy) {
     }
     expectNoSpool();
 }
+
+TEST_F(ActionsProcessTests, ExportNamesTheTexturesItDidNotFind) {
+    test::writeWAD(temp / "w.wad", test::textures(2, "wad2", "quake"));
+    const QString message = "Not every texture named is in “w.wad”.";
+    struct Case {
+        const char* what;
+        QStringList names;
+        std::vector<std::string> files;
+        QStringList missing;
+    };
+    const Case cases[] = {
+        {"every name found, in any case", {"tex1", "TEX0"}, {"TEX0.png", "TEX1.png"}, {}},
+        {"none found", {"nosuch"}, {}, {"nosuch"}},
+        {"some found", {"nosuch", "Tex1", "other", "NOSUCH"}, {"TEX1.png"}, {"nosuch", "other"}},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        for (const bool json : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (json ? " --json" : ""));
+            const std::string folder = "out" + std::to_string(++number);
+            QStringList arguments{"export", path("w.wad"), "--output-dir", path(folder)};
+            for (const auto& name : c.names)
+                arguments << "--name" << name;
+            if (json) arguments << "--json";
+            const auto result = run(arguments);
+            EXPECT_EQ(result.code, c.missing.isEmpty() ? 0 : 8);
+
+            // The textures found are written; a folder only for them.
+            QJsonArray paths;
+            for (const auto& file : c.files)
+                paths.append(path(folder + "/" + file));
+            if (c.files.empty()) {
+                EXPECT_FALSE(fs::exists(temp / folder));
+            } else {
+                auto written = names(temp / folder);
+                std::sort(written.begin(), written.end());
+                EXPECT_EQ(written, c.files);
+            }
+            QJsonArray reasons;
+            QString said;
+            for (const auto& name : c.missing) {
+                reasons.append(
+                    QStringLiteral("“%1” wasn’t exported: “w.wad” has no texture of that name.").arg(name));
+                said += reasons.last().toString() + "\n";
+            }
+            if (!json) {
+                QString lines;
+                for (const auto& written : paths)
+                    lines += written.toString() + "\n";
+                EXPECT_EQ(QString::fromUtf8(result.out), lines);
+                EXPECT_EQ(result.err, c.missing.isEmpty() ? QString() : message + "\n" + said);
+            } else if (c.missing.isEmpty()) {
+                EXPECT_EQ(result.json().toArray(), paths);
+                EXPECT_EQ(result.err, QString());
+            } else {
+                EXPECT_EQ(result.json().toObject(),
+                          (QJsonObject{{"paths", paths},
+                                       {"failed", QJsonArray::fromStringList(c.missing)},
+                                       {"reasons", reasons},
+                                       {"error", QJsonObject{{"case", "notFound"}, {"message", message}}}}));
+                EXPECT_EQ(result.err, message + "\n");
+            }
+        }
+    }
+}

@@ -142,10 +142,11 @@ public:
     // The same files handed to `take` one at a time in container order as they are drawn, so that no more
     // than a few are held at once; `take` runs on any of the pool's threads, never on two at once. Throws
     // unreadable at the first texture that can't be drawn, once those before it have been handed over, and
-    // rethrows what `take` throws, handing over no more.
-    static void exportTextures(const Path& file, const std::optional<QStringList>& names,
-                               std::optional<texelforgekit::TextureCategory> category,
-                               const std::function<void(ExportedFile&&)>& take);
+    // rethrows what `take` throws, handing over no more. Returns the names that no texture of the WAD has
+    // (ignoring letter case and the category), each once, in the order given.
+    static QStringList exportTextures(const Path& file, const std::optional<QStringList>& names,
+                                      std::optional<texelforgekit::TextureCategory> category,
+                                      const std::function<void(ExportedFile&&)>& take);
     // Throws noImages when no input is a picture or none converts.
     static Converted convert(const std::vector<Path>& urls, const ProfilePointer& profile,
                              std::unordered_set<std::string> existingNames,

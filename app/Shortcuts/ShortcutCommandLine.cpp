@@ -259,9 +259,11 @@ QString Runner::exitCodes() {
               "  5  the WAD can't be written, or Texelforge didn't answer (cannotWrite)\n"
               "  6  none of the files is an image Texelforge can read (noImages)\n"
               "  7  the WAD is no file: \"-\" (notAFile)\n"
+              "  8  the WAD has no texture of a name given with --name; the others are exported (notFound)\n"
               "With --json a failure also prints {\"error\": {\"case\": CASE, \"message\": TEXT}}, and for 6 "
               "\"failed\": [NAME…] and \"reasons\": [TEXT…] beside it: the pictures and folders left "
-              "out, and why.\n");
+              "out, and why; for 8 the same of the names not found, and \"paths\": [PATH…], the files "
+              "written.\n");
 }
 
 QString Runner::conversionOptions() {
@@ -325,11 +327,13 @@ std::vector<Runner::Command> Runner::commands() const {
                        "there "
                        "gets \" 2\", \" 3\" …; nothing is replaced.\n"
                        "  --name N          %1: only the texture named N; upper- and lowercase are the same. "
-                       "Repeat for more names. Without it: every texture.\n"
+                       "Repeat for more names. Without it: every texture. A name the WAD has no texture of "
+                       "is named on the error stream, the others are exported, and the exit code is 8.\n"
                        "  --category C      %2: %3.\n")
                         .arg(ExportTexturesIntent::namesTitle(), ExportTexturesIntent::categoryTitle(),
                              choices<CategoryOption>()) +
-                    tr("\nPrints the path of each file written.\nJSON: [PATH…]\n");
+                    tr("\nPrints the path of each file written.\nJSON: [PATH…]; with a name not found, "
+                       "{\"paths\": [PATH…], \"failed\": [NAME…], \"reasons\": [TEXT…], \"error\": …}\n");
          },
          [](QCommandLineParser& parser) {
              parser.addOption({outputDirOption, {}, QStringLiteral("DIR")});
@@ -786,8 +790,9 @@ int Runner::exportTextures(QCommandLineParser& parser) {
         if (error) throw FileError(FileError::Kind::write, folder, error);
     };
     std::vector<std::filesystem::path> written;
+    QStringList missing;
     try {
-        intent.perform([&](ShortcutActions::ExportedFile&& file) {
+        missing = intent.perform([&](ShortcutActions::ExportedFile&& file) {
             makeFolder();
             written.push_back(writeExported(folder, file));
         });
@@ -799,7 +804,8 @@ int Runner::exportTextures(QCommandLineParser& parser) {
                 ::rmdir(made.c_str());
         throw;
     }
-    makeFolder();
+    // Names that found nothing make no folder of their own.
+    if (missing.isEmpty() || !written.empty()) makeFolder();
     QJsonArray paths;
     for (const auto& path : written) {
         if (json_)
@@ -807,8 +813,23 @@ int Runner::exportTextures(QCommandLineParser& parser) {
         else
             line(Text::fromPath(path));
     }
-    if (json_) writeJSON(paths);
-    return done;
+    if (missing.isEmpty()) {
+        if (json_) writeJSON(paths);
+        return done;
+    }
+    // The textures found are exported all the same; those not found are named, as pictures left out are.
+    const QString wadName = Text::fromPath(intent.wad->fileURL()->filename());
+    QStringList reasons;
+    for (const auto& name : missing)
+        //: texelforge-actions export: a name given with --name; the WAD's file name
+        reasons.push_back(tr("“%1” wasn’t exported: “%2” has no texture of that name.").arg(name, wadName));
+    //: texelforge-actions export: some names given with --name are no texture's; the WAD's file name
+    const QString message = tr("Not every texture named is in “%1”.").arg(wadName);
+    auto beside = refusedJSON(missing, reasons);
+    beside.insert(QStringLiteral("paths"), paths);
+    fail(message, "notFound", notFound, beside);
+    if (!json_) refused(reasons);
+    return notFound;
 }
 
 int Runner::make(QCommandLineParser& parser) {
