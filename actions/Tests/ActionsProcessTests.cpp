@@ -122,6 +122,16 @@ TEST_F(ActionsProcessTests, FailuresGiveTheirExitCodeAndText) {
          "texelforge-actions: --existing-names takes keepBoth, replace, skip",
          "usage"},
         {"make without a place", {"make", path("a.wad")}, 2, "texelforge-actions: give either", ""},
+        {"make with both places",
+         {"make", path("a.wad"), "--save-next-to-source", "--output", path("b.wad")},
+         2,
+         "texelforge-actions: give --save-next-to-source or --output, not both\n",
+         ""},
+        {"add without an image",
+         {"add", path("a.wad")},
+         2,
+         "texelforge-actions: missing at least one image after the WAD\n",
+         ""},
         {"export without a folder", {"export", path("a.wad")}, 2, "texelforge-actions: --output-dir", ""},
     };
     for (const auto& c : cases) {
@@ -504,6 +514,68 @@ TEST_F(ActionsProcessTests, PicturesAndFoldersThatCanNotBeReadSayWhy) {
             EXPECT_EQ(json["reasons"].toArray(), QJsonArray{reason});
         }
     }
+    expectNoSpool();
+}
+
+TEST_F(ActionsProcessTests, MakeNeverWritesOverOneOfItsImages) {
+    test::writePicture(temp / "p.png", test::picture(16, 16));
+    test::writePicture(temp / "pictures" / "q.png", test::picture(16, 16));
+    fs::create_symlink(temp / "p.png", temp / "link.png");
+    fs::create_hard_link(temp / "p.png", temp / "hard.png");
+    const auto picture = test::readFile(temp / "p.png");
+    const auto inFolder = test::readFile(temp / "pictures" / "q.png");
+    // What the test made, not the program's own folders.
+    const auto made = [&] {
+        auto found = names(temp.path());
+        std::erase_if(found, [](const std::string& name) {
+            return name == "config" || name == "tmp" || name == "runtime" || name == "state";
+        });
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const auto entries = made();
+    struct Case {
+        const char* what;
+        QStringList images;
+        QString output;
+    };
+    const Case cases[] = {
+        {"the same path", {path("p.png")}, path("p.png")},
+        {"another spelling", {path("p.png")}, "./p.png"},
+        {"an image spelled otherwise", {"pictures/../p.png"}, "p.png"},
+        {"a link to it", {path("p.png")}, path("link.png")},
+        {"another name of the same file", {path("p.png")}, path("hard.png")},
+        {"a picture of a folder given", {path("p.png"), path("pictures")}, path("pictures/q.png")},
+        {"a file that isn't there, by two spellings", {path("gone.png")}, "./gone.png"},
+    };
+    for (const auto& c : cases) {
+        for (const bool json : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (json ? " --json" : ""));
+            QStringList arguments = QStringList{"make"} + c.images + QStringList{"--output", c.output};
+            if (json) arguments << "--json";
+            const auto refused = run(arguments);
+            EXPECT_EQ(refused.code, 2);
+            const QString message =
+                QStringLiteral("the output “%1” is one of the images; give another --output").arg(c.output);
+            EXPECT_EQ(refused.err,
+                      QStringLiteral("texelforge-actions: %1\nSee “texelforge-actions make --help”.\n")
+                          .arg(message));
+            if (json)
+                EXPECT_EQ(refused.json().toObject()["error"].toObject(),
+                          (QJsonObject{{"case", "usage"}, {"message", message}}));
+            else
+                EXPECT_TRUE(refused.out.isEmpty());
+            EXPECT_EQ(test::readFile(temp / "p.png"), picture);
+            EXPECT_EQ(test::readFile(temp / "pictures" / "q.png"), inFolder);
+            EXPECT_EQ(made(), entries);
+        }
+    }
+    // Another file, and the folder of the pictures, which gets a new file: written.
+    const auto other = run({"make", path("p.png"), "--output", path("other.wad")});
+    EXPECT_EQ(other.code, 0) << other.err.toStdString();
+    const auto beside = run({"make", path("pictures"), "--output", path("pictures")});
+    EXPECT_EQ(beside.code, 0) << beside.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(beside.out), path("pictures/pictures.wad") + "\n");
     expectNoSpool();
 }
 

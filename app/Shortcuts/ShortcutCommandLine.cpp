@@ -1,5 +1,6 @@
 #include "Shortcuts/ShortcutCommandLine.h"
 
+#include "Import/ImportFileCollector.h"
 #include "Platform/FileError.h"
 #include "Platform/Text.h"
 #include "Shortcuts/AddImagesIntent.h"
@@ -33,6 +34,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -245,6 +247,36 @@ void addConversionOptions(QCommandLineParser& parser) {
 
 std::filesystem::path absolutePath(const QString& argument) {
     return ShortcutActions::standardized(Text::toPath(argument));
+}
+
+// Whether `target` is one of the images, or one of the pictures of a folder among them: the same file
+// however it is named (a link, another spelling, another hard link) where it exists, else the same path once
+// resolved.
+bool isAnInput(const std::filesystem::path& target, const std::vector<IntentFile>& images) {
+    struct stat targetStatus {};
+    const bool exists = ::stat(target.c_str(), &targetStatus) == 0;
+    std::error_code error;
+    const auto resolved = std::filesystem::weakly_canonical(target, error);
+    const auto same = [&](const std::filesystem::path& input) {
+        struct stat inputStatus {};
+        if (exists && ::stat(input.c_str(), &inputStatus) == 0)
+            return inputStatus.st_dev == targetStatus.st_dev && inputStatus.st_ino == targetStatus.st_ino;
+        std::error_code inputError;
+        const auto inputResolved = std::filesystem::weakly_canonical(input, inputError);
+        return !error && !inputError && inputResolved == resolved;
+    };
+    for (const auto& image : images) {
+        const auto* file = image.fileURL();
+        if (!file) continue;
+        if (same(*file)) return true;
+        // Only a file that is there can be one of a folder's pictures.
+        if (!exists || !ImportFileCollector::isFolder(*file)) continue;
+        const auto pictures =
+            ImportFileCollector::collect({ImportSource::file(*file)}, ImportFileCollector::pictureTypes());
+        for (const auto& picture : pictures.sources)
+            if (same(picture.as<ImportSource::File>()->url)) return true;
+    }
+    return false;
 }
 
 // Help
@@ -604,7 +636,8 @@ std::optional<bool> Runner::yesNo(const QCommandLineParser& parser, const QStrin
 // The commands
 
 int Runner::add(QCommandLineParser& parser) {
-    const auto values = positional(parser, 2, -1, tr("the WAD and at least one image"));
+    const auto values = positional(parser, 1, -1, tr("the WAD and at least one image"));
+    if (values.size() < 2) throw Failure{usageError(tr("missing at least one image after the WAD"))};
     AddImagesIntent intent;
     intent.existingNames =
         option<NameConflictOption>(parser, existingNamesOption).value_or(NameConflictOption::keepBoth);
@@ -835,7 +868,9 @@ int Runner::exportTextures(QCommandLineParser& parser) {
 int Runner::make(QCommandLineParser& parser) {
     const auto values = positional(parser, 1, -1, tr("at least one image"));
     const bool nextToSource = parser.isSet(nextToSourceOption);
-    if (nextToSource == parser.isSet(outputOption))
+    if (nextToSource && parser.isSet(outputOption))
+        return usageError(tr("give --save-next-to-source or --output, not both"));
+    if (!nextToSource && !parser.isSet(outputOption))
         return usageError(tr("give either --save-next-to-source or --output"));
     const auto output = parser.value(outputOption);
     const bool toStandardOutput = !nextToSource && output == QLatin1String("-");
@@ -854,6 +889,13 @@ int Runner::make(QCommandLineParser& parser) {
     intent.handsBackData = toStandardOutput;
     intent.temporaryFolder = environment_.temporaryFolder;
     intent.images = imageFiles(values, parser.value(stdinNameOption));
+    // A file given as --output is replaced; a folder gets a new file, which replaces nothing.
+    const auto target = absolutePath(output);
+    std::error_code error;
+    const bool intoFolder =
+        !nextToSource && !toStandardOutput && std::filesystem::is_directory(target, error);
+    if (!nextToSource && !toStandardOutput && !intoFolder && isAnInput(target, intent.images))
+        return usageError(tr("the output “%1” is one of the images; give another --output").arg(output));
     const auto result = intent.perform();
 
     std::filesystem::path written;
@@ -863,13 +905,10 @@ int Runner::make(QCommandLineParser& parser) {
         write(result.data);
         refused(result.refusals);
         return done;
+    } else if (intoFolder) {
+        written = ShortcutActions::writeNew(result.container, target / Text::toPath(result.fileName));
     } else {
-        const auto target = absolutePath(output);
-        std::error_code error;
-        if (std::filesystem::is_directory(target, error))
-            written = ShortcutActions::writeNew(result.container, target / Text::toPath(result.fileName));
-        else
-            written = ShortcutActions::writeOver(result.container, target, result.container.gameProfileID);
+        written = ShortcutActions::writeOver(result.container, target, result.container.gameProfileID);
     }
     if (json_) {
         auto json = refusedJSON(result.failed, result.refusals);
