@@ -265,7 +265,9 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
             messages.line(noDisplay);
             return failed;
         }
-        session.emplace(QByteArray::fromStdString(std::string(programName) + ": " + noDisplay + "\n"), failed);
+        session.emplace(0, nullptr,
+                        QByteArray::fromStdString(std::string(programName) + ": " + noDisplay + "\n"),
+                        failed);
     }
     bool usable = false;
     const auto application = makeApplication(parsed->png.has_value(), usable);

@@ -1,9 +1,10 @@
 // texelforge started as a program from a terminal: without a display it answers --help and --version and
-// says that it needs a graphical session otherwise; on a platform without a display server it starts, and
-// the next launch hands its file over.
+// says that it needs a graphical session otherwise; a platform that fails while a display is there says what
+// Qt says; on a platform without a display server it starts, and the next launch hands its file over.
 
 #include "TestSupport.h"
 #include "WADFixtures.h"
+#include "XServer.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -128,6 +129,25 @@ TEST_F(ProgramStartTests, WithoutADisplayItAnswersHelpAndVersionAndOtherwiseSays
             EXPECT_EQ(outcome.out, QString());
             EXPECT_EQ(outcome.err, missing);
         }
+    }
+}
+
+TEST_F(ProgramStartTests, APlatformThatFailsWhileTheDisplayIsThereSaysWhatQtSays) {
+    const radidu::testing::XServer server;
+    if (!server.running()) GTEST_SKIP() << "no X server to start (Xvfb)";
+    test::writeWAD(temp / "a.wad", test::textures(1));
+    const QString notFound = QStringLiteral("Could not find the Qt platform plugin \"nosuch\"");
+    const QString display = QStringLiteral("DISPLAY=") + QString::fromStdString(server.display());
+    // With a display, and without one: a platform that needs none fails for a reason of its own.
+    for (const QStringList& changes :
+         {QStringList{display, "QT_QPA_PLATFORM=nosuch"}, QStringList{"QT_QPA_PLATFORM=nosuch"}}) {
+        SCOPED_TRACE(changes.join(' ').toStdString());
+        const auto outcome = run({QStringLiteral("a.wad")}, changes);
+        EXPECT_EQ(outcome.status, QProcess::NormalExit) << "no abort, no core";
+        EXPECT_EQ(outcome.code, 1);
+        EXPECT_EQ(outcome.out, QString());
+        EXPECT_TRUE(outcome.err.contains(notFound)) << outcome.err.toStdString();
+        EXPECT_FALSE(outcome.err.contains(QStringLiteral("graphical session"))) << outcome.err.toStdString();
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include "TexelforgeKit/Sheets/SheetLayout.h"
 
+#include "XServer.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -297,6 +299,20 @@ TEST(Previewer, TheWindowNamesAFileItCannotPreviewInAMessageBoxAndOnStderr) {
     EXPECT_EQ(outcome.err, "texelforge-preview: " + line + "\n");
     EXPECT_EQ(shown.toStdString(), line);
     EXPECT_EQ(format, Qt::PlainText);
+}
+
+TEST(Previewer, APlatformThatFailsWhileTheDisplayIsThereSaysWhatQtSays) {
+    const radidu::testing::XServer server;
+    if (!server.running()) GTEST_SKIP() << "no X server to start (Xvfb)";
+    TempFolder folder;
+    const auto input = writeWAD(folder, "walls.wad", texturesWAD(3));
+    const auto outcome = runProgram(
+        {input.string()}, {"PATH=/usr/bin:/bin", "DISPLAY=" + server.display(), "QT_QPA_PLATFORM=nosuch"},
+        folder.path());
+    EXPECT_EQ(outcome.status, Previewer::failed);
+    EXPECT_NE(outcome.err.find("Could not find the Qt platform plugin \"nosuch\""), std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(outcome.err.find("no display"), std::string::npos) << outcome.err;
 }
 
 TEST(Previewer, WithoutADisplayTheWindowIsRefusedWithTheReason) {
