@@ -135,6 +135,20 @@ struct ActionsProcessTests : ::testing::Test {
             fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
     }
 
+    // The usage error of make: the message and the hint on the error stream, and with --json the error, else
+    // nothing on standard output.
+    static void expectMakeUsageError(const Outcome& refused, const QString& message, bool json) {
+        EXPECT_EQ(refused.code, 2);
+        EXPECT_EQ(
+            refused.err,
+            QStringLiteral("texelforge-actions: %1\nSee “texelforge-actions make --help”.\n").arg(message));
+        if (json)
+            EXPECT_EQ(refused.json().toObject()["error"].toObject(),
+                      (QJsonObject{{"case", "usage"}, {"message", message}}));
+        else
+            EXPECT_TRUE(refused.out.isEmpty());
+    }
+
     // The names of the entries in a folder.
     static std::vector<std::string> names(const fs::path& folder) {
         std::vector<std::string> found;

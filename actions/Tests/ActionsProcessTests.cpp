@@ -217,17 +217,8 @@ TEST_F(ActionsProcessTests, MakeTakesOnlyTheGamesThatGamesLists) {
         for (const bool json : {false, true}) {
             QStringList arguments{"make", path("lava.png"), "--game", game, "--output", path("lava.wad")};
             if (json) arguments << "--json";
-            const auto refused = run(arguments);
-            EXPECT_EQ(refused.code, 2);
-            const QString message = QStringLiteral("--game takes %1, not “%2”").arg(listed, game);
-            EXPECT_EQ(refused.err,
-                      QStringLiteral("texelforge-actions: %1\nSee “texelforge-actions make --help”.\n")
-                          .arg(message));
-            if (json)
-                EXPECT_EQ(refused.json().toObject()["error"].toObject(),
-                          (QJsonObject{{"case", "usage"}, {"message", message}}));
-            else
-                EXPECT_TRUE(refused.out.isEmpty());
+            expectMakeUsageError(run(arguments),
+                                 QStringLiteral("--game takes %1, not “%2”").arg(listed, game), json);
             EXPECT_FALSE(fs::exists(temp / "lava.wad"));
         }
     }
@@ -553,18 +544,10 @@ TEST_F(ActionsProcessTests, MakeNeverWritesOverOneOfItsImages) {
             SCOPED_TRACE(std::string(c.what) + (json ? " --json" : ""));
             QStringList arguments = QStringList{"make"} + c.images + QStringList{"--output", c.output};
             if (json) arguments << "--json";
-            const auto refused = run(arguments);
-            EXPECT_EQ(refused.code, 2);
-            const QString message =
-                QStringLiteral("the output “%1” is one of the images; give another --output").arg(c.output);
-            EXPECT_EQ(refused.err,
-                      QStringLiteral("texelforge-actions: %1\nSee “texelforge-actions make --help”.\n")
-                          .arg(message));
-            if (json)
-                EXPECT_EQ(refused.json().toObject()["error"].toObject(),
-                          (QJsonObject{{"case", "usage"}, {"message", message}}));
-            else
-                EXPECT_TRUE(refused.out.isEmpty());
+            expectMakeUsageError(
+                run(arguments),
+                QStringLiteral("the output “%1” is one of the images; give another --output").arg(c.output),
+                json);
             EXPECT_EQ(test::readFile(temp / "p.png"), picture);
             EXPECT_EQ(test::readFile(temp / "pictures" / "q.png"), inFolder);
             EXPECT_EQ(made(), entries);
