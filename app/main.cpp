@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         texelforge::GraphicalSession::say(missing);
         return 1;
     }
-    texelforge::GraphicalSession session(missing, 1);
+    texelforge::GraphicalSession session(argc, argv, missing, 1);
     // Before anything else: the first window's memory, and the font configuration, which load while Qt starts
     // and the first file is read.
     texelforge::StartupHeap memory;

@@ -33,6 +33,41 @@ constexpr const char* usage = "usage: texelforge-preview [--dark] FILE\n"
                               "[--dark] FILE\n"
                               "       texelforge-preview --help | --version\n";
 
+std::string help() {
+    const auto number = [](auto value) { return std::to_string(value); };
+    return std::string(usage) +
+           "\nShows the textures of the WAD file FILE in a window, as a file manager's preview pane shows "
+           "them;\n"
+           "Escape, Ctrl+W and Ctrl+Q close it. A FILE that can't be previewed is named with the reason in "
+           "a\n"
+           "message box and on the error stream. With --png the same preview is drawn into a PNG file "
+           "instead,\n"
+           "without a window or a display.\n"
+           "\nOptions:\n"
+           "  --png OUT   Draws the preview into the PNG file OUT, which appears whole or not at all.\n"
+           "  --width W   The preview's width in points, a whole number from 1 to " +
+           number(largestSide) + " (" + number(defaultWidth) +
+           "); with --png only.\n"
+           "  --height H  Its height in points, from 1 to " +
+           number(largestSide) + " (" + number(defaultHeight) +
+           "); with --png only.\n"
+           "  --scale S   Pixels per point, a number from 0.25 to 8 (1); with --png only. The PNG has at "
+           "most\n"
+           "              " +
+           number(largestSide) + " pixels a side and " + number(largestArea) +
+           " in all.\n"
+           "  --dark      Dark colours, as a dark desktop theme shows the preview.\n"
+           "  --version   Prints the program's name and version.\n"
+           "  --help      Prints this help.\n"
+           "\nExit codes:\n"
+           "  0  the window was closed, or the PNG was written\n"
+           "  1  FILE can't be previewed, the window can't be shown (no display, or Qt's platform can't\n"
+           "     start), or the PNG can't be written or takes more than 20 seconds; the error stream says "
+           "why,\n"
+           "     and OUT is not written\n"
+           "  2  usage: an unknown option, a value out of range, or FILE missing or given more than once\n";
+}
+
 // Says which program left a temporary file behind, should the process be killed while it writes.
 constexpr const char* temporaryPurpose = "preview";
 
@@ -255,7 +290,7 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     bool version = false;
     const auto parsed = parse(arguments, problem, version);
     if (version) return CommandLine::answerVersion(programName, out);
-    if (!parsed) return CommandLine::answerUsage(problem, usage, out, messages);
+    if (!parsed) return CommandLine::answerUsage(problem, usage, help(), out, messages);
     // Qt would end the process for want of a display; the reason is better told here, also when the display
     // named isn't there.
     std::optional<GraphicalSession> session;
@@ -265,7 +300,9 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
             messages.line(noDisplay);
             return failed;
         }
-        session.emplace(QByteArray::fromStdString(std::string(programName) + ": " + noDisplay + "\n"), failed);
+        session.emplace(0, nullptr,
+                        QByteArray::fromStdString(std::string(programName) + ": " + noDisplay + "\n"),
+                        failed);
     }
     bool usable = false;
     const auto application = makeApplication(parsed->png.has_value(), usable);

@@ -29,7 +29,7 @@ std::string help() {
            "  0  the PNG was written\n"
            "  1  no thumbnail: INPUT can't be read, has no texture to show, or takes more than 10 seconds;\n"
            "     one line on the error stream says why, and OUTPUT is not written\n"
-           "  2  usage: an unknown option, or SIZE, INPUT or OUTPUT missing or wrong\n";
+           "  2  usage: an unknown option, SIZE, INPUT or OUTPUT missing or wrong, or more paths than two\n";
 }
 
 // Says which program left a temporary file behind, should the process be killed while it writes.
@@ -83,7 +83,15 @@ std::optional<Arguments> parse(const std::vector<std::string>& arguments, std::s
         return std::nullopt;
     }
     if (paths.size() != 2) {
-        problem = "INPUT and OUTPUT needed";
+        problem = paths.empty()       ? "INPUT and OUTPUT needed"
+                  : paths.size() == 1 ? "OUTPUT needed after INPUT"
+                  : paths.size() == 3 ? "one path too many"
+                                      : std::to_string(paths.size() - 2) + " paths too many";
+        if (paths.size() > 2) {
+            problem += ": INPUT and OUTPUT expected, got";
+            for (const auto& path : paths)
+                problem += " “" + path + "”";
+        }
         return std::nullopt;
     }
     return Arguments{*size, paths[0], paths[1]};

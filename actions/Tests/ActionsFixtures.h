@@ -14,8 +14,11 @@
 
 #include <csignal>
 #include <filesystem>
+#include <linux/capability.h>
 #include <memory>
 #include <string>
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace texelforge::test {
@@ -58,7 +61,13 @@ inline std::unique_ptr<QProcess> startedUntil(const QStringList& arguments,
 }
 
 struct ActionsProcessTests : ::testing::Test {
+    // The exit status of a program that could not be made to heed permissions.
+    static constexpr int notBound = 125;
+
     test::TempFolder temp;
+    // Whether the program heeds the permissions of files and folders as a person's program does, also when
+    // the tests run as root: it loses the administrator's right to pass them (the tests keep it).
+    bool boundByPermissions = false;
     fs::path config = temp / "config";
     fs::path tmp = temp / "tmp";
     fs::path runtime = temp / "runtime";
@@ -87,6 +96,13 @@ struct ActionsProcessTests : ::testing::Test {
     Outcome run(QStringList arguments, const QByteArray& input = {}) {
         QProcess process;
         process.setProcessEnvironment(environment());
+        if (boundByPermissions)
+            process.setChildProcessModifier([] {
+                // Dropped from the bounding set, the rights are gone once the program is started as well.
+                if (::geteuid() == 0 && (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+                                         ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0))
+                    ::_exit(notBound);
+            });
         process.setWorkingDirectory(QString::fromStdString(temp.path().string()));
         process.start(QStringLiteral(TEXELFORGE_ACTIONS), arguments);
         EXPECT_TRUE(process.waitForStarted(10000));
@@ -110,6 +126,37 @@ struct ActionsProcessTests : ::testing::Test {
         EXPECT_TRUE(process.waitForFinished(60000));
     }
 
+    // The folder made another user's, which only that user may read (a folder that can't be read at all,
+    // when the tests don't run as root); given back with the test's end.
+    void lockAway(const fs::path& folder) {
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+        } else {
+            fs::permissions(folder, fs::perms::none, fs::perm_options::replace);
+        }
+        locked.push_back(folder);
+    }
+
+    void TearDown() override {
+        for (const auto& folder : locked)
+            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    }
+
+    // The usage error of make: the message and the hint on the error stream, and with --json the error, else
+    // nothing on standard output.
+    static void expectMakeUsageError(const Outcome& refused, const QString& message, bool json) {
+        EXPECT_EQ(refused.code, 2);
+        EXPECT_EQ(
+            refused.err,
+            QStringLiteral("texelforge-actions: %1\nSee “texelforge-actions make --help”.\n").arg(message));
+        if (json)
+            EXPECT_EQ(refused.json().toObject()["error"].toObject(),
+                      (QJsonObject{{"case", "usage"}, {"message", message}}));
+        else
+            EXPECT_TRUE(refused.out.isEmpty());
+    }
+
     // The names of the entries in a folder.
     static std::vector<std::string> names(const fs::path& folder) {
         std::vector<std::string> found;
@@ -118,6 +165,8 @@ struct ActionsProcessTests : ::testing::Test {
             found.push_back(entry.path().filename().string());
         return found;
     }
+
+    std::vector<fs::path> locked;
 
     static QString shared(const std::string& file) {
         return QString::fromStdString(radidu::testing::sharedData(file).string());

@@ -122,6 +122,16 @@ TEST_F(ActionsProcessTests, FailuresGiveTheirExitCodeAndText) {
          "texelforge-actions: --existing-names takes keepBoth, replace, skip",
          "usage"},
         {"make without a place", {"make", path("a.wad")}, 2, "texelforge-actions: give either", ""},
+        {"make with both places",
+         {"make", path("a.wad"), "--save-next-to-source", "--output", path("b.wad")},
+         2,
+         "texelforge-actions: give --save-next-to-source or --output, not both\n",
+         ""},
+        {"add without an image",
+         {"add", path("a.wad")},
+         2,
+         "texelforge-actions: missing at least one image after the WAD\n",
+         ""},
         {"export without a folder", {"export", path("a.wad")}, 2, "texelforge-actions: --output-dir", ""},
     };
     for (const auto& c : cases) {
@@ -207,17 +217,8 @@ TEST_F(ActionsProcessTests, MakeTakesOnlyTheGamesThatGamesLists) {
         for (const bool json : {false, true}) {
             QStringList arguments{"make", path("lava.png"), "--game", game, "--output", path("lava.wad")};
             if (json) arguments << "--json";
-            const auto refused = run(arguments);
-            EXPECT_EQ(refused.code, 2);
-            const QString message = QStringLiteral("--game takes %1, not “%2”").arg(listed, game);
-            EXPECT_EQ(refused.err,
-                      QStringLiteral("texelforge-actions: %1\nSee “texelforge-actions make --help”.\n")
-                          .arg(message));
-            if (json)
-                EXPECT_EQ(refused.json().toObject()["error"].toObject(),
-                          (QJsonObject{{"case", "usage"}, {"message", message}}));
-            else
-                EXPECT_TRUE(refused.out.isEmpty());
+            expectMakeUsageError(run(arguments),
+                                 QStringLiteral("--game takes %1, not “%2”").arg(listed, game), json);
             EXPECT_FALSE(fs::exists(temp / "lava.wad"));
         }
     }
@@ -444,5 +445,186 @@ TEST_F(ActionsProcessTests, AWADThatIsNoFileSaysWhatItIs) {
         const auto result = run({"check", path(c.name)});
         EXPECT_EQ(result.code, 3) << c.name;
         EXPECT_EQ(result.err, c.err) << c.name;
+    }
+}
+
+TEST_F(ActionsProcessTests, PicturesAndFoldersThatCanNotBeReadSayWhy) {
+    boundByPermissions = true;
+    test::writeWAD(temp / "a.wad", test::textures(2, "wad2", "quake"));
+    test::writePicture(temp / "stone.png", test::picture(16, 16));
+    test::writePicture(temp / "Locked" / "a.png", test::picture(16, 16));
+    test::writePicture(temp / "Mixed" / "b.png", test::picture(16, 16));
+    test::writePicture(temp / "Mixed" / "Private" / "c.png", test::picture(16, 16));
+    lockAway(temp / "Locked");
+    lockAway(temp / "Mixed" / "Private");
+    const QString none = "None of the files is an image Texelforge can read.\n";
+    struct Case {
+        const char* what;
+        QStringList images;
+        // The failed one's name and why it failed.
+        QString failed;
+        QString reason;
+        // Whether any picture is read.
+        bool some;
+    };
+    const Case cases[] = {
+        {"a folder of another user",
+         {path("Locked")},
+         "Locked",
+         "the folder can’t be read (Permission denied).",
+         false},
+        {"a picture in it", {path("Locked/a.png")}, "a.png", "it can’t be read (Permission denied).", false},
+        {"a folder with another user's folder inside",
+         {path("Mixed")},
+         "Mixed/Private",
+         "the folder can’t be read (Permission denied).",
+         true},
+        {"a picture that isn't there",
+         {path("gone.png"), path("stone.png")},
+         "gone.png",
+         "there is no such file.",
+         true},
+        {"in a folder that isn't there",
+         {path("nowhere/gone.png")},
+         "gone.png",
+         "there is no such file.",
+         false},
+    };
+    for (const auto& c : cases) {
+        for (const QString command : {"add", "make"}) {
+            SCOPED_TRACE(command.toStdString() + ": " + c.what);
+            QStringList arguments{command};
+            if (command == "add") arguments << path("a.wad");
+            arguments << c.images;
+            if (command == "make") arguments << "--output" << path("made.wad");
+            const QString reason = QStringLiteral("“%1” was left out: %2").arg(c.failed, c.reason);
+            const auto result = run(arguments);
+            ASSERT_NE(result.code, notBound) << "the program could not be bound by permissions";
+            EXPECT_EQ(result.code, c.some ? 0 : 6);
+            EXPECT_EQ(result.err, (c.some ? QString() : none) + reason + "\n");
+            const auto json = run(arguments << "--json").json().toObject();
+            EXPECT_EQ(json["failed"].toArray(), QJsonArray{c.failed});
+            EXPECT_EQ(json["reasons"].toArray(), QJsonArray{reason});
+        }
+    }
+    expectNoSpool();
+}
+
+TEST_F(ActionsProcessTests, MakeNeverWritesOverOneOfItsImages) {
+    test::writePicture(temp / "p.png", test::picture(16, 16));
+    test::writePicture(temp / "pictures" / "q.png", test::picture(16, 16));
+    fs::create_symlink(temp / "p.png", temp / "link.png");
+    fs::create_hard_link(temp / "p.png", temp / "hard.png");
+    const auto picture = test::readFile(temp / "p.png");
+    const auto inFolder = test::readFile(temp / "pictures" / "q.png");
+    // What the test made, not the program's own folders.
+    const auto made = [&] {
+        auto found = names(temp.path());
+        std::erase_if(found, [](const std::string& name) {
+            return name == "config" || name == "tmp" || name == "runtime" || name == "state";
+        });
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const auto entries = made();
+    struct Case {
+        const char* what;
+        QStringList images;
+        QString output;
+    };
+    const Case cases[] = {
+        {"the same path", {path("p.png")}, path("p.png")},
+        {"another spelling", {path("p.png")}, "./p.png"},
+        {"an image spelled otherwise", {"pictures/../p.png"}, "p.png"},
+        {"a link to it", {path("p.png")}, path("link.png")},
+        {"another name of the same file", {path("p.png")}, path("hard.png")},
+        {"a picture of a folder given", {path("p.png"), path("pictures")}, path("pictures/q.png")},
+        {"a file that isn't there, by two spellings", {path("gone.png")}, "./gone.png"},
+    };
+    for (const auto& c : cases) {
+        for (const bool json : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (json ? " --json" : ""));
+            QStringList arguments = QStringList{"make"} + c.images + QStringList{"--output", c.output};
+            if (json) arguments << "--json";
+            expectMakeUsageError(
+                run(arguments),
+                QStringLiteral("the output “%1” is one of the images; give another --output").arg(c.output),
+                json);
+            EXPECT_EQ(test::readFile(temp / "p.png"), picture);
+            EXPECT_EQ(test::readFile(temp / "pictures" / "q.png"), inFolder);
+            EXPECT_EQ(made(), entries);
+        }
+    }
+    // Another file, and the folder of the pictures, which gets a new file: written.
+    const auto other = run({"make", path("p.png"), "--output", path("other.wad")});
+    EXPECT_EQ(other.code, 0) << other.err.toStdString();
+    const auto beside = run({"make", path("pictures"), "--output", path("pictures")});
+    EXPECT_EQ(beside.code, 0) << beside.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(beside.out), path("pictures/pictures.wad") + "\n");
+    expectNoSpool();
+}
+
+TEST_F(ActionsProcessTests, ExportNamesTheTexturesItDidNotFind) {
+    test::writeWAD(temp / "w.wad", test::textures(2, "wad2", "quake"));
+    const QString message = "Not every texture named is in “w.wad”.";
+    struct Case {
+        const char* what;
+        QStringList names;
+        std::vector<std::string> files;
+        QStringList missing;
+    };
+    const Case cases[] = {
+        {"every name found, in any case", {"tex1", "TEX0"}, {"TEX0.png", "TEX1.png"}, {}},
+        {"none found", {"nosuch"}, {}, {"nosuch"}},
+        {"some found", {"nosuch", "Tex1", "other", "NOSUCH"}, {"TEX1.png"}, {"nosuch", "other"}},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        for (const bool json : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (json ? " --json" : ""));
+            const std::string folder = "out" + std::to_string(++number);
+            QStringList arguments{"export", path("w.wad"), "--output-dir", path(folder)};
+            for (const auto& name : c.names)
+                arguments << "--name" << name;
+            if (json) arguments << "--json";
+            const auto result = run(arguments);
+            EXPECT_EQ(result.code, c.missing.isEmpty() ? 0 : 8);
+
+            // The textures found are written; a folder only for them.
+            QJsonArray paths;
+            for (const auto& file : c.files)
+                paths.append(path(folder + "/" + file));
+            if (c.files.empty()) {
+                EXPECT_FALSE(fs::exists(temp / folder));
+            } else {
+                auto written = names(temp / folder);
+                std::sort(written.begin(), written.end());
+                EXPECT_EQ(written, c.files);
+            }
+            QJsonArray reasons;
+            QString said;
+            for (const auto& name : c.missing) {
+                reasons.append(
+                    QStringLiteral("“%1” wasn’t exported: “w.wad” has no texture of that name.").arg(name));
+                said += reasons.last().toString() + "\n";
+            }
+            if (!json) {
+                QString lines;
+                for (const auto& written : paths)
+                    lines += written.toString() + "\n";
+                EXPECT_EQ(QString::fromUtf8(result.out), lines);
+                EXPECT_EQ(result.err, c.missing.isEmpty() ? QString() : message + "\n" + said);
+            } else if (c.missing.isEmpty()) {
+                EXPECT_EQ(result.json().toArray(), paths);
+                EXPECT_EQ(result.err, QString());
+            } else {
+                EXPECT_EQ(result.json().toObject(),
+                          (QJsonObject{{"paths", paths},
+                                       {"failed", QJsonArray::fromStringList(c.missing)},
+                                       {"reasons", reasons},
+                                       {"error", QJsonObject{{"case", "notFound"}, {"message", message}}}}));
+                EXPECT_EQ(result.err, message + "\n");
+            }
+        }
     }
 }

@@ -124,6 +124,43 @@ void prepareThisThreadForWindows() {
     WindowToolbar::prepareIcons();
 }
 
+// The options Qt takes from the command line while its platform starts, known so that they are no mistake
+// before it has: those its --help-all lists, in its words, shown when `shown`; the rest never shown.
+void addQtOptions(QCommandLineParser& parser, bool shown) {
+    const auto flags = shown ? QCommandLineOption::Flags() : QCommandLineOption::HiddenFromHelp;
+    const auto add = [&](const char* name, const QString& description, const char* value,
+                         QCommandLineOption::Flags optionFlags) {
+        QCommandLineOption option(QString::fromLatin1(name), description,
+                                  value ? QString::fromLatin1(value) : QString());
+        option.setFlags(optionFlags);
+        parser.addOption(option);
+    };
+    const auto qt = [](const char* text) { return QCoreApplication::translate("QGuiApplication", text); };
+    add("qmljsdebugger",
+        QStringLiteral("Activates the QML/JS debugger with a specified port. The value must be of format "
+                       "port:1234[,block]. \"block\" makes the application wait for a connection."),
+        "value", flags);
+    add("platform",
+        qt("QPA plugin. See QGuiApplication documentation for available options for each plugin."),
+        "platformName[:options]", flags);
+    add("platformpluginpath", qt("Path to the platform plugins."), "path", flags);
+    add("platformtheme", qt("Platform theme."), "theme", flags);
+    add("plugin", qt("Additional plugins to load, can be specified multiple times."), "plugin", flags);
+    add("qwindowgeometry",
+        qt("Window geometry for the main window, using the X11-syntax, like 100x100+50+50."), "geometry",
+        flags);
+    add("qwindowicon", qt("Default window icon."), "icon", flags);
+    add("qwindowtitle", qt("Title of the first window."), "title", flags);
+    add("reverse", qt("Sets the application's layout direction to Qt::RightToLeft (debugging helper)."),
+        nullptr, flags);
+    add("session", qt("Restores the application from an earlier session."), "session", flags);
+    // Taken by the X11 platform and the widgets, never listed.
+    for (const char* name : {"display", "name", "visual", "geometry", "title", "icon", "style", "stylesheet"})
+        add(name, QString(), "value", QCommandLineOption::HiddenFromHelp);
+    for (const char* name : {"testability", "widgetcount", "nograb", "dograb", "sync"})
+        add(name, QString(), nullptr, QCommandLineOption::HiddenFromHelp);
+}
+
 } // namespace
 
 TexelforgeApp::TexelforgeApp() : TexelforgeApp(programEnvironment()) {}
@@ -201,23 +238,36 @@ void TexelforgeApp::describeApplication() {
 
 TexelforgeApp::CommandLine TexelforgeApp::readCommandLine(const QStringList& arguments, QTextStream& out,
                                                           QTextStream& err) {
+    // `withQt` shows Qt's options in the help, as --help-all does.
+    const auto describe = [](QCommandLineParser& parser, bool withQt) {
+        // Qt's options take one dash ("-platform xcb"), as its own reading of them does.
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        //: Command-line help: what the program does
+        parser.setApplicationDescription(tr("Texelforge: texture WADs of Quake, Hexen II and Half-Life."));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        addQtOptions(parser, withQt);
+        //: Command-line help: the files the program opens
+        parser.addPositionalArgument(QStringLiteral("files"), tr("WAD files to open."), tr("[FILE.wad …]"));
+    };
     QCommandLineParser parser;
-    //: Command-line help: what the program does
-    parser.setApplicationDescription(tr("Texelforge: texture WADs of Quake, Hexen II and Half-Life."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    //: Command-line help: the files the program opens
-    parser.addPositionalArgument(QStringLiteral("files"), tr("WAD files to open."), tr("[FILE.wad …]"));
+    describe(parser, false);
     CommandLine read;
     if (!parser.parse(arguments)) {
         err << parser.errorText() << "\n\n" << parser.helpText();
         err.flush();
         read.answered = 2;
-    } else if (parser.isSet(help)) {
+    } else if (parser.isSet(QStringLiteral("help"))) {
         out << parser.helpText();
         out.flush();
         read.answered = 0;
-    } else if (parser.isSet(version)) {
+    } else if (parser.isSet(QStringLiteral("help-all"))) {
+        QCommandLineParser all;
+        describe(all, true);
+        out << all.helpText();
+        out.flush();
+        read.answered = 0;
+    } else if (parser.isSet(QStringLiteral("version"))) {
         out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion() << '\n';
         out.flush();
         read.answered = 0;
@@ -240,14 +290,11 @@ std::optional<int> TexelforgeApp::answerBeforeStart(int& argc, char** argv) {
     const QCoreApplication program(argc, argv);
     describeProgram();
     CountedTexts::install();
-    // Qt's own options (-platform, -style …) are taken by the platform's start: a command line the parser
-    // refuses here is read again once it has started.
-    QString refused;
+    // Qt's own options are known to the parser and left to the platform's start; any other mistake is
+    // answered here, without a display.
     QTextStream out(stdout);
-    QTextStream err(&refused);
-    const auto read = readCommandLine(QCoreApplication::arguments(), out, err);
-    if (read.answered == 2) return std::nullopt;
-    return read.answered;
+    QTextStream err(stderr);
+    return readCommandLine(QCoreApplication::arguments(), out, err).answered;
 }
 
 int TexelforgeApp::run(const QStringList& arguments, QTextStream& out, QTextStream& err) {

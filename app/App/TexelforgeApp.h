@@ -60,9 +60,9 @@ public:
     static void describeApplication();
     // The names and the version alone, which need no platform: for settings and --version.
     static void describeProgram();
-    // The answer to a command line that asks for one, --help or --version, given before the platform starts
-    // under a QCoreApplication of its own: no display is needed. None when the program is to start (a
-    // command line the parser refuses among them: it may hold Qt's own options, which the platform takes).
+    // The answer to a command line that asks for one (--help, --help-all, --version) or that the parser
+    // refuses (2), given before the platform starts under a QCoreApplication of its own: no display is
+    // needed. Qt's own options are left to the platform's start. None when the program is to start.
     static std::optional<int> answerBeforeStart(int& argc, char** argv);
 
     // What main() runs: start() and then the event loop. Returns the exit code.

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <set>
 #include <string>
 #include <system_error>
@@ -34,22 +35,23 @@ struct Walk {
 
     void folder(const fs::path& path, const QString& folderPath) {
         struct stat identity {};
-        if (::lstat(path.c_str(), &identity) != 0 ||
-            !entered.emplace(identity.st_dev, identity.st_ino).second)
+        if (::lstat(path.c_str(), &identity) != 0) {
+            result.unreadable.push_back({folderPath, {errno, std::generic_category()}});
             return;
+        }
+        if (!entered.emplace(identity.st_dev, identity.st_ino).second) return;
 
         std::vector<fs::directory_entry> entries;
         {
             std::error_code error;
             fs::directory_iterator listing(path, error);
-            if (error) return;
-            for (const fs::directory_iterator end; listing != end; listing.increment(error)) {
-                if (error) return;
+            for (const fs::directory_iterator end; !error && listing != end; listing.increment(error)) {
                 const std::string name = listing->path().filename().string();
                 if (!name.empty() && name.front() == '.') continue;
                 entries.push_back(*listing);
             }
-            if (error) return;
+            // A folder that can't be read is no folder without pictures: the reason is kept.
+            if (error) result.unreadable.push_back({folderPath, error});
         }
 
         std::vector<std::string> names;

@@ -1,7 +1,8 @@
 #pragma once
 // Turns the inputs of an import into the pictures to read: files and data as they are, folders replaced by
 // the pictures inside them (their subfolders too, depth first, each folder's files in the file manager's
-// order), with the number of entries left out and the names of the folders given. Links are never
+// order), with the number of entries left out, the names of the folders given and the folders that could
+// not be listed, with the system's reason. Links are never
 // followed: a link inside a folder is left out, a link given directly is passed on. Hidden entries (a
 // leading ".") are neither taken nor counted. Touches only the file system; any thread. Throws nothing.
 
@@ -11,11 +12,21 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace texelforge {
 
 namespace ImportFileCollector {
+
+// A folder whose entries could not be read.
+struct UnreadableFolder {
+    // Its path from the folder given, that folder's name first ("F/x"), as the pictures' folders are named.
+    QString name;
+    std::error_code error;
+
+    bool operator==(const UnreadableFolder&) const = default;
+};
 
 struct Result {
     std::vector<ImportSource> sources;
@@ -24,6 +35,9 @@ struct Result {
     std::int64_t skipped = 0;
     // The last path component of each given folder, in the order given.
     QStringList folderNames;
+    // The given folders and the folders inside them that could not be listed, in the order met; what was
+    // read of them before the error is kept.
+    std::vector<UnreadableFolder> unreadable;
 
     bool operator==(const Result&) const = default;
 };

@@ -37,12 +37,13 @@ std::vector<ShortcutActions::ExportedFile> ExportTexturesIntent::perform() const
     return files;
 }
 
-void ExportTexturesIntent::perform(const std::function<void(ShortcutActions::ExportedFile&&)>& take) const {
+QStringList
+ExportTexturesIntent::perform(const std::function<void(ShortcutActions::ExportedFile&&)>& take) const {
     const auto wanted = names && !names->isEmpty() ? names : std::nullopt;
     const auto* file = wad ? wad->fileURL() : nullptr;
     if (!file) throw ShortcutError::notAFile();
-    ShortcutActions::exportTextures(*file, wanted, category ? std::optional(category->category()) : std::nullopt,
-                                    take);
+    return ShortcutActions::exportTextures(
+        *file, wanted, category ? std::optional(category->category()) : std::nullopt, take);
 }
 
 } // namespace texelforge

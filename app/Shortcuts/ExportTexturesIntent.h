@@ -33,8 +33,9 @@ public:
     static QString categoryTitle();
 
     std::vector<ShortcutActions::ExportedFile> perform() const;
-    // The same files handed to `take` one at a time as they are made (ShortcutActions::exportTextures).
-    void perform(const std::function<void(ShortcutActions::ExportedFile&&)>& take) const;
+    // The same files handed to `take` one at a time as they are made (ShortcutActions::exportTextures);
+    // returns the names that no texture of the WAD has.
+    QStringList perform(const std::function<void(ShortcutActions::ExportedFile&&)>& take) const;
 };
 
 } // namespace texelforge

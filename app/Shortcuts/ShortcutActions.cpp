@@ -772,19 +772,26 @@ ShortcutActions::exportTextures(const Path& file, const std::optional<QStringLis
     return result;
 }
 
-void ShortcutActions::exportTextures(const Path& file, const std::optional<QStringList>& names,
-                                     std::optional<texelforgekit::TextureCategory> category,
-                                     const std::function<void(ExportedFile&&)>& take) {
+QStringList ShortcutActions::exportTextures(const Path& file, const std::optional<QStringList>& names,
+                                            std::optional<texelforgekit::TextureCategory> category,
+                                            const std::function<void(ExportedFile&&)>& take) {
     // Named, not bound: the loop's lambda below captures them.
     const auto read_ = read(file);
     const radidu::TextureContainer& container = read_.first;
     const ProfilePointer& profile = read_.second;
     const QString wadName = lastComponent(file);
     std::optional<std::set<std::string>> wanted;
+    QStringList missing;
     if (names) {
         wanted.emplace();
-        for (const auto& name : *names)
-            wanted->insert(radidu::UnicodeText::lowercased(Text::toUTF8(name)));
+        std::set<std::string> textures;
+        for (const auto& lump : container.lumps)
+            if (lump.mipTexture()) textures.insert(radidu::UnicodeText::lowercased(lump.name()));
+        for (const auto& name : *names) {
+            auto lowercased = radidu::UnicodeText::lowercased(Text::toUTF8(name));
+            if (textures.count(lowercased) == 0 && wanted->count(lowercased) == 0) missing.push_back(name);
+            wanted->insert(std::move(lowercased));
+        }
     }
     const texelforgekit::TextureRendering rendering(profile, 1.0, std::nullopt, Text::toUTF8(wadName));
     // Drawn and compressed on the pool's threads, as the window exports, and handed over in container order
@@ -859,6 +866,7 @@ void ShortcutActions::exportTextures(const Path& file, const std::optional<QStri
         handing = false;
     });
     if (failure) std::rethrow_exception(failure);
+    return missing;
 }
 
 // Naming a made WAD

@@ -46,8 +46,8 @@ public:
     struct Converted {
         // New textures with fresh identities, in the import's item order.
         std::vector<radidu::Lump> lumps;
-        // Inputs that gave no texture: in the order given, the folders that hold no pictures and the sources
-        // that could not be read; then the items that did not convert.
+        // Inputs that gave no texture: in the order given, the folders that hold no pictures or can't be
+        // read and the sources that could not be read; then the items that did not convert.
         QStringList failed;
         // Why each of `failed` gave no texture, in the same order: a sentence naming the file.
         QStringList reasons;
@@ -142,10 +142,11 @@ public:
     // The same files handed to `take` one at a time in container order as they are drawn, so that no more
     // than a few are held at once; `take` runs on any of the pool's threads, never on two at once. Throws
     // unreadable at the first texture that can't be drawn, once those before it have been handed over, and
-    // rethrows what `take` throws, handing over no more.
-    static void exportTextures(const Path& file, const std::optional<QStringList>& names,
-                               std::optional<texelforgekit::TextureCategory> category,
-                               const std::function<void(ExportedFile&&)>& take);
+    // rethrows what `take` throws, handing over no more. Returns the names that no texture of the WAD has
+    // (ignoring letter case and the category), each once, in the order given.
+    static QStringList exportTextures(const Path& file, const std::optional<QStringList>& names,
+                                      std::optional<texelforgekit::TextureCategory> category,
+                                      const std::function<void(ExportedFile&&)>& take);
     // Throws noImages when no input is a picture or none converts.
     static Converted convert(const std::vector<Path>& urls, const ProfilePointer& profile,
                              std::unordered_set<std::string> existingNames,

@@ -25,12 +25,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace texelforge {
@@ -59,6 +61,26 @@ QString unreadableReason(const ImportSource& source, const QString& name) {
     constexpr std::int64_t smallSide = 64;
     const auto* file = source.as<ImportSource::File>();
     const auto* data = source.as<ImportSource::Data>();
+    if (file) {
+        // What the system says of the file comes before what the picture libraries make of its bytes.
+        struct stat status {};
+        int code = ::stat(file->url.c_str(), &status) == 0 ? 0 : errno;
+        if (code == ENOENT || code == ENOTDIR)
+            //: Shortcuts: a picture given that isn't there; its file name
+            return ShortcutActions::tr("“%1” was left out: there is no such file.").arg(name);
+        if (code == 0 && S_ISREG(status.st_mode)) {
+            const int fd = ::open(file->url.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            if (fd < 0)
+                code = errno;
+            else
+                ::close(fd);
+        }
+        if (code != 0)
+            //: Shortcuts: a picture the system doesn't let be read; its file name and the system's reason,
+            //: e.g. Permission denied
+            return ShortcutActions::tr("“%1” was left out: it can’t be read (%2).")
+                .arg(name, QString::fromLocal8Bit(std::generic_category().message(code)));
+    }
     std::error_code error;
     if (file ? std::filesystem::is_regular_file(file->url, error) &&
                    std::filesystem::file_size(file->url, error) == 0
@@ -141,8 +163,9 @@ ShortcutActions::Converted ShortcutActions::convert(const std::vector<Path>& url
     struct Input {
         // Where its pictures end among the collected ones.
         std::size_t end = 0;
-        // The name of a folder that holds none.
-        std::optional<QString> emptyFolder;
+        // Its folders that gave no pictures, and why each.
+        QStringList folders;
+        QStringList reasons;
     };
     std::vector<Input> inputs;
     inputs.reserve(urls.size());
@@ -151,7 +174,20 @@ ShortcutActions::Converted ShortcutActions::convert(const std::vector<Path>& url
         auto one =
             ImportFileCollector::collect({ImportSource::file(url)}, ImportFileCollector::pictureTypes());
         Input input;
-        if (one.sources.empty() && !one.folderNames.isEmpty()) input.emptyFolder = one.folderNames.front();
+        for (const auto& folder : one.unreadable) {
+            input.folders.push_back(folder.name);
+            //: Shortcuts: a folder given as images, or one inside it, that can't be listed; its path from the
+            //: folder given, and the system's reason, e.g. Permission denied
+            input.reasons.push_back(tr("“%1” was left out: the folder can’t be read (%2).")
+                                        .arg(folder.name, QString::fromLocal8Bit(folder.error.message())));
+        }
+        // A folder that can't be read may well hold pictures: only one read whole holds none.
+        if (one.sources.empty() && one.unreadable.empty() && !one.folderNames.isEmpty()) {
+            input.folders.push_back(one.folderNames.front());
+            //: Shortcuts: a folder given as images that holds no picture Texelforge reads; its name
+            input.reasons.push_back(
+                tr("“%1” was left out: the folder holds no pictures.").arg(one.folderNames.front()));
+        }
         collected.skipped += one.skipped;
         std::move(one.sources.begin(), one.sources.end(), std::back_inserter(collected.sources));
         input.end = collected.sources.size();
@@ -162,12 +198,8 @@ ShortcutActions::Converted ShortcutActions::convert(const std::vector<Path>& url
     const auto leftOut = [&](const std::vector<ImportSession::Item>& items) {
         std::size_t at = 0;
         for (const auto& input : inputs) {
-            if (input.emptyFolder) {
-                converted.failed.push_back(*input.emptyFolder);
-                //: Shortcuts: a folder given as images that holds no picture Texelforge reads; its name
-                converted.reasons.push_back(
-                    tr("“%1” was left out: the folder holds no pictures.").arg(*input.emptyFolder));
-            }
+            converted.failed += input.folders;
+            converted.reasons += input.reasons;
             for (; at < input.end; ++at) {
                 const auto& source = collected.sources[at];
                 if (std::any_of(items.begin(), items.end(),

@@ -1,5 +1,6 @@
 #include "Shortcuts/ShortcutCommandLine.h"
 
+#include "Import/ImportFileCollector.h"
 #include "Platform/FileError.h"
 #include "Platform/Text.h"
 #include "Shortcuts/AddImagesIntent.h"
@@ -33,6 +34,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -247,6 +249,36 @@ std::filesystem::path absolutePath(const QString& argument) {
     return ShortcutActions::standardized(Text::toPath(argument));
 }
 
+// Whether `target` is one of the images, or one of the pictures of a folder among them: the same file
+// however it is named (a link, another spelling, another hard link) where it exists, else the same path once
+// resolved.
+bool isAnInput(const std::filesystem::path& target, const std::vector<IntentFile>& images) {
+    struct stat targetStatus {};
+    const bool exists = ::stat(target.c_str(), &targetStatus) == 0;
+    std::error_code error;
+    const auto resolved = std::filesystem::weakly_canonical(target, error);
+    const auto same = [&](const std::filesystem::path& input) {
+        struct stat inputStatus {};
+        if (exists && ::stat(input.c_str(), &inputStatus) == 0)
+            return inputStatus.st_dev == targetStatus.st_dev && inputStatus.st_ino == targetStatus.st_ino;
+        std::error_code inputError;
+        const auto inputResolved = std::filesystem::weakly_canonical(input, inputError);
+        return !error && !inputError && inputResolved == resolved;
+    };
+    for (const auto& image : images) {
+        const auto* file = image.fileURL();
+        if (!file) continue;
+        if (same(*file)) return true;
+        // Only a file that is there can be one of a folder's pictures.
+        if (!exists || !ImportFileCollector::isFolder(*file)) continue;
+        const auto pictures =
+            ImportFileCollector::collect({ImportSource::file(*file)}, ImportFileCollector::pictureTypes());
+        for (const auto& picture : pictures.sources)
+            if (same(picture.as<ImportSource::File>()->url)) return true;
+    }
+    return false;
+}
+
 // Help
 
 QString Runner::exitCodes() {
@@ -259,9 +291,11 @@ QString Runner::exitCodes() {
               "  5  the WAD can't be written, or Texelforge didn't answer (cannotWrite)\n"
               "  6  none of the files is an image Texelforge can read (noImages)\n"
               "  7  the WAD is no file: \"-\" (notAFile)\n"
+              "  8  the WAD has no texture of a name given with --name; the others are exported (notFound)\n"
               "With --json a failure also prints {\"error\": {\"case\": CASE, \"message\": TEXT}}, and for 6 "
               "\"failed\": [NAME…] and \"reasons\": [TEXT…] beside it: the pictures and folders left "
-              "out, and why.\n");
+              "out, and why; for 8 the same of the names not found, and \"paths\": [PATH…], the files "
+              "written.\n");
 }
 
 QString Runner::conversionOptions() {
@@ -325,11 +359,13 @@ std::vector<Runner::Command> Runner::commands() const {
                        "there "
                        "gets \" 2\", \" 3\" …; nothing is replaced.\n"
                        "  --name N          %1: only the texture named N; upper- and lowercase are the same. "
-                       "Repeat for more names. Without it: every texture.\n"
+                       "Repeat for more names. Without it: every texture. A name the WAD has no texture of "
+                       "is named on the error stream, the others are exported, and the exit code is 8.\n"
                        "  --category C      %2: %3.\n")
                         .arg(ExportTexturesIntent::namesTitle(), ExportTexturesIntent::categoryTitle(),
                              choices<CategoryOption>()) +
-                    tr("\nPrints the path of each file written.\nJSON: [PATH…]\n");
+                    tr("\nPrints the path of each file written.\nJSON: [PATH…]; with a name not found, "
+                       "{\"paths\": [PATH…], \"failed\": [NAME…], \"reasons\": [TEXT…], \"error\": …}\n");
          },
          [](QCommandLineParser& parser) {
              parser.addOption({outputDirOption, {}, QStringLiteral("DIR")});
@@ -600,7 +636,8 @@ std::optional<bool> Runner::yesNo(const QCommandLineParser& parser, const QStrin
 // The commands
 
 int Runner::add(QCommandLineParser& parser) {
-    const auto values = positional(parser, 2, -1, tr("the WAD and at least one image"));
+    const auto values = positional(parser, 1, -1, tr("the WAD and at least one image"));
+    if (values.size() < 2) throw Failure{usageError(tr("missing at least one image after the WAD"))};
     AddImagesIntent intent;
     intent.existingNames =
         option<NameConflictOption>(parser, existingNamesOption).value_or(NameConflictOption::keepBoth);
@@ -786,8 +823,9 @@ int Runner::exportTextures(QCommandLineParser& parser) {
         if (error) throw FileError(FileError::Kind::write, folder, error);
     };
     std::vector<std::filesystem::path> written;
+    QStringList missing;
     try {
-        intent.perform([&](ShortcutActions::ExportedFile&& file) {
+        missing = intent.perform([&](ShortcutActions::ExportedFile&& file) {
             makeFolder();
             written.push_back(writeExported(folder, file));
         });
@@ -799,7 +837,8 @@ int Runner::exportTextures(QCommandLineParser& parser) {
                 ::rmdir(made.c_str());
         throw;
     }
-    makeFolder();
+    // Names that found nothing make no folder of their own.
+    if (missing.isEmpty() || !written.empty()) makeFolder();
     QJsonArray paths;
     for (const auto& path : written) {
         if (json_)
@@ -807,14 +846,31 @@ int Runner::exportTextures(QCommandLineParser& parser) {
         else
             line(Text::fromPath(path));
     }
-    if (json_) writeJSON(paths);
-    return done;
+    if (missing.isEmpty()) {
+        if (json_) writeJSON(paths);
+        return done;
+    }
+    // The textures found are exported all the same; those not found are named, as pictures left out are.
+    const QString wadName = Text::fromPath(intent.wad->fileURL()->filename());
+    QStringList reasons;
+    for (const auto& name : missing)
+        //: texelforge-actions export: a name given with --name; the WAD's file name
+        reasons.push_back(tr("“%1” wasn’t exported: “%2” has no texture of that name.").arg(name, wadName));
+    //: texelforge-actions export: some names given with --name are no texture's; the WAD's file name
+    const QString message = tr("Not every texture named is in “%1”.").arg(wadName);
+    auto beside = refusedJSON(missing, reasons);
+    beside.insert(QStringLiteral("paths"), paths);
+    fail(message, "notFound", notFound, beside);
+    if (!json_) refused(reasons);
+    return notFound;
 }
 
 int Runner::make(QCommandLineParser& parser) {
     const auto values = positional(parser, 1, -1, tr("at least one image"));
     const bool nextToSource = parser.isSet(nextToSourceOption);
-    if (nextToSource == parser.isSet(outputOption))
+    if (nextToSource && parser.isSet(outputOption))
+        return usageError(tr("give --save-next-to-source or --output, not both"));
+    if (!nextToSource && !parser.isSet(outputOption))
         return usageError(tr("give either --save-next-to-source or --output"));
     const auto output = parser.value(outputOption);
     const bool toStandardOutput = !nextToSource && output == QLatin1String("-");
@@ -833,6 +889,13 @@ int Runner::make(QCommandLineParser& parser) {
     intent.handsBackData = toStandardOutput;
     intent.temporaryFolder = environment_.temporaryFolder;
     intent.images = imageFiles(values, parser.value(stdinNameOption));
+    // A file given as --output is replaced; a folder gets a new file, which replaces nothing.
+    const auto target = absolutePath(output);
+    std::error_code error;
+    const bool intoFolder =
+        !nextToSource && !toStandardOutput && std::filesystem::is_directory(target, error);
+    if (!nextToSource && !toStandardOutput && !intoFolder && isAnInput(target, intent.images))
+        return usageError(tr("the output “%1” is one of the images; give another --output").arg(output));
     const auto result = intent.perform();
 
     std::filesystem::path written;
@@ -842,13 +905,10 @@ int Runner::make(QCommandLineParser& parser) {
         write(result.data);
         refused(result.refusals);
         return done;
+    } else if (intoFolder) {
+        written = ShortcutActions::writeNew(result.container, target / Text::toPath(result.fileName));
     } else {
-        const auto target = absolutePath(output);
-        std::error_code error;
-        if (std::filesystem::is_directory(target, error))
-            written = ShortcutActions::writeNew(result.container, target / Text::toPath(result.fileName));
-        else
-            written = ShortcutActions::writeOver(result.container, target, result.container.gameProfileID);
+        written = ShortcutActions::writeOver(result.container, target, result.container.gameProfileID);
     }
     if (json_) {
         auto json = refusedJSON(result.failed, result.refusals);

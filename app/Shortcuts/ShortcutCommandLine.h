@@ -27,6 +27,8 @@ enum ExitCode : int {
     cannotWrite = 5,
     noImages = 6,
     notAFile = 7,
+    // export --name of a texture the WAD doesn't have.
+    notFound = 8,
 };
 
 struct Environment {

@@ -55,34 +55,48 @@ TEST_F(ImportFileCollectorTests, FoldersBecomeTheirPicturesInTheFileManagersOrde
            ImportSource::file(f / "wall2.png", "F"), ImportSource::file(f / "wall10.png", "F"),
            ImportSource::file(f / "x" / "c.png", "F/x")},
           2,
-          {"F"}}},
+          {"F"},
+          {}}},
         {"a path ending in a separator names the folder all the same",
          {ImportSource::file(temp.path() / "F" / "x" / "")},
-         {{ImportSource::file(temp.path() / "F" / "x" / "" / "c.png", "x")}, 0, {"x"}}},
-        {"an empty folder is named", {ImportSource::file(temp / "E")}, {{}, 0, {"E"}}},
+         {{ImportSource::file(temp.path() / "F" / "x" / "" / "c.png", "x")}, 0, {"x"}, {}}},
+        {"an empty folder is named", {ImportSource::file(temp / "E")}, {{}, 0, {"E"}, {}}},
         {"links, files that are no picture and data given directly are passed on in order",
          {ImportSource::file(f / "link.png"), data, ImportSource::file(temp / "FolderLink"),
           ImportSource::file(f / "notes.txt")},
          {{ImportSource::file(f / "link.png"), data, ImportSource::file(temp / "FolderLink"),
            ImportSource::file(f / "notes.txt")},
           0,
+          {},
           {}}},
         {"a missing file is passed on",
          {ImportSource::file(temp / "gone.png")},
-         {{ImportSource::file(temp / "gone.png")}, 0, {}}},
+         {{ImportSource::file(temp / "gone.png")}, 0, {}, {}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(collect(c.given), c.expected) << c.what;
 }
 
-TEST_F(ImportFileCollectorTests, AFolderThatCannotBeListedIsStillNamed) {
+TEST_F(ImportFileCollectorTests, AFolderThatCannotBeListedIsNamedWithTheReason) {
     if (::geteuid() == 0) GTEST_SKIP() << "root lists every folder";
     const auto locked = temp / "Locked";
     test::writePicture(locked / "a.png");
-    fs::permissions(locked, fs::perms::none);
-    const auto result = collect({ImportSource::file(locked)});
-    fs::permissions(locked, fs::perms::owner_all);
-    EXPECT_EQ(result, (ImportFileCollector::Result{{}, 0, {"Locked"}}));
+    // A folder read but for one of its folders: its pictures are taken all the same.
+    const auto f = temp / "F";
+    test::writePicture(f / "Private" / "d.png");
+    for (const auto& folder : {locked, f / "Private"})
+        fs::permissions(folder, fs::perms::none);
+    const auto result = collect({ImportSource::file(locked), ImportSource::file(f)});
+    for (const auto& folder : {locked, f / "Private"})
+        fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(result.folderNames, (QStringList{"Locked", "F"}));
+    EXPECT_EQ(result.sources.size(), 5u);
+    const QStringList unreadable{"Locked", "F/Private"};
+    ASSERT_EQ(result.unreadable.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(result.unreadable[i].name, unreadable[static_cast<qsizetype>(i)]);
+        EXPECT_EQ(result.unreadable[i].error, std::errc::permission_denied);
+    }
 }
 
 TEST_F(ImportFileCollectorTests, OnlyRealFoldersAreFolders) {

@@ -1,9 +1,10 @@
-// texelforge started as a program from a terminal: without a display it answers --help and --version and
-// says that it needs a graphical session otherwise; on a platform without a display server it starts, and
-// the next launch hands its file over.
+// texelforge started as a program from a terminal: without a display it answers its options and says that
+// it needs a graphical session otherwise; a platform that fails while a display is there says what Qt says;
+// on a platform without a display server it starts, and the next launch hands its file over.
 
 #include "TestSupport.h"
 #include "WADFixtures.h"
+#include "XServer.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -87,47 +88,71 @@ struct ProgramStartTests : ::testing::Test {
     }
 };
 
-TEST_F(ProgramStartTests, WithoutADisplayItAnswersHelpAndVersionAndOtherwiseSaysItNeedsAGraphicalSession) {
+TEST_F(ProgramStartTests, WithoutADisplayItAnswersItsOptionsAndOtherwiseSaysItNeedsAGraphicalSession) {
     test::writeWAD(temp / "a.wad", test::textures(1));
-    const QString missing = QStringLiteral(
-        "texelforge: Texelforge needs a graphical session, and no display can be reached from here.\n");
+    const QString missing = QRegularExpression::escape(QStringLiteral(
+        "texelforge: Texelforge needs a graphical session, and no display can be reached from here.\n"));
     const QString display = QStringLiteral("DISPLAY=") + unservedDisplay();
     const QString version = QStringLiteral("^Texelforge [0-9]+(\\.[0-9]+)*\n$");
     const QString help = QStringLiteral("^Usage: .*texelforge \\[options\\] \\[FILE\\.wad …\\]\n");
+    // Qt's options among the others, as Qt's own answer lists them.
+    const QString helpAll =
+        help + QStringLiteral("(.*\n)*  --platform <platformName\\[:options\\]> +QPA plugin\\.");
+    const QString bogus = QStringLiteral("^Unknown option 'bogus'\\.\n\nUsage: .*texelforge \\[options\\]");
     struct Case {
         QStringList changes;
         QStringList arguments;
         int code;
-        // What standard output matches; standard error is empty then, else exactly `missing`.
+        // What standard output and standard error match.
         QString out;
+        QString err;
     };
     const std::vector<Case> cases = {
-        {{}, {"--help"}, 0, help},
-        {{}, {"--version"}, 0, version},
-        {{display}, {"-v"}, 0, version},
-        {{display, "QT_QPA_PLATFORM=xcb"}, {"--help"}, 0, help},
-        {{}, {}, 1, {}},
-        {{}, {"a.wad"}, 1, {}},
-        {{"QT_QPA_PLATFORM=wayland;xcb"}, {"a.wad"}, 1, {}},
-        {{}, {"-platform", "xcb"}, 1, {}},
-        {{display}, {}, 1, {}},
-        {{display}, {"a.wad"}, 1, {}},
-        {{display, "QT_QPA_PLATFORM=xcb"}, {"a.wad"}, 1, {}},
-        {{display, "QT_QPA_PLATFORM=wayland"}, {}, 1, {}},
-        {{"WAYLAND_DISPLAY=wayland-99"}, {}, 1, {}},
+        {{}, {"--help"}, 0, help, "^$"},
+        {{}, {"--version"}, 0, version, "^$"},
+        {{display}, {"-v"}, 0, version, "^$"},
+        {{display, "QT_QPA_PLATFORM=xcb"}, {"--help"}, 0, help, "^$"},
+        {{}, {"--help-all"}, 0, helpAll, "^$"},
+        {{}, {"--bogus"}, 2, "^$", bogus},
+        {{display}, {"a.wad", "--bogus"}, 2, "^$", bogus},
+        {{}, {}, 1, "^$", missing},
+        {{}, {"a.wad"}, 1, "^$", missing},
+        {{"QT_QPA_PLATFORM=wayland;xcb"}, {"a.wad"}, 1, "^$", missing},
+        {{}, {"-platform", "xcb"}, 1, "^$", missing},
+        // Qt's own options are left to its platform.
+        {{}, {"-reverse", "-style", "fusion", "a.wad"}, 1, "^$", missing},
+        {{display}, {}, 1, "^$", missing},
+        {{display}, {"a.wad"}, 1, "^$", missing},
+        {{display, "QT_QPA_PLATFORM=xcb"}, {"a.wad"}, 1, "^$", missing},
+        {{display, "QT_QPA_PLATFORM=wayland"}, {}, 1, "^$", missing},
+        {{"WAYLAND_DISPLAY=wayland-99"}, {}, 1, "^$", missing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.changes + c.arguments).join(' ').toStdString());
         const auto outcome = run(c.arguments, c.changes);
         EXPECT_EQ(outcome.status, QProcess::NormalExit) << "no abort, no core";
         EXPECT_EQ(outcome.code, c.code);
-        if (c.code == 0) {
-            EXPECT_TRUE(QRegularExpression(c.out).match(outcome.out).hasMatch()) << outcome.out.toStdString();
-            EXPECT_EQ(outcome.err, QString());
-        } else {
-            EXPECT_EQ(outcome.out, QString());
-            EXPECT_EQ(outcome.err, missing);
-        }
+        EXPECT_TRUE(QRegularExpression(c.out).match(outcome.out).hasMatch()) << outcome.out.toStdString();
+        EXPECT_TRUE(QRegularExpression(c.err).match(outcome.err).hasMatch()) << outcome.err.toStdString();
+    }
+}
+
+TEST_F(ProgramStartTests, APlatformThatFailsWhileTheDisplayIsThereSaysWhatQtSays) {
+    const radidu::testing::XServer server;
+    if (!server.running()) GTEST_SKIP() << "no X server to start (Xvfb)";
+    test::writeWAD(temp / "a.wad", test::textures(1));
+    const QString notFound = QStringLiteral("Could not find the Qt platform plugin \"nosuch\"");
+    const QString display = QStringLiteral("DISPLAY=") + QString::fromStdString(server.display());
+    // With a display, and without one: a platform that needs none fails for a reason of its own.
+    for (const QStringList& changes :
+         {QStringList{display, "QT_QPA_PLATFORM=nosuch"}, QStringList{"QT_QPA_PLATFORM=nosuch"}}) {
+        SCOPED_TRACE(changes.join(' ').toStdString());
+        const auto outcome = run({QStringLiteral("a.wad")}, changes);
+        EXPECT_EQ(outcome.status, QProcess::NormalExit) << "no abort, no core";
+        EXPECT_EQ(outcome.code, 1);
+        EXPECT_EQ(outcome.out, QString());
+        EXPECT_TRUE(outcome.err.contains(notFound)) << outcome.err.toStdString();
+        EXPECT_FALSE(outcome.err.contains(QStringLiteral("graphical session"))) << outcome.err.toStdString();
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include "TexelforgeKit/Sheets/SheetLayout.h"
 
+#include "XServer.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -83,11 +85,19 @@ TEST(Previewer, UsageErrorsExitTwoWithTheUsage) {
         EXPECT_NE(outcome.err.find(problem), std::string::npos) << outcome.err;
         EXPECT_NE(outcome.err.find("usage: texelforge-preview"), std::string::npos);
     }
+    // What it does, its forms, each option and the exit codes.
     const auto help = runInProcess({"--help"});
     EXPECT_EQ(help.status, Previewer::succeeded);
-    EXPECT_NE(help.out.find("--png OUT [--width W] [--height H] [--scale S] [--dark] FILE"),
-              std::string::npos);
+    for (const char* part :
+         {"usage: texelforge-preview [--dark] FILE\n",
+          "--png OUT [--width W] [--height H] [--scale S] [--dark] FILE\n", "--help | --version\n",
+          "\nShows the textures of the WAD file FILE in a window", "\n  --png OUT ", "\n  --width W ",
+          "\n  --height H ", "\n  --scale S ", "\n  --dark ", "\n  --version ", "\n  --help ",
+          "\nExit codes:\n  0  ", "\n  1  ", "\n  2  usage"})
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
     EXPECT_EQ(help.err, "");
+    // A mistake gets the usage alone.
+    EXPECT_EQ(runInProcess({}).err.find("Exit codes"), std::string::npos);
     const auto version = runInProcess({"--version"});
     EXPECT_EQ(version.status, Previewer::succeeded);
     EXPECT_TRUE(std::regex_match(version.out, std::regex("texelforge-preview [0-9]+(\\.[0-9]+)*\n"))) << version.out;
@@ -297,6 +307,20 @@ TEST(Previewer, TheWindowNamesAFileItCannotPreviewInAMessageBoxAndOnStderr) {
     EXPECT_EQ(outcome.err, "texelforge-preview: " + line + "\n");
     EXPECT_EQ(shown.toStdString(), line);
     EXPECT_EQ(format, Qt::PlainText);
+}
+
+TEST(Previewer, APlatformThatFailsWhileTheDisplayIsThereSaysWhatQtSays) {
+    const radidu::testing::XServer server;
+    if (!server.running()) GTEST_SKIP() << "no X server to start (Xvfb)";
+    TempFolder folder;
+    const auto input = writeWAD(folder, "walls.wad", texturesWAD(3));
+    const auto outcome = runProgram(
+        {input.string()}, {"PATH=/usr/bin:/bin", "DISPLAY=" + server.display(), "QT_QPA_PLATFORM=nosuch"},
+        folder.path());
+    EXPECT_EQ(outcome.status, Previewer::failed);
+    EXPECT_NE(outcome.err.find("Could not find the Qt platform plugin \"nosuch\""), std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(outcome.err.find("no display"), std::string::npos) << outcome.err;
 }
 
 TEST(Previewer, WithoutADisplayTheWindowIsRefusedWithTheReason) {

@@ -141,28 +141,34 @@ TEST(Thumbnailer, UsageErrorsExitTwoAndTouchNothing) {
     const auto input = folder / "in.wad";
     writeFile(input, smallWAD());
     const std::string in = input.string(), out = (folder / "out.png").string();
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {in, out},
-        {"-s"},
-        {"-s", "256", in},
-        {"-s", "256", in, out, out},
-        {"-s", "15", in, out},
-        {"-s", "4097", in, out},
-        {"-s", "0x100", in, out},
-        {"-s", "256px", in, out},
-        {"-s", "-256", in, out},
-        {"-s", "", in, out},
-        {"--size", "256", in, out},
-        {"-q", "-s", "256", in, out},
+    const std::string sizeRange = "SIZE must be a whole number from 16 to 4096, not ";
+    // The arguments, and what the program says of them.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{}, "no SIZE given"},
+        {{in, out}, "no SIZE given"},
+        {{"-s"}, "-s needs a SIZE"},
+        {{"-s", "256"}, "INPUT and OUTPUT needed"},
+        {{"-s", "256", in}, "OUTPUT needed after INPUT"},
+        {{"-s", "256", in, out, out},
+         "one path too many: INPUT and OUTPUT expected, got “" + in + "” “" + out + "” “" + out + "”"},
+        {{"-s", "256", in, out, "a", "b"}, "2 paths too many: INPUT and OUTPUT expected, got “"},
+        {{"-s", "15", in, out}, sizeRange + "15"},
+        {{"-s", "4097", in, out}, sizeRange + "4097"},
+        {{"-s", "0x100", in, out}, sizeRange + "0x100"},
+        {{"-s", "256px", in, out}, sizeRange + "256px"},
+        {{"-s", "-256", in, out}, sizeRange + "-256"},
+        {{"-s", "", in, out}, sizeRange},
+        {{"--size", "256", in, out}, "unknown option --size"},
+        {{"-q", "-s", "256", in, out}, "unknown option -q"},
     };
-    for (const auto& arguments : cases) {
+    for (const auto& [arguments, problem] : cases) {
         std::string shown;
         for (const auto& a : arguments)
             shown += "[" + a + "]";
         SCOPED_TRACE(shown);
         const auto outcome = runInProcess(arguments);
         EXPECT_EQ(outcome.status, 2);
+        EXPECT_TRUE(outcome.err.starts_with("texelforge-thumbnailer: " + problem)) << outcome.err;
         EXPECT_NE(outcome.err.find("usage: texelforge-thumbnailer -s SIZE INPUT OUTPUT"), std::string::npos);
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{"in.wad"});
