@@ -294,7 +294,15 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     // Qt would end the process for want of a display; the reason is better told here, also when the display
     // named isn't there.
     std::optional<GraphicalSession> session;
-    if (!parsed->png && !QCoreApplication::instance()) {
+    if (parsed->png && !QCoreApplication::instance()) {
+        // The PNG needs no display, but a platform asked for by name must still start: where it can't, what Qt
+        // says is passed on, without its abort.
+        session.emplace(0, nullptr,
+                        QByteArray::fromStdString(std::string(programName) +
+                                                  ": the platform asked for has no display here (--png needs "
+                                                  "none: leave QT_QPA_PLATFORM unset)\n"),
+                        failed);
+    } else if (!parsed->png && !QCoreApplication::instance()) {
         const std::string noDisplay = "no display to show a window on (--png OUT draws the preview without one)";
         if (GraphicalSession::plainlyMissing(0, nullptr)) {
             messages.line(noDisplay);

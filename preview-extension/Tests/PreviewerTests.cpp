@@ -323,6 +323,18 @@ TEST(Previewer, APlatformThatFailsWhileTheDisplayIsThereSaysWhatQtSays) {
     EXPECT_EQ(outcome.err.find("no display"), std::string::npos) << outcome.err;
 }
 
+TEST(Previewer, APNGAskedOfAPlatformThatCantStartSaysWhatQtSaysAndWritesNothing) {
+    TempFolder folder;
+    const auto input = writeWAD(folder, "walls.wad", texturesWAD(3));
+    const auto output = folder.path() / "sheet.png";
+    const auto outcome = runProgram({"--png", output.string(), input.string()},
+                                    {"PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=nosuch"}, folder.path());
+    EXPECT_EQ(outcome.status, Previewer::failed);
+    EXPECT_NE(outcome.err.find("Could not find the Qt platform plugin \"nosuch\""), std::string::npos)
+        << outcome.err;
+    EXPECT_FALSE(std::filesystem::exists(output));
+}
+
 TEST(Previewer, WithoutADisplayTheWindowIsRefusedWithTheReason) {
     TempFolder folder;
     const auto input = writeWAD(folder, "walls.wad", texturesWAD(3));
