@@ -82,7 +82,7 @@ std::filesystem::path ensure() {
 }
 
 std::string newEntryName(const std::string& prefix) {
-    return prefix + std::to_string(::getpid()) + "-" + bootMark() + "-" + ProcessOwner::startMark() + "-" +
+    return prefix + std::to_string(::getpid()) + "-" + bootMark() + "-" + ProcessOwner::startMark() +
            radidu::UUID().string();
 }
 
