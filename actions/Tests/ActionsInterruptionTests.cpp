@@ -266,11 +266,16 @@ TEST_F(ActionsInterruptionTests, AWADHalfWrittenInPlaceCantBeReadUntilItIsWhole)
     const auto writer = stopped(add(), QStringLiteral("fail:create=13;stop:write-in-place"));
     ASSERT_TRUE(writer);
     const auto halfWritten = test::readFile(temp / "a.wad");
+    const auto entries = named(stateFolder(), "Texelforge-in-place-");
+    ASSERT_EQ(entries.size(), 1u);
     for (const QStringList& arguments : {QStringList{"list", path("a.wad")}, add()}) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const auto read = run(arguments);
         EXPECT_EQ(read.code, 3);
-        EXPECT_EQ(read.err, "“a.wad” can't be read: This file is not a WAD file.\n");
+        EXPECT_EQ(read.err,
+                  QStringLiteral("“a.wad” can't be read: A save of “a.wad” was interrupted, and the file "
+                                 "isn’t whole. The saved version is kept at “%1”.\n")
+                      .arg(QString::fromStdString((stateFolder() / entries[0] / "copy.wad").string())));
         EXPECT_EQ(test::readFile(temp / "a.wad"), halfWritten);
     }
     kill(*writer, SIGKILL);

@@ -501,16 +501,23 @@ TEST_F(DesktopInstanceTests, AProgramGivenAKilledWritersIdentifierKeepsItsWriteA
     EXPECT_EQ(inPlaceEntries(), 0u);
 }
 
-TEST_F(DesktopInstanceTests, AWADAnotherProgramIsWritingInPlaceOpensAsDamaged) {
+TEST_F(DesktopInstanceTests, AWADAnotherProgramIsWritingInPlaceSaysASaveOfItWasInterrupted) {
     const auto settings = temp / "settings";
     const OwnStateFolder state(settings);
     const auto file = temp / "w.wad";
     test::writeWAD(file, test::textures(2, "wad2", "quake", 64));
     const auto writer = startSaveInPlace(file, settings);
     const auto halfWritten = test::readFile(file);
+    const auto entries = StateFolder::entries(InPlaceCopies::prefix);
+    ASSERT_EQ(entries.size(), 1u);
     startDesktop({path(file)});
     ASSERT_EQ(panels.errors.size(), 1u);
-    EXPECT_EQ(panels.errors[0].text, QStringLiteral("The file “w.wad” is not a WAD file."));
+    EXPECT_EQ(
+        panels.errors[0].text,
+        QStringLiteral("A save of “w.wad” was interrupted, and the file isn’t whole. The saved version is "
+                       "kept at “%1”.")
+            .arg(Text::fromPath(StateFolder::location() / entries[0] / "copy.wad")));
+    EXPECT_TRUE(panels.errors[0].informativeText.isEmpty());
     EXPECT_TRUE(windows().empty());
     EXPECT_EQ(test::readFile(file), halfWritten);
     kill(*writer);
