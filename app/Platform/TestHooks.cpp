@@ -1,5 +1,6 @@
 #include "Platform/TestHooks.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -24,7 +25,8 @@ bool find(std::string_view kind, std::string_view name, std::string* value) {
         const auto rest = hook.substr(kind.size() + 1);
         const auto equals = rest.find('=');
         if (rest.substr(0, equals) != name) continue;
-        if (value) *value = equals == std::string_view::npos ? std::string() : std::string(rest.substr(equals + 1));
+        if (value)
+            *value = equals == std::string_view::npos ? std::string() : std::string(rest.substr(equals + 1));
         return true;
     }
     return false;
@@ -33,9 +35,14 @@ bool find(std::string_view kind, std::string_view name, std::string* value) {
 } // namespace
 
 void stopAt(std::string_view point) {
-    if (!find("stop", point, nullptr)) return;
+    const bool stop = find("stop", point, nullptr);
+    if (!stop && !find("pause", point, nullptr)) return;
     const std::string line = "texelforge-test: stopped at " + std::string(point) + "\n";
     (void)!::write(STDERR_FILENO, line.data(), line.size());
+    if (!stop) {
+        ::raise(SIGSTOP);
+        return;
+    }
     for (;;)
         ::pause();
 }
