@@ -6,6 +6,8 @@
 #include "SheetView.h"
 #include "ViewAppearance.h"
 
+#include "Platform/UnfinishedFile.h"
+
 #include "TexelforgeKit/Games/GameTag.h"
 #include "TexelforgeKit/Preview/PreviewCard.h"
 
@@ -45,6 +47,7 @@ void PreviewViewController::preparePreviewOfFile(const std::filesystem::path& ur
         // Stands in for mapping the file: nothing but the size is known until something is read.
         source = radidu::FileSource::open(url);
         const auto head = source->read(0, std::min(source->count(), signatureLength), source->fileName());
+        UnfinishedFile::check(head, url);
         const auto detection = formats.detect(head);
         const auto* supported = std::get_if<radidu::FormatRegistry::Detection::Supported>(&detection.value);
         // A refused kind (a Doom WAD, a PAK) is as little a preview's business as any other file.

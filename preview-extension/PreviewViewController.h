@@ -27,8 +27,9 @@ class PreviewViewController : public QWidget {
 public:
     static constexpr QSize preferredContentSize{860, 640};
 
-    // Called once: no error, or the file system's error of opening the file, WADError::unknownFormat for
-    // bytes that are no WAD this program reads (refused kinds included), or what else went wrong.
+    // Called once: no error, or the file system's error of opening the file, FileError::Kind::unfinished for
+    // a file a save left unfinished, WADError::unknownFormat for bytes that are no WAD this program reads
+    // (refused kinds included), or what else went wrong.
     using CompletionHandler = std::function<void(std::exception_ptr error)>;
 
     explicit PreviewViewController(QWidget* parent = nullptr);

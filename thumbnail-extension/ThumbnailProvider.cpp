@@ -1,11 +1,13 @@
 #include "ThumbnailProvider.h"
 
+#include "Platform/UnfinishedFile.h"
 #include "TexelforgeKit/Games/GameTag.h"
 #include "TexelforgeKit/Rendering/TextureRendering.h"
 #include "TexelforgeKit/Thumbnails/ThumbnailRenderer.h"
 #include "TexelforgeKit/Thumbnails/ThumbnailSelection.h"
 
 #include "RADIdu/Formats/FormatRegistry.h"
+#include "RADIdu/Formats/WADError.h"
 #include "RADIdu/Games/GameProfileRegistry.h"
 
 #include <algorithm>
@@ -32,7 +34,19 @@ void ThumbnailProvider::provideThumbnail(const Request& request,
                                          const Handler& handler) const {
     std::optional<Reply> reply;
     try {
-        const auto directory = radidu::FormatRegistry::standard().readDirectory(source);
+        const auto directory = [&] {
+            try {
+                return radidu::FormatRegistry::standard().readDirectory(source);
+            } catch (const radidu::WADError& error) {
+                // A file that a save left unfinished says so, never that it is no WAD.
+                if (error.kind() == radidu::WADError::Kind::unknownFormat)
+                    UnfinishedFile::check(
+                        source->read(0, std::min<std::int64_t>(source->count(), UnfinishedFile::mark.size()),
+                                     source->fileName()),
+                        request.fileURL);
+                throw;
+            }
+        }();
         const auto& games = radidu::GameProfileRegistry::standard();
         const auto profile = texelforgekit::GameTag::profile(request.fileURL, directory.gameProfileID,
                                                              directory.formatID, games);

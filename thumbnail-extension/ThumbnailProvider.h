@@ -49,7 +49,8 @@ public:
     };
 
     // The reply and no error, or no reply and the error: the file system's error of opening the file,
-    // the WADError of its directory, or Failure.
+    // FileError::Kind::unfinished for a file a save left unfinished, the WADError of its directory, or
+    // Failure.
     using Handler = std::function<void(std::optional<Reply> reply, std::exception_ptr error)>;
 
     void provideThumbnail(const Request& request, const Handler& handler) const;

@@ -32,11 +32,11 @@ std::vector<std::string> texturesIn(const fs::path& file) {
     return names;
 }
 
-// The program started with test hooks, once it halted where they say ("halt:POINT"); it goes on with
+// The program started with test hooks, once it paused where they say ("pause:POINT"); it goes on with
 // SIGCONT.
-std::unique_ptr<QProcess> halted(const QStringList& arguments, const QProcessEnvironment& environment,
+std::unique_ptr<QProcess> paused(const QStringList& arguments, const QProcessEnvironment& environment,
                                  const fs::path& folder) {
-    return test::startedUntil(arguments, environment, folder, "texelforge-test: halted at ");
+    return test::startedUntil(arguments, environment, folder, "texelforge-test: stopped at ");
 }
 
 struct ActionsConcurrentWritesTests : ActionsProcessTests {
@@ -85,9 +85,9 @@ TEST_F(ActionsConcurrentWritesTests, AddsOfOneWADStartedTogetherAllLand) {
 }
 
 TEST_F(ActionsConcurrentWritesTests, AnAddWaitsForTheWriterBeforeItAndSaysSo) {
-    const auto first = halted(
+    const auto first = paused(
         {"add", path("w.wad"), QString::fromStdString(test::writePicture(temp / "first.png").string())},
-        environment(QStringLiteral("halt:staged")), temp.path());
+        environment(QStringLiteral("pause:staged")), temp.path());
     ASSERT_TRUE(first);
     test::writePicture(temp / "second.png", test::picture(16, 16, QColor(20, 160, 200)));
     const auto second = test::startedUntil(
@@ -168,8 +168,8 @@ TEST_F(WindowBesideActionsTests, ASaveThatWaitedForAnAddAsksBeforeReplacingWhatT
     const auto file = temp / "w.wad";
     test::writeWAD(file, test::textures(5, "wad2", "quake", 64));
     // texelforge-actions add has read the WAD and made its new one; it holds the WAD while it places it.
-    const auto add = halted({"add", path(file), path(test::writePicture(temp / "added.png"))},
-                            actionsEnvironment(QStringLiteral("halt:staged")), temp.path());
+    const auto add = paused({"add", path(file), path(test::writePicture(temp / "added.png"))},
+                            actionsEnvironment(QStringLiteral("pause:staged")), temp.path());
     ASSERT_TRUE(add);
 
     // The person deletes a texture and saves: the save waits for the add.

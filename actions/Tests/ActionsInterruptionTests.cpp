@@ -13,8 +13,13 @@
 
 #include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <linux/capability.h>
 
 using namespace texelforge;
 using texelforge::test::ActionsProcessTests;
@@ -45,6 +50,59 @@ struct ActionsInterruptionTests : ActionsProcessTests {
 
     std::size_t texturesInWAD() const {
         return radidu::FormatRegistry::standard().read(test::readFile(temp / "a.wad")).lumps.size();
+    }
+
+    // The names of the textures of the WAD at `file`.
+    static std::vector<std::string> texturesOf(const fs::path& file) {
+        std::vector<std::string> found;
+        for (const auto& lump : radidu::FormatRegistry::standard().read(test::readFile(file)).lumps)
+            found.push_back(lump.name());
+        return found;
+    }
+
+    // A save of the WAD that writes it in place (its folder refuses a new file), killed there.
+    void cutShort() {
+        const auto writer = stopped(add(), QStringLiteral("fail:create=13;stop:write-in-place"));
+        ASSERT_TRUE(writer);
+        kill(*writer, SIGKILL);
+    }
+
+    fs::path entry() const {
+        const auto entries = named(stateFolder(), "Texelforge-in-place-");
+        return entries.size() == 1 ? stateFolder() / entries.front() : fs::path();
+    }
+    QString statePath(const fs::path& path = {}) const {
+        return QString::fromStdString((path.empty() ? stateFolder() : path).string());
+    }
+
+    // A program stopped at a pause point ("pause:POINT") goes on, once it has stopped.
+    static void resume(QProcess& process) {
+        const auto pid = static_cast<pid_t>(process.processId());
+        ASSERT_GT(pid, 0);
+        siginfo_t info{};
+        ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOWAIT), 0);
+        ::kill(pid, SIGCONT);
+    }
+
+    // texelforge-actions run as `run` runs it, but bound by the files' permissions even as root: the child
+    // gives up the capabilities that override them before it starts the program. None where it can't.
+    std::optional<test::Outcome> runBoundByPermissions(const QStringList& arguments) {
+        if (::geteuid() == 0 && ::prctl(PR_CAPBSET_READ, CAP_SETPCAP) != 1) return std::nullopt;
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.setWorkingDirectory(QString::fromStdString(temp.path().string()));
+        process.setChildProcessModifier([] {
+            if (::geteuid() != 0) return;
+            for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+                if (::prctl(PR_CAPBSET_DROP, capability) != 0) ::_exit(126);
+        });
+        process.start(QStringLiteral(TEXELFORGE_ACTIONS), arguments);
+        EXPECT_TRUE(process.waitForStarted(10000));
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(60000));
+        if (process.exitCode() == 126) return std::nullopt;
+        return test::Outcome{process.exitCode(), process.readAllStandardOutput(),
+                             QString::fromUtf8(process.readAllStandardError())};
     }
 
     std::vector<std::uint8_t> before;
@@ -118,10 +176,6 @@ TEST_F(ActionsInterruptionTests, AnInterruptedWriteInPlaceIsFinishedByTheNextSta
 }
 
 TEST_F(ActionsInterruptionTests, ACopyThatWasGoingWhenTheProgramEndedGoesUnsaid) {
-    const auto entry = [&] {
-        const auto entries = named(stateFolder(), "Texelforge-in-place-");
-        return entries.size() == 1 ? stateFolder() / entries.front() : fs::path();
-    };
     struct Case {
         const char* what;
         std::function<void()> cutShort;
@@ -269,9 +323,14 @@ TEST_F(ActionsInterruptionTests, AWADHalfWrittenInPlaceCantBeReadUntilItIsWhole)
     const auto writer = stopped(add(), QStringLiteral("fail:create=13;stop:write-in-place"));
     ASSERT_TRUE(writer);
     const auto halfWritten = test::readFile(temp / "a.wad");
+    const auto entries = named(stateFolder(), "Texelforge-in-place-");
+    ASSERT_EQ(entries.size(), 1u);
+    const auto said = QStringLiteral("“a.wad” can't be read: A save of “a.wad” was interrupted, and the file "
+                                     "isn’t whole. The saved version is kept at “%1”.\n")
+                          .arg(QString::fromStdString((stateFolder() / entries[0] / "copy.wad").string()));
     const auto read = run({"list", path("a.wad")});
     EXPECT_EQ(read.code, 3);
-    EXPECT_EQ(read.err, "“a.wad” can't be read: This file is not a WAD file.\n");
+    EXPECT_EQ(read.err, said);
     EXPECT_EQ(test::readFile(temp / "a.wad"), halfWritten);
 
     // Another writer waits for this one; once it is killed, that one finds the file half written, and leaves
@@ -280,36 +339,58 @@ TEST_F(ActionsInterruptionTests, AWADHalfWrittenInPlaceCantBeReadUntilItIsWhole)
     ASSERT_TRUE(adding);
     kill(*writer, SIGKILL);
     ASSERT_TRUE(adding->waitForFinished(60000));
-    const auto said = adding->readAllStandardError();
-    EXPECT_EQ(adding->exitCode(), 3) << said.toStdString();
-    EXPECT_TRUE(said.contains("“a.wad” can't be read")) << said.toStdString();
+    EXPECT_EQ(adding->exitCode(), 3);
+    EXPECT_EQ(QString::fromUtf8(adding->readAllStandardError()), said);
     EXPECT_EQ(test::readFile(temp / "a.wad"), halfWritten);
     EXPECT_EQ(run({"list", path("a.wad")}).code, 0);
     EXPECT_EQ(texturesInWAD(), 3u);
 }
 
 TEST_F(ActionsInterruptionTests, ACopyKeptAsideByAStartThatWasKilledIsStillSaid) {
-    const auto writer = stopped(add(), QStringLiteral("fail:create=13;stop:write-in-place"));
-    ASSERT_TRUE(writer);
-    kill(*writer, SIGKILL);
-    test::writeWAD(temp / "a.wad", test::textures(5, "wad2", "quake"));
-    // The next start moves the copy to "Recovered", and is killed before it says so.
-    const auto start = stopped({"games"}, QStringLiteral("stop:kept-aside"));
-    ASSERT_TRUE(start);
-    kill(*start, SIGKILL);
     const fs::path aside = stateFolder() / "Recovered" / "a.wad";
-    ASSERT_TRUE(fs::exists(aside));
-    ASSERT_EQ(named(stateFolder(), "Texelforge-in-place-").size(), 1u);
+    const auto said =
+        QStringLiteral("texelforge-actions: Saving “a.wad” was interrupted, and Texelforge couldn’t "
+                       "finish it. The file was changed since. The saved version is kept at “%1”.\n")
+            .arg(QString::fromStdString(aside.string()));
+    struct Case {
+        // Where the start that moves the copy to "Recovered" is killed: once it is there, and as its entry
+        // goes.
+        const char* point;
+        // Whether the next program saves the file while that start still runs, and finds the copy then.
+        bool savedMeanwhile;
+    };
+    for (const Case c : {Case{"kept-aside", false}, Case{"entry-going", false}, Case{"entry-going", true}}) {
+        SCOPED_TRACE(std::string(c.point) + (c.savedMeanwhile ? ", saved meanwhile" : ""));
+        test::writeWAD(temp / "a.wad", test::textures(2, "wad2", "quake"));
+        fs::remove_all(stateFolder() / "Recovered");
+        cutShort();
+        test::writeWAD(temp / "a.wad", test::textures(5, "wad2", "quake"));
+        // The next start moves the copy to "Recovered", and is killed before it says so.
+        const auto start = stopped({"games"}, QStringLiteral("stop:%1").arg(c.point));
+        ASSERT_TRUE(start);
+        ASSERT_TRUE(fs::exists(aside));
+        ASSERT_EQ(named(stateFolder(), "Texelforge-in-place-").size(), 1u);
 
-    const auto next = run({"games"});
-    EXPECT_EQ(next.err,
-              QStringLiteral("texelforge-actions: Saving “a.wad” was interrupted, and Texelforge couldn’t "
-                             "finish it. The file was changed since. The saved version is kept at “%1”.\n")
-                  .arg(QString::fromStdString(aside.string())));
-    EXPECT_EQ(names(stateFolder() / "Recovered"), std::vector<std::string>{"a.wad"});
-    EXPECT_EQ(radidu::FormatRegistry::standard().read(test::readFile(aside)).lumps.size(), 3u);
-    EXPECT_TRUE(named(stateFolder(), "Texelforge-in-place-").empty());
-    EXPECT_TRUE(run({"games"}).err.isEmpty());
+        if (c.savedMeanwhile) {
+            // A save of the file whose start came while that start still ran: it waits for the file, which
+            // that start holds, and then finds the copy.
+            const auto save = test::startedUntil(add(), environment(QStringLiteral("fail:create=13")),
+                                                 temp.path(), "waiting until it is done");
+            ASSERT_TRUE(save);
+            kill(*start, SIGKILL);
+            EXPECT_TRUE(save->waitForFinished(60000));
+            EXPECT_EQ(save->exitCode(), 0);
+            EXPECT_EQ(QString::fromUtf8(save->readAllStandardError()), said);
+            EXPECT_EQ(texturesInWAD(), 6u);
+        } else {
+            kill(*start, SIGKILL);
+            EXPECT_EQ(run({"games"}).err, said);
+        }
+        EXPECT_EQ(names(stateFolder() / "Recovered"), std::vector<std::string>{"a.wad"});
+        EXPECT_EQ(texturesOf(aside), (std::vector<std::string>{"TEX0", "TEX1", "stone"}));
+        EXPECT_TRUE(named(stateFolder(), "Texelforge-in-place-").empty());
+        EXPECT_TRUE(run({"games"}).err.isEmpty());
+    }
 }
 
 TEST_F(ActionsInterruptionTests, AProgramGivenAKilledWritersIdentifierFinishesItsWrite) {
@@ -330,4 +411,266 @@ TEST_F(ActionsInterruptionTests, AProgramGivenAKilledWritersIdentifierFinishesIt
     EXPECT_TRUE(listed->out.contains("\nstone  ")) << listed->out.toStdString();
     EXPECT_EQ(texturesInWAD(), 3u);
     EXPECT_TRUE(named(stateFolder(), "Texelforge-in-place-").empty());
+}
+
+TEST_F(ActionsInterruptionTests, WhatWasKeptOfASaveThatCantBeReadStaysAndIsSaid) {
+    struct Case {
+        const char* unreadable;
+        std::function<QString()> said;
+    };
+    const Case cases[] = {
+        // Whose save it was is not known.
+        {"record",
+         [&] {
+             return QStringLiteral(
+                        "texelforge-actions: Texelforge couldn’t read what it kept of a save that was "
+                        "interrupted (Permission denied). It will try again at its next start; what it "
+                        "kept is in “%1”.\n")
+                 .arg(statePath(entry()));
+         }},
+        {"stamp",
+         [&] {
+             return QStringLiteral(
+                        "texelforge-actions: Saving “a.wad” was interrupted, and Texelforge couldn’t "
+                        "finish it now. What it kept of the save can’t be read (Permission denied). It "
+                        "will try again at its next start; until then the saved version is kept in "
+                        "“%1”.\n")
+                 .arg(statePath());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unreadable);
+        test::writeWAD(temp / "a.wad", test::textures(2, "wad2", "quake"));
+        cutShort();
+        const auto halfWritten = test::readFile(temp / "a.wad");
+        const auto kept = entry();
+        ASSERT_FALSE(kept.empty());
+        fs::permissions(kept / c.unreadable, fs::perms::none);
+
+        const auto next = runBoundByPermissions({"games"});
+        fs::permissions(kept / c.unreadable, fs::perms::owner_read | fs::perms::owner_write);
+        if (!next) GTEST_SKIP() << "running as root without the right to give up overriding permissions";
+        EXPECT_EQ(next->code, 0);
+        EXPECT_EQ(next->err, c.said());
+        // Nothing goes, and nothing changes.
+        EXPECT_EQ(entry(), kept);
+        EXPECT_TRUE(fs::exists(kept / "copy.wad"));
+        EXPECT_EQ(test::readFile(temp / "a.wad"), halfWritten);
+        EXPECT_FALSE(fs::exists(stateFolder() / "Recovered"));
+
+        // Readable again, the next start finishes the save.
+        const auto again = run({"games"});
+        EXPECT_EQ(again.err,
+                  "texelforge-actions: Saving “a.wad” was interrupted. Texelforge finished it from the "
+                  "copy it kept.\n");
+        EXPECT_EQ(texturesInWAD(), 3u);
+        EXPECT_TRUE(entry().empty());
+    }
+}
+
+TEST_F(ActionsInterruptionTests, AFileReachedThroughALinkedFolderIsOneFile) {
+    // The WAD in a folder, and a link to that folder: two paths of one file.
+    fs::create_directories(temp / "d");
+    fs::rename(temp / "a.wad", temp / "d" / "a.wad");
+    fs::create_directory_symlink("d", temp / "L");
+    test::writePicture(temp / "images" / "brick.png");
+    const fs::path aside = stateFolder() / "Recovered" / "a.wad";
+    const auto toRecovered =
+        QStringLiteral("Saving “a.wad” was interrupted, and Texelforge couldn’t finish it. "
+                       "The file was saved again since. The saved version is kept at “%1”.\n")
+            .arg(QString::fromStdString(aside.string()));
+    for (const bool secondCutShort : {true, false}) {
+        SCOPED_TRACE(secondCutShort ? "both saves cut short" : "the second save complete");
+        test::writeWAD(temp / "d" / "a.wad", test::textures(2, "wad2", "quake"));
+        fs::remove_all(stateFolder() / "Recovered");
+        // A save through the link, cut short while it holds the file, before the file changes.
+        const auto first = stopped({"add", path("L/a.wad"), path("images/stone.png")},
+                                   QStringLiteral("fail:create=13;stop:kept"));
+        ASSERT_TRUE(first);
+        // A later save through the folder, past its start while the first still runs: it waits for the
+        // first, which holds the file.
+        const auto second = test::startedUntil(
+            {"add", path("d/a.wad"), path("images/brick.png")},
+            environment(QStringLiteral("fail:create=13%1").arg(secondCutShort ? ";stop:kept" : "")),
+            temp.path(), "waiting until it is done");
+        ASSERT_TRUE(second);
+        kill(*first, SIGKILL);
+        QByteArray said;
+        if (secondCutShort) {
+            while (!said.contains("stopped at kept") && second->waitForReadyRead(60000))
+                said += second->readAllStandardError();
+            kill(*second, SIGKILL);
+            ASSERT_EQ(named(stateFolder(), "Texelforge-in-place-").size(), 2u);
+            // The next start finishes the newer save and keeps the older one aside.
+            const auto next = run({"games"});
+            EXPECT_EQ(next.err, "texelforge-actions: Saving “a.wad” was interrupted. Texelforge finished it "
+                                "from the copy it kept.\ntexelforge-actions: " +
+                                    toRecovered);
+        } else {
+            EXPECT_TRUE(second->waitForFinished(60000));
+            said += second->readAllStandardError();
+            EXPECT_EQ(second->exitCode(), 0);
+            // The second save keeps the first one's copy aside, and says so.
+            EXPECT_EQ(QString::fromUtf8(said), "texelforge-actions: " + toRecovered);
+            EXPECT_TRUE(run({"games"}).err.isEmpty());
+        }
+        EXPECT_EQ(texturesOf(temp / "d" / "a.wad"), (std::vector<std::string>{"TEX0", "TEX1", "brick"}));
+        EXPECT_EQ(texturesOf(aside), (std::vector<std::string>{"TEX0", "TEX1", "stone"}));
+        EXPECT_TRUE(named(stateFolder(), "Texelforge-in-place-").empty());
+    }
+}
+
+TEST_F(ActionsInterruptionTests, AFileAnotherProgramKeepsLockedIsLeftForALaterStart) {
+    cutShort();
+    const auto halfWritten = test::readFile(temp / "a.wad");
+    // Another program holds the file's lock, and keeps it.
+    const int held = ::open((temp / "a.wad").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    const auto next = run({"games"});
+    ::close(held);
+    EXPECT_EQ(next.code, 0);
+    EXPECT_TRUE(next.out.contains("quake")) << next.out.toStdString();
+    EXPECT_EQ(next.err,
+              QStringLiteral("texelforge-actions: Saving “a.wad” was interrupted, and Texelforge couldn’t "
+                             "finish it now. Another program is using the file. It will try again at its "
+                             "next start; until then the saved version is kept in “%1”.\n")
+                  .arg(statePath()));
+    EXPECT_EQ(test::readFile(temp / "a.wad"), halfWritten);
+    EXPECT_FALSE(entry().empty());
+
+    // Let go, the file is finished by the next start.
+    EXPECT_EQ(run({"games"}).err,
+              "texelforge-actions: Saving “a.wad” was interrupted. Texelforge finished it "
+              "from the copy it kept.\n");
+    EXPECT_EQ(texturesInWAD(), 3u);
+    EXPECT_TRUE(entry().empty());
+}
+
+TEST_F(ActionsInterruptionTests, ACopyOverTheFileWhileTheRecoveryWritesItIsNoticed) {
+    cutShort();
+    test::writeWAD(temp / "backup.wad", test::textures(5, "wad2", "quake"));
+
+    // The next start is half way through finishing the file when a backup is copied over it, as cp does,
+    // paying no heed to the lock.
+    const auto start = stopped({"games"}, QStringLiteral("pause:write-in-place"));
+    ASSERT_TRUE(start);
+    test::writeFile(temp / "a.wad", test::readFile(temp / "backup.wad"));
+    resume(*start);
+    EXPECT_TRUE(start->waitForFinished(60000));
+    EXPECT_EQ(start->exitCode(), 0);
+    const fs::path aside = stateFolder() / "Recovered" / "a.wad";
+    EXPECT_EQ(
+        QString::fromUtf8(start->readAllStandardError()),
+        QStringLiteral("texelforge-actions: Saving “a.wad” was interrupted, and Texelforge couldn’t finish "
+                       "it. Another program changed the file while Texelforge was finishing the save. The "
+                       "saved version is kept at “%1”.\n")
+            .arg(QString::fromStdString(aside.string())));
+    EXPECT_EQ(texturesOf(aside), (std::vector<std::string>{"TEX0", "TEX1", "stone"}));
+    EXPECT_TRUE(entry().empty());
+    EXPECT_TRUE(run({"games"}).err.isEmpty());
+}
+
+TEST_F(ActionsInterruptionTests, ACopyThatCantBeMovedAsideStaysForALaterStartAndIsSaidSo) {
+    cutShort();
+    // The file is put back, so the copy is to be kept aside; but "Recovered" is no folder.
+    test::writeWAD(temp / "a.wad", test::textures(5, "wad2", "quake"));
+    const auto backup = test::readFile(temp / "a.wad");
+    test::writeFile(stateFolder() / "Recovered", std::string("not a folder"));
+
+    const auto next = run({"games"});
+    EXPECT_EQ(next.code, 0);
+    EXPECT_EQ(next.err,
+              QStringLiteral(
+                  "texelforge-actions: Saving “a.wad” was interrupted, and Texelforge couldn’t finish it "
+                  "now. The file was changed since. The saved version couldn’t be moved to “%1” (Not a "
+                  "directory). It will try again at its next start; until then the saved version is kept "
+                  "in “%2”.\n")
+                  .arg(statePath(stateFolder() / "Recovered"), statePath()));
+    EXPECT_FALSE(next.err.contains("copy.wad")) << next.err.toStdString();
+    ASSERT_FALSE(entry().empty());
+    EXPECT_EQ(texturesOf(entry() / "copy.wad"), (std::vector<std::string>{"TEX0", "TEX1", "stone"}));
+    EXPECT_EQ(test::readFile(temp / "a.wad"), backup);
+
+    fs::remove(stateFolder() / "Recovered");
+    const fs::path aside = stateFolder() / "Recovered" / "a.wad";
+    EXPECT_EQ(run({"games"}).err,
+              QStringLiteral(
+                  "texelforge-actions: Saving “a.wad” was interrupted, and Texelforge couldn’t finish it. "
+                  "The file was changed since. The saved version is kept at “%1”.\n")
+                  .arg(QString::fromStdString(aside.string())));
+    EXPECT_EQ(texturesOf(aside), (std::vector<std::string>{"TEX0", "TEX1", "stone"}));
+    EXPECT_EQ(test::readFile(temp / "a.wad"), backup);
+    EXPECT_TRUE(entry().empty());
+}
+
+TEST_F(ActionsInterruptionTests, ASaveInPlaceStoppedBeforeTheFileChangedStaysCancelled) {
+    struct Case {
+        const char* point;
+        int signal;
+        bool cancelled;
+    };
+    for (const Case c :
+         {Case{"kept", SIGINT, true}, Case{"kept", SIGTERM, true}, Case{"write-in-place", SIGTERM, false}}) {
+        SCOPED_TRACE(std::string(c.point) + " " + std::to_string(c.signal));
+        test::writeWAD(temp / "a.wad", test::textures(2, "wad2", "quake"));
+        const auto original = test::readFile(temp / "a.wad");
+        const auto process = stopped(add(), QStringLiteral("fail:create=13;stop:%1").arg(c.point));
+        ASSERT_TRUE(process);
+        kill(*process, c.signal);
+        EXPECT_EQ(process->exitStatus(), QProcess::CrashExit);
+
+        const auto next = run({"games"});
+        EXPECT_EQ(next.code, 0);
+        if (c.cancelled) {
+            // Nothing is left to carry the save out later.
+            EXPECT_TRUE(next.err.isEmpty()) << next.err.toStdString();
+            EXPECT_EQ(test::readFile(temp / "a.wad"), original);
+        } else {
+            // The file was changed already: only the copy makes it whole.
+            EXPECT_EQ(next.err, "texelforge-actions: Saving “a.wad” was interrupted. Texelforge finished it "
+                                "from the copy it kept.\n");
+            EXPECT_EQ(texturesInWAD(), 3u);
+        }
+        EXPECT_TRUE(entry().empty());
+        EXPECT_FALSE(fs::exists(stateFolder() / "Recovered"));
+    }
+}
+
+TEST_F(ActionsInterruptionTests, AProgramThatCantReadItsOwnStartIsNeverTakenForEnded) {
+    // The program's own /proc/<pid>/stat reads empty, in a mount namespace of its own, as a /proc it may
+    // not read would.
+    const QString hide = QStringLiteral("mount --bind /dev/null /proc/$$/stat && exec \"$0\" \"$@\"");
+    QProcess check;
+    check.start(QStringLiteral("unshare"), {"--mount", "--propagation", "private", "sh", "-c", hide, "true"});
+    if (!check.waitForFinished(60000) || check.exitStatus() != QProcess::NormalExit || check.exitCode() != 0)
+        GTEST_SKIP() << "hiding a process's own start from it needs a mount namespace (root)";
+
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment(QStringLiteral("stop:staged")));
+    process->setWorkingDirectory(QString::fromStdString(temp.path().string()));
+    process->setReadChannel(QProcess::StandardError);
+    process->start(QStringLiteral("unshare"), QStringList{"--mount", "--propagation", "private", "sh", "-c",
+                                                          hide, QStringLiteral(TEXELFORGE_ACTIONS)} +
+                                                  add());
+    QByteArray said;
+    while (!said.contains("texelforge-test: stopped at staged")) {
+        ASSERT_TRUE(process->waitForReadyRead(60000)) << said.toStdString();
+        said += process->readAllStandardError();
+    }
+    const auto pid = std::to_string(process->processId());
+    // Its staging folder is named without a start.
+    const auto staging = named(own(), "TexelforgeShortcuts-write-" + pid + "-");
+    ASSERT_EQ(staging.size(), 1u);
+    EXPECT_FALSE(staging[0].starts_with("TexelforgeShortcuts-write-" + pid + "-s")) << staging[0];
+
+    // Another program's start leaves it to the program, which still runs.
+    EXPECT_EQ(run({"games"}).code, 0);
+    EXPECT_EQ(named(own(), "TexelforgeShortcuts-write-" + pid + "-"), staging);
+
+    // Once it has ended, it goes.
+    kill(*process, SIGKILL);
+    EXPECT_EQ(run({"games"}).code, 0);
+    EXPECT_TRUE(named(own(), "TexelforgeShortcuts-").empty());
 }

@@ -5,6 +5,7 @@
 #include "App/TextureMenuItems.h"
 #include "Browser/BrowserActions.h"
 #include "ContactSheet/ContactSheetController.h"
+#include "Document/BackgroundWork.h"
 #include "Document/DocumentController.h"
 #include "Document/DocumentModel.h"
 #include "Document/RecentDocuments.h"
@@ -23,6 +24,7 @@
 #include "Style/MenuBarFocus.h"
 #include "Style/ReadableStyle.h"
 #include "Support/PerformanceLog.h"
+#include "Support/WorkQueues.h"
 #include "Transfer/ExportController.h"
 #include "Transfer/LumpPromiseWriter.h"
 #include "Views/MainWindow.h"
@@ -332,12 +334,22 @@ std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStrea
                 Qt::QueuedConnection);
         });
     reporting_ = true;
-    // Before the files are read: one that an interrupted save left half written is whole again first.
-    std::vector<QString> recovered;
-    for (const auto& outcome : InPlaceCopies::recover())
-        recovered.push_back(outcome.message());
-
-    openHandedOver(files, std::move(recovered));
+    // Before the files are read: one that an interrupted save left half written is whole again first. Off
+    // this thread, which a file another program keeps locked would hold up; what it did is said with the
+    // files, or once it is done when there are none.
+    if (files.empty()) openHandedOver(files);
+    runInBackgroundWithOutcome(
+        WorkQueues::userInitiated(), QPointer<TexelforgeApp>(this), [] { return InPlaceCopies::recover(); },
+        [this, files](BackgroundOutcome<std::vector<InPlaceCopies::Outcome>> outcome) {
+            std::vector<QString> recovered;
+            // What went wrong is left for the next start; each file's own recovery comes before it is read.
+            if (const auto* done = std::get_if<0>(&outcome))
+                for (const auto& recovery : *done)
+                    recovered.push_back(recovery.message());
+            if (!files.empty()) return openHandedOver(files, std::move(recovered));
+            for (const QString& note : recovered)
+                panels_.showError(FocusedDocument::activeWindow(), note, QString());
+        });
     if (!files.empty()) {
         // Once the read has its thread.
         startPaintingThreads();

@@ -3,6 +3,7 @@
 #include "Document/DocumentError.h"
 #include "Platform/FileError.h"
 #include "Platform/FileIO.h"
+#include "Platform/UnfinishedFile.h"
 #include "Support/AppSettings.h"
 #include "Support/PerformanceLog.h"
 #include "Support/WorkQueues.h"
@@ -167,7 +168,12 @@ FileIO::Parts WADDocument::readWAD(const std::filesystem::path& file, bool keyed
         return radidu::WADFile::directoryExtent(bytes.bytes().first(std::min<std::size_t>(bytes.size(), 12)),
                                                 static_cast<std::int64_t>(bytes.size()));
     };
-    return FileIO::readParts(file, checkWADFile, [&](const radidu::ByteBuffer& bytes) {
+    // A file that a save left unfinished says so, never that it is no WAD.
+    const auto check = [&file](const FileIO::Preview& preview) {
+        UnfinishedFile::check(preview.head, file);
+        checkWADFile(preview);
+    };
+    const auto plan = [&](const radidu::ByteBuffer& bytes) {
         const auto size = static_cast<std::int64_t>(bytes.size());
         std::vector<radidu::WADFile::Extent> parts;
         ++round;
@@ -186,7 +192,8 @@ FileIO::Parts WADDocument::readWAD(const std::filesystem::path& file, bool keyed
                 size);
         }
         return parts;
-    }, FileIO::defaultSizeLimit, observer);
+    };
+    return FileIO::readParts(file, check, plan, FileIO::defaultSizeLimit, observer);
 }
 
 // Saving

@@ -161,7 +161,8 @@ public:
     static void checkWADFile(const FileIO::Preview& preview);
     // A WAD file as opening reads it: checked as above, then only its header, its directory, the lumps the
     // directory names and, when `keyed`, the content key's windows (FileIO::readParts, which shows them to
-    // `observer` as they are read). Throws WADError and FileError.
+    // `observer` as they are read). Throws WADError and FileError (Kind::unfinished for a file a save left
+    // unfinished).
     static FileIO::Parts readWAD(const std::filesystem::path& file, bool keyed = true,
                                  const FileIO::PieceObserver& observer = {});
     static constexpr std::int64_t maximumFileSize = std::int64_t{1} << 32;

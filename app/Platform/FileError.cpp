@@ -6,11 +6,23 @@ namespace texelforge {
 
 FileError::FileError(Kind kind, std::filesystem::path path, std::error_code code)
     : kind_(kind), path_(std::move(path)), code_(code) {
+    // The programs for file managers print this text after the file's path.
+    if (kind_ == Kind::unfinished) {
+        what_ = "a save of this file was interrupted";
+        return;
+    }
     const char* action = kind_ == Kind::write  ? "cannot write "
                          : kind_ == Kind::read ? "cannot read "
                                                : "not a file: ";
     what_ = action + path_.string();
     if (code_) what_ += ": " + code_.message();
+}
+
+FileError FileError::unfinished(std::filesystem::path path, std::optional<std::filesystem::path> keptCopy) {
+    FileError error(Kind::unfinished, std::move(path));
+    if (keptCopy) error.what_ += "; the saved version is kept at " + keptCopy->string();
+    error.keptCopy_ = std::move(keptCopy);
+    return error;
 }
 
 QString FileError::reason() const {
@@ -32,6 +44,14 @@ QString FileError::errorDescription() const {
     case Kind::write:
         text = tr("The file “%1” couldn’t be saved.").arg(name);
         break;
+    case Kind::unfinished:
+        if (keptCopy_)
+            //: First: the file's name; second: where the saved version is
+            return tr("A save of “%1” was interrupted, and the file isn’t whole. The saved version is kept "
+                      "at "
+                      "“%2”.")
+                .arg(name, Text::fromPath(*keptCopy_));
+        return tr("A save of “%1” was interrupted, and the file isn’t whole.").arg(name);
     }
     //: A file error's text, then the system's reason, e.g. No space left on device
     if (code_) text = tr("%1 (%2)").arg(text, reason());

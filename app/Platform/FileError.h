@@ -1,11 +1,13 @@
 #pragma once
-// A file that could not be read or written, with the system's reason, as the document layer reports it.
+// A file that could not be read or written, with the system's reason, as the document layer reports it; or
+// one that an interrupted save left unfinished.
 
 #include <QCoreApplication>
 #include <QString>
 
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -20,15 +22,21 @@ public:
         readCorruptFile,
         read,
         write,
+        // A write in place was interrupted: the file starts with its mark (UnfinishedFile), and isn't whole.
+        unfinished,
     };
     // The platform's code of the read-corrupt-file error.
     static constexpr int readCorruptFileCode = 259;
 
     FileError(Kind kind, std::filesystem::path path, std::error_code code = {});
+    // Kind::unfinished, naming where the saved version is kept, when that is known.
+    static FileError unfinished(std::filesystem::path path, std::optional<std::filesystem::path> keptCopy);
 
     Kind kind() const { return kind_; }
     const std::filesystem::path& path() const { return path_; }
     const std::error_code& code() const { return code_; }
+    // Where the saved version of an unfinished file is kept; none for the other kinds.
+    const std::optional<std::filesystem::path>& keptCopy() const { return keptCopy_; }
 
     // What could not be done with which file, and the system's reason when there is one.
     QString errorDescription() const;
@@ -41,6 +49,7 @@ private:
     Kind kind_;
     std::filesystem::path path_;
     std::error_code code_;
+    std::optional<std::filesystem::path> keptCopy_;
     std::string what_;
 };
 

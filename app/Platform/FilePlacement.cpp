@@ -213,9 +213,16 @@ void writeInPlace(int source, const std::optional<std::filesystem::path>& staged
     // From here on a failure leaves the copy: only it can make the file whole again. A copy left by an
     // earlier failed write of the file is older than this one.
     if (kept) InPlaceCopies::superseded(target, kept->entry());
-    check(::pwrite(written, unfinishedMark.data(), unfinishedMark.size(), 0) ==
-          static_cast<ssize_t>(unfinishedMark.size()));
-    check(::fdatasync(written) == 0);
+    const auto mark = [&] {
+        check(::pwrite(written, unfinishedMark.data(), unfinishedMark.size(), 0) ==
+              static_cast<ssize_t>(unfinishedMark.size()));
+        check(::fdatasync(written) == 0);
+    };
+    // Until the mark is on disk, a signal takes the save back with its copy.
+    if (kept)
+        kept->begin(mark);
+    else
+        mark();
     const auto head = std::min<off_t>(size, static_cast<off_t>(unfinishedMark.size()));
     const auto half = head + (size - head) / 2;
     copyAt(source, written, head, static_cast<std::size_t>(half - head));

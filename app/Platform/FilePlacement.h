@@ -12,6 +12,7 @@
 // the destination).
 
 #include "Platform/FileStamp.h"
+#include "Platform/UnfinishedFile.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -26,7 +27,7 @@ namespace FilePlacement {
 
 // The first bytes of a file being written in place, until its own first bytes are written last: no reader
 // takes the file for a whole one meanwhile, and a recovery knows it for the one the write left.
-inline constexpr std::string_view unfinishedMark{"\0TF~", 4};
+inline constexpr std::string_view unfinishedMark = UnfinishedFile::mark;
 
 // The steps a test can fail; reserve and overwrite are those of writing in place, which ends with sync.
 enum class Step { create, copy, permissions, sync, rename, exchange, reserve, overwrite, link };
@@ -35,7 +36,8 @@ enum class Step { create, copy, permissions, sync, rename, exchange, reserve, ov
 // given, else the old file's; a file system that keeps no attributes just goes without.
 // `placed`, when given, gets the stamp of the file written, taken before anyone else could change it.
 std::filesystem::path replace(const std::filesystem::path& staged, const std::filesystem::path& destination,
-                              const std::optional<std::string>& game, std::optional<FileStamp>* placed = nullptr);
+                              const std::optional<std::string>& game,
+                              std::optional<FileStamp>* placed = nullptr);
 
 // Puts a staged entry (a folder, or a file) at the destination in one step, a link there replaced itself:
 // exchanged with what is there, else renamed into place. Where the file system can't exchange, the old

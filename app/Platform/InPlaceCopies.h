@@ -1,16 +1,24 @@
 #pragma once
 // The copies that make a write in place recoverable. Before a save writes a user's file in place
 // (FilePlacement), a complete copy of the new bytes goes to an entry of the state folder,
-// "Texelforge-in-place-<owner>-<UUID>" (StateFolder), with a record of the file it belongs to (its path,
-// device and inode, and the game attribute) and of what the file was before the write (its size and
-// times); the entry goes once the file is complete and flushed. The write marks the file unfinished before
-// it changes anything else and writes the file's first bytes last (FilePlacement::unfinishedMark).
+// "Texelforge-in-place-<owner>-<UUID>" (StateFolder, InPlaceEntry), with a record of the file it belongs to
+// (its path with every link resolved, device and inode, and the game attribute) and of what the file was
+// before the write (its FileStamp); the entry goes once the file is complete and flushed. The write marks
+// the file unfinished before it changes anything else and writes the file's first bytes last
+// (UnfinishedFile). A signal that ends a command-line program before the mark is on disk takes the save
+// back with its entry (InterruptCleanup), while the file is still what the stamp says.
 // An entry whose program ended is an interrupted write: the next start of texelforge or texelforge-actions,
 // or texelforge before it opens the file, finishes it from the copy while the file still is what the write
-// left (marked unfinished, or untouched), and otherwise, or where it can't be written, moves the copy to
-// the state folder's "Recovered" folder and says where. A later complete save of the file, by any program,
-// moves the copies of earlier writes of it whose programs ended there too, and says so. A copy is never
-// removed unseen.
+// left (marked unfinished, or untouched), checks that the file then holds the copy's bytes, and otherwise,
+// or where it can't be written, moves the copy to the state folder's "Recovered" folder and says where. A
+// later complete save of the file, by any program, moves the copies of earlier writes of it whose programs
+// ended there too, and says so. What can't be done now (the file is locked by another program, what was
+// kept can't be read, the copy can't be moved) stays as it is for the next start, which tries again, and
+// is said. A copy is never removed unseen.
+
+#include "Platform/FileStamp.h"
+#include "Platform/InPlaceEntry.h"
+#include "Platform/InterruptCleanup.h"
 
 #include <QString>
 
@@ -25,7 +33,7 @@ namespace texelforge {
 
 namespace InPlaceCopies {
 
-inline constexpr const char* prefix = "Texelforge-in-place-";
+inline constexpr const char* prefix = InPlaceEntry::prefix;
 
 class Kept {
 public:
@@ -38,6 +46,9 @@ public:
     Kept(const Kept&) = delete;
     Kept& operator=(const Kept&) = delete;
 
+    // The write begins with `mark`, the first change of the file: from then on a signal leaves the entry for
+    // the next start. What `mark` throws is passed on.
+    void begin(const std::function<void()>& mark);
     // The write is complete and flushed, or never began: the entry goes, its record first.
     void discard();
 
@@ -45,6 +56,7 @@ public:
 
 private:
     std::filesystem::path entry_;
+    std::optional<InterruptCleanup::Pending> pending_;
 };
 
 // What became of an interrupted write.
@@ -54,11 +66,15 @@ struct Outcome {
         completed,
         // The file was left alone; the copy is at `copy`.
         keptAside,
+        // Nothing was done now: the entry stays for the next start, in the folder `copy`. `target` is empty
+        // when what was kept couldn't be read.
+        postponed,
     };
     Kind kind;
     std::filesystem::path target;
     std::filesystem::path copy;
-    // Why it was kept aside: the file changed or was saved again, or the write failed (the system's reason).
+    // Why it was kept aside or left: the file changed or was saved again, or the write failed (the system's
+    // reason), or another program holds the file, or what was kept can't be read.
     QString reason;
 
     // What the user is told.
@@ -75,11 +91,12 @@ void superseded(const std::filesystem::path& target, const std::filesystem::path
 void setReport(std::function<void(const Outcome&)> report);
 
 // At the start of texelforge and texelforge-actions: finishes or keeps aside every entry whose program has
-// ended, the newest of a file first (the older ones are kept aside). Entries without a record (the copy
-// was not complete, so the file was never touched) just go, and so do those without a copy (the write was
-// complete, and the entry was going), but where a start was moving the copy to "Recovered": that is said.
-// Recoveries of one process run one after another, and those of a file take its lock (flock), as its
-// writes in place do.
+// ended, the newest write of a file (however its path was written) first, the older ones kept aside.
+// Entries without a record (the copy was not complete, so the file was never touched) just go, and so do
+// those without a copy (the write was complete, and the entry was going), but where a start was moving the
+// copy to "Recovered": that is said. Recoveries of one process run one after another, and those of a file
+// take its lock (flock), as its writes in place do, trying for a short while only: a file another program
+// keeps locked is left for the next start. Runs for as long as that takes: never on a window's thread.
 std::vector<Outcome> recover();
 // Before the file at `file` is opened: the same, for the entries that were writing it (that file, or its
 // path).

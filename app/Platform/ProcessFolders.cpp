@@ -24,8 +24,7 @@ std::int32_t thisProcess() {
 } // namespace
 
 std::string newName(const std::string& prefix) {
-    return prefix + std::to_string(thisProcess()) + "-" + ProcessOwner::startMark() + "-" +
-           radidu::UUID().string();
+    return prefix + std::to_string(thisProcess()) + "-" + ProcessOwner::startMark() + radidu::UUID().string();
 }
 
 std::optional<std::int32_t> processIdentifier(const std::string& name, const std::string& prefix) {

@@ -76,19 +76,22 @@ std::filesystem::path folder() {
 }
 
 Owner self() {
-    // Read again in a child that a fork made of this process.
+    // Read again in a child that a fork made of this process, and after a read that failed: a start that is
+    // not known is never kept as one.
     static std::atomic<std::int64_t> known{-1};
     static std::atomic<std::uint64_t> start{0};
     const auto pid = static_cast<std::int32_t>(::getpid());
-    if (known.load() != pid) {
-        start = seen("self").start.value_or(0);
-        known = pid;
-    }
-    return {pid, start.load()};
+    if (known.load() == pid) return {pid, start.load()};
+    const auto read = seen("self").start;
+    if (!read) return {pid, std::nullopt};
+    start = *read;
+    known = pid;
+    return {pid, *read};
 }
 
 std::string startMark() {
-    return "s" + std::to_string(*self().start);
+    const auto start = self().start;
+    return start ? "s" + std::to_string(*start) + "-" : std::string();
 }
 
 std::optional<std::uint64_t> startIn(std::string_view text) {

@@ -6,7 +6,8 @@
 // to take its status runs no more), or when the one that has it started at another time. Names of older
 // builds carry the identifier alone: their owners held a lock (flock) on "Texelforge-owner-<pid>" in the
 // user's temporary folder until they ended, so such an owner has ended when no process has its identifier or
-// when that lock is free; one without a lock file is taken as alive. Throws nothing.
+// when that lock is free; one without a lock file is taken as alive. So is a process that can't read its own
+// start: its names carry none. Throws nothing.
 
 #include <cstdint>
 #include <filesystem>
@@ -29,9 +30,11 @@ struct Owner {
     bool operator==(const Owner&) const = default;
 };
 
-// This process.
+// This process; its start is none when /proc can't tell it now.
 Owner self();
-// What a name carries after the identifier to say which process had it: "s<start>".
+// What a name carries after the identifier and its "-" to say which process had it: "s<start>-"; empty
+// when this process's start can't be read now, and the name is then one without a start, as an older
+// build's: no lock file names the process, so it is taken as alive for as long as it has its identifier.
 std::string startMark();
 // The start in a name's text after the identifier's "-", when it begins with a start mark ("s<digits>",
 // then "-" or the end); none for any other text.

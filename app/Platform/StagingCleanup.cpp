@@ -1,11 +1,12 @@
 #include "Platform/StagingCleanup.h"
 
-#include "Platform/InPlaceCopies.h"
+#include "Platform/InPlaceEntry.h"
 #include "Platform/ProcessFolders.h"
 #include "Platform/ProcessOwner.h"
 #include "Platform/StateFolder.h"
 #include "Platform/TreeRemoval.h"
 
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <random>
@@ -37,9 +38,14 @@ bool isTemporaryName(const std::string& name, std::int32_t pid) {
 void removePlacing(const std::string& recordName) {
     const auto record = StateFolder::location() / recordName;
     const auto pid = ProcessFolders::processIdentifier(recordName, placingPrefix);
-    if (const auto named = StateFolder::readSmall(record); named && pid) {
+    int error = 0;
+    const auto named = StateFolder::readSmall(record, &error);
+    // A record that can't be read now stays for a later start, which may read it.
+    if (!named && error != ENOENT) return;
+    if (named && pid) {
         const std::filesystem::path file(*named);
-        if (file.is_absolute() && isTemporaryName(file.filename().string(), *pid)) TreeRemoval::removePath(file);
+        if (file.is_absolute() && isTemporaryName(file.filename().string(), *pid))
+            TreeRemoval::removePath(file);
     }
     ::unlink(record.c_str());
 }
@@ -110,9 +116,12 @@ void atStart(const std::filesystem::path& temporaryFolder) {
     // An older build's interrupted write in place waits for a start of texelforge or texelforge-actions,
     // which knows its owner ended by this lock.
     std::set<std::int32_t> writing;
-    for (const auto& name : StateFolder::entries(InPlaceCopies::prefix))
-        if (const auto pid = ProcessFolders::processIdentifier(name, InPlaceCopies::prefix))
+    int error = 0;
+    for (const auto& name : StateFolder::entries(InPlaceEntry::prefix, &error))
+        if (const auto pid = ProcessFolders::processIdentifier(name, InPlaceEntry::prefix))
             writing.insert(*pid);
+    // Entries that can't be listed may need every lock.
+    if (error) return;
     ProcessOwner::sweep([&writing](std::int32_t pid) { return writing.contains(pid); });
 }
 

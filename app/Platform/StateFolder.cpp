@@ -12,7 +12,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,7 +69,8 @@ std::filesystem::path location() {
 std::filesystem::path ensure() {
     const auto folder = location();
     if (folder.empty())
-        throw FileError(FileError::Kind::write, "texelforge", std::make_error_code(std::errc::no_such_file_or_directory));
+        throw FileError(FileError::Kind::write, "texelforge",
+                        std::make_error_code(std::errc::no_such_file_or_directory));
     std::error_code error;
     std::filesystem::create_directories(folder.parent_path(), error);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
@@ -82,7 +82,7 @@ std::filesystem::path ensure() {
 }
 
 std::string newEntryName(const std::string& prefix) {
-    return prefix + std::to_string(::getpid()) + "-" + bootMark() + "-" + ProcessOwner::startMark() + "-" +
+    return prefix + std::to_string(::getpid()) + "-" + bootMark() + "-" + ProcessOwner::startMark() +
            radidu::UUID().string();
 }
 
@@ -97,17 +97,25 @@ bool isOwn(const std::string& name, const std::string& prefix) {
     return owner && owner->second && owner->first == ProcessOwner::self();
 }
 
-std::vector<std::string> entries(const std::string& prefix) {
+std::vector<std::string> entries(const std::string& prefix, int* error) {
+    int failed = 0;
     std::vector<std::string> names;
     const auto folder = location();
-    if (folder.empty()) return names;
-    DIR* listing = ::opendir(folder.c_str());
-    if (!listing) return names;
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
+    DIR* listing = folder.empty() ? nullptr : ::opendir(folder.c_str());
+    if (listing) {
+        // readdir tells its end from its failure only by errno.
+        errno = 0;
+        while (const dirent* entry = ::readdir(listing)) {
+            const std::string name = entry->d_name;
+            if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
+        }
+        failed = errno;
+        ::closedir(listing);
+    } else if (!folder.empty() && errno != ENOENT) {
+        failed = errno;
     }
-    ::closedir(listing);
+    if (failed) names.clear();
+    if (error) *error = failed;
     return names;
 }
 
@@ -124,11 +132,29 @@ void writeNew(const std::filesystem::path& path, const std::string& bytes, bool 
     if (flushed) syncFolder(path.parent_path());
 }
 
-std::optional<std::string> readSmall(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) return std::nullopt;
+std::optional<std::string> readSmall(const std::filesystem::path& path, int* error) {
+    int failed = 0;
+    std::string bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        failed = errno;
+    } else {
+        char buffer[4096];
+        for (;;) {
+            const auto read = ::read(fd, buffer, sizeof buffer);
+            if (read > 0) {
+                bytes.append(buffer, static_cast<std::size_t>(read));
+            } else if (read == 0) {
+                break;
+            } else if (errno != EINTR) {
+                failed = errno;
+                break;
+            }
+        }
+        ::close(fd);
+    }
+    if (error) *error = failed;
+    if (failed) return std::nullopt;
     return bytes;
 }
 

@@ -30,14 +30,16 @@ std::optional<bool> ownerHasEnded(const std::string& name, const std::string& pr
 // Whether the entry is this process's own.
 bool isOwn(const std::string& name, const std::string& prefix);
 
-// The names in the folder with that prefix; none when it can't be listed.
-std::vector<std::string> entries(const std::string& prefix);
+// The names in the folder with that prefix. `error`, when given, gets 0, or the errno of a folder that
+// can't be listed (then there are none); a folder that isn't there has no entries.
+std::vector<std::string> entries(const std::string& prefix, int* error = nullptr);
 
 // Writes the bytes to a new file at `path` (not there before); `flushed`, to disk with its folder before
 // this returns. Throws FileError (Kind::write).
 void writeNew(const std::filesystem::path& path, const std::string& bytes, bool flushed = true);
-// The whole of a small file; none when it can't be read.
-std::optional<std::string> readSmall(const std::filesystem::path& path);
+// The whole of a small file; none when it can't be read. `error`, when given, gets 0, or ENOENT for a file
+// that isn't there, or the errno of why it couldn't be read: only ENOENT says there is nothing.
+std::optional<std::string> readSmall(const std::filesystem::path& path, int* error = nullptr);
 
 } // namespace StateFolder
 

@@ -35,15 +35,14 @@ bool find(std::string_view kind, std::string_view name, std::string* value) {
 } // namespace
 
 void stopAt(std::string_view point) {
-    if (find("halt", point, nullptr)) {
-        const std::string line = "texelforge-test: halted at " + std::string(point) + "\n";
-        (void)!::write(STDERR_FILENO, line.data(), line.size());
+    const bool stop = find("stop", point, nullptr);
+    if (!stop && !find("pause", point, nullptr)) return;
+    const std::string line = "texelforge-test: stopped at " + std::string(point) + "\n";
+    (void)!::write(STDERR_FILENO, line.data(), line.size());
+    if (!stop) {
         ::raise(SIGSTOP);
         return;
     }
-    if (!find("stop", point, nullptr)) return;
-    const std::string line = "texelforge-test: stopped at " + std::string(point) + "\n";
-    (void)!::write(STDERR_FILENO, line.data(), line.size());
     for (;;)
         ::pause();
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Points where a test stops a program it runs as a child, to kill it there, and steps it makes fail: set by
-// the environment variable TEXELFORGE_TEST_HOOKS, "stop:NAME", "halt:NAME" and "fail:NAME=ERRNO" separated
-// by ";". A program that reaches a stop point writes "texelforge-test: stopped at NAME" on its error stream
-// and waits until it is killed; at a halt point it writes "texelforge-test: halted at NAME" and stops itself
-// (SIGSTOP) until the test lets it go on (SIGCONT). Unset, nothing happens. Throws nothing.
+// the environment variable TEXELFORGE_TEST_HOOKS, "stop:NAME", "pause:NAME" and "fail:NAME=ERRNO"
+// separated by ";". A program that reaches the stop point writes "texelforge-test: stopped at NAME" on its
+// error stream and waits until it is killed; at a pause point it writes the same and stops (SIGSTOP) until
+// the test lets it go on (SIGCONT). Unset, nothing happens. Throws nothing.
 
 #include <string_view>
 
@@ -13,7 +13,7 @@ namespace TestHooks {
 
 inline constexpr const char* variable = "TEXELFORGE_TEST_HOOKS";
 
-// Stops or halts here when the environment names this point.
+// Stops or pauses here when the environment names this point.
 void stopAt(std::string_view point);
 // The errno a step is to fail with; 0 to go on.
 int failure(std::string_view step);

@@ -13,6 +13,7 @@
 #include "Platform/StateFolder.h"
 #include "Platform/Text.h"
 #include "Shortcuts/SocketDocumentStates.h"
+#include "Support/WorkQueues.h"
 #include "Views/OpenRecentMenu.h"
 
 #include <QAction>
@@ -23,6 +24,8 @@
 #include <QSignalSpy>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace texelforge;
@@ -64,11 +67,14 @@ struct DesktopInstanceTests : AppTest {
         QObject::disconnect(connection);
     }
 
-    // The serving instance, started with an untitled window.
+    // The serving instance, started with an untitled window, once the start's recovery of interrupted
+    // saves is over and has said what it did.
     void startUntitled() {
         app = std::make_unique<TexelforgeApp>(desktop());
         EXPECT_EQ(launch(*app, {}), std::nullopt);
         EXPECT_EQ(windows().size(), 1u);
+        WorkQueues::userInitiated().waitForDone();
+        QCoreApplication::sendPostedEvents();
     }
 
     std::vector<std::optional<fs::path>> files() const {
@@ -229,7 +235,8 @@ TEST_F(DesktopInstanceTests, OpenRecentListsOpenedAndSavedFilesAndForgetsAGoneOn
     menu.actions().at(2)->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, 10000));
     ASSERT_EQ(panels.errors.size(), 1u);
-    EXPECT_EQ(panels.errors[0].text, QStringLiteral("The file “gone.wad” couldn’t be opened. (No such file or directory)"));
+    EXPECT_EQ(panels.errors[0].text,
+              QStringLiteral("The file “gone.wad” couldn’t be opened. (No such file or directory)"));
     EXPECT_EQ(recent.paths(), (Paths{b, a}));
     EXPECT_EQ(windows().size(), 2u);
 
@@ -523,19 +530,79 @@ TEST_F(DesktopInstanceTests, AProgramGivenAKilledWritersIdentifierKeepsItsWriteA
     EXPECT_EQ(inPlaceEntries(), 0u);
 }
 
-TEST_F(DesktopInstanceTests, AWADAnotherProgramIsWritingInPlaceOpensAsDamaged) {
+TEST_F(DesktopInstanceTests, AWADAnotherProgramIsWritingInPlaceSaysASaveOfItWasInterrupted) {
     const auto settings = temp / "settings";
     const OwnStateFolder state(settings);
     const auto file = temp / "w.wad";
     test::writeWAD(file, test::textures(2, "wad2", "quake", 64));
     const auto writer = startSaveInPlace(file, settings);
     const auto halfWritten = test::readFile(file);
+    const auto entries = StateFolder::entries(InPlaceCopies::prefix);
+    ASSERT_EQ(entries.size(), 1u);
     startDesktop({path(file)});
     ASSERT_EQ(panels.errors.size(), 1u);
-    EXPECT_EQ(panels.errors[0].text, QStringLiteral("The file “w.wad” is not a WAD file."));
+    EXPECT_EQ(
+        panels.errors[0].text,
+        QStringLiteral("A save of “w.wad” was interrupted, and the file isn’t whole. The saved version is "
+                       "kept at “%1”.")
+            .arg(Text::fromPath(StateFolder::location() / entries[0] / "copy.wad")));
+    EXPECT_TRUE(panels.errors[0].informativeText.isEmpty());
     EXPECT_TRUE(windows().empty());
     EXPECT_EQ(test::readFile(file), halfWritten);
     kill(*writer);
+}
+
+TEST_F(DesktopInstanceTests, AFileAnotherProgramKeepsLockedHoldsNoWindowUpAndIsFinishedLater) {
+    const auto settings = temp / "settings";
+    const OwnStateFolder state(settings);
+    const auto file = temp / "w.wad";
+    test::writeWAD(file, test::textures(2, "wad2", "quake", 64));
+    saveCutShort(file, settings);
+    const auto entries = StateFolder::entries(InPlaceCopies::prefix);
+    ASSERT_EQ(entries.size(), 1u);
+    const auto halfWritten = test::readFile(file);
+    // Another program holds the file's lock, and keeps it.
+    const int held = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    // The window comes up at once; the start's recovery leaves the file, and says so.
+    app = std::make_unique<TexelforgeApp>(desktop());
+    EXPECT_EQ(launch(*app, {}), std::nullopt);
+    EXPECT_EQ(windows().size(), 1u);
+    const auto postponed =
+        QStringLiteral(
+            "Saving “w.wad” was interrupted, and Texelforge couldn’t finish it now. Another program is "
+            "using the file. It will try again at its next start; until then the saved version is kept "
+            "in “%1”.")
+            .arg(Text::fromPath(StateFolder::location()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panels.errors.empty(); }, 10000));
+    EXPECT_EQ(panels.errors[0].text, postponed);
+
+    // Opened meanwhile, the file says that a save of it was interrupted, and where the saved version is.
+    panels.errors.clear();
+    open({file});
+    ASSERT_EQ(panels.errors.size(), 2u);
+    EXPECT_EQ(panels.errors[0].text, postponed);
+    EXPECT_EQ(
+        panels.errors[1].text,
+        QStringLiteral("A save of “w.wad” was interrupted, and the file isn’t whole. The saved version is "
+                       "kept at “%1”.")
+            .arg(Text::fromPath(StateFolder::location() / entries[0] / "copy.wad")));
+    EXPECT_EQ(windows().size(), 1u);
+    EXPECT_EQ(test::readFile(file), halfWritten);
+
+    // Let go, it opens whole.
+    ::close(held);
+    panels.errors.clear();
+    open({file});
+    ASSERT_EQ(panels.errors.size(), 1u);
+    EXPECT_EQ(
+        panels.errors[0].text,
+        QStringLiteral("Saving “w.wad” was interrupted. Texelforge finished it from the copy it kept."));
+    ASSERT_EQ(windows().size(), 2u);
+    EXPECT_EQ(windows().back()->model().container().lumps.size(), 3u);
+    EXPECT_EQ(inPlaceEntries(), 0u);
 }
 
 // The programs of the tests above that save in another process: they run only when those tests start them.

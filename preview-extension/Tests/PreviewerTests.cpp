@@ -3,6 +3,8 @@
 #include "../../app/Tests/UserInput.h"
 #include "ViewAppearance.h"
 
+#include "Platform/UnfinishedFile.h"
+
 #include "TexelforgeKit/Sheets/SheetLayout.h"
 
 #include "XServer.h"
@@ -100,7 +102,8 @@ TEST(Previewer, UsageErrorsExitTwoWithTheUsage) {
     EXPECT_EQ(runInProcess({}).err.find("Exit codes"), std::string::npos);
     const auto version = runInProcess({"--version"});
     EXPECT_EQ(version.status, Previewer::succeeded);
-    EXPECT_TRUE(std::regex_match(version.out, std::regex("texelforge-preview [0-9]+(\\.[0-9]+)*\n"))) << version.out;
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("texelforge-preview [0-9]+(\\.[0-9]+)*\n")))
+        << version.out;
     EXPECT_EQ(version.err, "");
 }
 
@@ -204,8 +207,15 @@ TEST(Previewer, FailuresExitOneWithOneLineAndNoFile) {
     TempFolder folder;
     const auto doom = writeWAD(folder, "doom.wad", {'P', 'W', 'A', 'D', 0, 0, 0, 0, 12, 0, 0, 0});
     const auto good = writeWAD(folder, "good.wad", texturesWAD(3));
+    // As an interrupted save in place leaves it.
+    auto marked = texturesWAD(3);
+    std::copy(texelforge::UnfinishedFile::mark.begin(), texelforge::UnfinishedFile::mark.end(),
+              marked.begin());
+    const auto unfinished = writeWAD(folder, "unfinished.wad", marked);
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {pngRequest(doom, folder / "out.png"), "unknown format"},
+        {pngRequest(unfinished, folder / "out.png"),
+         unfinished.string() + ": a save of this file was interrupted\n"},
         {pngRequest(folder / "missing.wad", folder / "out.png"), "No such file or directory"},
         {pngRequest(folder.path(), folder / "out.png"), "Is a directory"},
         {pngRequest(good, folder / "no-such-folder" / "out.png"), "No such file or directory"},
@@ -216,7 +226,7 @@ TEST(Previewer, FailuresExitOneWithOneLineAndNoFile) {
         EXPECT_EQ(outcome.status, Previewer::failed);
         EXPECT_EQ(lineCount(outcome.err), 1u) << outcome.err;
         EXPECT_NE(outcome.err.find(reason), std::string::npos) << outcome.err;
-        EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"doom.wad", "good.wad"}));
+        EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"doom.wad", "good.wad", "unfinished.wad"}));
     }
 }
 
@@ -349,7 +359,8 @@ TEST(Previewer, WithoutADisplayTheWindowIsRefusedWithTheReason) {
         SCOPED_TRACE(environment.back());
         const auto outcome = runProgram({input.string()}, environment, folder.path());
         EXPECT_EQ(outcome.status, Previewer::failed);
-        EXPECT_EQ(outcome.err,
-                  "texelforge-preview: no display to show a window on (--png OUT draws the preview without one)\n");
+        EXPECT_EQ(
+            outcome.err,
+            "texelforge-preview: no display to show a window on (--png OUT draws the preview without one)\n");
     }
 }

@@ -1,5 +1,7 @@
 #include "ThumbnailerTestSupport.h"
 
+#include "Platform/UnfinishedFile.h"
+
 #include <atomic>
 #include <fcntl.h>
 #include <future>
@@ -100,6 +102,14 @@ TEST(Thumbnailer, FilesWithoutAThumbnailExitOneWithOneLineAndNoFile) {
              bytes.resize(bytes.size() - 10);
              return bytes;
          }()},
+        // As an interrupted save in place leaves it.
+        {"unfinished.wad",
+         [] {
+             auto bytes = smallWAD();
+             std::copy(texelforge::UnfinishedFile::mark.begin(), texelforge::UnfinishedFile::mark.end(),
+                       bytes.begin());
+             return bytes;
+         }()},
     };
     for (const auto& c : cases)
         writeFile(inputs / c.name, c.bytes);
@@ -113,6 +123,8 @@ TEST(Thumbnailer, FilesWithoutAThumbnailExitOneWithOneLineAndNoFile) {
         const auto outcome = runInProcess(request(128, inputs / name, outputs / "thumbnail.png"));
         EXPECT_EQ(outcome.status, 1);
         expectOneLineAbout(outcome, inputs / name);
+        if (name == "unfinished.wad")
+            EXPECT_TRUE(outcome.err.ends_with(": a save of this file was interrupted\n")) << outcome.err;
         EXPECT_TRUE(namesIn(outputs.path()).empty());
     }
 }
@@ -321,8 +333,8 @@ TEST(Thumbnailer, AStoppedRunTakesItsStagedPNGWithItAndAKilledOneLeavesItToTheNe
         // and the state folder records where it is.
         auto stopping = environment;
         stopping.push_back("TEXELFORGE_TEST_HOOKS=stop:staged-png");
-        const pid_t pid = extensiontest::startProgram(TEXELFORGE_THUMBNAILER, request(128, input, out / "a.png"),
-                                                      stopping, folder.path());
+        const pid_t pid = extensiontest::startProgram(
+            TEXELFORGE_THUMBNAILER, request(128, input, out / "a.png"), stopping, folder.path());
         ASSERT_GT(pid, 0);
         const bool stopped = extensiontest::waitForStop(pid, folder.path());
         const auto staged = namesIn(out);
@@ -336,7 +348,8 @@ TEST(Thumbnailer, AStoppedRunTakesItsStagedPNGWithItAndAKilledOneLeavesItToTheNe
         // Ended by the signal, as without the clean-up.
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
 
-        // A signal it can take: nothing is left. Killed: the next run of a file-manager program takes it away.
+        // A signal it can take: nothing is left. Killed: the next run of a file-manager program takes it
+        // away.
         if (signal != SIGKILL) {
             EXPECT_TRUE(namesIn(out).empty());
         }
