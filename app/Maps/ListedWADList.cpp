@@ -311,11 +311,13 @@ void ListedWADList::showVisibleRows() {
 void ListedWADList::dropPagesFarFrom(const QRect& shown) {
     // The rows where the keyboard comes into the list stay, and so does the row with the focus.
     const std::size_t firstDropped = (std::min(rowsMadeAtOnce, rows_.size()) + rowsPerPage - 1) / rowsPerPage;
+    const std::size_t lastButtonPage =
+        lastWithButton_ < rows_.size() ? lastWithButton_ / rowsPerPage : pages_.size();
     const QWidget* focus = window()->focusWidget();
     const int margin = viewsKept * shown.height();
     for (std::size_t page = firstDropped; page < pages_.size(); ++page) {
         QWidget* held = pages_[page];
-        if (!held || page == lastWithButton_ / rowsPerPage || (focus && held->isAncestorOf(focus))) continue;
+        if (!held || page == lastButtonPage || (focus && held->isAncestorOf(focus))) continue;
         if (!shown.isEmpty() && held->geometry().intersects(shown.adjusted(0, -margin, 0, margin))) continue;
         const std::size_t end = std::min((page + 1) * rowsPerPage, rows_.size());
         for (std::size_t i = page * rowsPerPage; i < end; ++i) {
