@@ -4,7 +4,8 @@
 // shows whether the cost grows faster than the count. Memory is what the allocator holds more while the pane
 // is shown (mallinfo2). Then the pane of 10,000 scrolled from its top to its end with the mouse wheel, a
 // notch at a time and each notch drawn: the first 200 notches against the last 200, which cost the same where
-// a notch costs the same wherever it is, and the whole scroll per row it made.
+// a notch costs the same wherever it is, and the rows alive and the memory held on the way, which stay flat
+// where the pane keeps only the rows near the view.
 
 #include "Document/DocumentModel.h"
 #include "Document/OpenDocuments.h"
@@ -28,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -151,10 +153,18 @@ BENCHMARK(BM_MissingPaneWithListedWADs)
     ->UseRealTime()
     ->Iterations(3);
 
+// The listed WADs' row widgets alive, those deleted later included.
+int liveRows() {
+    const QWidgetList widgets = QApplication::allWidgets();
+    return static_cast<int>(std::ranges::count_if(
+        widgets, [](const QWidget* widget) { return widget->objectName() == QLatin1String("ListedWAD"); }));
+}
+
 // Wheel notches sent to the scroll area's viewport, where a wheel over the pane's rows ends, until its end:
 // the first and the last 200 in wall-clock time and in the thread's processor time, each the least of the
-// iterations (which other work on a busy machine disturbs least), the whole scroll per row made, and how long
-// closing the pane then takes.
+// iterations (which other work on a busy machine disturbs least), the whole scroll per notch, the most rows
+// alive and the most memory held more than before the scroll, taken after each 200 notches and outside their
+// times, what is left at the end, and how long closing the pane then takes.
 void BM_MissingPaneScrolling(benchmark::State& state) {
     constexpr int chunk = 200;
     auto& made = fixture(10000);
@@ -165,8 +175,8 @@ void BM_MissingPaneScrolling(benchmark::State& state) {
     };
     // By place in the scroll, the least of the iterations.
     std::vector<Chunk> least;
-    double total = 0, held = 0, closed = 0;
-    std::size_t rows = 0;
+    double total = 0, held = 0, heldMost = 0, closed = 0;
+    int rows = 0, rowsMost = 0;
     int notches = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -176,7 +186,6 @@ void BM_MissingPaneScrolling(benchmark::State& state) {
             state.SkipWithError("the listed WADs were never located");
             return;
         }
-        ListedWADList& list = *view->listedList();
         QWidget* viewport = view->scrollArea().viewport();
         QScrollBar* bar = view->scrollArea().verticalScrollBar();
         const QPointF at = viewport->rect().center();
@@ -184,6 +193,10 @@ void BM_MissingPaneScrolling(benchmark::State& state) {
         state.ResumeTiming();
         std::vector<Chunk> chunks;
         notches = 0;
+        rowsMost = liveRows();
+        heldMost = 0;
+        // Seconds spent counting, left out of the scroll's.
+        double sampling = 0;
         const auto began = std::chrono::steady_clock::now();
         auto start = began;
         double startProcessor = threadSeconds();
@@ -197,11 +210,14 @@ void BM_MissingPaneScrolling(benchmark::State& state) {
                 const double processor = threadSeconds();
                 chunks.push_back(
                     {std::chrono::duration<double>(now - start).count(), processor - startProcessor});
-                start = now;
-                startProcessor = processor;
+                rowsMost = std::max(rowsMost, liveRows());
+                heldMost = std::max(heldMost, heldBytes() - before);
+                start = std::chrono::steady_clock::now();
+                sampling += std::chrono::duration<double>(start - now).count();
+                startProcessor = threadSeconds();
             }
         }
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() - sampling;
         if (least.empty()) least = chunks;
         for (std::size_t c = 0; c < std::min(least.size(), chunks.size()); ++c) {
             least[c].wall = std::min(least[c].wall, chunks[c].wall);
@@ -209,10 +225,8 @@ void BM_MissingPaneScrolling(benchmark::State& state) {
         }
         state.PauseTiming();
         held = heldBytes() - before;
-        rows = 0;
-        for (std::size_t row = 0, count = list.rows().size(); row < count; ++row)
-            rows += list.rowWidget(row) != nullptr;
-        // Closing the pane with every row made, as leaving its category does.
+        rows = liveRows();
+        // Closing the pane scrolled to its end, as leaving its category does.
         const auto closing = std::chrono::steady_clock::now();
         pane.window.reset();
         closed = std::chrono::duration<double>(std::chrono::steady_clock::now() - closing).count();
@@ -232,9 +246,11 @@ void BM_MissingPaneScrolling(benchmark::State& state) {
     state.counters["first_cpu_ms"] = least.front().processor * 1e3;
     state.counters["last_cpu_ms"] = least.back().processor * 1e3;
     state.counters["last_to_first_cpu"] = least.back().processor / least.front().processor;
-    state.counters["rows_made"] = static_cast<double>(rows);
-    state.counters["per_row_us"] =
-        total / static_cast<double>(state.iterations()) / static_cast<double>(rows) * 1e6;
+    state.counters["per_notch_us"] =
+        total / static_cast<double>(state.iterations()) / static_cast<double>(notches) * 1e6;
+    state.counters["rows_alive_most"] = rowsMost;
+    state.counters["rows_alive_end"] = rows;
+    state.counters["held_most_MB"] = heldMost / 1e6;
     state.counters["held_MB"] = held / 1e6;
     state.counters["closed_ms"] = closed * 1e3;
 }

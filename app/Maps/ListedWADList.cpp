@@ -26,12 +26,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Lists of up to this many rows are made whole at once; of longer ones, these first rows are always made.
+// Lists of up to this many rows are made whole at once; of longer ones, these first rows are always made, and
+// so is the last row with a button: Tab into the list from above and Shift+Tab from below find their rows.
 constexpr std::size_t rowsMadeAtOnce = 100;
 // The rows' widgets are held by pages of this many rows, not by the list: drawing the list, and telling
 // what of it other widgets cover, goes through the pages and then through the rows of the pages concerned,
 // not through every row made.
 constexpr std::size_t rowsPerPage = 64;
+// Rows are made a view's height above and below the view, and their pages let go once they are this many
+// views' heights from it: scrolling to and fro near a page's edge does not make its rows again and again,
+// and however far the list is scrolled, the rows made stay about as many as a few views hold.
+constexpr int viewsKept = 2;
 constexpr int rowSpacing = 6;
 
 // Text shortened in its middle to the room it gets.
@@ -173,6 +178,10 @@ void ListedWADList::refresh() {
             chainStart_->hide();
         }
         rows_ = std::move(rows);
+        const auto last = std::ranges::find_if(rows_.rbegin(), rows_.rend(),
+                                               [](const Row& row) { return !row.button.isEmpty(); });
+        lastWithButton_ =
+            last == rows_.rend() ? rows_.size() : static_cast<std::size_t>(rows_.rend() - last) - 1;
         measure();
         showVisibleRows();
     }
@@ -290,10 +299,35 @@ void ListedWADList::makeRows(std::size_t first, std::size_t end) {
 
 void ListedWADList::showVisibleRows() {
     makeRows(0, rowsMadeAtOnce);
+    makeRows(lastWithButton_, lastWithButton_ + 1);
     const QRect shown = visibleRegion().boundingRect();
-    if (shown.isEmpty() || rows_.empty()) return;
     // A view's height more above and below, so that scrolling shows rows already made.
-    makeRows(rowAt(shown.top() - shown.height()), rowAt(shown.bottom() + shown.height()) + 1);
+    if (!shown.isEmpty() && !rows_.empty())
+        makeRows(rowAt(shown.top() - shown.height()), rowAt(shown.bottom() + shown.height()) + 1);
+    // A hidden list shows nothing to be far from, and needs its rows again when it comes back.
+    if (isVisible()) dropPagesFarFrom(shown);
+}
+
+void ListedWADList::dropPagesFarFrom(const QRect& shown) {
+    // The rows where the keyboard comes into the list stay, and so does the row with the focus.
+    const std::size_t firstDropped = (std::min(rowsMadeAtOnce, rows_.size()) + rowsPerPage - 1) / rowsPerPage;
+    const std::size_t lastButtonPage =
+        lastWithButton_ < rows_.size() ? lastWithButton_ / rowsPerPage : pages_.size();
+    const QWidget* focus = window()->focusWidget();
+    const int margin = viewsKept * shown.height();
+    for (std::size_t page = firstDropped; page < pages_.size(); ++page) {
+        QWidget* held = pages_[page];
+        if (!held || page == lastButtonPage || (focus && held->isAncestorOf(focus))) continue;
+        if (!shown.isEmpty() && held->geometry().intersects(shown.adjusted(0, -margin, 0, margin))) continue;
+        const std::size_t end = std::min((page + 1) * rowsPerPage, rows_.size());
+        for (std::size_t i = page * rowsPerPage; i < end; ++i) {
+            if (!made_[i]) continue;
+            buttons_.erase(i);
+            made_[i] = nullptr;
+        }
+        retire(*held);
+        pages_[page] = nullptr;
+    }
 }
 
 void ListedWADList::resizeEvent(QResizeEvent* event) {

@@ -5,7 +5,8 @@
 // maps that list them change; a search whose list is no longer the current one is dropped. The open state
 // is read at every refresh. A map may list thousands of WADs: the list takes the height of all its rows at
 // once, but makes the widgets of a row only when it comes near the part that shows (the first ones always),
-// or when the keyboard moves to it. Main thread only; throws nothing.
+// or when the keyboard moves to it, and lets them go again once they are far from it, unless one of them has
+// the keyboard focus. Main thread only; throws nothing.
 
 #include "Maps/ListedWADs.h"
 
@@ -34,7 +35,7 @@ public:
 
     // Rows anew from the model and the open windows; a new search when the listed paths changed.
     void refresh();
-    // Makes the rows in and near the part of the list that shows.
+    // Makes the rows in and near the part of the list that shows, and lets go of those far from it.
     void showVisibleRows();
 
     // The rows, in order, and what they show.
@@ -48,7 +49,7 @@ public:
         bool operator==(const Row&) const = default;
     };
     std::vector<Row> rows() const;
-    // The widget of a row; null while it is not made.
+    // The widget of a row; null while it is not made, or once it was let go.
     QWidget* rowWidget(std::size_t index) const;
     // The folder as the found state writes it: the home folder as "~".
     static QString folderText(const std::filesystem::path& folder);
@@ -85,6 +86,8 @@ private:
     void placeMade();
     // The page that holds row `index`, made now if it was not yet.
     QWidget* pageOf(std::size_t index);
+    // Deletes the pages far from `shown` (the part of the list that shows), with their rows.
+    void dropPagesFarFrom(const QRect& shown);
     // The first row whose bottom is below `y`.
     std::size_t rowAt(int y) const;
 
@@ -97,6 +100,8 @@ private:
     // By page of rows: the widget holding the rows' widgets, once one of them is made.
     std::vector<QWidget*> pages_;
     std::map<std::size_t, QPushButton*> buttons_;
+    // The last row with a button; the count of rows when none has one.
+    std::size_t lastWithButton_ = 0;
     // Where the rows' buttons go in the keyboard's order: a hidden widget made with the rows, where they
     // would all have been made.
     QWidget* chainStart_ = nullptr;

@@ -27,6 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <tuple>
+
 using namespace texelforge;
 using radidu::Lump;
 namespace fs = std::filesystem;
@@ -536,23 +540,34 @@ TEST_F(MissingTest, TabGoesThroughTheListedWADsInTheirOrderAfterScrollingMadeRow
         return made ? made->findChild<QPushButton*>("open") : nullptr;
     };
 
-    // The thumb dragged to the middle, to the end and back to the top: the rows there are made before the
-    // keyboard comes to them, apart from each other and from the first rows.
-    QScrollBar& bar = *view.scrollArea().verticalScrollBar();
-    for (const double place : {0.5, 1.0, 0.0}) {
-        test::dragThumb(bar, place);
-        QCoreApplication::processEvents();
+    for (int presses = 0; presses < 50 && !list.isAncestorOf(QApplication::focusWidget()); ++presses)
+        test::press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), button(0));
+    for (std::size_t row = 1; row <= 200; ++row) {
+        test::press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), button(row)) << row;
     }
-    ASSERT_EQ(bar.value(), 0);
+
+    // The wheel turned to the end, which leaves the keys where they are: the rows on the way are made apart
+    // from the first rows and from the row with the keys, which stays made, and let go again behind the view.
+    QScrollBar& bar = *view.scrollArea().verticalScrollBar();
+    bool madeOnTheWay = false;
+    for (int notches = 0; bar.value() < bar.maximum() && notches < 1000; ++notches) {
+        test::wheel(*view.scrollArea().viewport(), 1);
+        QCoreApplication::processEvents();
+        madeOnTheWay = madeOnTheWay || list.rowWidget(280);
+    }
+    ASSERT_EQ(bar.value(), bar.maximum());
+    EXPECT_TRUE(madeOnTheWay);
+    EXPECT_EQ(list.rowWidget(280), nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), button(200));
     int runs = 0;
     for (std::size_t row = 0; row < 400; ++row)
         runs += list.rowWidget(row) && (row == 0 || !list.rowWidget(row - 1));
     ASSERT_GE(runs, 3);
 
-    for (int presses = 0; presses < 50 && !list.isAncestorOf(QApplication::focusWidget()); ++presses)
-        test::press(Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), button(0));
-    for (std::size_t row = 1; row < 399; ++row) {
+    // The keys go on from their row, through rows made anew and past those made at the end.
+    for (std::size_t row = 201; row < 399; ++row) {
         if (row == 250) continue;
         test::press(Qt::Key_Tab);
         ASSERT_TRUE(button(row)) << row;
@@ -563,10 +578,79 @@ TEST_F(MissingTest, TabGoesThroughTheListedWADsInTheirOrderAfterScrollingMadeRow
     EXPECT_FALSE(list.isAncestorOf(QApplication::focusWidget()));
     test::press(Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), button(398));
-    for (std::size_t row = 397; row >= 150; --row) {
+    for (std::size_t row = 397; row >= 100; --row) {
         if (row == 250) continue;
         test::press(Qt::Key_Backtab);
         ASSERT_EQ(QApplication::focusWidget(), button(row)) << row;
     }
     test::saveScreenshot(view, "missing-listed-wads-tabbed-back");
+}
+
+TEST_F(MissingTest,
+       ScrollingFarThroughTheListedWADsKeepsOnlyTheRowsNearTheViewAndShowsThemAgainOnTheWayBack) {
+    // One open in a window, one found beside the map, the others nowhere.
+    window({test::texture("x", 16, 16)}, "w1200.wad");
+    DocumentModel& self = listingMany(2000);
+    test::writeFile(temp / "maps" / "w1700.wad", std::string("WAD2"));
+    MissingTexturesView view(self, open);
+    ASSERT_TRUE(showLocated(view));
+    ListedWADList& list = *view.listedList();
+    QScrollArea& scroll = view.scrollArea();
+    QScrollBar& bar = *scroll.verticalScrollBar();
+    ASSERT_EQ(list.rows()[1200].state, ListedWADList::State::open);
+    ASSERT_EQ(list.rows()[1700].state, ListedWADList::State::found);
+
+    // Every row widget alive, those on their way out included.
+    const auto live = [] {
+        const QWidgetList widgets = QApplication::allWidgets();
+        return std::ranges::count_if(
+            widgets, [](const QWidget* widget) { return widget->objectName() == "ListedWAD"; });
+    };
+    const auto inView = [&](std::size_t row) {
+        const QWidget* made = list.rowWidget(row);
+        return made && made->isVisible() &&
+               scroll.viewport()->rect().contains(
+                   QRect(made->mapTo(scroll.viewport(), QPoint(0, 0)), made->size()));
+    };
+    // What a row shows and tells, and where it is in the list.
+    const auto shown = [&](std::size_t row) {
+        QWidget* made = list.rowWidget(row);
+        const auto* button = made->findChild<QPushButton*>("open");
+        return std::tuple(made->findChild<QLabel*>("name")->text(),
+                          made->findChild<QLabel*>("status")->text(), button ? button->text() : QString(),
+                          made->accessibleName(), made->accessibleDescription(), made->toolTip(),
+                          QRect(made->mapTo(&list, QPoint(0, 0)), made->size()), made->grab().toImage());
+    };
+    using Shown = decltype(shown(0));
+
+    // The wheel turned a notch at a time to the end; each row watched is seen in the view on the way.
+    const std::size_t watched[] = {1200, 1500, 1700};
+    std::map<std::size_t, std::pair<Shown, int>> seen;
+    decltype(live()) most = 0;
+    for (int notches = 0; bar.value() < bar.maximum() && notches < 2000; ++notches) {
+        test::wheel(*scroll.viewport(), 1);
+        QCoreApplication::processEvents();
+        most = std::max(most, live());
+        for (const std::size_t row : watched) {
+            if (!seen.contains(row) && inView(row)) seen.emplace(row, std::pair(shown(row), bar.value()));
+        }
+    }
+    ASSERT_EQ(bar.value(), bar.maximum());
+    ASSERT_EQ(seen.size(), std::size(watched));
+    // The first rows and the last, where the keys come into the list, and a few pages of rows around a view
+    // of 400 points: a small part of the 2,000 rows.
+    EXPECT_LT(most, 400);
+    for (const std::size_t row : {150u, 1000u, 1500u})
+        EXPECT_EQ(list.rowWidget(row), nullptr) << row;
+
+    // The thumb dragged back to where each watched row was seen: made again, it shows and tells the same.
+    for (const std::size_t row : watched) {
+        test::dragThumb(bar, static_cast<double>(seen.at(row).second) / bar.maximum());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(list.rowWidget(row)) << row;
+        EXPECT_TRUE(shown(row) == seen.at(row).first) << row;
+        EXPECT_LT(live(), 400);
+    }
+    EXPECT_EQ(list.rowWidget(1950), nullptr);
+    test::saveScreenshot(view, "missing-listed-wads-scrolled-back");
 }
