@@ -19,6 +19,9 @@ namespace texelforge::StateFolder {
 
 namespace {
 
+// What a name carries where the boot's identifier could not be read.
+constexpr std::string_view unknownBoot = "00000000";
+
 // The start of this boot's identifier: an entry of another boot has lost its owner whatever its pid.
 const std::string& bootMark() {
     static const std::string mark = [] {
@@ -30,7 +33,7 @@ const std::string& bootMark() {
             if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) kept += c;
             if (kept.size() == 8) break;
         }
-        return kept.size() == 8 ? kept : std::string("00000000");
+        return kept.size() == 8 ? kept : std::string(unknownBoot);
     }();
     return mark;
 }
@@ -41,7 +44,10 @@ std::optional<std::pair<ProcessOwner::Owner, bool>> ownerOf(const std::string& n
     const auto pid = ProcessFolders::processIdentifier(name, prefix);
     if (!pid) return std::nullopt;
     const auto boot = name.find('-', prefix.size());
-    const bool thisBoot = boot != std::string::npos && name.compare(boot + 1, 8, bootMark()) == 0;
+    const auto named = boot == std::string::npos ? std::string_view() : std::string_view(name).substr(boot + 1, 8);
+    // Where either boot's identifier could not be read, another boot can't be told: the process alone says.
+    const bool thisBoot = boot != std::string::npos &&
+                          (named == bootMark() || named == unknownBoot || bootMark() == unknownBoot);
     const auto rest = thisBoot && boot + 9 < name.size() && name[boot + 9] == '-'
                           ? std::string_view(name).substr(boot + 10)
                           : std::string_view();

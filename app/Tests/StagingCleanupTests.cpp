@@ -191,7 +191,12 @@ TEST(StagingCleanupTests, AnEntrysOwnerIsTheProcessThatStartedWithItsIdentifier)
         bool ended;
         bool own;
     };
-    for (const auto& c : {Case{named, false, false}, Case{other, true, false}, Case{own, false, true}}) {
+    // A name made where the boot's identifier could not be read is judged by its process alone.
+    const auto unknownBoot = [&](std::string name) {
+        return name.replace(name.find('-', prefix.size()) + 1, 8, "00000000");
+    };
+    for (const auto& c : {Case{named, false, false}, Case{other, true, false}, Case{own, false, true},
+                          Case{unknownBoot(named), false, false}, Case{unknownBoot(other), true, false}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(StateFolder::ownerHasEnded(c.name, prefix), c.ended);
         EXPECT_EQ(StateFolder::isOwn(c.name, prefix), c.own);
@@ -204,6 +209,7 @@ TEST(StagingCleanupTests, AnEntrysOwnerIsTheProcessThatStartedWithItsIdentifier)
     siginfo_t info{};
     ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
     EXPECT_EQ(StateFolder::ownerHasEnded(named, prefix), true);
+    EXPECT_EQ(StateFolder::ownerHasEnded(unknownBoot(named), prefix), true);
 }
 
 TEST(StagingCleanupTests, AnOlderBuildsInterruptedWriteIsStillFinished) {
