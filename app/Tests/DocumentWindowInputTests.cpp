@@ -584,12 +584,21 @@ TEST_F(DocumentWindowInputTest, ANewWADSavedForTheFirstTimeLosesItsMark) {
     ASSERT_TRUE(window.isWindowModified());
 
     // A new WAD has no folder of its own: the whole path is typed.
+    QSignalSpy checked(&window.model(), &DocumentModel::fileChecked);
     saveAsWhenAsked(Text::fromPath(temp / "new"));
     test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.fileURL().has_value(); }, 10000));
     EXPECT_EQ(window.fileURL().value_or(""), temp / "new.wad");
     EXPECT_FALSE(window.isWindowModified());
-    QTest::qWait(500);
+    // Nor does the check that then finds the window's own save bring the mark back.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::any_of(checked.begin(), checked.end(), [](const QList<QVariant>& arguments) {
+                return arguments.at(0).value<DocumentModel::FileCheckResult>() ==
+                       DocumentModel::FileCheckResult::movedOntoSave;
+            });
+        },
+        10000));
     EXPECT_FALSE(window.isWindowModified());
 }
 
