@@ -7,7 +7,6 @@
 #include "Document/DocumentModel.h"
 #include "Document/RecentDocuments.h"
 #include "Platform/FileError.h"
-#include "Platform/FileStamp.h"
 #include "Platform/InPlaceCopies.h"
 #include "Platform/Text.h"
 #include "Support/WorkQueues.h"
@@ -365,11 +364,7 @@ bool DocumentWindows::changedOnDisk(const MainWindow& window) const {
     const DocumentPointer document = window.document();
     // A save under way wrote the file last; the one queued after it follows it.
     if (controller_.isSaving(document)) return false;
-    const auto known = document->diskStamp();
-    if (!known || !window.fileURL()) return false;
-    // A file gone is no one's work to lose: the save makes it again.
-    const auto now = FileStamp::of(*window.fileURL());
-    return now && *now != *known;
+    return window.fileURL() && DocumentController::changedOnDisk(*document, *window.fileURL());
 }
 
 void DocumentWindows::saveAs(MainWindow& window, Done done) {

@@ -75,17 +75,19 @@ DocumentController::DocumentPointer DocumentController::openDocument(const std::
     return add(read(file, temporaryFolder_), file);
 }
 
+bool DocumentController::changedOnDisk(const WADDocument& document, const std::filesystem::path& file) {
+    const auto known = document.diskStamp();
+    if (!known) return false;
+    const auto now = FileStamp::of(file);
+    return now && *now != *known;
+}
+
 radidu::TextureContainer DocumentController::write(WADDocument& document,
                                                    const radidu::TextureContainer& content,
                                                    const std::filesystem::path& file, SaveCheck check) {
     auto staged = document.savedFile(content);
     const FileLock lock(file);
-    if (check == SaveCheck::unchangedOnDisk) {
-        const auto known = document.diskStamp();
-        // A file gone is no one's work to lose: the save makes it again.
-        const auto now = FileStamp::of(file);
-        if (known && now && *now != *known) throw ChangedOnDisk();
-    }
+    if (check == SaveCheck::unchangedOnDisk && changedOnDisk(document, file)) throw ChangedOnDisk();
     std::optional<FileStamp> placed;
     FilePlacement::replace(staged.path, file, document.chosenGame(), &placed);
     document.setDiskStamp(placed);

@@ -71,6 +71,9 @@ public:
         // with ChangedOnDisk.
         unchangedOnDisk,
     };
+    // Whether the file is no longer the one the document last read or wrote. A file gone is no one's work
+    // to lose: a save makes it again. Any thread.
+    static bool changedOnDisk(const WADDocument& document, const std::filesystem::path& file);
     // The file was changed by another program since the document last read or wrote it.
     struct ChangedOnDisk : std::exception {
         const char* what() const noexcept override { return "the file changed on disk"; }

@@ -48,8 +48,7 @@ QString FileError::errorDescription() const {
         if (keptCopy_)
             //: First: the file's name; second: where the saved version is
             return tr("A save of “%1” was interrupted, and the file isn’t whole. The saved version is kept "
-                      "at "
-                      "“%2”.")
+                      "at “%2”.")
                 .arg(name, Text::fromPath(*keptCopy_));
         return tr("A save of “%1” was interrupted, and the file isn’t whole.").arg(name);
     }
