@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
+#include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -13,8 +15,25 @@ namespace texelforge {
 
 namespace {
 
-// The files this thread holds the lock of, as many times as it took it.
-thread_local std::vector<std::pair<dev_t, ino_t>> heldByThisThread;
+// How often a writer that may give up looks again.
+constexpr std::chrono::milliseconds retry{20};
+
+using Holder = std::tuple<dev_t, ino_t, std::thread::id>;
+
+// The files whose lock a thread of this process holds, once for each time it took it.
+std::mutex holdersLock;
+std::vector<Holder>& holders() {
+    static std::vector<Holder> held;
+    return held;
+}
+
+bool holds(const struct stat& st, const std::optional<std::thread::id>& thread) {
+    const std::lock_guard lock(holdersLock);
+    return std::any_of(holders().begin(), holders().end(), [&](const Holder& holder) {
+        return std::get<0>(holder) == st.st_dev && std::get<1>(holder) == st.st_ino &&
+               (!thread || std::get<2>(holder) == *thread);
+    });
+}
 
 std::mutex noteLock;
 std::function<void(const std::filesystem::path&)>& noteSlot() {
@@ -27,37 +46,80 @@ void noteWaiting(const std::filesystem::path& file) {
     if (noteSlot()) noteSlot()(file);
 }
 
-// Without waiting for a writer of a pipe, nor taking a terminal: only a file is locked.
-int openForLock(const std::filesystem::path& file) {
+// Without waiting for a writer of a pipe, nor taking a terminal: only a file is locked. For writing where
+// the user may write (an NFS lock needs it), else for reading, else, where the user may only write, for
+// writing. `writable` says which.
+int openForLock(const std::filesystem::path& file, bool& writable) {
     constexpr int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    const int fd = ::open(file.c_str(), O_RDONLY | flags);
-    // A file this user may write but not read is locked all the same.
-    if (fd < 0 && errno == EACCES) return ::open(file.c_str(), O_WRONLY | flags);
-    return fd;
+    writable = true;
+    int fd = ::open(file.c_str(), O_RDWR | flags);
+    if (fd >= 0 || (errno != EACCES && errno != EROFS && errno != ETXTBSY && errno != EPERM)) return fd;
+    writable = false;
+    fd = ::open(file.c_str(), O_RDONLY | flags);
+    if (fd >= 0 || errno != EACCES) return fd;
+    writable = true;
+    return ::open(file.c_str(), O_WRONLY | flags);
+}
+
+// Whether a failed flock means only that someone holds the lock.
+bool busy(int code) {
+    return code == EWOULDBLOCK;
 }
 
 } // namespace
 
-FileLock::FileLock(const std::filesystem::path& file) {
+FileLock::FileLock(const std::filesystem::path& file, Wait wait) {
     bool noted = false;
+    // How long other programs have kept the lock so far.
+    std::chrono::steady_clock::duration waited{};
     for (;;) {
-        const int fd = openForLock(file);
+        bool writable = false;
+        const int fd = openForLock(file, writable);
         if (fd < 0) return;
         struct stat locked {};
         if (::fstat(fd, &locked) != 0 || !S_ISREG(locked.st_mode) || heldHere(locked)) {
             // Not a file to lock, or one this thread holds already: its own lock covers it.
+            heldBefore_ = S_ISREG(locked.st_mode) && heldHere(locked);
             ::close(fd);
             return;
         }
-        int result = ::flock(fd, LOCK_EX | LOCK_NB);
-        if (result != 0 && errno == EWOULDBLOCK) {
-            if (!noted) noteWaiting(file);
-            noted = true;
-            while ((result = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        bool taken = false;
+        for (;;) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                taken = true;
+                break;
             }
+            if (errno == EINTR) continue;
+            if (!busy(errno)) break;
+            const bool ours = holds(locked, std::nullopt);
+            if (!ours && !noted) {
+                noted = true;
+                if (wait.waiting)
+                    wait.waiting(file);
+                else
+                    noteWaiting(file);
+            }
+            if (wait.stop && wait.stop()) {
+                gaveUp_ = true;
+                break;
+            }
+            if (!wait.limit && !wait.stop) {
+                int result = 0;
+                while ((result = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+                }
+                taken = result == 0;
+                break;
+            }
+            if (!ours && wait.limit && waited >= *wait.limit) {
+                gaveUp_ = true;
+                break;
+            }
+            const auto before = std::chrono::steady_clock::now();
+            std::this_thread::sleep_for(retry);
+            if (!ours) waited += std::chrono::steady_clock::now() - before;
         }
-        if (result != 0) {
-            // A file system without locks: nothing to hold.
+        if (!taken) {
+            // Gave up, or a file system without locks: nothing to hold.
             ::close(fd);
             return;
         }
@@ -65,9 +127,10 @@ FileLock::FileLock(const std::filesystem::path& file) {
         struct stat now {};
         if (::stat(file.c_str(), &now) == 0 && now.st_dev == locked.st_dev && now.st_ino == locked.st_ino) {
             fd_ = fd;
-            device_ = locked.st_dev;
-            inode_ = locked.st_ino;
-            heldByThisThread.emplace_back(device_, inode_);
+            writable_ = writable;
+            status_ = locked;
+            const std::lock_guard lock(holdersLock);
+            holders().emplace_back(locked.st_dev, locked.st_ino, std::this_thread::get_id());
             return;
         }
         ::close(fd);
@@ -76,20 +139,43 @@ FileLock::FileLock(const std::filesystem::path& file) {
 
 FileLock::~FileLock() {
     if (fd_ < 0) return;
-    const auto found =
-        std::find(heldByThisThread.begin(), heldByThisThread.end(), std::pair{device_, inode_});
-    if (found != heldByThisThread.end()) heldByThisThread.erase(found);
+    {
+        const std::lock_guard lock(holdersLock);
+        auto& held = holders();
+        const auto found = std::find(held.begin(), held.end(),
+                                     Holder{status_.st_dev, status_.st_ino, std::this_thread::get_id()});
+        if (found != held.end()) held.erase(found);
+    }
     ::close(fd_);
 }
 
 bool FileLock::heldHere(const struct stat& st) {
-    return std::find(heldByThisThread.begin(), heldByThisThread.end(), std::pair{st.st_dev, st.st_ino}) !=
-           heldByThisThread.end();
+    return holds(st, std::this_thread::get_id());
 }
 
 bool FileLock::heldHere(const std::filesystem::path& file) {
     struct stat st {};
     return ::stat(file.c_str(), &st) == 0 && heldHere(st);
+}
+
+bool FileLock::heldInThisProcess(const struct stat& st) {
+    return holds(st, std::nullopt);
+}
+
+bool FileLock::heldElsewhere(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool elsewhere = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !heldInThisProcess(st)) {
+        int result = 0;
+        while ((result = ::flock(fd, LOCK_SH | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        elsewhere = result != 0 && busy(errno);
+    }
+    // Closing lets go of the shared lock, if it was taken.
+    ::close(fd);
+    return elsewhere;
 }
 
 void FileLock::setWaitingNote(std::function<void(const std::filesystem::path&)> note) {
