@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <unistd.h>
@@ -66,6 +68,59 @@ bool busy(int code) {
     return code == EWOULDBLOCK;
 }
 
+// Waits for the lock as long as it takes: true once it is held, false on a file system without locks.
+bool waitFor(int fd) {
+    int result = 0;
+    while ((result = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    return result == 0;
+}
+
+// A wait that may give up. The waiting itself is a blocking flock on a thread of its own, through a second
+// descriptor of the same open file, so that the lock is the open file's once it comes and the wait shows
+// among the file's waiters (/proc/locks); given up, that thread lets go of the lock as soon as it gets it.
+struct Waiter {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+    bool taken = false;
+};
+
+enum class Waited { taken, noLocks, gaveUp };
+
+Waited waitFor(int fd, const struct stat& locked, const FileLock::Wait& wait,
+               std::chrono::steady_clock::duration& waited) {
+    const int second = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (second < 0) return Waited::noLocks;
+    const auto waiter = std::make_shared<Waiter>();
+    try {
+        std::thread([waiter, second] {
+            const bool taken = waitFor(second);
+            const std::lock_guard lock(waiter->lock);
+            // Abandoned, the other descriptor is closed: closing this one lets go of the lock.
+            ::close(second);
+            waiter->done = true;
+            waiter->taken = taken;
+            waiter->changed.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        ::close(second);
+        return Waited::noLocks;
+    }
+    std::unique_lock lock(waiter->lock);
+    for (;;) {
+        const auto before = std::chrono::steady_clock::now();
+        if (waiter->changed.wait_for(lock, retry, [&] { return waiter->done; }))
+            return waiter->taken ? Waited::taken : Waited::noLocks;
+        // Only the time another program keeps the lock counts: a write of ours under way ends soon.
+        if (!holds(locked, std::nullopt)) waited += std::chrono::steady_clock::now() - before;
+        lock.unlock();
+        const bool stop = (wait.stop && wait.stop()) || (wait.limit && waited >= *wait.limit);
+        lock.lock();
+        if (stop && !waiter->done) return Waited::gaveUp;
+    }
+}
+
 } // namespace
 
 FileLock::FileLock(const std::filesystem::path& file, Wait wait) {
@@ -84,39 +139,26 @@ FileLock::FileLock(const std::filesystem::path& file, Wait wait) {
             return;
         }
         bool taken = false;
-        for (;;) {
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                taken = true;
-                break;
-            }
-            if (errno == EINTR) continue;
-            if (!busy(errno)) break;
-            const bool ours = holds(locked, std::nullopt);
-            if (!ours && !noted) {
+        int result = 0;
+        while ((result = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        if (result == 0) {
+            taken = true;
+        } else if (busy(errno)) {
+            if (!noted && !holds(locked, std::nullopt)) {
                 noted = true;
                 if (wait.waiting)
                     wait.waiting(file);
                 else
                     noteWaiting(file);
             }
-            if (wait.stop && wait.stop()) {
-                gaveUp_ = true;
-                break;
+            if (wait.limit || wait.stop) {
+                const auto outcome = waitFor(fd, locked, wait, waited);
+                taken = outcome == Waited::taken;
+                gaveUp_ = outcome == Waited::gaveUp;
+            } else {
+                taken = waitFor(fd);
             }
-            if (!wait.limit && !wait.stop) {
-                int result = 0;
-                while ((result = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-                }
-                taken = result == 0;
-                break;
-            }
-            if (!ours && wait.limit && waited >= *wait.limit) {
-                gaveUp_ = true;
-                break;
-            }
-            const auto before = std::chrono::steady_clock::now();
-            std::this_thread::sleep_for(retry);
-            if (!ours) waited += std::chrono::steady_clock::now() - before;
         }
         if (!taken) {
             // Gave up, or a file system without locks: nothing to hold.
