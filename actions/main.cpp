@@ -44,8 +44,11 @@ int main(int argc, char** argv) {
 
     // What runs that ended before their time left: staging copies go, interrupted saves are finished.
     texelforge::StagingCleanup::atStart(temporaryFolder);
-    for (const auto& outcome : texelforge::InPlaceCopies::recover())
+    for (const auto& outcome : texelforge::InPlaceCopies::recover()) {
         err.write((QStringLiteral("texelforge-actions: ") + outcome.message() + QLatin1Char('\n')).toUtf8());
+        err.flush();
+        texelforge::InPlaceCopies::told(outcome);
+    }
 
     // A writer that waits for another program's write of the same WAD says why it is slow.
     texelforge::FileLock::setWaitingNote([&err](const std::filesystem::path& file) {

@@ -328,9 +328,12 @@ TEST_F(ActionsInterruptionTests, AWADHalfWrittenInPlaceCantBeReadUntilItIsWhole)
     const auto said = QStringLiteral("“a.wad” can't be read: A save of “a.wad” was interrupted, and the file "
                                      "isn’t whole. The saved version is kept at “%1”.\n")
                           .arg(QString::fromStdString((stateFolder() / entries[0] / "copy.wad").string()));
+    // While its writer holds it, the file is being written, not interrupted: a reader waits a while for it,
+    // then says so.
     const auto read = run({"list", path("a.wad")});
     EXPECT_EQ(read.code, 3);
-    EXPECT_EQ(read.err, said);
+    EXPECT_EQ(read.err, QStringLiteral("“a.wad” can't be read: Another program is writing “a.wad” now. Try "
+                                       "again once it is done.\n"));
     EXPECT_EQ(test::readFile(temp / "a.wad"), halfWritten);
 
     // Another writer waits for this one; once it is killed, that one finds the file half written, and leaves
@@ -359,13 +362,14 @@ TEST_F(ActionsInterruptionTests, ACopyKeptAsideByAStartThatWasKilledIsStillSaid)
         // Whether the next program saves the file while that start still runs, and finds the copy then.
         bool savedMeanwhile;
     };
-    for (const Case c : {Case{"kept-aside", false}, Case{"entry-going", false}, Case{"entry-going", true}}) {
+    for (const Case c : {Case{"kept-aside", false}, Case{"entry-going", false}, Case{"kept-aside", true}}) {
         SCOPED_TRACE(std::string(c.point) + (c.savedMeanwhile ? ", saved meanwhile" : ""));
         test::writeWAD(temp / "a.wad", test::textures(2, "wad2", "quake"));
         fs::remove_all(stateFolder() / "Recovered");
         cutShort();
         test::writeWAD(temp / "a.wad", test::textures(5, "wad2", "quake"));
-        // The next start moves the copy to "Recovered", and is killed before it says so.
+        // The next start moves the copy to "Recovered", and is killed before it says so, or as it forgets
+        // the note of where the copy went, once it said so.
         const auto start = stopped({"games"}, QStringLiteral("stop:%1").arg(c.point));
         ASSERT_TRUE(start);
         ASSERT_TRUE(fs::exists(aside));
@@ -553,7 +557,7 @@ TEST_F(ActionsInterruptionTests, ACopyOverTheFileWhileTheRecoveryWritesItIsNotic
     test::writeWAD(temp / "backup.wad", test::textures(5, "wad2", "quake"));
 
     // The next start is half way through finishing the file when a backup is copied over it, as cp does,
-    // paying no heed to the lock.
+    // paying no heed to the lock: it writes no more of the file.
     const auto start = stopped({"games"}, QStringLiteral("pause:write-in-place"));
     ASSERT_TRUE(start);
     test::writeFile(temp / "a.wad", test::readFile(temp / "backup.wad"));
@@ -564,9 +568,11 @@ TEST_F(ActionsInterruptionTests, ACopyOverTheFileWhileTheRecoveryWritesItIsNotic
     EXPECT_EQ(
         QString::fromUtf8(start->readAllStandardError()),
         QStringLiteral("texelforge-actions: Saving “a.wad” was interrupted, and Texelforge couldn’t finish "
-                       "it. Another program changed the file while Texelforge was finishing the save. The "
-                       "saved version is kept at “%1”.\n")
+                       "it. Another program wrote the file while Texelforge was finishing the save, and the "
+                       "file may not be whole. The saved version is kept at “%1”.\n")
             .arg(QString::fromStdString(aside.string())));
+    // The recovery stopped writing when it found the file written: the backup is as it was copied.
+    EXPECT_EQ(test::readFile(temp / "a.wad"), test::readFile(temp / "backup.wad"));
     EXPECT_EQ(texturesOf(aside), (std::vector<std::string>{"TEX0", "TEX1", "stone"}));
     EXPECT_TRUE(entry().empty());
     EXPECT_TRUE(run({"games"}).err.isEmpty());

@@ -263,8 +263,10 @@ void DocumentWindows::startRecovery(const std::shared_ptr<OpenBatch>& batch, std
             auto& slot = batch->entries[index];
             slot.finished = true;
             if (const auto* recovered = std::get_if<0>(&outcome); recovered && !recovered->empty()) {
-                for (const auto& done : *recovered)
+                for (const auto& done : *recovered) {
                     slot.recovered.push_back(done.message());
+                    InPlaceCopies::told(done);
+                }
                 // The window takes the finished file as any change another program made: read again, or
                 // asked about before its unsaved edits are saved over it.
                 if (const auto document = controller_.find(slot.file))
@@ -282,8 +284,10 @@ void DocumentWindows::startRead(const std::shared_ptr<OpenBatch>& batch, std::si
                          slot.finished = true;
                          slot.read = document;
                          slot.failure = failure;
-                         for (const auto& outcome : recovered)
+                         for (const auto& outcome : recovered) {
                              slot.recovered.push_back(outcome.message());
+                             InPlaceCopies::told(outcome);
+                         }
                          finishOpens(batch);
                      });
 }
@@ -445,8 +449,10 @@ void DocumentWindows::revertNow(MainWindow& window) {
                       file = *file](const DocumentPointer& read, const std::exception_ptr& failure,
                                     const std::vector<InPlaceCopies::Outcome>& recovered) {
                          guard->busy_.erase(key);
-                         for (const auto& outcome : recovered)
+                         for (const auto& outcome : recovered) {
                              guard->panels_.showError(target, outcome.message(), QString());
+                             InPlaceCopies::told(outcome);
+                         }
                          // Closed or saved elsewhere meanwhile: nothing to revert any more.
                          if (!target || guard->controller_.fileURL(document) != file) return;
                          if (failure) return guard->showError(target, failure, file, true);

@@ -344,8 +344,10 @@ std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStrea
             std::vector<QString> recovered;
             // What went wrong is left for the next start; each file's own recovery comes before it is read.
             if (const auto* done = std::get_if<0>(&outcome))
-                for (const auto& recovery : *done)
+                for (const auto& recovery : *done) {
                     recovered.push_back(recovery.message());
+                    InPlaceCopies::told(recovery);
+                }
             if (!files.empty()) return openHandedOver(files, std::move(recovered));
             for (const QString& note : recovered)
                 panels_.showError(FocusedDocument::activeWindow(), note, QString());

@@ -76,10 +76,7 @@ DocumentController::DocumentPointer DocumentController::openDocument(const std::
 }
 
 bool DocumentController::changedOnDisk(const WADDocument& document, const std::filesystem::path& file) {
-    const auto known = document.diskStamp();
-    if (!known) return false;
-    const auto now = FileStamp::of(file);
-    return now && *now != *known;
+    return FileStamp::changedSince(document.diskStamp(), file);
 }
 
 radidu::TextureContainer DocumentController::write(WADDocument& document,
@@ -87,9 +84,10 @@ radidu::TextureContainer DocumentController::write(WADDocument& document,
                                                    const std::filesystem::path& file, SaveCheck check) {
     auto staged = document.savedFile(content);
     const FileLock lock(file);
-    if (check == SaveCheck::unchangedOnDisk && changedOnDisk(document, file)) throw ChangedOnDisk();
     std::optional<FileStamp> placed;
-    FilePlacement::replace(staged.path, file, document.chosenGame(), &placed);
+    FilePlacement::replace(staged.path, file, document.chosenGame(), &placed, [&] {
+        if (check == SaveCheck::unchangedOnDisk && changedOnDisk(document, file)) throw ChangedOnDisk();
+    });
     document.setDiskStamp(placed);
     return std::move(staged.container);
 }

@@ -11,6 +11,14 @@ FileError::FileError(Kind kind, std::filesystem::path path, std::error_code code
         what_ = "a save of this file was interrupted";
         return;
     }
+    if (kind_ == Kind::beingWritten) {
+        what_ = "another program is writing this file";
+        return;
+    }
+    if (kind_ == Kind::writtenMeanwhile) {
+        what_ = "another program wrote " + path_.string() + " meanwhile";
+        return;
+    }
     const char* action = kind_ == Kind::write  ? "cannot write "
                          : kind_ == Kind::read ? "cannot read "
                                                : "not a file: ";
@@ -22,6 +30,12 @@ FileError FileError::unfinished(std::filesystem::path path, std::optional<std::f
     FileError error(Kind::unfinished, std::move(path));
     if (keptCopy) error.what_ += "; the saved version is kept at " + keptCopy->string();
     error.keptCopy_ = std::move(keptCopy);
+    return error;
+}
+
+FileError FileError::writtenMeanwhile(std::filesystem::path path, bool partly) {
+    FileError error(Kind::writtenMeanwhile, std::move(path));
+    error.partly_ = partly;
     return error;
 }
 
@@ -51,6 +65,17 @@ QString FileError::errorDescription() const {
                       "at “%2”.")
                 .arg(name, Text::fromPath(*keptCopy_));
         return tr("A save of “%1” was interrupted, and the file isn’t whole.").arg(name);
+    case Kind::beingWritten:
+        //: The file's name
+        return tr("Another program is writing “%1” now. Try again once it is done.").arg(name);
+    case Kind::writtenMeanwhile:
+        if (partly_)
+            //: The file's name
+            return tr("Another program wrote “%1” while Texelforge was writing it, and the file may not be "
+                      "whole.")
+                .arg(name);
+        //: The file's name
+        return tr("Another program wrote “%1” while Texelforge was about to write it.").arg(name);
     }
     //: A file error's text, then the system's reason, e.g. No space left on device
     if (code_) text = tr("%1 (%2)").arg(text, reason());

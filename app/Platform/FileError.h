@@ -24,6 +24,10 @@ public:
         write,
         // A write in place was interrupted: the file starts with its mark (UnfinishedFile), and isn't whole.
         unfinished,
+        // Another program is writing the file in place now: it starts with the mark and its lock is held.
+        beingWritten,
+        // Another program wrote the file while this one was writing it in place; this one stopped.
+        writtenMeanwhile,
     };
     // The platform's code of the read-corrupt-file error.
     static constexpr int readCorruptFileCode = 259;
@@ -31,12 +35,16 @@ public:
     FileError(Kind kind, std::filesystem::path path, std::error_code code = {});
     // Kind::unfinished, naming where the saved version is kept, when that is known.
     static FileError unfinished(std::filesystem::path path, std::optional<std::filesystem::path> keptCopy);
+    // Kind::writtenMeanwhile; `partly` when some of this program's bytes were written already.
+    static FileError writtenMeanwhile(std::filesystem::path path, bool partly);
 
     Kind kind() const { return kind_; }
     const std::filesystem::path& path() const { return path_; }
     const std::error_code& code() const { return code_; }
     // Where the saved version of an unfinished file is kept; none for the other kinds.
     const std::optional<std::filesystem::path>& keptCopy() const { return keptCopy_; }
+    // For Kind::writtenMeanwhile: whether the file may hold bytes of both programs now.
+    bool partly() const { return partly_; }
 
     // What could not be done with which file, and the system's reason when there is one.
     QString errorDescription() const;
@@ -50,6 +58,7 @@ private:
     std::filesystem::path path_;
     std::error_code code_;
     std::optional<std::filesystem::path> keptCopy_;
+    bool partly_ = false;
     std::string what_;
 };
 

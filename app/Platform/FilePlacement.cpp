@@ -9,6 +9,7 @@
 #include "TexelforgeKit/Games/GameTag.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -150,11 +151,101 @@ bool unsupported(int code) {
     return code == EINVAL || code == ENOSYS || code == EOPNOTSUPP;
 }
 
-// Writes `count` bytes of the source from `at` to the same place in the file.
-void copyAt(int source, int written, off_t at, std::size_t count) {
-    check(::lseek(source, at, SEEK_SET) == at && ::lseek(written, at, SEEK_SET) == at);
-    if (const int code = FileCopy::copy(source, written, count)) throw Failure{code};
-}
+// Reading the source failed, not writing the file.
+struct SourceFailure {
+    int code;
+};
+
+// The file no longer starts with the mark this write put there: another program wrote it meanwhile.
+struct MarkGone {
+    bool partly;
+};
+
+// A write in place of the file open as `fd`, which carries the mark from its first change on: every write,
+// the truncation and the first bytes go only over the mark, so that a program that wrote the file meanwhile
+// paying no heed to its lock (a copy over it) loses nothing more than what was written before it came.
+class MarkedWrite {
+public:
+    explicit MarkedWrite(int fd) : fd_(fd) {}
+
+    // Writes `count` bytes of the source from `at` to the same place in the file, a piece at a time.
+    void copy(int source, off_t at, std::size_t count) {
+        std::vector<char> buffer(std::min<std::size_t>(count, piece));
+        while (count > 0) {
+            const auto wanted = std::min(count, buffer.size());
+            const auto read = ::pread(source, buffer.data(), wanted, at);
+            if (read < 0 && errno == EINTR) continue;
+            if (read <= 0) throw SourceFailure{read < 0 ? errno : EIO};
+            const auto got = static_cast<std::size_t>(read);
+            ensureMarked();
+            for (std::size_t done = 0; done < got;) {
+                const auto wrote =
+                    ::pwrite(fd_, buffer.data() + done, got - done, at + static_cast<off_t>(done));
+                if (wrote < 0 && errno == EINTR) continue;
+                if (wrote <= 0) throw Failure{wrote < 0 ? errno : EIO};
+                done += static_cast<std::size_t>(wrote);
+                written_ = true;
+            }
+            at += static_cast<off_t>(got);
+            count -= got;
+        }
+    }
+
+    void truncate(off_t size) {
+        ensureMarked();
+        check(::ftruncate(fd_, size) == 0);
+        written_ = true;
+    }
+
+    // Whether the file still starts with the mark; throws MarkGone when it doesn't, Failure when that
+    // can't be read.
+    void ensureMarked() const {
+        std::array<std::uint8_t, unfinishedMark.size()> head{};
+        ssize_t read = 0;
+        while ((read = ::pread(fd_, head.data(), head.size(), 0)) < 0 && errno == EINTR) {
+        }
+        if (read < 0) throw Failure{errno};
+        if (static_cast<std::size_t>(read) < head.size() || !UnfinishedFile::isMarked(head))
+            throw MarkGone{written_};
+    }
+
+private:
+    static constexpr std::size_t piece = 1 << 20;
+    int fd_;
+    bool written_ = false;
+};
+
+// The mark couldn't be written; `restored` when the file is as it was all the same.
+struct MarkFailed {
+    int code;
+    bool restored;
+};
+
+// The file's first bytes before the mark went over them, to be put back when the mark's own write fails.
+struct Head {
+    std::array<char, unfinishedMark.size()> bytes{};
+    std::size_t size = 0;
+
+    explicit Head(int fd) {
+        ssize_t read = 0;
+        while ((read = ::pread(fd, bytes.data(), bytes.size(), 0)) < 0 && errno == EINTR) {
+        }
+        if (read < 0) throw Failure{errno};
+        size = static_cast<std::size_t>(read);
+    }
+
+    // Whether the file starts with these bytes again: as it was, or put back as it was.
+    bool restored(int fd, off_t length) const {
+        std::array<char, unfinishedMark.size()> now{};
+        const auto same = [&] {
+            return ::pread(fd, now.data(), now.size(), 0) == static_cast<ssize_t>(size) &&
+                   std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size), now.begin());
+        };
+        if (same()) return true;
+        return ::pwrite(fd, bytes.data(), size, 0) == static_cast<ssize_t>(size) &&
+               ::ftruncate(fd, length) == 0 && ::fdatasync(fd) == 0 && same();
+    }
+};
 
 // The folder refuses a new file or the rename, but the file itself may be written: its bytes are replaced
 // where they are. That gives up what the rename promises: a crash, a full disk or a lost connection in the
@@ -164,73 +255,93 @@ void copyAt(int source, int written, off_t at, std::size_t count) {
 // is complete and flushed (`staged`; none when the source is that copy), so that the next start can finish
 // an interrupted write. The file's first bytes are marked unfinished, flushed, before anything else
 // changes, and written last, once the rest is on disk: a program reading the file meanwhile finds no WAD,
-// and a recovery finishes only a file that still carries the mark (or is still untouched). The file is
-// locked while it is written (`open`, when given, is the file opened and locked already), and keeps its
-// owner, group and permissions.
+// and a recovery finishes only a file that still carries the mark (or is still untouched). A write that
+// finds the mark gone stops (MarkGone). The file is locked while it is written (`open`, when given, is the
+// file opened and locked already), and keeps its owner, group and permissions. `beforePlacing` runs right
+// before the first change; what it throws is passed on, and nothing is changed.
 void writeInPlace(int source, const std::optional<std::filesystem::path>& staged,
                   const std::filesystem::path& target, const std::optional<std::string>& game,
-                  std::optional<FileStamp>* placed = nullptr, int open = -1) {
+                  std::optional<FileStamp>* placed = nullptr, int open = -1,
+                  const std::function<void()>& beforePlacing = {}) {
     struct stat copy {};
     check(::fstat(source, &copy) == 0);
     if (!S_ISREG(copy.st_mode)) throw Failure{EINVAL};
     const auto size = static_cast<off_t>(copy.st_size);
 
+    // Written through the descriptor the lock is on; where the file system has no locks, unlocked; where
+    // this thread holds the file's lock for the whole change, under that one.
+    std::optional<FileLock> lock;
     Descriptor own;
     if (open < 0) {
-        own.fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-        check(own.fd >= 0);
-        struct stat opened {};
-        check(::fstat(own.fd, &opened) == 0);
-        // Where the file system has no locks, unlocked; where this thread holds the file's lock for the
-        // whole change, under that one.
-        while (!FileLock::heldHere(opened) && ::flock(own.fd, LOCK_EX) != 0 && errno == EINTR) {
+        lock.emplace(target);
+        if (!lock->held() || !lock->writable()) {
+            own.fd = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+            check(own.fd >= 0);
         }
     }
-    const int written = open < 0 ? own.fd : open;
+    const int written = open >= 0 ? open : own.fd >= 0 ? own.fd : lock->descriptor();
     struct stat current {};
     check(::fstat(written, &current) == 0);
     if (!S_ISREG(current.st_mode)) throw Failure{EINVAL};
     const auto tag = game ? game : texelforgekit::GameTag::read(target);
 
-    before(Step::reserve);
-    if (size > current.st_size && ::fallocate(written, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS)
-        throw Failure{errno};
     // What the file is until the write changes it: the record a recovery tells it by.
-    check(::fstat(written, &current) == 0);
+    const Head head(written);
     std::optional<InPlaceCopies::Kept> kept;
     if (staged) {
         kept.emplace(*staged, target, current, tag);
         TestHooks::stopAt("kept");
     }
     try {
+        // Checked as late as can be, once the copy is made, and before the reservation, which moves the
+        // file's times.
+        if (beforePlacing) beforePlacing();
+        before(Step::reserve);
+        if (size > current.st_size && ::fallocate(written, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
+            errno != EOPNOTSUPP && errno != ENOSYS)
+            throw Failure{errno};
+        struct stat reserved {};
+        check(::fstat(written, &reserved) == 0);
+        if (kept && !(FileStamp::of(reserved) == FileStamp::of(current))) kept->restamp(reserved);
+        current = reserved;
         before(Step::overwrite);
-    } catch (const Failure&) {
+    } catch (...) {
         // Nothing of the file changed: no copy is needed.
         if (kept) kept->discard();
         throw;
     }
     // From here on a failure leaves the copy: only it can make the file whole again. A copy left by an
     // earlier failed write of the file is older than this one.
-    if (kept) InPlaceCopies::superseded(target, kept->entry());
+    if (kept) InPlaceCopies::fileWrittenAnew(target, kept->entry());
     const auto mark = [&] {
-        check(::pwrite(written, unfinishedMark.data(), unfinishedMark.size(), 0) ==
-              static_cast<ssize_t>(unfinishedMark.size()));
-        check(::fdatasync(written) == 0);
+        int code = ::pwrite(written, unfinishedMark.data(), unfinishedMark.size(), 0) ==
+                           static_cast<ssize_t>(unfinishedMark.size())
+                       ? 0
+                   : errno ? errno
+                           : EIO;
+        if (!code && ::fdatasync(written) != 0) code = errno;
+        if (code) throw MarkFailed{code, head.restored(written, current.st_size)};
     };
-    // Until the mark is on disk, a signal takes the save back with its copy.
-    if (kept)
-        kept->begin(mark);
-    else
-        mark();
-    const auto head = std::min<off_t>(size, static_cast<off_t>(unfinishedMark.size()));
-    const auto half = head + (size - head) / 2;
-    copyAt(source, written, head, static_cast<std::size_t>(half - head));
+    try {
+        // Until the mark is on disk, a signal takes the save back with its copy.
+        if (kept)
+            kept->begin(mark);
+        else
+            mark();
+    } catch (const MarkFailed& failed) {
+        // A save that says it failed leaves the file as it was, and nothing for a later start to finish.
+        if (failed.restored && kept) kept->discard();
+        throw Failure{failed.code};
+    }
+    MarkedWrite write(written);
+    const auto first = std::min<off_t>(size, static_cast<off_t>(unfinishedMark.size()));
+    const auto half = first + (size - first) / 2;
+    write.copy(source, first, static_cast<std::size_t>(half - first));
     TestHooks::stopAt("write-in-place");
-    copyAt(source, written, half, static_cast<std::size_t>(size - half));
-    check(::ftruncate(written, size) == 0);
+    write.copy(source, half, static_cast<std::size_t>(size - half));
+    write.truncate(size);
     check(::fdatasync(written) == 0);
-    copyAt(source, written, 0, static_cast<std::size_t>(head));
+    write.copy(source, 0, static_cast<std::size_t>(first));
     if (tag) texelforgekit::GameTag::write(*tag, written);
     if (placed) *placed = FileStamp::of(written);
     before(Step::sync);
@@ -268,10 +379,18 @@ std::filesystem::path resolvingLinks(const std::filesystem::path& destination) {
 }
 
 std::filesystem::path replace(const std::filesystem::path& staged, const std::filesystem::path& destination,
-                              const std::optional<std::string>& game, std::optional<FileStamp>* placed) {
+                              const std::optional<std::string>& game, std::optional<FileStamp>* placed,
+                              const std::function<void()>& beforePlacing) {
     const auto target = resolvingLinks(destination);
     const auto folder = folderOf(target);
     std::filesystem::path temporary;
+    // Whatever ends the save early, also what `beforePlacing` throws, takes the temporary file with it.
+    struct Leftover {
+        std::filesystem::path& path;
+        ~Leftover() {
+            if (!path.empty()) ::unlink(path.c_str());
+        }
+    } leftover{temporary};
     try {
         struct stat old {};
         const bool replacing = ::stat(target.c_str(), &old) == 0;
@@ -284,7 +403,9 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
             if (!temporary.empty()) ::unlink(temporary.c_str());
             temporary.clear();
             try {
-                writeInPlace(source.fd, staged, target, game, placed);
+                writeInPlace(source.fd, staged, target, game, placed, -1, beforePlacing);
+            } catch (const SourceFailure& failure) {
+                throw Failure{failure.code};
             } catch (const Failure& failure) {
                 // Not writable either: the folder's refusal is the reason to give.
                 throw failure.code == EACCES || failure.code == EPERM ? refused : failure;
@@ -317,6 +438,7 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
 
         before(Step::sync);
         check(::fsync(written.fd) == 0);
+        if (beforePlacing) beforePlacing();
         int code = injected(Step::rename);
         if (code == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) code = errno;
         if (code != 0) {
@@ -331,12 +453,13 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
         if (placed) *placed = FileStamp::of(written.fd);
         temporary.clear();
     } catch (const Failure& failure) {
-        if (!temporary.empty()) ::unlink(temporary.c_str());
         throw FileError(FileError::Kind::write, destination, {failure.code, std::generic_category()});
+    } catch (const MarkGone& gone) {
+        throw FileError::writtenMeanwhile(destination, gone.partly);
     }
     // The rename itself reaches the disk with the folder.
     syncFolder(folder);
-    InPlaceCopies::superseded(target);
+    InPlaceCopies::fileWrittenAnew(target);
     return target;
 }
 
@@ -344,10 +467,14 @@ void overwrite(const std::filesystem::path& copy, int target, const std::filesys
                const std::optional<std::string>& game) {
     try {
         Descriptor source{::open(copy.c_str(), O_RDONLY | O_CLOEXEC)};
-        if (source.fd < 0) throw Failure{errno};
+        if (source.fd < 0) throw SourceFailure{errno};
         writeInPlace(source.fd, std::nullopt, targetPath, game, nullptr, target);
+    } catch (const SourceFailure& failure) {
+        throw FileError(FileError::Kind::read, copy, {failure.code, std::generic_category()});
     } catch (const Failure& failure) {
         throw FileError(FileError::Kind::write, targetPath, {failure.code, std::generic_category()});
+    } catch (const MarkGone& gone) {
+        throw FileError::writtenMeanwhile(targetPath, gone.partly);
     }
 }
 

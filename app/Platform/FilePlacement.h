@@ -35,9 +35,14 @@ enum class Step { create, copy, permissions, sync, rename, exchange, reserve, ov
 // Returns the path written: the destination with its links resolved. The game attribute is `game` when
 // given, else the old file's; a file system that keeps no attributes just goes without.
 // `placed`, when given, gets the stamp of the file written, taken before anyone else could change it.
+// `beforePlacing`, when given, runs right before the file at the destination changes (the rename, or the
+// first byte written in place), under the lock the caller holds: what it throws is passed on, and nothing
+// is placed. A write in place that finds that another program wrote the file meanwhile stops and throws
+// FileError::Kind::writtenMeanwhile.
 std::filesystem::path replace(const std::filesystem::path& staged, const std::filesystem::path& destination,
                               const std::optional<std::string>& game,
-                              std::optional<FileStamp>* placed = nullptr);
+                              std::optional<FileStamp>* placed = nullptr,
+                              const std::function<void()>& beforePlacing = {});
 
 // Puts a staged entry (a folder, or a file) at the destination in one step, a link there replaced itself:
 // exchanged with what is there, else renamed into place. Where the file system can't exchange, the old
@@ -56,9 +61,11 @@ std::filesystem::path create(const std::filesystem::path& staged,
                              const std::function<std::filesystem::path(std::int64_t)>& name,
                              const std::optional<std::string>& game);
 
-// Writes the copy's bytes into the file open (for writing, and locked) as `target`, whose path is
-// `targetPath`, in place, flushed before this returns: how a write in place that was interrupted is
-// finished (InPlaceCopies). The game attribute is `game` when given, else the file's.
+// Writes the copy's bytes into the file open (for reading and writing, and locked) as `target`, whose path
+// is `targetPath`, in place, flushed before this returns: how a write in place that was interrupted is
+// finished (InPlaceCopies). The game attribute is `game` when given, else the file's. Throws FileError:
+// Kind::read with the copy's path where the copy can't be read, Kind::writtenMeanwhile where the file lost
+// the mark to another program's write, else Kind::write with the file's.
 void overwrite(const std::filesystem::path& copy, int target, const std::filesystem::path& targetPath,
                const std::optional<std::string>& game);
 

@@ -21,4 +21,10 @@ std::optional<FileStamp> FileStamp::of(int descriptor) {
     return of(st);
 }
 
+bool FileStamp::changedSince(const std::optional<FileStamp>& known, const std::filesystem::path& path) {
+    if (!known) return false;
+    const auto now = of(path);
+    return now && *now != *known;
+}
+
 } // namespace texelforge

@@ -28,6 +28,11 @@ struct FileStamp {
     // The stamp of what `st` describes.
     static FileStamp of(const struct stat& st);
 
+    // Whether the file at the path is no longer the one `known` describes: how every writer checks, under
+    // the file's lock and right before it places its own, that nobody wrote the file since it was read. No
+    // stamp known, or no file there now (a file gone is no one's work to lose), is no change.
+    static bool changedSince(const std::optional<FileStamp>& known, const std::filesystem::path& path);
+
     bool operator==(const FileStamp&) const = default;
 };
 

@@ -2,11 +2,11 @@
 
 #include "Platform/FileCopy.h"
 #include "Platform/FileError.h"
+#include "Platform/FileLock.h"
 #include "Platform/FilePlacement.h"
 #include "Platform/StateFolder.h"
 #include "Platform/TestHooks.h"
 #include "Platform/Text.h"
-#include "Platform/TreeRemoval.h"
 
 #include "RADIdu/Model/UUID.h"
 
@@ -19,9 +19,6 @@
 #include <fcntl.h>
 #include <mutex>
 #include <set>
-#include <sstream>
-#include <sys/file.h>
-#include <thread>
 #include <tuple>
 #include <unistd.h>
 
@@ -31,97 +28,16 @@ namespace {
 
 using InPlaceEntry::asideName;
 using InPlaceEntry::copyName;
+using InPlaceEntry::Entry;
+using InPlaceEntry::Loaded;
+using InPlaceEntry::presence;
 using InPlaceEntry::Record;
 using InPlaceEntry::recordName;
 using InPlaceEntry::stampName;
 
-// How long a recovery tries for the lock of a file that another program holds, before it leaves the file
+// How long a recovery waits for the lock of a file that another program holds, before it leaves the file
 // for the next start.
 constexpr std::chrono::milliseconds lockWait{1500};
-constexpr std::chrono::milliseconds lockRetry{50};
-
-// An entry as a start finds it.
-struct Entry {
-    std::filesystem::path path;
-    Record record;
-    // What the file was before the write; none where an older build wrote no stamp (`olderBuild`: its file
-    // is told by its device and inode alone), or the stamp is damaged (its file is finished only while it
-    // carries the mark).
-    std::optional<FileStamp> stamp;
-    bool olderBuild = false;
-    // When the write began, for the order of writes of one file.
-    struct timespec began {};
-};
-
-// The stamp file holds the size and times, "size N", "modified S N", "changed S N"; the record the device
-// and inode.
-std::string writtenStamp(const FileStamp& stamp) {
-    std::ostringstream out;
-    out << "size " << stamp.size << "\nmodified " << stamp.modifiedSeconds << ' ' << stamp.modifiedNanoseconds
-        << "\nchanged " << stamp.changedSeconds << ' ' << stamp.changedNanoseconds << '\n';
-    return out.str();
-}
-
-std::optional<FileStamp> parsedStamp(const std::string& bytes, const Record& record) {
-    std::istringstream in(bytes);
-    FileStamp stamp;
-    stamp.device = record.device;
-    stamp.inode = record.inode;
-    std::string size, modified, changed;
-    if (!(in >> size >> stamp.size >> modified >> stamp.modifiedSeconds >> stamp.modifiedNanoseconds >>
-          changed >> stamp.changedSeconds >> stamp.changedNanoseconds) ||
-        size != "size" || modified != "modified" || changed != "changed")
-        return std::nullopt;
-    return stamp;
-}
-
-// An entry as read: `entry` with `error` 0; none with ENOENT, an entry without a record; or the errno of
-// what couldn't be read, with the entry when only its stamp couldn't.
-struct Loaded {
-    std::optional<Entry> entry;
-    int error = 0;
-};
-
-Loaded load(const std::filesystem::path& path) {
-    auto record = InPlaceEntry::readRecord(path);
-    if (!record.value) return {std::nullopt, record.error};
-    struct stat st {};
-    if (::lstat((path / recordName).c_str(), &st) != 0) return {std::nullopt, errno};
-    Entry entry{path, std::move(*record.value), std::nullopt, false, st.st_mtim};
-    int error = 0;
-    const auto stamp = StateFolder::readSmall(path / stampName, &error);
-    if (stamp)
-        entry.stamp = parsedStamp(*stamp, entry.record);
-    else if (error == ENOENT)
-        entry.olderBuild = true;
-    else
-        return {std::move(entry), error};
-    return {std::move(entry), 0};
-}
-
-bool present(const std::filesystem::path& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-// The record goes first: an entry without one is a write that never began or is over, which the next start
-// drops unseen. Where the copy was moved to "Recovered", the note that says so goes last: an entry that
-// has it is said, whatever else is left of it.
-void removeEntry(const std::filesystem::path& entry) {
-    for (const char* name : {recordName, stampName, copyName})
-        ::unlink((entry / name).c_str());
-    TestHooks::stopAt("entry-going");
-    ::unlink((entry / asideName).c_str());
-    TreeRemoval::removePath(entry);
-}
-
-// Claimed by renaming it as this process's: of two programs, one gets it.
-std::optional<std::filesystem::path> claim(const std::string& name) {
-    const auto folder = StateFolder::location();
-    const auto entry = folder / StateFolder::newEntryName(prefix);
-    if (::rename((folder / name).c_str(), entry.c_str()) != 0) return std::nullopt;
-    return entry;
-}
 
 // Recoveries of this process, one at a time: a file is read only once no recovery is writing it.
 std::mutex& recovering() {
@@ -144,12 +60,18 @@ std::function<void(const Outcome&)>& reportSlot() {
 }
 
 void report(const Outcome& outcome) {
-    const std::lock_guard lock(reportLock);
-    if (reportSlot()) return reportSlot()(outcome);
-    const auto line = (QString::fromLocal8Bit(program_invocation_short_name) + QStringLiteral(": ") +
-                       outcome.message() + QLatin1Char('\n'))
-                          .toUtf8();
-    (void)!::write(STDERR_FILENO, line.data(), static_cast<std::size_t>(line.size()));
+    {
+        const std::lock_guard lock(reportLock);
+        if (reportSlot()) {
+            reportSlot()(outcome);
+        } else {
+            const auto line = (QString::fromLocal8Bit(program_invocation_short_name) + QStringLiteral(": ") +
+                               outcome.message() + QLatin1Char('\n'))
+                                  .toUtf8();
+            (void)!::write(STDERR_FILENO, line.data(), static_cast<std::size_t>(line.size()));
+        }
+    }
+    told(outcome);
 }
 
 QString replacedReason() {
@@ -164,16 +86,21 @@ QString systemReason(int code) {
 
 // Left for the next start, which tries again.
 Outcome postponed(const std::filesystem::path& target, QString reason) {
-    return {Outcome::Kind::postponed, target, StateFolder::location(), std::move(reason)};
+    return {Outcome::Kind::postponed, target, StateFolder::location(), std::move(reason), {}};
+}
+
+// Why the file of a write can't be read or written now, in the words of a failure of the file.
+Outcome postponed(const std::filesystem::path& target, FileError::Kind kind, int code) {
+    return postponed(target, FileError(kind, target, {code, std::generic_category()}).errorDescription());
 }
 
 // What was kept of a write couldn't be read: the entry (or the folder of entries) at `place` stays as it is.
-Outcome unread(const std::filesystem::path& place, int code) {
-    return {Outcome::Kind::postponed, {}, place, systemReason(code)};
+Outcome keptUnread(const std::filesystem::path& place, int code) {
+    return {Outcome::Kind::postponed, {}, place, systemReason(code), {}};
 }
 
 // The same, for a write of the file `target` whose record could be read.
-Outcome unread(const Entry& entry, int code) {
+Outcome keptUnread(const Entry& entry, int code) {
     return postponed(entry.record.target,
                      //: Why an interrupted save can't be finished now; the system's reason, e.g. Permission
                      //: denied
@@ -184,6 +111,11 @@ Outcome unread(const Entry& entry, int code) {
 
 [[noreturn]] void fail(const std::filesystem::path& target, int code) {
     throw FileError(FileError::Kind::write, target, {code, std::generic_category()});
+}
+
+// Failures that no later start would fare better with: the file may not be written by this user.
+bool lasting(int code) {
+    return code == EACCES || code == EPERM || code == EROFS;
 }
 
 // A copy of the file's bytes at `to`, a new file, flushed to disk: 0, else the errno (EEXIST when the name
@@ -202,17 +134,18 @@ int copyInto(const std::filesystem::path& from, const std::filesystem::path& to)
     return code;
 }
 
-// A free name in `folder` for the file name, "name 2.wad" and on after the first.
+// A free name in `folder` for the file name, "name 2.wad" and on after the first. A name that can't be
+// looked at counts as taken.
 std::filesystem::path freeName(const std::filesystem::path& folder, const std::filesystem::path& name) {
     auto candidate = folder / name;
-    for (int number = 2; present(candidate); ++number)
+    for (int number = 2; presence(candidate) != ENOENT && number < 10000; ++number)
         candidate =
             folder / (name.stem().native() + " " + std::to_string(number) + name.extension().native());
     return candidate;
 }
 
 // Moves the file to a name nobody has: 0, else the errno (EEXIST when the name was taken meanwhile). Where
-// it can't be renamed there, its bytes are copied.
+// it can't be renamed there, its bytes are copied to a name of their own first, then linked in.
 int moveToNewName(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     int code = errno;
@@ -224,46 +157,54 @@ int moveToNewName(const std::filesystem::path& from, const std::filesystem::path
         }
         code = errno;
     }
-    if (code == EEXIST) return code;
-    if (const int copied = copyInto(from, to)) return copied;
+    if (code != EXDEV && code != EPERM && code != EMLINK) return code;
+    auto partial = to;
+    partial += ".partial";
+    ::unlink(partial.c_str());
+    if (const int copied = copyInto(from, partial)) return copied;
+    if (::link(partial.c_str(), to.c_str()) != 0) {
+        code = errno;
+        ::unlink(partial.c_str());
+        return code;
+    }
+    ::unlink(partial.c_str());
     ::unlink(from.c_str());
     return 0;
 }
 
 // Says where a copy in "Recovered" came from, for a program that finds its file unfinished later
-// (UnfinishedFile). Without the note the copy is still said once, only not named by those programs.
-void noteRecovered(const InPlaceEntry::Aside& aside) {
+// (UnfinishedFile), written by way of the entry. Without the note the copy is still said, only not named by
+// those programs.
+void noteRecovered(const InPlaceEntry::Aside& aside, const std::filesystem::path& entry) {
     try {
-        StateFolder::writeNew(StateFolder::location() /
-                                  (InPlaceEntry::recoveredPrefix + radidu::UUID().string()),
-                              aside.written());
+        InPlaceEntry::writeWhole(StateFolder::location() /
+                                     (InPlaceEntry::recoveredPrefix + radidu::UUID().string()),
+                                 aside.written(), entry);
     } catch (const FileError&) {
     }
 }
 
-// Moves the copy out of the entry into "Recovered", under the file's name; the entry goes. Where it goes is
-// written in the entry first, and goes last, so that a start cut short after the move still says it
-// (toldAside). Where it can't be moved, the entry stays for the next start, and so does the copy: never
-// named as kept, since that start may finish the write from it and remove it.
+// Moves the copy out of the entry into "Recovered", under the file's name. Where it goes is written in the
+// entry first, and goes only once that was told (told()), so that a start cut short after the move still
+// says it (withoutCopy). Where it can't be moved, the entry stays for the next start, and so does the copy:
+// never named as kept, since that start may finish the write from it.
 Outcome keepAside(const Entry& entry, QString reason) {
     const auto folder = StateFolder::location() / "Recovered";
     int code = ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
     for (int attempt = 0; attempt < 100 && code == 0; ++attempt) {
         const InPlaceEntry::Aside aside{
             reason.toStdString(), freeName(folder, entry.record.target.filename()), entry.record.target};
-        ::unlink((entry.path / asideName).c_str());
         try {
-            StateFolder::writeNew(entry.path / asideName, aside.written());
+            InPlaceEntry::writeWhole(entry.path / asideName, aside.written());
         } catch (const FileError& error) {
             code = error.code() ? error.code().value() : EIO;
             break;
         }
         code = moveToNewName(entry.path / copyName, aside.copy);
         if (code == 0) {
-            noteRecovered(aside);
+            noteRecovered(aside, entry.path);
             TestHooks::stopAt("kept-aside");
-            removeEntry(entry.path);
-            return {Outcome::Kind::keptAside, entry.record.target, aside.copy, std::move(reason)};
+            return {Outcome::Kind::keptAside, entry.record.target, aside.copy, std::move(reason), entry.path};
         }
         if (code == EEXIST) code = 0;
     }
@@ -278,144 +219,214 @@ Outcome keepAside(const Entry& entry, QString reason) {
 }
 
 // An entry without its copy: a write that was complete, whose entry was going, unsaid; or a copy that was
-// being kept aside, said again. None when there is nothing to say.
-std::optional<Outcome> toldAside(const std::filesystem::path& entry, const std::filesystem::path& target) {
+// being kept aside, said again. None when there is nothing to say (the entry goes then).
+std::optional<Outcome> withoutCopy(const std::filesystem::path& entry, const std::filesystem::path& target) {
     const auto note = InPlaceEntry::readAside(entry / asideName);
     // The note can't be read: it stays, and so does what is left of the entry.
-    if (!note.value && !note.absent()) return unread(entry, note.error);
-    std::optional<Outcome> outcome;
-    if (note.value && present(note.value->copy)) {
+    if (!note.value && !note.absent()) return keptUnread(entry, note.error);
+    // A copy the person moved or removed since needs no word; one that can't be looked at is said.
+    if (note.value && presence(note.value->copy) != ENOENT) {
         auto aside = *note.value;
         if (aside.target.empty()) aside.target = target;
-        if (!aside.target.empty()) noteRecovered(aside);
+        if (!aside.target.empty()) noteRecovered(aside, entry);
         // A note of an older build without its record: the copy's name is the file's.
         const auto named = aside.target.empty() ? aside.copy : aside.target;
-        outcome = Outcome{Outcome::Kind::keptAside, named, aside.copy, QString::fromStdString(aside.reason)};
+        return Outcome{Outcome::Kind::keptAside, named, aside.copy, QString::fromStdString(aside.reason),
+                       entry};
     }
-    removeEntry(entry);
-    return outcome;
+    InPlaceEntry::erase(entry);
+    return std::nullopt;
 }
 
 // The entry of a write of the file older than another one's: its copy would put an older save back.
-std::optional<Outcome> supersede(const Entry& entry) {
-    if (!present(entry.path / copyName)) return toldAside(entry.path, entry.record.target);
+std::optional<Outcome> keepOlderWriteAside(const Entry& entry) {
+    const int copy = presence(entry.path / copyName);
+    if (copy == ENOENT) return withoutCopy(entry.path, entry.record.target);
+    if (copy != 0) return keptUnread(entry, copy);
     return keepAside(
         entry, QCoreApplication::translate("texelforge::InPlaceCopies", "The file was saved again since."));
 }
 
-// The file of entries, opened to be written and locked, as a write in place locks it; or why it can't be.
-struct Target {
+// The file of a group of entries, locked as a write in place locks it and open to be written; or why it
+// can't be.
+struct FileOfEntries {
+    FileLock lock;
+    int own = -1;
     int fd = -1;
-    int error = 0;
-    bool found = false;
-    // Another program held the file's lock all the while.
-    bool locked = false;
+    // Why it can't be opened to be written; 0 when it can.
+    int openError = 0;
+    // Why it can't be looked at: ENOENT when it isn't there; 0 when `st` describes it.
+    int lookError = 0;
     struct stat st {};
 
-    explicit Target(const std::filesystem::path& path) {
-        fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) error = errno;
-        if (fd >= 0) locked = !lockSoon();
-        found = fd >= 0 ? ::fstat(fd, &st) == 0 : ::stat(path.c_str(), &st) == 0;
+    explicit FileOfEntries(const std::filesystem::path& path)
+        : lock(path, FileLock::Wait{lockWait, {}, [](const std::filesystem::path&) {}}) {
+        if (lock.held() && lock.writable()) {
+            fd = lock.descriptor();
+        } else if (!lock.gaveUp()) {
+            own = fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) openError = errno;
+        }
+        lookError = (fd >= 0 ? ::fstat(fd, &st) : ::stat(path.c_str(), &st)) == 0 ? 0 : errno;
     }
-    ~Target() {
-        if (fd >= 0) ::close(fd);
+    ~FileOfEntries() {
+        if (own >= 0) ::close(own);
     }
-    Target(const Target&) = delete;
-    Target& operator=(const Target&) = delete;
+    FileOfEntries(const FileOfEntries&) = delete;
+    FileOfEntries& operator=(const FileOfEntries&) = delete;
+
+    // Another program held the file's lock all the while.
+    bool busy() const { return lock.gaveUp(); }
 
     bool isFileOf(const Record& record) const {
-        return found && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_dev) == record.device &&
+        return lookError == 0 && S_ISREG(st.st_mode) &&
+               static_cast<std::uint64_t>(st.st_dev) == record.device &&
                static_cast<std::uint64_t>(st.st_ino) == record.inode;
-    }
-
-private:
-    // Where the file system has no locks, unlocked.
-    bool lockSoon() const {
-        const auto end = std::chrono::steady_clock::now() + lockWait;
-        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK && errno != EINTR) return true;
-            if (std::chrono::steady_clock::now() >= end) return false;
-            std::this_thread::sleep_for(lockRetry);
-        }
-        return true;
     }
 };
 
-// Whether the file is still what the interrupted write left: marked unfinished, or not yet changed at all.
-bool leftByTheWrite(const Entry& entry, const Target& file) {
+// Whether the file is still what the interrupted write left: 1 when it is marked unfinished, or not yet
+// changed at all; 0 when it isn't; else minus the errno of why its first bytes can't be read.
+int leftByTheWrite(const Entry& entry, const FileOfEntries& file) {
     // An older build's write marked nothing.
-    if (entry.olderBuild) return true;
+    if (entry.olderBuild) return 1;
     std::array<std::uint8_t, 4> head{};
-    if (::pread(file.fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) &&
-        UnfinishedFile::isMarked(head))
-        return true;
-    return entry.stamp && FileStamp::of(file.st) == *entry.stamp;
+    ssize_t read = 0;
+    while ((read = ::pread(file.fd, head.data(), head.size(), 0)) < 0 && errno == EINTR) {
+    }
+    if (read < 0) return -errno;
+    if (read == static_cast<ssize_t>(head.size()) && UnfinishedFile::isMarked(head)) return 1;
+    return entry.stamp && FileStamp::of(file.st) == *entry.stamp ? 1 : 0;
 }
 
+// How the file compares with the copy.
+struct Comparison {
+    enum class Kind { same, different, copyUnread, fileUnread };
+    Kind kind = Kind::same;
+    int code = 0;
+};
+
 // Whether the open file holds the copy's bytes, and no more.
-bool holdsTheCopy(const Entry& entry, int fd) {
+Comparison compareWithCopy(const Entry& entry, int fd) {
+    using Kind = Comparison::Kind;
     const int copy = ::open((entry.path / copyName).c_str(), O_RDONLY | O_CLOEXEC);
-    if (copy < 0) return false;
+    if (copy < 0) return {Kind::copyUnread, errno};
     struct stat ours {
     }, theirs{};
-    bool same = ::fstat(copy, &ours) == 0 && ::fstat(fd, &theirs) == 0 && ours.st_size == theirs.st_size;
+    Comparison result;
+    if (::fstat(copy, &ours) != 0)
+        result = {Kind::copyUnread, errno};
+    else if (::fstat(fd, &theirs) != 0)
+        result = {Kind::fileUnread, errno};
+    else if (ours.st_size != theirs.st_size)
+        result = {Kind::different, 0};
     std::array<char, 65536> saved{}, found{};
-    for (off_t at = 0; same && at < ours.st_size;) {
+    for (off_t at = 0; result.kind == Kind::same && at < ours.st_size;) {
         const auto count = ::pread(copy, saved.data(), saved.size(), at);
-        same = count > 0 && ::pread(fd, found.data(), static_cast<std::size_t>(count), at) == count &&
-               std::equal(saved.begin(), saved.begin() + count, found.begin());
+        if (count <= 0) {
+            result = {Kind::copyUnread, count < 0 ? errno : EIO};
+            break;
+        }
+        const auto matched = ::pread(fd, found.data(), static_cast<std::size_t>(count), at);
+        if (matched < 0)
+            result = {Kind::fileUnread, errno};
+        else if (matched != count || !std::equal(saved.begin(), saved.begin() + count, found.begin()))
+            result = {Kind::different, 0};
         at += count;
     }
     ::close(copy);
-    return same;
+    return result;
+}
+
+// What a comparison that couldn't be made says: nothing is done now.
+Outcome uncompared(const Entry& entry, const Comparison& comparison) {
+    if (comparison.kind == Comparison::Kind::copyUnread) return keptUnread(entry, comparison.code);
+    return postponed(entry.record.target, FileError::Kind::read, comparison.code);
 }
 
 // Finishes the write of the newest entry of a file while the file is still what the write left; else keeps
-// its copy aside. None when there is nothing to say.
-std::optional<Outcome> settle(const Entry& entry, const Target& file) {
-    if (!present(entry.path / copyName)) return toldAside(entry.path, entry.record.target);
+// its copy aside where the file really changed; else leaves the entry for the next start. None when there
+// is nothing to say.
+std::optional<Outcome> settle(const Entry& entry, const FileOfEntries& file) {
+    const auto& target = entry.record.target;
+    if (const int copy = presence(entry.path / copyName); copy == ENOENT)
+        return withoutCopy(entry.path, target);
+    else if (copy != 0)
+        return keptUnread(entry, copy);
+    if (file.lookError != 0 && file.lookError != ENOENT)
+        return postponed(target, FileError::Kind::read, file.lookError);
     if (!file.isFileOf(entry.record)) return keepAside(entry, replacedReason());
-    if (file.fd < 0)
-        return keepAside(entry, FileError(FileError::Kind::write, entry.record.target,
-                                          {file.error, std::generic_category()})
-                                    .errorDescription());
-    if (!leftByTheWrite(entry, file)) {
-        if (!holdsTheCopy(entry, file.fd))
+    if (file.fd < 0) {
+        const FileError error(FileError::Kind::write, target, {file.openError, std::generic_category()});
+        if (lasting(file.openError)) return keepAside(entry, error.errorDescription());
+        return postponed(target, error.errorDescription());
+    }
+    const int left = leftByTheWrite(entry, file);
+    if (left < 0) return postponed(target, FileError::Kind::read, -left);
+    if (left == 0) {
+        const auto comparison = compareWithCopy(entry, file.fd);
+        if (comparison.kind == Comparison::Kind::different)
             return keepAside(entry, QCoreApplication::translate("texelforge::InPlaceCopies",
                                                                 "The file was changed since."));
-        removeEntry(entry.path);
+        if (comparison.kind != Comparison::Kind::same) return uncompared(entry, comparison);
+        InPlaceEntry::erase(entry.path);
         return std::nullopt;
     }
     try {
-        FilePlacement::overwrite(entry.path / copyName, file.fd, entry.record.target, entry.record.game);
+        FilePlacement::overwrite(entry.path / copyName, file.fd, target, entry.record.game);
     } catch (const FileError& error) {
-        return keepAside(entry, error.errorDescription());
+        switch (error.kind()) {
+        case FileError::Kind::read:
+            return keptUnread(entry, error.code() ? error.code().value() : EIO);
+        case FileError::Kind::writtenMeanwhile:
+            return keepAside(entry, error.partly()
+                                        ? QCoreApplication::translate(
+                                              "texelforge::InPlaceCopies",
+                                              "Another program wrote the file while Texelforge was finishing "
+                                              "the save, and the file may not be whole.")
+                                        : QCoreApplication::translate(
+                                              "texelforge::InPlaceCopies",
+                                              "Another program wrote the file before Texelforge could finish "
+                                              "the save."));
+        default:
+            // The file still carries the mark: the next start finishes it.
+            return postponed(target, error.errorDescription());
+        }
     }
     // A save that renamed its file over the name meanwhile (the lock is the old file's) has the last word.
     struct stat now {};
-    if (::stat(entry.record.target.c_str(), &now) != 0 || now.st_dev != file.st.st_dev ||
-        now.st_ino != file.st.st_ino)
+    if (::stat(target.c_str(), &now) != 0 && errno != ENOENT)
+        return postponed(target, FileError::Kind::read, errno);
+    if (now.st_dev != file.st.st_dev || now.st_ino != file.st.st_ino)
         return keepAside(entry, replacedReason());
     // A program that writes the file paying no heed to the lock (a copy over it) may have written meanwhile:
     // finished is only a file that holds the copy.
-    if (!holdsTheCopy(entry, file.fd))
+    const auto comparison = compareWithCopy(entry, file.fd);
+    if (comparison.kind == Comparison::Kind::different)
         return keepAside(entry,
                          QCoreApplication::translate(
                              "texelforge::InPlaceCopies",
                              "Another program changed the file while Texelforge was finishing the save."));
-    removeEntry(entry.path);
-    return Outcome{Outcome::Kind::completed, entry.record.target, {}, {}};
+    if (comparison.kind != Comparison::Kind::same) return uncompared(entry, comparison);
+    InPlaceEntry::erase(entry.path);
+    return Outcome{Outcome::Kind::completed, target, {}, {}, {}};
 }
 
-// An entry without a record whose program has ended: the copy was never complete, or the entry was going.
-// Said where its copy was moved to "Recovered"; none when there is nothing to say.
-std::optional<Outcome> withoutRecord(const std::filesystem::path& folder, const std::string& name) {
+// An entry without a whole record whose program has ended: the copy was never complete, the entry was
+// going, or an older build was cut short writing the record. Said where its copy was moved to "Recovered",
+// or where the record isn't whole; none when there is nothing to say.
+std::optional<Outcome> withoutRecord(const std::filesystem::path& folder, const std::string& name,
+                                     int error) {
     const auto note = InPlaceEntry::readAside(folder / name / asideName);
-    if (!note.value && !note.absent()) return unread(folder / name, note.error);
-    const auto claimed = claim(name);
+    if (!note.value && !note.absent()) return keptUnread(folder / name, note.error);
+    const auto claimed = InPlaceEntry::claim(name);
     if (!claimed) return std::nullopt;
-    return toldAside(*claimed, {});
+    if (error == EBADMSG && !note.value) {
+        // The record is written whole before the file gets the mark: that file was never changed.
+        InPlaceEntry::erase(*claimed);
+        return Outcome{Outcome::Kind::dropped, {}, folder / name, {}, {}};
+    }
+    return withoutCopy(*claimed, {});
 }
 
 // The writes of one file, told by its device and inode whatever path they were written by.
@@ -436,12 +447,12 @@ std::vector<Outcome> recoverWhere(const std::function<bool(const Record&)>& want
     const auto folder = StateFolder::location();
     std::vector<Outcome> outcomes;
     int error = 0;
-    const auto names = StateFolder::entries(prefix, &error);
-    if (error && !wanted) outcomes.push_back(unread(folder, error));
+    const auto names = StateFolder::entries(InPlaceEntry::prefix, &error);
+    if (error && !wanted) outcomes.push_back(keptUnread(folder, error));
     std::vector<Group> groups;
     for (const auto& name : names) {
-        if (StateFolder::ownerHasEnded(name, prefix) != true) continue;
-        auto loaded = load(folder / name);
+        if (StateFolder::ownerHasEnded(name, InPlaceEntry::prefix) != true) continue;
+        auto loaded = InPlaceEntry::load(folder / name);
         if (loaded.entry) {
             if (wanted && !wanted(loaded.entry->record)) continue;
             auto group = std::find_if(groups.begin(), groups.end(),
@@ -454,21 +465,22 @@ std::vector<Outcome> recoverWhere(const std::function<bool(const Record&)>& want
                 group->error = loaded.error;
                 group->unreadable = std::move(loaded.entry);
             }
-        } else if (loaded.error == ENOENT) {
-            if (auto outcome = withoutRecord(folder, name)) outcomes.push_back(std::move(*outcome));
+        } else if (loaded.error == ENOENT || (loaded.error == EBADMSG && !wanted)) {
+            if (auto outcome = withoutRecord(folder, name, loaded.error))
+                outcomes.push_back(std::move(*outcome));
         } else if (!wanted) {
             // Whose write it was is not known: only the start that looks at every entry says it.
-            outcomes.push_back(unread(folder / name, loaded.error));
+            outcomes.push_back(keptUnread(folder / name, loaded.error));
         }
     }
     for (const auto& group : groups) {
         // A write of the file that can't be read may be its newest: none of them is settled meanwhile.
         if (group.error) {
-            outcomes.push_back(unread(*group.unreadable, group.error));
+            outcomes.push_back(keptUnread(*group.unreadable, group.error));
             continue;
         }
-        const Target file(group.target);
-        if (file.locked) {
+        const FileOfEntries file(group.target);
+        if (file.busy()) {
             outcomes.push_back(
                 postponed(group.target, QCoreApplication::translate("texelforge::InPlaceCopies",
                                                                     "Another program is using the file.")));
@@ -476,23 +488,27 @@ std::vector<Outcome> recoverWhere(const std::function<bool(const Record&)>& want
         }
         // Taken under the file's lock: what another start handled meanwhile is gone.
         std::vector<Entry> writes;
-        for (const auto& name : StateFolder::entries(prefix)) {
-            if (StateFolder::ownerHasEnded(name, prefix) != true) continue;
-            const auto loaded = load(folder / name);
+        for (const auto& name : StateFolder::entries(InPlaceEntry::prefix)) {
+            if (StateFolder::ownerHasEnded(name, InPlaceEntry::prefix) != true) continue;
+            const auto loaded = InPlaceEntry::load(folder / name);
             if (!loaded.entry || loaded.error || !group.holds(loaded.entry->record)) continue;
-            const auto claimed = claim(name);
+            const auto claimed = InPlaceEntry::claim(name);
             if (!claimed) continue;
-            auto taken = load(*claimed);
+            auto taken = InPlaceEntry::load(*claimed);
             if (taken.entry && !taken.error)
                 writes.push_back(std::move(*taken.entry));
             else if (taken.entry)
-                outcomes.push_back(unread(*taken.entry, taken.error));
+                outcomes.push_back(keptUnread(*taken.entry, taken.error));
+            else if (taken.error != ENOENT)
+                outcomes.push_back(keptUnread(*claimed, taken.error));
+            else if (auto outcome = withoutCopy(*claimed, {}))
+                outcomes.push_back(std::move(*outcome));
         }
         std::sort(writes.begin(), writes.end(), [](const Entry& a, const Entry& b) {
             return std::tie(a.began.tv_sec, a.began.tv_nsec) > std::tie(b.began.tv_sec, b.began.tv_nsec);
         });
         for (std::size_t index = 0; index < writes.size(); ++index) {
-            auto outcome = index == 0 ? settle(writes[index], file) : supersede(writes[index]);
+            auto outcome = index == 0 ? settle(writes[index], file) : keepOlderWriteAside(writes[index]);
             if (outcome) outcomes.push_back(std::move(*outcome));
         }
     }
@@ -504,28 +520,27 @@ void forgetGoneCopies() {
     const auto folder = StateFolder::location();
     for (const auto& name : StateFolder::entries(InPlaceEntry::recoveredPrefix)) {
         const auto note = InPlaceEntry::readAside(folder / name);
-        struct stat st {};
-        if (note.value && ::lstat(note.value->copy.c_str(), &st) != 0 && errno == ENOENT)
-            ::unlink((folder / name).c_str());
+        if (note.value && presence(note.value->copy) == ENOENT) ::unlink((folder / name).c_str());
     }
 }
 
 } // namespace
 
-void superseded(const std::filesystem::path& target, const std::filesystem::path& keep) {
+void fileWrittenAnew(const std::filesystem::path& target, const std::filesystem::path& keep) {
     const auto folder = StateFolder::location();
     const auto written = InPlaceEntry::resolved(target);
-    for (const auto& name : StateFolder::entries(prefix)) {
+    for (const auto& name : StateFolder::entries(InPlaceEntry::prefix)) {
         const auto path = folder / name;
         if (path == keep) continue;
-        const auto loaded = load(path);
+        const auto loaded = InPlaceEntry::load(path);
         if (!loaded.entry) {
             // A copy a start of a program that ended was moving to "Recovered" as its entry went.
-            if (loaded.error != ENOENT || StateFolder::ownerHasEnded(name, prefix) != true) continue;
+            if (loaded.error != ENOENT || StateFolder::ownerHasEnded(name, InPlaceEntry::prefix) != true)
+                continue;
             const auto note = InPlaceEntry::readAside(path / asideName);
             if (!note.value || note.value->target != written) continue;
-            if (const auto claimed = claim(name))
-                if (const auto outcome = toldAside(*claimed, {})) report(*outcome);
+            if (const auto claimed = InPlaceEntry::claim(name))
+                if (const auto outcome = withoutCopy(*claimed, {})) report(*outcome);
             continue;
         }
         // What can't be read whole is left to the next start, which says so.
@@ -533,15 +548,15 @@ void superseded(const std::filesystem::path& target, const std::filesystem::path
         {
             const std::lock_guard lock(ownLock);
             if (ownWrites().erase(path) != 0) {
-                removeEntry(path);
+                InPlaceEntry::erase(path);
                 continue;
             }
         }
-        if (StateFolder::ownerHasEnded(name, prefix) != true) continue;
-        const auto claimed = claim(name);
-        const auto taken = claimed ? load(*claimed) : Loaded{};
+        if (StateFolder::ownerHasEnded(name, InPlaceEntry::prefix) != true) continue;
+        const auto claimed = InPlaceEntry::claim(name);
+        const auto taken = claimed ? InPlaceEntry::load(*claimed) : Loaded{};
         if (!taken.entry || taken.error) continue;
-        if (const auto outcome = supersede(*taken.entry)) report(*outcome);
+        if (const auto outcome = keepOlderWriteAside(*taken.entry)) report(*outcome);
     }
 }
 
@@ -550,36 +565,63 @@ void setReport(std::function<void(const Outcome&)> report) {
     reportSlot() = std::move(report);
 }
 
+// What the file is before the write, as the signal thread reads it.
+struct Kept::Stamp {
+    std::mutex lock;
+    FileStamp value;
+
+    FileStamp get() {
+        const std::lock_guard guard(lock);
+        return value;
+    }
+    void set(const FileStamp& stamp) {
+        const std::lock_guard guard(lock);
+        value = stamp;
+    }
+};
+
 Kept::Kept(const std::filesystem::path& staged, const std::filesystem::path& target,
-           const struct stat& current, const std::optional<std::string>& game) {
+           const struct stat& current, const std::optional<std::string>& game)
+    : target_(target), stamp_(std::make_shared<Stamp>()) {
     std::filesystem::path entry;
     try {
-        entry = StateFolder::ensure() / StateFolder::newEntryName(prefix);
+        entry = StateFolder::ensure() / StateFolder::newEntryName(InPlaceEntry::prefix);
     } catch (const FileError& error) {
         fail(target, error.code() ? error.code().value() : EACCES);
     }
     if (::mkdir(entry.c_str(), 0700) != 0) fail(target, errno);
     const auto stamp = FileStamp::of(current);
+    stamp_->set(stamp);
     const Record record{InPlaceEntry::resolved(target), stamp.device, stamp.inode, game};
     // Until the write begins, a signal that ends the program takes the save back, as it would any other
     // save: the entry goes, while the file is still what it was (changed by another program meanwhile, it
     // is left for the next start to keep aside).
-    pending_.emplace([entry, file = record.target, stamp] {
-        if (FileStamp::of(file) == stamp) removeEntry(entry);
+    pending_.emplace([entry, file = record.target, before = stamp_] {
+        if (FileStamp::of(file) == before->get()) InPlaceEntry::erase(entry);
     });
     try {
         if (const int code = copyInto(staged, entry / copyName)) fail(target, code);
-        StateFolder::writeNew(entry / stampName, writtenStamp(stamp));
+        InPlaceEntry::writeWhole(entry / stampName, InPlaceEntry::writtenStamp(stamp));
         // Written last: an entry with a record has a complete copy.
-        StateFolder::writeNew(entry / recordName, record.written());
+        InPlaceEntry::writeWhole(entry / recordName, record.written());
     } catch (const FileError& error) {
         pending_.reset();
-        removeEntry(entry);
+        InPlaceEntry::erase(entry);
         fail(target, error.code() ? error.code().value() : EIO);
     }
     const std::lock_guard lock(ownLock);
     ownWrites().insert(entry);
     entry_ = std::move(entry);
+}
+
+void Kept::restamp(const struct stat& current) {
+    const auto stamp = FileStamp::of(current);
+    try {
+        InPlaceEntry::writeWhole(entry_ / stampName, InPlaceEntry::writtenStamp(stamp));
+    } catch (const FileError& error) {
+        fail(target_, error.code() ? error.code().value() : EIO);
+    }
+    stamp_->set(stamp);
 }
 
 void Kept::begin(const std::function<void()>& mark) {
@@ -593,7 +635,7 @@ void Kept::discard() {
     pending_.reset();
     ::unlink((entry_ / recordName).c_str());
     TestHooks::stopAt("discard");
-    TreeRemoval::removePath(entry_);
+    InPlaceEntry::erase(entry_);
     const std::lock_guard lock(ownLock);
     ownWrites().erase(entry_);
     entry_.clear();
@@ -613,6 +655,13 @@ QString Outcome::message() const {
                    "Saving “%1” was interrupted, and Texelforge couldn’t finish it. %2 "
                    "The saved version is kept at “%3”.")
             .arg(name, reason, Text::fromPath(copy));
+    case Kind::dropped:
+        //: The folder of what was kept
+        return QCoreApplication::translate(
+                   "texelforge::InPlaceCopies",
+                   "A save was cut short before it changed any file, and what Texelforge kept of it wasn’t "
+                   "whole. Texelforge removed it from “%1”.")
+            .arg(Text::fromPath(copy.parent_path()));
     case Kind::postponed:
         break;
     }
@@ -648,6 +697,10 @@ std::vector<Outcome> recover(const std::filesystem::path& file) {
                 static_cast<std::uint64_t>(st.st_ino) == record.inode) ||
                record.target == target;
     });
+}
+
+void told(const Outcome& outcome) {
+    if (!outcome.remains.empty()) InPlaceEntry::eraseTold(outcome.remains);
 }
 
 } // namespace texelforge::InPlaceCopies

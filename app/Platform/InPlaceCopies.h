@@ -8,13 +8,15 @@
 // (UnfinishedFile). A signal that ends a command-line program before the mark is on disk takes the save
 // back with its entry (InterruptCleanup), while the file is still what the stamp says.
 // An entry whose program ended is an interrupted write: the next start of texelforge or texelforge-actions,
-// or texelforge before it opens the file, finishes it from the copy while the file still is what the write
-// left (marked unfinished, or untouched), checks that the file then holds the copy's bytes, and otherwise,
-// or where it can't be written, moves the copy to the state folder's "Recovered" folder and says where. A
-// later complete save of the file, by any program, moves the copies of earlier writes of it whose programs
-// ended there too, and says so. What can't be done now (the file is locked by another program, what was
-// kept can't be read, the copy can't be moved) stays as it is for the next start, which tries again, and
-// is said. A copy is never removed unseen.
+// or texelforge before it opens the file, finishes it from the copy while the file is still what the write
+// left (marked unfinished, or untouched), writing only while the file still carries the mark, and checks
+// that the file then holds the copy's bytes. Only a file that really changed since (another program wrote
+// it, replaced it or saved it again), or one this user may no longer write, has its copy moved to the state
+// folder's "Recovered" folder, and the start says where. A later complete save of the file, by any program,
+// moves the copies of earlier writes of it whose programs ended there too, and says so. What can't be done
+// now (another program holds the file's lock, a call fails, what was kept can't be read, the copy can't be
+// moved) leaves the entry, its copy and the file as they are for the next start, which tries again, and is
+// said. A copy is never removed unseen, and where it went is forgotten only once that was told (told()).
 
 #include "Platform/FileStamp.h"
 #include "Platform/InPlaceEntry.h"
@@ -24,6 +26,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -46,6 +49,10 @@ public:
     Kept(const Kept&) = delete;
     Kept& operator=(const Kept&) = delete;
 
+    // The file is now what `current` describes, by this write's own doing (a reservation of its space):
+    // the entry's stamp says so, for a recovery and for a signal that takes the save back. Throws FileError
+    // (Kind::write, the target) when the stamp can't be written.
+    void restamp(const struct stat& current);
     // The write begins with `mark`, the first change of the file: from then on a signal leaves the entry for
     // the next start. What `mark` throws is passed on.
     void begin(const std::function<void()>& mark);
@@ -55,7 +62,10 @@ public:
     const std::filesystem::path& entry() const { return entry_; }
 
 private:
+    struct Stamp;
     std::filesystem::path entry_;
+    std::filesystem::path target_;
+    std::shared_ptr<Stamp> stamp_;
     std::optional<InterruptCleanup::Pending> pending_;
 };
 
@@ -69,6 +79,8 @@ struct Outcome {
         // Nothing was done now: the entry stays for the next start, in the folder `copy`. `target` is empty
         // when what was kept couldn't be read.
         postponed,
+        // What was left of a write that was cut short before it changed any file, and isn't whole, went.
+        dropped,
     };
     Kind kind;
     std::filesystem::path target;
@@ -76,6 +88,8 @@ struct Outcome {
     // Why it was kept aside or left: the file changed or was saved again, or the write failed (the system's
     // reason), or another program holds the file, or what was kept can't be read.
     QString reason;
+    // What is left of the entry until this was told; empty when nothing is.
+    std::filesystem::path remains;
 
     // What the user is told.
     QString message() const;
@@ -84,23 +98,31 @@ struct Outcome {
 // This process writes the file at `target` anew, whole or from the copy at the entry `keep`. Copies it
 // kept for the file earlier (a write in place that failed half way) would put an older save back, and go;
 // those of programs that ended go to "Recovered", and this program says so (setReport).
-void superseded(const std::filesystem::path& target, const std::filesystem::path& keep = {});
+void fileWrittenAnew(const std::filesystem::path& target, const std::filesystem::path& keep = {});
 
-// How this program says what superseded() did with another program's copy: `report` may run on any thread.
-// Unset (or empty), a line on standard error after the program's name.
+// How this program says what fileWrittenAnew() did with another program's copy: `report` may run on any
+// thread, and has told the person once it returns. Unset (or empty), a line on standard error after the
+// program's name.
 void setReport(std::function<void(const Outcome&)> report);
 
 // At the start of texelforge and texelforge-actions: finishes or keeps aside every entry whose program has
 // ended, the newest write of a file (however its path was written) first, the older ones kept aside.
 // Entries without a record (the copy was not complete, so the file was never touched) just go, and so do
 // those without a copy (the write was complete, and the entry was going), but where a start was moving the
-// copy to "Recovered": that is said. Recoveries of one process run one after another, and those of a file
-// take its lock (flock), as its writes in place do, trying for a short while only: a file another program
-// keeps locked is left for the next start. Runs for as long as that takes: never on a window's thread.
+// copy to "Recovered": that is said. An entry whose record isn't whole (an older build was cut short
+// writing it, before the file got the mark) goes too, and that is said once. Recoveries of one process run
+// one after another, and those of a file take its lock (FileLock), as its writes in place do, waiting for
+// this process's own writes but for another program only a short while: a file another program keeps
+// locked is left for the next start. Runs for as long as that takes: never on a window's thread. The caller
+// tells each outcome, then calls told().
 std::vector<Outcome> recover();
 // Before the file at `file` is opened: the same, for the entries that were writing it (that file, or its
 // path).
 std::vector<Outcome> recover(const std::filesystem::path& file);
+
+// The person has been told the outcome (recover() returned it): what is left of its entry goes. Until then
+// a program killed meanwhile leaves it for a later start, which tells it again.
+void told(const Outcome& outcome);
 
 } // namespace InPlaceCopies
 

@@ -1,11 +1,19 @@
 #include "Platform/InPlaceEntry.h"
 
+#include "Platform/FileCopy.h"
+#include "Platform/FileError.h"
 #include "Platform/StateFolder.h"
+#include "Platform/TestHooks.h"
+#include "Platform/TreeRemoval.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <sstream>
+#include <tuple>
+#include <unistd.h>
 
 namespace texelforge::InPlaceEntry {
 
@@ -17,6 +25,20 @@ std::optional<std::filesystem::path> realPath(const std::filesystem::path& path)
     const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
     if (!real) return std::nullopt;
     return std::filesystem::path(real.get());
+}
+
+void syncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// When the file at `path` was written; none when it can't be looked at.
+std::optional<struct timespec> writtenAt(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return st.st_mtim;
 }
 
 } // namespace
@@ -66,6 +88,43 @@ std::optional<Aside> Aside::parsed(const std::string& bytes) {
     return aside;
 }
 
+std::string writtenStamp(const FileStamp& stamp) {
+    std::ostringstream out;
+    out << "size " << stamp.size << "\nmodified " << stamp.modifiedSeconds << ' ' << stamp.modifiedNanoseconds
+        << "\nchanged " << stamp.changedSeconds << ' ' << stamp.changedNanoseconds << '\n';
+    return out.str();
+}
+
+std::optional<FileStamp> parsedStamp(const std::string& bytes, const Record& record) {
+    std::istringstream in(bytes);
+    FileStamp stamp;
+    stamp.device = record.device;
+    stamp.inode = record.inode;
+    std::string size, modified, changed;
+    if (!(in >> size >> stamp.size >> modified >> stamp.modifiedSeconds >> stamp.modifiedNanoseconds >>
+          changed >> stamp.changedSeconds >> stamp.changedNanoseconds) ||
+        size != "size" || modified != "modified" || changed != "changed")
+        return std::nullopt;
+    return stamp;
+}
+
+Loaded load(const std::filesystem::path& path) {
+    auto record = readRecord(path);
+    if (!record.value) return {std::nullopt, record.error};
+    struct stat st {};
+    if (::lstat((path / recordName).c_str(), &st) != 0) return {std::nullopt, errno};
+    Entry entry{path, std::move(*record.value), std::nullopt, false, st.st_mtim};
+    int error = 0;
+    const auto stamp = StateFolder::readSmall(path / stampName, &error);
+    if (stamp)
+        entry.stamp = parsedStamp(*stamp, entry.record);
+    else if (error == ENOENT)
+        entry.olderBuild = true;
+    else
+        return {std::move(entry), error};
+    return {std::move(entry), 0};
+}
+
 Read<Record> readRecord(const std::filesystem::path& entry) {
     int error = 0;
     const auto bytes = StateFolder::readSmall(entry / recordName, &error);
@@ -83,6 +142,88 @@ Read<Aside> readAside(const std::filesystem::path& path) {
     auto aside = Aside::parsed(*bytes);
     if (!aside) return {std::nullopt, EBADMSG};
     return {std::move(aside), 0};
+}
+
+int presence(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? 0 : errno;
+}
+
+void writeWhole(const std::filesystem::path& path, const std::string& bytes,
+                const std::filesystem::path& scratch) {
+    const auto folder = scratch.empty() ? path.parent_path() : scratch;
+    const auto fresh = folder / ("." + path.filename().native() + ".new");
+    int error = 0;
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = errno;
+    } else {
+        error = FileCopy::writeAll(fd, bytes.data(), bytes.size());
+        if (!error && ::fsync(fd) != 0) error = errno;
+        if (::close(fd) != 0 && !error) error = errno;
+        if (!error && ::rename(fresh.c_str(), path.c_str()) != 0) error = errno;
+    }
+    if (error) {
+        if (fd >= 0) ::unlink(fresh.c_str());
+        throw FileError(FileError::Kind::write, path, {error, std::generic_category()});
+    }
+    syncFolder(path.parent_path());
+}
+
+std::optional<std::filesystem::path> claim(const std::string& name) {
+    const auto folder = StateFolder::location();
+    const auto entry = folder / StateFolder::newEntryName(prefix);
+    if (::rename((folder / name).c_str(), entry.c_str()) != 0) return std::nullopt;
+    return entry;
+}
+
+void erase(const std::filesystem::path& entry) {
+    for (const char* name : {recordName, stampName, copyName})
+        ::unlink((entry / name).c_str());
+    TestHooks::stopAt("entry-going");
+    ::unlink((entry / asideName).c_str());
+    TreeRemoval::removePath(entry);
+}
+
+void eraseTold(const std::filesystem::path& entry) {
+    if (presence(entry / copyName) != ENOENT) return;
+    erase(entry);
+}
+
+std::optional<std::filesystem::path> savedVersion(const std::filesystem::path& file) {
+    struct stat st {};
+    const bool found = ::stat(file.c_str(), &st) == 0;
+    const auto target = resolved(file);
+    const auto folder = StateFolder::location();
+    std::optional<std::filesystem::path> newest;
+    struct timespec newestAt {};
+    const auto consider = [&](const std::filesystem::path& copy, const struct timespec& at) {
+        if (presence(copy) != 0) return;
+        if (newest && std::tie(at.tv_sec, at.tv_nsec) <= std::tie(newestAt.tv_sec, newestAt.tv_nsec)) return;
+        newest = copy;
+        newestAt = at;
+    };
+    for (const auto& name : StateFolder::entries(prefix)) {
+        const auto path = folder / name;
+        const auto loaded = load(path);
+        const auto& record = loaded.entry ? std::optional(loaded.entry->record) : std::nullopt;
+        if (record && ((found && record->device == static_cast<std::uint64_t>(st.st_dev) &&
+                        record->inode == static_cast<std::uint64_t>(st.st_ino)) ||
+                       record->target == target))
+            consider(path / copyName, loaded.entry->began);
+        // A copy that was moved to "Recovered" as its entry went.
+        const auto aside = readAside(path / asideName);
+        const auto noted = writtenAt(path / asideName);
+        if (aside.value && noted && presence(path / copyName) == ENOENT &&
+            (aside.value->target == target || (record && record->target == target)))
+            consider(aside.value->copy, *noted);
+    }
+    for (const auto& note : StateFolder::entries(recoveredPrefix)) {
+        const auto aside = readAside(folder / note);
+        const auto at = writtenAt(folder / note);
+        if (aside.value && at && aside.value->target == target) consider(aside.value->copy, *at);
+    }
+    return newest;
 }
 
 std::filesystem::path resolved(const std::filesystem::path& path) {

@@ -1,17 +1,22 @@
 #pragma once
-// What an entry of a write in place keeps in the state folder (StateFolder, InPlaceCopies), in formats that
-// every build reads: "copy.wad", the saved bytes; "record", the file they belong to (its path with every
-// link resolved, its device and inode, and its game attribute), written once the copy is complete; "stamp",
-// what the file was before the write; and "aside", where a start moves the copy when it can't finish the
-// write, written before the move and removed last. A copy moved to "Recovered" leaves a note of the same
-// format in the state folder ("Texelforge-recovered-…"), so that a program that finds the file unfinished
-// can name it. Throws nothing.
+// The entry a write in place keeps in the state folder (StateFolder, InPlaceCopies), in formats that every
+// build reads: "copy.wad", the saved bytes; "stamp", what the file was before the write (its FileStamp);
+// "record", the file they belong to (its path with every link resolved, its device and inode, and its game
+// attribute), written once the copy and the stamp are; and "aside", where a start moves the copy when it
+// can't finish the write, written before the move and removed only once the person has been told. Each of
+// these small files is written whole (a new name in the entry, flushed, then renamed), so it is there whole
+// or not at all. A copy moved to "Recovered" leaves a note of the aside's format in the state folder
+// ("Texelforge-recovered-…"), so that a program that finds the file unfinished can name it. This is the one
+// place that knows the entry's files, their formats and the order they go in. Throws only where said.
+
+#include "Platform/FileStamp.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 namespace texelforge {
 
@@ -59,10 +64,62 @@ struct Aside {
     static std::optional<Aside> parsed(const std::string& bytes);
 };
 
+// "size N", "modified S N", "changed S N"; the device and inode are the record's.
+std::string writtenStamp(const FileStamp& stamp);
+std::optional<FileStamp> parsedStamp(const std::string& bytes, const Record& record);
+
+// An entry as a start finds it.
+struct Entry {
+    std::filesystem::path path;
+    Record record;
+    // What the file was before the write; none where an older build wrote no stamp (`olderBuild`: its file
+    // is told by its device and inode alone), or the stamp is damaged (its file is finished only while it
+    // carries the mark).
+    std::optional<FileStamp> stamp;
+    bool olderBuild = false;
+    // When the write began, for the order of writes of one file.
+    struct timespec began {};
+};
+
+// The entry at `path`: `entry` with `error` 0; none with ENOENT, an entry without a record; none with
+// EBADMSG, a record that isn't whole; or the errno of what couldn't be read, with the entry when only its
+// stamp couldn't.
+struct Loaded {
+    std::optional<Entry> entry;
+    int error = 0;
+};
+Loaded load(const std::filesystem::path& path);
+
 // The record of the entry at `entry`, its target resolved as records of older builds may not be.
 Read<Record> readRecord(const std::filesystem::path& entry);
 // The note at `path`: an entry's "aside", or a note of a copy in "Recovered".
 Read<Aside> readAside(const std::filesystem::path& path);
+
+// 0 when something is at the path, ENOENT when nothing is, else the errno of why that can't be told: only
+// ENOENT says that it isn't there.
+int presence(const std::filesystem::path& path);
+
+// Writes the bytes whole at `path`, replacing what is there: under a new name in `scratch` (a folder on the
+// same file system, the path's own by default), flushed, then renamed, and the folder flushed. Throws
+// FileError (Kind::write, the path).
+void writeWhole(const std::filesystem::path& path, const std::string& bytes,
+                const std::filesystem::path& scratch = {});
+
+// Renames the entry `name` of the state folder as this process's, so that of two programs only one takes
+// it: its new path, or none when another took it first.
+std::optional<std::filesystem::path> claim(const std::string& name);
+
+// Removes the entry: the record first (an entry without one is a write that never began or is over, which
+// the next start drops unseen), the note of where its copy went last, once what it says was told.
+void erase(const std::filesystem::path& entry);
+// Removes what is left of an entry whose copy was moved to "Recovered", once that was told; an entry that
+// still holds its copy stays.
+void eraseTold(const std::filesystem::path& entry);
+
+// Where the saved version of an interrupted write of the file is now: the copy of the newest entry whose
+// record names the file (by its device and inode, or its resolved path), else the newest copy in
+// "Recovered" noted for it; none when there is none, or none could be read.
+std::optional<std::filesystem::path> savedVersion(const std::filesystem::path& file);
 
 // The absolute path with every link in it resolved: one name for a file, however it was reached. Where the
 // file isn't there, its folder's path resolved and its name.

@@ -1,8 +1,9 @@
 #pragma once
-// A file that an interrupted write in place left unfinished (FilePlacement): it starts with the mark that
-// such a write puts first and replaces last, which no WAD has. Every program that reads it says so, and
-// names where the saved version is kept, rather than calling it no WAD; none of them changes it. Throws only
-// where said.
+// A file that a write in place (FilePlacement) hasn't finished: it starts with the mark that such a write
+// puts first and replaces last, which no WAD has. While the writer holds the file's lock, the write is
+// under way, and a reader says that another program is writing the file; once it doesn't, the write was
+// interrupted, and every program that reads the file says so and names where the saved version is kept,
+// rather than calling it no WAD. None of them changes it. Throws only where said.
 
 #include "Platform/FileError.h"
 
@@ -26,7 +27,12 @@ bool isMarked(std::span<const std::uint8_t> head);
 // "Recovered" noted for it; none when there is none, or none could be read.
 std::optional<std::filesystem::path> keptCopy(const std::filesystem::path& file);
 
-// Throws FileError::unfinished, naming the kept copy, when the file's first bytes are the mark.
+// Whether a program (this one too, but not this thread) holds the lock of the file now: a write of it is
+// under way.
+bool beingWritten(const std::filesystem::path& file);
+
+// When the file's first bytes are the mark: throws FileError::Kind::beingWritten while a write of it is under
+// way, else FileError::unfinished, naming the kept copy.
 void check(std::span<const std::uint8_t> head, const std::filesystem::path& file);
 
 } // namespace UnfinishedFile

@@ -6,6 +6,7 @@
 #include "Platform/FileError.h"
 #include "Platform/FileIO.h"
 #include "Platform/Text.h"
+#include "Platform/UnfinishedFile.h"
 #include "Support/AppSettings.h"
 #include "Transfer/ExportNaming.h"
 
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -33,6 +35,7 @@
 #include <optional>
 #include <span>
 #include <system_error>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -505,11 +508,26 @@ ShortcutActions::Path ShortcutActions::standardized(const Path& file) {
 
 namespace {
 
+// How long a reader waits for another program's write in place of the file to end.
+constexpr std::chrono::seconds writeInPlaceWait{5};
+
 // What `use` makes of the file's bytes, the reading's errors and the format's turned into unreadable.
 template <typename Use>
 auto fromWAD(const std::filesystem::path& file, const FileIO::PieceObserver& observer, Use&& use) {
+    // A file another program is writing in place now is read once that write is done, for a while.
+    const auto until = std::chrono::steady_clock::now() + writeInPlaceWait;
     try {
-        return use(WADDocument::readWAD(file, false, observer));
+        for (;;) {
+            try {
+                return use(WADDocument::readWAD(file, false, observer));
+            } catch (const FileError& error) {
+                if (error.kind() != FileError::Kind::beingWritten) throw;
+                while (UnfinishedFile::beingWritten(file)) {
+                    if (std::chrono::steady_clock::now() >= until) throw;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            }
+        }
     } catch (const FileError& error) {
         throw ShortcutError::unreadable(lastComponent(file), error.errorDescription());
     } catch (const radidu::WADError& error) {

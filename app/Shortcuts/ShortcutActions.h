@@ -155,7 +155,9 @@ public:
     // asked before anything is read and again right before the new file goes in place: a window with
     // unsaved changes refuses (unsavedChanges), no answer refuses too (cannotWrite); the file then stays
     // as it was. The file's lock (FileLock) is held from the read until the new file is in place, so that
-    // another writer of ours waits for this one and works from what it placed.
+    // another writer of ours waits for this one and works from what it placed; a program that writes the
+    // file without the lock is caught right before placing (the file is no longer the one read), and the add
+    // starts again from what is there, a few times, then refuses (cannotWrite) rather than place over it.
     static Added addImages(const std::vector<Path>& images, const Path& wad, NameConflict conflict,
                            const OptionsForGame& options, DocumentStates* documents);
     // The name of a WAD made from images: the given name trimmed, else the first input folder's name or the
@@ -163,8 +165,8 @@ public:
     static QString fileName(const std::optional<QString>& name, const std::vector<Path>& urls);
 
     // Replaces `target` (links followed) with the container's file, staged first, permissions kept, with
-    // `game` as attribute (else the old file's); returns the path written. `beforePlacing` runs once the
-    // staged file is complete and may throw a ShortcutError to stop. Throws cannotWrite, or what
+    // `game` as attribute (else the old file's); returns the path written. `beforePlacing` runs right
+    // before the new file goes in place, under the lock, and may throw to stop. Throws cannotWrite, or what
     // `beforePlacing` throws; the target is untouched then. Under the target's lock (FileLock), taken here
     // unless this thread holds it already.
     static Path writeOver(const radidu::TextureContainer& container, const Path& target,

@@ -8,6 +8,7 @@
 #include "Platform/FileError.h"
 #include "Platform/FileLock.h"
 #include "Platform/FilePlacement.h"
+#include "Platform/FileStamp.h"
 #include "Platform/ImageLibraryMessages.h"
 #include "Platform/ProcessFolders.h"
 #include "Platform/TestHooks.h"
@@ -133,6 +134,12 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// How many times an add starts again from what is there when another program wrote the WAD meanwhile.
+constexpr int addAttempts = 3;
+
+// Another program wrote the file after it was read: what was made from it would undo that.
+struct ChangedSinceRead {};
 
 // Runs `body`, turning every failure of writing into cannotWrite; a ShortcutError passes as it is.
 template <typename Body> auto writing(Body&& body) {
@@ -267,43 +274,62 @@ ShortcutActions::Added ShortcutActions::addImages(const std::vector<Path>& image
             tr("Texelforge didn't answer whether “%1” has unsaved changes.").arg(name));
     };
 
-    ask();
-    // Held from the read until the new file is in place: another writer of the file waits, and then works
-    // from what this one placed, and this one from what an earlier one placed.
-    const FileLock lock(wad);
-    auto [container, profile] = read(wad);
-    const auto recorded = chosenGame(wad, container.formatID);
+    // Another program may write the file meanwhile without taking its lock: the new file goes in only over
+    // the one that was read, as checked right before it is placed; else the add starts again from what is
+    // there now, a few times at most.
+    for (int attempt = 1;; ++attempt) {
+        ask();
+        // Held from the read until the new file is in place: another writer of ours waits, and then works
+        // from what this one placed, and this one from what an earlier one placed.
+        const FileLock lock(wad);
+        const auto read = FileStamp::of(wad);
+        auto [container, profile] = ShortcutActions::read(wad);
+        const auto recorded = chosenGame(wad, container.formatID);
 
-    std::unordered_map<std::string, std::size_t> index;
-    for (std::size_t i = 0; i < container.lumps.size(); ++i)
-        index.emplace(radidu::UnicodeText::lowercased(container.lumps[i].name()), i);
+        std::unordered_map<std::string, std::size_t> index;
+        for (std::size_t i = 0; i < container.lumps.size(); ++i)
+            index.emplace(radidu::UnicodeText::lowercased(container.lumps[i].name()), i);
 
-    std::unordered_set<std::string> existing;
-    if (conflict == NameConflict::keepBoth) {
-        for (const auto& entry : index)
-            existing.insert(entry.first);
-    }
+        std::unordered_set<std::string> existing;
+        if (conflict == NameConflict::keepBoth) {
+            for (const auto& entry : index)
+                existing.insert(entry.first);
+        }
 
-    Added added;
-    added.fileName = name;
-    added.converted = convert(images, profile, std::move(existing), options(*profile));
-    for (const auto& lump : added.converted.lumps) {
-        const auto found = index.find(radidu::UnicodeText::lowercased(lump.name()));
-        if (found == index.end()) {
-            container.lumps.push_back(lump);
-            ++added.added;
-        } else if (conflict == NameConflict::replace) {
-            // Identity, name, place and everything else stay; a different image drops the stored entry.
-            container.lumps[found->second].setPayload(lump.payload());
-            ++added.replaced;
-        } else {
-            ++added.skipped;
+        Added added;
+        added.fileName = name;
+        added.converted = convert(images, profile, std::move(existing), options(*profile));
+        for (const auto& lump : added.converted.lumps) {
+            const auto found = index.find(radidu::UnicodeText::lowercased(lump.name()));
+            if (found == index.end()) {
+                container.lumps.push_back(lump);
+                ++added.added;
+            } else if (conflict == NameConflict::replace) {
+                // Identity, name, place and everything else stay; a different image drops the stored entry.
+                container.lumps[found->second].setPayload(lump.payload());
+                ++added.replaced;
+            } else {
+                ++added.skipped;
+            }
+        }
+        if (added.added + added.replaced < 1) return added;
+
+        try {
+            writeOver(container, wad, recorded ? std::optional<std::string>(recorded->id()) : std::nullopt,
+                      [&] {
+                          ask();
+                          if (FileStamp::changedSince(read, wad)) throw ChangedSinceRead{};
+                      });
+            return added;
+        } catch (const ChangedSinceRead&) {
+            if (attempt == addAttempts)
+                //: Shortcuts: another program kept writing the WAD while images were added to it; its name
+                throw ShortcutError::cannotWrite(tr("Another program changed “%1” each time Texelforge was "
+                                                    "about to add to it, so nothing was written. Try again "
+                                                    "once that program is done.")
+                                                     .arg(name));
         }
     }
-    if (added.added + added.replaced < 1) return added;
-
-    writeOver(container, wad, recorded ? std::optional<std::string>(recorded->id()) : std::nullopt, ask);
-    return added;
 }
 
 // Writing
@@ -313,16 +339,14 @@ ShortcutActions::Path ShortcutActions::writeOver(const TextureContainer& contain
                                                  const std::function<void()>& beforePlacing) {
     return writing([&] {
         // Replacing a file as another writer replaces it would lose one of the two: one after the other.
-        std::optional<FileLock> lock;
-        if (!FileLock::heldHere(target)) lock.emplace(target);
+        const FileLock lock(target);
         const StagingFolder folder;
         auto name = target.filename();
         if (name.empty()) name = "WAD.wad";
         const auto staged = folder.path() / name;
         radidu::FormatRegistry::standard().write(container, staged);
         TestHooks::stopAt("staged");
-        if (beforePlacing) beforePlacing();
-        return FilePlacement::replace(staged, target, game);
+        return FilePlacement::replace(staged, target, game, nullptr, beforePlacing);
     });
 }
 

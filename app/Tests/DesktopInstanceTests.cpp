@@ -530,7 +530,7 @@ TEST_F(DesktopInstanceTests, AProgramGivenAKilledWritersIdentifierKeepsItsWriteA
     EXPECT_EQ(inPlaceEntries(), 0u);
 }
 
-TEST_F(DesktopInstanceTests, AWADAnotherProgramIsWritingInPlaceSaysASaveOfItWasInterrupted) {
+TEST_F(DesktopInstanceTests, AWADAnotherProgramIsWritingInPlaceSaysThatItIsBeingWritten) {
     const auto settings = temp / "settings";
     const OwnStateFolder state(settings);
     const auto file = temp / "w.wad";
@@ -541,11 +541,8 @@ TEST_F(DesktopInstanceTests, AWADAnotherProgramIsWritingInPlaceSaysASaveOfItWasI
     ASSERT_EQ(entries.size(), 1u);
     startDesktop({path(file)});
     ASSERT_EQ(panels.errors.size(), 1u);
-    EXPECT_EQ(
-        panels.errors[0].text,
-        QStringLiteral("A save of “w.wad” was interrupted, and the file isn’t whole. The saved version is "
-                       "kept at “%1”.")
-            .arg(Text::fromPath(StateFolder::location() / entries[0] / "copy.wad")));
+    EXPECT_EQ(panels.errors[0].text,
+              QStringLiteral("Another program is writing “w.wad” now. Try again once it is done."));
     EXPECT_TRUE(panels.errors[0].informativeText.isEmpty());
     EXPECT_TRUE(windows().empty());
     EXPECT_EQ(test::readFile(file), halfWritten);
@@ -579,16 +576,13 @@ TEST_F(DesktopInstanceTests, AFileAnotherProgramKeepsLockedHoldsNoWindowUpAndIsF
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panels.errors.empty(); }, 10000));
     EXPECT_EQ(panels.errors[0].text, postponed);
 
-    // Opened meanwhile, the file says that a save of it was interrupted, and where the saved version is.
+    // Opened meanwhile, the file is one that another program is writing: it holds the lock.
     panels.errors.clear();
     open({file});
     ASSERT_EQ(panels.errors.size(), 2u);
     EXPECT_EQ(panels.errors[0].text, postponed);
-    EXPECT_EQ(
-        panels.errors[1].text,
-        QStringLiteral("A save of “w.wad” was interrupted, and the file isn’t whole. The saved version is "
-                       "kept at “%1”.")
-            .arg(Text::fromPath(StateFolder::location() / entries[0] / "copy.wad")));
+    EXPECT_EQ(panels.errors[1].text,
+              QStringLiteral("Another program is writing “w.wad” now. Try again once it is done."));
     EXPECT_EQ(windows().size(), 1u);
     EXPECT_EQ(test::readFile(file), halfWritten);
 
