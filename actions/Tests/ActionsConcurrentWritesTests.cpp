@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace texelforge;
@@ -37,6 +38,20 @@ std::vector<std::string> texturesIn(const fs::path& file) {
 std::unique_ptr<QProcess> paused(const QStringList& arguments, const QProcessEnvironment& environment,
                                  const fs::path& folder) {
     return test::startedUntil(arguments, environment, folder, "texelforge-test: stopped at ");
+}
+
+// Once a program paused at its point has stopped there.
+void waitUntilStopped(QProcess& process) {
+    const auto pid = static_cast<pid_t>(process.processId());
+    ASSERT_GT(pid, 0);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOWAIT), 0);
+}
+
+// A program paused at its point goes on, once it has stopped there.
+void resume(QProcess& process) {
+    waitUntilStopped(process);
+    ::kill(static_cast<pid_t>(process.processId()), SIGCONT);
 }
 
 struct ActionsConcurrentWritesTests : ActionsProcessTests {
@@ -106,6 +121,52 @@ TEST_F(ActionsConcurrentWritesTests, AnAddWaitsForTheWriterBeforeItAndSaysSo) {
     EXPECT_EQ(names.size(), 13u);
     EXPECT_EQ(std::count(names.begin(), names.end(), "first"), 1);
     EXPECT_EQ(std::count(names.begin(), names.end(), "second"), 1);
+}
+
+TEST_F(ActionsConcurrentWritesTests, AnAddPlacesItsWADOnlyOverTheFileItRead) {
+    // Another program writes the WAD while the add has it staged, paying no heed to the lock: as cp does (the
+    // same file written anew), and as mv does (another file renamed over the name).
+    const auto other = temp / "other.wad";
+    for (const bool renamed : {false, true}) {
+        SCOPED_TRACE(renamed ? "mv" : "cp");
+        test::writeWAD(wad, test::textures(11, "wad2", "quake"));
+        const auto add = paused(
+            {"add", path("w.wad"), QString::fromStdString(test::writePicture(temp / "added.png").string())},
+            environment(QStringLiteral("pause:staged")), temp.path());
+        ASSERT_TRUE(add);
+        test::writeWAD(other, test::textures(20, "wad2", "quake"));
+        if (renamed)
+            fs::rename(other, wad);
+        else
+            test::writeFile(wad, test::readFile(other));
+        resume(*add);
+        // It starts again from what is there now, and pauses there again.
+        resume(*add);
+        ASSERT_TRUE(add->waitForFinished(60000));
+        EXPECT_EQ(add->exitCode(), 0) << add->readAllStandardError().toStdString();
+        const auto names = texturesIn(wad);
+        EXPECT_EQ(names.size(), 21u);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "added"), 1);
+    }
+
+    // A program that writes it each time the add is about to place it: the add gives up, places nothing,
+    // and says so.
+    test::writeWAD(wad, test::textures(11, "wad2", "quake"));
+    const auto add = paused({"add", path("w.wad"), path("added.png")},
+                            environment(QStringLiteral("pause:staged")), temp.path());
+    ASSERT_TRUE(add);
+    for (int round = 0; round < 3; ++round) {
+        waitUntilStopped(*add);
+        test::writeWAD(wad, test::textures(12 + round, "wad2", "quake"));
+        resume(*add);
+    }
+    ASSERT_TRUE(add->waitForFinished(60000));
+    EXPECT_EQ(add->exitCode(), 5);
+    EXPECT_TRUE(QString::fromUtf8(add->readAllStandardError())
+                    .endsWith(QStringLiteral("Another program changed “w.wad” each time Texelforge was about to "
+                                             "add to it, so nothing was written. Try again once that program is "
+                                             "done.\n")));
+    EXPECT_EQ(texturesIn(wad).size(), 14u);
 }
 
 namespace {

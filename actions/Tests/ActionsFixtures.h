@@ -93,9 +93,9 @@ struct ActionsProcessTests : ::testing::Test {
         return environment;
     }
 
-    Outcome run(QStringList arguments, const QByteArray& input = {}) {
+    Outcome run(QStringList arguments, const QByteArray& input = {}, const QString& hooks = {}) {
         QProcess process;
-        process.setProcessEnvironment(environment());
+        process.setProcessEnvironment(environment(hooks));
         if (boundByPermissions)
             process.setChildProcessModifier([] {
                 // Dropped from the bounding set, the rights are gone once the program is started as well.

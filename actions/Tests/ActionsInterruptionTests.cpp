@@ -175,6 +175,38 @@ TEST_F(ActionsInterruptionTests, AnInterruptedWriteInPlaceIsFinishedByTheNextSta
     EXPECT_TRUE(run({"games"}).err.isEmpty());
 }
 
+TEST_F(ActionsInterruptionTests, ASaveInPlaceThatSaysItFailedLeavesNothingForALaterStart) {
+    // The mark is written, but its flush fails: the add says it can't write the WAD, and it puts the file's
+    // first bytes back.
+    const auto failed = run(add(), {}, QStringLiteral("fail:create=13;fail:mark=5"));
+    EXPECT_EQ(failed.code, 5);
+    EXPECT_TRUE(failed.err.contains(QStringLiteral("couldn’t be saved"))) << failed.err.toStdString();
+    EXPECT_EQ(test::readFile(temp / "a.wad"), before);
+    EXPECT_TRUE(entry().empty());
+    const auto next = run({"games"});
+    EXPECT_TRUE(next.err.isEmpty()) << next.err.toStdString();
+    EXPECT_EQ(test::readFile(temp / "a.wad"), before);
+}
+
+TEST_F(ActionsInterruptionTests, AnEntryWhoseRecordIsShortGoesOnceAndIsSaidOnce) {
+    // Killed once its copy was kept, before the WAD changed; its record cut short, as an older build's kill
+    // while writing it left it.
+    const auto writer = stopped(add(), QStringLiteral("fail:create=13;stop:kept"));
+    ASSERT_TRUE(writer);
+    kill(*writer, SIGKILL);
+    ASSERT_FALSE(entry().empty());
+    fs::resize_file(entry() / "record", 20);
+
+    const auto next = run({"games"});
+    EXPECT_EQ(next.err, QStringLiteral("texelforge-actions: A save was cut short before it changed any file, and "
+                                       "what Texelforge kept of it wasn’t whole. Texelforge removed it from "
+                                       "“%1”.\n")
+                            .arg(statePath()));
+    EXPECT_TRUE(entry().empty());
+    EXPECT_EQ(test::readFile(temp / "a.wad"), before);
+    EXPECT_TRUE(run({"games"}).err.isEmpty());
+}
+
 TEST_F(ActionsInterruptionTests, ACopyThatWasGoingWhenTheProgramEndedGoesUnsaid) {
     struct Case {
         const char* what;

@@ -49,6 +49,8 @@ std::string_view stepName(Step step) {
         return "reserve";
     case Step::overwrite:
         return "overwrite";
+    case Step::mark:
+        return "mark";
     case Step::link:
         break;
     }
@@ -319,6 +321,7 @@ void writeInPlace(int source, const std::optional<std::filesystem::path>& staged
                        ? 0
                    : errno ? errno
                            : EIO;
+        if (!code) code = injected(Step::mark);
         if (!code && ::fdatasync(written) != 0) code = errno;
         if (code) throw MarkFailed{code, head.restored(written, current.st_size)};
     };

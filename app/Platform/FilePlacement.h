@@ -29,8 +29,9 @@ namespace FilePlacement {
 // takes the file for a whole one meanwhile, and a recovery knows it for the one the write left.
 inline constexpr std::string_view unfinishedMark = UnfinishedFile::mark;
 
-// The steps a test can fail; reserve and overwrite are those of writing in place, which ends with sync.
-enum class Step { create, copy, permissions, sync, rename, exchange, reserve, overwrite, link };
+// The steps a test can fail; reserve, overwrite and mark are those of writing in place, which ends with sync
+// (mark fails the flush of the mark once it is written).
+enum class Step { create, copy, permissions, sync, rename, exchange, reserve, overwrite, mark, link };
 
 // Returns the path written: the destination with its links resolved. The game attribute is `game` when
 // given, else the old file's; a file system that keeps no attributes just goes without.
