@@ -233,6 +233,9 @@ int writePNG(const Arguments& arguments, Messages& messages, const std::optional
     if (arguments.dark) preview.setPalette(ViewAppearance::darkPalette());
     std::exception_ptr failure;
     preview.preparePreviewOfFile(arguments.file, [&failure](std::exception_ptr error) { failure = error; });
+    // The damaged file's notice is for a window: as a PNG it would pass for the file's preview. The reason is
+    // said as the thumbnailer says it.
+    if (!failure) failure = preview.damage();
     if (failure) {
         messages.failure(arguments.file, failure);
         return failed;
