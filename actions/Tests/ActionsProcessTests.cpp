@@ -510,6 +510,38 @@ TEST_F(ActionsProcessTests, PicturesAndFoldersThatCanNotBeReadSayWhy) {
     expectNoSpool();
 }
 
+TEST_F(ActionsProcessTests, ALinkToAFolderIsAFolderWhosePicturesAreTakenOnce) {
+    test::writePicture(temp / "pictures" / "a.png");
+    test::writePicture(temp / "pictures" / "b.png");
+    fs::create_directory_symlink("pictures", temp / "picslink");
+    // A folder whose pictures are behind links only: two to the same folder, and one to the folder itself.
+    fs::create_directory(temp / "outer");
+    fs::create_directory_symlink("../pictures", temp / "outer" / "again");
+    fs::create_directory_symlink("../pictures", temp / "outer" / "inner");
+    fs::create_directory_symlink("../outer", temp / "outer" / "loop");
+    const auto namesIn = [](const fs::path& wad) {
+        std::vector<std::string> found;
+        for (const auto& lump : radidu::FormatRegistry::standard().read(test::readFile(wad)).lumps)
+            found.push_back(lump.name());
+        return found;
+    };
+    for (const char* given : {"picslink", "outer"}) {
+        SCOPED_TRACE(given);
+        const auto made = run({"make", given, "--output", "./"});
+        EXPECT_EQ(made.code, 0) << made.err.toStdString();
+        EXPECT_EQ(made.err, QString());
+        const auto wad = temp / (std::string(given) + ".wad");
+        EXPECT_EQ(QString::fromUtf8(made.out), path(wad.filename().string()) + "\n");
+        EXPECT_EQ(namesIn(wad), (std::vector<std::string>{"a", "b"}));
+
+        test::writeWAD(temp / "w.wad", test::textures(1, "wad2", "quake"));
+        const auto added = run({"add", path("w.wad"), given});
+        EXPECT_EQ(added.code, 0) << added.err.toStdString();
+        EXPECT_EQ(added.err, QString());
+        EXPECT_EQ(namesIn(temp / "w.wad"), (std::vector<std::string>{"TEX0", "a", "b"}));
+    }
+}
+
 TEST_F(ActionsProcessTests, MakeNeverWritesOverOneOfItsImages) {
     test::writePicture(temp / "p.png", test::picture(16, 16));
     test::writePicture(temp / "pictures" / "q.png", test::picture(16, 16));
