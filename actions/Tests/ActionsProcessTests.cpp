@@ -563,6 +563,8 @@ TEST_F(ActionsProcessTests, MakeNeverWritesOverOneOfItsImages) {
         const char* what;
         QStringList images;
         QString output;
+        // What standard input reads, for an image "-".
+        fs::path input = {};
     };
     const Case cases[] = {
         {"the same path", {path("p.png")}, path("p.png")},
@@ -572,16 +574,20 @@ TEST_F(ActionsProcessTests, MakeNeverWritesOverOneOfItsImages) {
         {"another name of the same file", {path("p.png")}, path("hard.png")},
         {"a picture of a folder given", {path("p.png"), path("pictures")}, path("pictures/q.png")},
         {"a file that isn't there, by two spellings", {path("gone.png")}, "./gone.png"},
+        {"standard input read from it", {"-"}, path("p.png"), temp / "p.png"},
+        {"standard input read from it, by a link", {"-", path("pictures")}, path("link.png"), temp / "p.png"},
+        {"standard input read from another name of it", {"-"}, "hard.png", temp / "p.png"},
     };
     for (const auto& c : cases) {
         for (const bool json : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (json ? " --json" : ""));
             QStringList arguments = QStringList{"make"} + c.images + QStringList{"--output", c.output};
             if (json) arguments << "--json";
+            const QString problem =
+                c.input.empty() ? "one of the images" : "the image read from standard input";
             expectMakeUsageError(
-                run(arguments),
-                QStringLiteral("the output “%1” is one of the images; give another --output").arg(c.output),
-                json);
+                run(arguments, {}, c.input),
+                QStringLiteral("the output “%1” is %2; give another --output").arg(c.output, problem), json);
             EXPECT_EQ(test::readFile(temp / "p.png"), picture);
             EXPECT_EQ(test::readFile(temp / "pictures" / "q.png"), inFolder);
             EXPECT_EQ(made(), entries);
@@ -590,6 +596,12 @@ TEST_F(ActionsProcessTests, MakeNeverWritesOverOneOfItsImages) {
     // Another file, and the folder of the pictures, which gets a new file: written.
     const auto other = run({"make", path("p.png"), "--output", path("other.wad")});
     EXPECT_EQ(other.code, 0) << other.err.toStdString();
+    // So is the file a pipe's bytes came from: the program has them, not the file.
+    const auto bytes = test::encoded(test::picture(16, 16));
+    test::writeFile(temp / "copy.png", bytes.toStdString());
+    const auto piped = run({"make", "-", "--output", path("copy.png")}, bytes);
+    EXPECT_EQ(piped.code, 0) << piped.err.toStdString();
+    EXPECT_EQ(radidu::FormatRegistry::standard().read(test::readFile(temp / "copy.png")).lumps.size(), 1u);
     const auto beside = run({"make", path("pictures"), "--output", path("pictures")});
     EXPECT_EQ(beside.code, 0) << beside.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(beside.out), path("pictures/pictures.wad") + "\n");

@@ -191,6 +191,7 @@ private:
                            const QString& what);
     IntentFile wadFile(const QString& argument) const;
     std::vector<IntentFile> imageFiles(const QStringList& arguments, const QString& stdinName);
+    bool isStandardInput(const std::filesystem::path& target) const;
     template <typename Option>
     std::optional<Option> option(const QCommandLineParser& parser, const QString& name);
     std::optional<bool> yesNo(const QCommandLineParser& parser, const QString& name);
@@ -277,6 +278,13 @@ bool isAnInput(const std::filesystem::path& target, const std::vector<IntentFile
             if (same(picture.as<ImportSource::File>()->url)) return true;
     }
     return false;
+}
+
+// Whether `target` is the file standard input reads, however it is named.
+bool Runner::isStandardInput(const std::filesystem::path& target) const {
+    struct stat status {};
+    return environment_.inputFile && ::stat(target.c_str(), &status) == 0 &&
+           *environment_.inputFile == std::pair(status.st_dev, status.st_ino);
 }
 
 // Help
@@ -896,6 +904,10 @@ int Runner::make(QCommandLineParser& parser) {
         !nextToSource && !toStandardOutput && std::filesystem::is_directory(target, error);
     if (!nextToSource && !toStandardOutput && !intoFolder && isAnInput(target, intent.images))
         return usageError(tr("the output “%1” is one of the images; give another --output").arg(output));
+    if (!nextToSource && !toStandardOutput && !intoFolder && values.contains(QStringLiteral("-")) &&
+        isStandardInput(target))
+        return usageError(
+            tr("the output “%1” is the image read from standard input; give another --output").arg(output));
     const auto result = intent.perform();
 
     std::filesystem::path written;
