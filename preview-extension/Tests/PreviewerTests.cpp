@@ -366,6 +366,28 @@ TEST(Previewer, APNGAskedOfAPlatformThatCantStartSaysWhatQtSaysAndWritesNothing)
     EXPECT_FALSE(std::filesystem::exists(output));
 }
 
+TEST(Previewer, APlatformThatStartsWithoutAScreenSaysWhatQtSaysAndWritesNothing) {
+    TempFolder folder;
+    const auto input = writeWAD(folder, "walls.wad", texturesWAD(3));
+    const auto output = folder.path() / "sheet.png";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{input.string()}, "no display to show a window on (--png OUT draws the preview without one)"},
+        {{"--png", output.string(), input.string()},
+         "the platform asked for has no display here (--png needs none: leave QT_QPA_PLATFORM unset)"},
+    };
+    for (const auto& [arguments, missing] : cases) {
+        SCOPED_TRACE(arguments.front());
+        // A framebuffer that is nowhere, whatever this computer has.
+        const auto outcome = runProgram(
+            arguments, {"PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=linuxfb:fb=/nonexistent/fb0"}, folder.path());
+        EXPECT_EQ(outcome.status, Previewer::failed);
+        EXPECT_NE(outcome.err.find("linuxfb: Failed to initialize screen\n"), std::string::npos)
+            << outcome.err;
+        EXPECT_TRUE(outcome.err.ends_with("\ntexelforge-preview: " + missing + "\n")) << outcome.err;
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
+}
+
 TEST(Previewer, WithoutADisplayTheWindowIsRefusedWithTheReason) {
     TempFolder folder;
     const auto input = writeWAD(folder, "walls.wad", texturesWAD(3));
