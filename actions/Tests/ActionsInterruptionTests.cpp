@@ -325,7 +325,7 @@ TEST_F(ActionsInterruptionTests, AWADHalfWrittenInPlaceCantBeReadUntilItIsWhole)
     const auto halfWritten = test::readFile(temp / "a.wad");
     const auto entries = named(stateFolder(), "Texelforge-in-place-");
     ASSERT_EQ(entries.size(), 1u);
-    const auto said = QStringLiteral("“a.wad” can't be read: A save of “a.wad” was interrupted, and the file "
+    const auto said = QStringLiteral("“a.wad” can’t be read: A save of “a.wad” was interrupted, and the file "
                                      "isn’t whole. The saved version is kept at “%1”.\n")
                           .arg(QString::fromStdString((stateFolder() / entries[0] / "copy.wad").string()));
     const auto read = run({"list", path("a.wad")});

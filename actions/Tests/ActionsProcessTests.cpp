@@ -88,27 +88,48 @@ TEST_F(ActionsProcessTests, ExportWritesEveryTextureInOrderIntoFoldersItMakes) {
 
 TEST_F(ActionsProcessTests, FailuresGiveTheirExitCodeAndText) {
     test::writeWAD(temp / "a.wad", test::textures(2, "wad2", "quake"));
+    // One entry, its directory far past the file's end.
+    test::writeFile(temp / "damaged.wad", std::string("WAD2\x01\0\0\0\xE8\x03\0\0", 12));
     struct Case {
         const char* what;
         QStringList arguments;
         int code;
         QString err;
         QString jsonCase;
+        // Standard input.
+        QByteArray input = {};
     };
     const QString badMagic = shared("malformed/trenchbroom_bad_magic.wad");
     const std::vector<Case> cases = {
         {"no WAD",
          {"check", path("missing.wad"), "--json"},
          3,
-         "“missing.wad” can't be read: ",
+         "“missing.wad” can’t be read: ",
          "unreadable"},
-        {"bad magic", {"list", badMagic}, 3, "“trenchbroom_bad_magic.wad” can't be read: ", ""},
+        {"bad magic", {"list", badMagic}, 3, "“trenchbroom_bad_magic.wad” can’t be read: ", ""},
+        {"damaged",
+         {"list", path("damaged.wad"), "--json"},
+         3,
+         "“damaged.wad” can’t be read: The WAD file is damaged and cannot be opened. The file’s directory "
+         "lies outside the file: 32 bytes from byte 1000, in a file of 12 bytes.\n",
+         "unreadable"},
         {"WAD from standard input",
          {"list", "-", "--json"},
          7,
-         "The WAD has to be a file on this computer, not the result of another action.\n",
+         "The WAD has to be a file on this computer, not standard input (“-”).\n",
          "notAFile"},
-        {"add to standard input", {"add", "-", path("a.wad")}, 7, "The WAD has to be a file", ""},
+        {"add to standard input",
+         {"add", "-", path("a.wad")},
+         7,
+         "The WAD has to be a file on this computer, not standard input (“-”).\n",
+         ""},
+        {"made next to standard input",
+         {"make", "-", "--save-next-to-source"},
+         7,
+         "The first image has to be a file on this computer for the WAD to be saved next to it, not standard "
+         "input (“-”).\n",
+         "",
+         test::encoded(test::picture(16, 16))},
         {"no images",
          {"add", path("a.wad"), path("a.wad"), "--json"},
          6,
@@ -136,7 +157,7 @@ TEST_F(ActionsProcessTests, FailuresGiveTheirExitCodeAndText) {
     };
     for (const auto& c : cases) {
         if (c.arguments.contains(badMagic) && !fs::exists(badMagic.toStdString())) continue;
-        const auto result = run(c.arguments);
+        const auto result = run(c.arguments, c.input);
         EXPECT_EQ(result.code, c.code) << c.what << ": " << result.err.toStdString();
         EXPECT_TRUE(result.err.startsWith(c.err)) << c.what << ": " << result.err.toStdString();
         if (!c.jsonCase.isEmpty()) {
@@ -148,6 +169,51 @@ TEST_F(ActionsProcessTests, FailuresGiveTheirExitCodeAndText) {
         }
     }
     expectNoSpool();
+}
+
+TEST_F(ActionsProcessTests, AFolderThatCanNotBeMadeIsNamedWithItsPath) {
+    test::writeWAD(temp / "a.wad", test::textures(2, "wad2", "quake"));
+    test::writePicture(temp / "p.png");
+    // The private temporary folder, where standard input is kept while it is read, taken by another user.
+    const auto own = tmp / ("texelforge-" + std::to_string(::geteuid()));
+    fs::create_directory(own);
+    if (::geteuid() == 0) lockAway(own);
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        fs::path folder;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a file in its place",
+         {"export", path("a.wad"), "--output-dir", "p.png"},
+         temp / "p.png",
+         "Not a directory"},
+        {"a file on its way",
+         {"export", path("a.wad"), "--output-dir", path("p.png/out")},
+         temp / "p.png" / "out",
+         "Not a directory"},
+        {"another user's", {"make", "-", "--output", path("made.wad")}, own, "Permission denied"},
+    };
+    const auto picture = test::readFile(temp / "p.png");
+    for (const auto& c : cases) {
+        // Only an administrator can give a folder away.
+        if (c.folder == own && ::geteuid() != 0) continue;
+        for (const bool json : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (json ? " --json" : ""));
+            const auto result = run(c.arguments + (json ? QStringList{"--json"} : QStringList{}),
+                                    test::encoded(test::picture(16, 16)));
+            const QString message = QStringLiteral("The folder “%1” couldn’t be made. (%2)")
+                                        .arg(QString::fromStdString(c.folder.string()), c.reason);
+            EXPECT_EQ(result.code, 1);
+            EXPECT_EQ(result.err, message + "\n");
+            if (json)
+                EXPECT_EQ(result.json().toObject()["error"].toObject(),
+                          (QJsonObject{{"case", "fileSystem"}, {"message", message}}));
+            EXPECT_EQ(test::readFile(temp / "p.png"), picture);
+            EXPECT_FALSE(fs::exists(temp / "made.wad"));
+        }
+    }
 }
 
 TEST_F(ActionsProcessTests, MakeWritesIntoAFolderBesideTheSourceOrToStandardOutput) {
@@ -437,10 +503,10 @@ TEST_F(ActionsProcessTests, AWADThatIsNoFileSaysWhatItIs) {
     };
     for (const Case& c :
          {Case{"folder.wad",
-               "“folder.wad” can't be read: The file “folder.wad” couldn’t be opened because it is a "
+               "“folder.wad” can’t be read: The file “folder.wad” couldn’t be opened because it is a "
                "folder.\n"},
           Case{"pipe.wad",
-               "“pipe.wad” can't be read: The file “pipe.wad” couldn’t be opened because it isn’t a "
+               "“pipe.wad” can’t be read: The file “pipe.wad” couldn’t be opened because it isn’t a "
                "regular file.\n"}}) {
         const auto result = run({"check", path(c.name)});
         EXPECT_EQ(result.code, 3) << c.name;

@@ -292,11 +292,11 @@ bool Runner::isStandardInput(const std::filesystem::path& target) const {
 QString Runner::exitCodes() {
     return tr("Exit codes:\n"
               "  0  done\n"
-              "  1  another failure (the file system's error)\n"
+              "  1  another failure (the file system’s error)\n"
               "  2  usage: unknown command, option or value\n"
-              "  3  the WAD can't be read (unreadable)\n"
+              "  3  the WAD can’t be read (unreadable)\n"
               "  4  the WAD is open in Texelforge with unsaved changes (unsavedChanges)\n"
-              "  5  the WAD can't be written, or Texelforge didn't answer (cannotWrite)\n"
+              "  5  the WAD can’t be written, or Texelforge didn’t answer (cannotWrite)\n"
               "  6  none of the files is an image Texelforge can read (noImages)\n"
               "  7  the WAD is no file: \"-\" (notAFile)\n"
               "  8  the WAD has no texture of a name given with --name; the others are exported (notFound)\n"
@@ -336,7 +336,7 @@ std::vector<Runner::Command> Runner::commands() const {
                     tr("\nOptions:\n  --existing-names E         %1: %2. Default: keepBoth.\n")
                         .arg(AddImagesIntent::existingNamesTitle(), choices<NameConflictOption>()) +
                     conversionOptions() +
-                    tr("\nPrints the WAD's path; each picture or folder left out is named on the error "
+                    tr("\nPrints the WAD’s path; each picture or folder left out is named on the error "
                        "stream, with why.\nJSON: {\"path\": PATH, \"added\": N, \"replaced\": N, "
                        "\"skipped\": N, \"failed\": [NAME…], \"reasons\": [TEXT…], \"notImages\": N}\n");
          },
@@ -400,8 +400,8 @@ std::vector<Runner::Command> Runner::commands() const {
                     tr("\nOptions:\n"
                        "  --game ID                  %1: %2 (\"%3 games\" lists them). Without it: the game "
                        "set in Settings ▸ General.\n"
-                       "  --name N                   %4: the WAD's file name. Without it: the folder's name, "
-                       "or the first image's.\n")
+                       "  --name N                   %4: the WAD’s file name. Without it: the folder’s name, "
+                       "or the first image’s.\n")
                         .arg(MakeWADIntent::gameTitle(), gameIdentifiers(), QLatin1String(program),
                              MakeWADIntent::nameTitle()) +
                     conversionOptions() +
@@ -437,7 +437,7 @@ std::vector<Runner::Command> Runner::commands() const {
 
 QString Runner::topHelp() const {
     QString text = tr("Usage: %1 COMMAND [ARGUMENTS] [--json]\n\n"
-                      "Texelforge's actions on texture WADs, without a window.\n\nCommands:\n")
+                      "Texelforge’s actions on texture WADs, without a window.\n\nCommands:\n")
                        .arg(QLatin1String(program));
     text += QStringLiteral("  add     %1\n").arg(AddImagesIntent::title());
     text += QStringLiteral("  check   %1\n").arg(CheckWADIntent::title());
@@ -564,6 +564,14 @@ int Runner::fail(const ShortcutError& error) {
         code = notAFile;
         break;
     }
+    // On the command line, what is no file is standard input: the action's own text would send the reader
+    // looking for another action.
+    if (error.errorCase() == ShortcutError::Case::notAFile)
+        return fail(command_ == QLatin1String("make")
+                        ? tr("The first image has to be a file on this computer for the WAD to be saved next "
+                             "to it, not standard input (“-”).")
+                        : tr("The WAD has to be a file on this computer, not standard input (“-”)."),
+                    error.caseName().c_str(), code);
     if (error.errorCase() != ShortcutError::Case::noImages)
         return fail(error.errorDescription(), error.caseName().c_str(), code);
     // Every picture left out: each is named below the error, as when only some are.
@@ -828,7 +836,7 @@ int Runner::exportTextures(QCommandLineParser& parser) {
              missing = missing.parent_path())
             madeFolders->push_back(missing);
         std::filesystem::create_directories(folder, error);
-        if (error) throw FileError(FileError::Kind::write, folder, error);
+        if (error) throw FileError(FileError::Kind::folder, folder, error);
     };
     std::vector<std::filesystem::path> written;
     QStringList missing;
@@ -882,7 +890,7 @@ int Runner::make(QCommandLineParser& parser) {
         return usageError(tr("give either --save-next-to-source or --output"));
     const auto output = parser.value(outputOption);
     const bool toStandardOutput = !nextToSource && output == QLatin1String("-");
-    if (toStandardOutput && json_) return usageError(tr("--json can't go with --output -"));
+    if (toStandardOutput && json_) return usageError(tr("--json can’t go with --output -"));
     if (toStandardOutput && environment_.outputIsTerminal)
         return usageError(
             tr("a WAD is not written to a terminal; redirect the output or give --output PATH"));
