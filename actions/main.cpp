@@ -18,6 +18,7 @@
 #include <QLoggingCategory>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -62,6 +63,9 @@ int main(int argc, char** argv) {
 
     texelforge::ShortcutCommandLine::Environment environment;
     environment.input = &in;
+    struct stat input {};
+    if (::fstat(STDIN_FILENO, &input) == 0 && S_ISREG(input.st_mode))
+        environment.inputFile.emplace(input.st_dev, input.st_ino);
     environment.outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
     const int code =
         texelforge::ShortcutCommandLine::run(QCoreApplication::arguments(), out, err, environment);

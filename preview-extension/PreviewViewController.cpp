@@ -40,6 +40,7 @@ PreviewViewController::PreviewViewController(QWidget* parent) : QWidget(parent) 
 
 void PreviewViewController::preparePreviewOfFile(const std::filesystem::path& url,
                                                  const CompletionHandler& completionHandler) {
+    damage_ = nullptr;
     const auto& formats = radidu::FormatRegistry::standard();
     std::shared_ptr<radidu::FileSource> source;
     radidu::FormatRegistry::FormatPointer format;
@@ -63,6 +64,7 @@ void PreviewViewController::preparePreviewOfFile(const std::filesystem::path& ur
         directory = formats.readDirectory(source);
     } catch (const radidu::WADError&) {
         // A damaged file gets a preview that says so.
+        damage_ = std::current_exception();
         showView(new MessageView(SheetContent::damagedTitle(), SheetContent::damagedMessage()));
         completionHandler(nullptr);
         return;

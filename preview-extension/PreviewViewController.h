@@ -34,9 +34,12 @@ public:
 
     explicit PreviewViewController(QWidget* parent = nullptr);
 
-    // Calls the handler exactly once before it returns. A damaged directory shows the notice and succeeds.
+    // Calls the handler exactly once before it returns. A damaged directory shows the notice and succeeds,
+    // keeping its error as damage().
     void preparePreviewOfFile(const std::filesystem::path& url, const CompletionHandler& completionHandler);
 
+    // The WADError of a damaged directory, while its notice is shown; none otherwise.
+    std::exception_ptr damage() const { return damage_; }
     // The whole file's content; none before a preview and after a damaged-file notice.
     const std::optional<texelforgekit::SheetContent>& content() const { return content_; }
     // Whether the card (true) or the sheet is shown; none until either is.
@@ -58,6 +61,7 @@ private:
     std::optional<QImage> fallbackIcon() const;
 
     std::optional<texelforgekit::SheetContent> content_;
+    std::exception_ptr damage_;
     std::optional<bool> showsCard_;
     QPointer<QWidget> shown_;
     std::optional<qreal> scaleOverride_;

@@ -36,16 +36,16 @@ constexpr const char* usage = "usage: texelforge-preview [--dark] FILE\n"
 std::string help() {
     const auto number = [](auto value) { return std::to_string(value); };
     return std::string(usage) +
-           "\nShows the textures of the WAD file FILE in a window, as a file manager's preview pane shows "
+           "\nShows the textures of the WAD file FILE in a window, as a file manager’s preview pane shows "
            "them;\n"
-           "Escape, Ctrl+W and Ctrl+Q close it. A FILE that can't be previewed is named with the reason in "
+           "Escape, Ctrl+W and Ctrl+Q close it. A FILE that can’t be previewed is named with the reason in "
            "a\n"
            "message box and on the error stream. With --png the same preview is drawn into a PNG file "
            "instead,\n"
            "without a window or a display.\n"
            "\nOptions:\n"
            "  --png OUT   Draws the preview into the PNG file OUT, which appears whole or not at all.\n"
-           "  --width W   The preview's width in points, a whole number from 1 to " +
+           "  --width W   The preview’s width in points, a whole number from 1 to " +
            number(largestSide) + " (" + number(defaultWidth) +
            "); with --png only.\n"
            "  --height H  Its height in points, from 1 to " +
@@ -57,12 +57,12 @@ std::string help() {
            number(largestSide) + " pixels a side and " + number(largestArea) +
            " in all.\n"
            "  --dark      Dark colours, as a dark desktop theme shows the preview.\n"
-           "  --version   Prints the program's name and version.\n"
+           "  --version   Prints the program’s name and version.\n"
            "  --help      Prints this help.\n"
            "\nExit codes:\n"
            "  0  the window was closed, or the PNG was written\n"
-           "  1  FILE can't be previewed, the window can't be shown (no display, or Qt's platform can't\n"
-           "     start), or the PNG can't be written or takes more than 20 seconds; the error stream says "
+           "  1  FILE can’t be previewed, the window can’t be shown (no display, or Qt’s platform can’t\n"
+           "     start), or the PNG can’t be written or takes more than 20 seconds; the error stream says "
            "why,\n"
            "     and OUT is not written\n"
            "  2  usage: an unknown option, a value out of range, or FILE missing or given more than once\n";
@@ -233,6 +233,9 @@ int writePNG(const Arguments& arguments, Messages& messages, const std::optional
     if (arguments.dark) preview.setPalette(ViewAppearance::darkPalette());
     std::exception_ptr failure;
     preview.preparePreviewOfFile(arguments.file, [&failure](std::exception_ptr error) { failure = error; });
+    // The damaged file's notice is for a window: as a PNG it would pass for the file's preview. The reason is
+    // said as the thumbnailer says it.
+    if (!failure) failure = preview.damage();
     if (failure) {
         messages.failure(arguments.file, failure);
         return failed;

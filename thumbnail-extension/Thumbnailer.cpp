@@ -27,7 +27,7 @@ std::string help() {
            ". OUTPUT appears whole or not at all.\n"
            "\nExit codes:\n"
            "  0  the PNG was written\n"
-           "  1  no thumbnail: INPUT can't be read, has no texture to show, or takes more than 10 seconds;\n"
+           "  1  no thumbnail: INPUT can’t be read, has no texture to show, or takes more than 10 seconds;\n"
            "     one line on the error stream says why, and OUTPUT is not written\n"
            "  2  usage: an unknown option, SIZE, INPUT or OUTPUT missing or wrong, or more paths than two\n";
 }

@@ -40,18 +40,18 @@
 <context>
     <name>MapImport</name>
     <message numerus="yes">
-        <source>“%1” uses %n textures it doesn&apos;t contain; they stay in the WAD the map was built with: %2.</source>
+        <source>“%1” uses %n textures it doesn’t contain; they stay in the WAD the map was built with: %2.</source>
         <translation>
-            <numerusform>“%1” uses %n texture it doesn&apos;t contain; it stays in the WAD the map was built with: %2.</numerusform>
-            <numerusform>“%1” uses %n textures it doesn&apos;t contain; they stay in the WAD the map was built with: %2.</numerusform>
+            <numerusform>“%1” uses %n texture it doesn’t contain; it stays in the WAD the map was built with: %2.</numerusform>
+            <numerusform>“%1” uses %n textures it doesn’t contain; they stay in the WAD the map was built with: %2.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>“%1” lists %n textures that were missing when it was built; their names weren&apos;t kept.</source>
+        <source>“%1” lists %n textures that were missing when it was built; their names weren’t kept.</source>
         <comment>Map import note: entries the map compiler left empty</comment>
         <translation>
-            <numerusform>“%1” lists %n texture that was missing when it was built; its name wasn&apos;t kept.</numerusform>
-            <numerusform>“%1” lists %n textures that were missing when it was built; their names weren&apos;t kept.</numerusform>
+            <numerusform>“%1” lists %n texture that was missing when it was built; its name wasn’t kept.</numerusform>
+            <numerusform>“%1” lists %n textures that were missing when it was built; their names weren’t kept.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -244,11 +244,11 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n textures converted to this WAD&apos;s colors</source>
+        <source>%n textures converted to this WAD’s colors</source>
         <extracomment>Status bar, after textures of another game were added</extracomment>
         <translation>
-            <numerusform>%n texture converted to this WAD&apos;s colors</numerusform>
-            <numerusform>%n textures converted to this WAD&apos;s colors</numerusform>
+            <numerusform>%n texture converted to this WAD’s colors</numerusform>
+            <numerusform>%n textures converted to this WAD’s colors</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -337,11 +337,11 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>Skipped %n files that aren&apos;t images.</source>
+        <source>Skipped %n files that aren’t images.</source>
         <extracomment>Import sheet: files in imported folders that were left out</extracomment>
         <translation>
-            <numerusform>Skipped %n file that isn&apos;t an image.</numerusform>
-            <numerusform>Skipped %n files that aren&apos;t images.</numerusform>
+            <numerusform>Skipped %n file that isn’t an image.</numerusform>
+            <numerusform>Skipped %n files that aren’t images.</numerusform>
         </translation>
     </message>
 </context>

@@ -93,7 +93,9 @@ struct ActionsProcessTests : ::testing::Test {
         return environment;
     }
 
-    Outcome run(QStringList arguments, const QByteArray& input = {}, const QString& hooks = {}) {
+    // Standard input is a pipe that carries `input`, or the file `inputFile` when one is given.
+    Outcome run(QStringList arguments, const QByteArray& input = {}, const fs::path& inputFile = {},
+                const QString& hooks = {}) {
         QProcess process;
         process.setProcessEnvironment(environment(hooks));
         if (boundByPermissions)
@@ -104,10 +106,13 @@ struct ActionsProcessTests : ::testing::Test {
                     ::_exit(notBound);
             });
         process.setWorkingDirectory(QString::fromStdString(temp.path().string()));
+        if (!inputFile.empty()) process.setStandardInputFile(QString::fromStdString(inputFile.string()));
         process.start(QStringLiteral(TEXELFORGE_ACTIONS), arguments);
         EXPECT_TRUE(process.waitForStarted(10000));
-        process.write(input);
-        process.closeWriteChannel();
+        if (inputFile.empty()) {
+            process.write(input);
+            process.closeWriteChannel();
+        }
         EXPECT_TRUE(process.waitForFinished(60000));
         return {process.exitCode(), process.readAllStandardOutput(),
                 QString::fromUtf8(process.readAllStandardError())};

@@ -178,7 +178,7 @@ TEST_F(ActionsInterruptionTests, AnInterruptedWriteInPlaceIsFinishedByTheNextSta
 TEST_F(ActionsInterruptionTests, ASaveInPlaceThatSaysItFailedLeavesNothingForALaterStart) {
     // The mark is written, but its flush fails: the add says it can't write the WAD, and it puts the file's
     // first bytes back.
-    const auto failed = run(add(), {}, QStringLiteral("fail:create=13;fail:mark=5"));
+    const auto failed = run(add(), {}, {}, QStringLiteral("fail:create=13;fail:mark=5"));
     EXPECT_EQ(failed.code, 5);
     EXPECT_TRUE(failed.err.contains(QStringLiteral("couldn’t be saved"))) << failed.err.toStdString();
     EXPECT_EQ(test::readFile(temp / "a.wad"), before);
@@ -357,14 +357,14 @@ TEST_F(ActionsInterruptionTests, AWADHalfWrittenInPlaceCantBeReadUntilItIsWhole)
     const auto halfWritten = test::readFile(temp / "a.wad");
     const auto entries = named(stateFolder(), "Texelforge-in-place-");
     ASSERT_EQ(entries.size(), 1u);
-    const auto said = QStringLiteral("“a.wad” can't be read: A save of “a.wad” was interrupted, and the file "
+    const auto said = QStringLiteral("“a.wad” can’t be read: A save of “a.wad” was interrupted, and the file "
                                      "isn’t whole. The saved version is kept at “%1”.\n")
                           .arg(QString::fromStdString((stateFolder() / entries[0] / "copy.wad").string()));
     // While its writer holds it, the file is being written, not interrupted: a reader waits a while for it,
     // then says so.
     const auto read = run({"list", path("a.wad")});
     EXPECT_EQ(read.code, 3);
-    EXPECT_EQ(read.err, QStringLiteral("“a.wad” can't be read: Another program is writing “a.wad” now. Try "
+    EXPECT_EQ(read.err, QStringLiteral("“a.wad” can’t be read: Another program is writing “a.wad” now. Try "
                                        "again once it is done.\n"));
     EXPECT_EQ(test::readFile(temp / "a.wad"), halfWritten);
 

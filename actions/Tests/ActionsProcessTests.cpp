@@ -88,27 +88,48 @@ TEST_F(ActionsProcessTests, ExportWritesEveryTextureInOrderIntoFoldersItMakes) {
 
 TEST_F(ActionsProcessTests, FailuresGiveTheirExitCodeAndText) {
     test::writeWAD(temp / "a.wad", test::textures(2, "wad2", "quake"));
+    // One entry, its directory far past the file's end.
+    test::writeFile(temp / "damaged.wad", std::string("WAD2\x01\0\0\0\xE8\x03\0\0", 12));
     struct Case {
         const char* what;
         QStringList arguments;
         int code;
         QString err;
         QString jsonCase;
+        // Standard input.
+        QByteArray input = {};
     };
     const QString badMagic = shared("malformed/trenchbroom_bad_magic.wad");
     const std::vector<Case> cases = {
         {"no WAD",
          {"check", path("missing.wad"), "--json"},
          3,
-         "“missing.wad” can't be read: ",
+         "“missing.wad” can’t be read: ",
          "unreadable"},
-        {"bad magic", {"list", badMagic}, 3, "“trenchbroom_bad_magic.wad” can't be read: ", ""},
+        {"bad magic", {"list", badMagic}, 3, "“trenchbroom_bad_magic.wad” can’t be read: ", ""},
+        {"damaged",
+         {"list", path("damaged.wad"), "--json"},
+         3,
+         "“damaged.wad” can’t be read: The WAD file is damaged and cannot be opened. The file’s directory "
+         "lies outside the file: 32 bytes from byte 1000, in a file of 12 bytes.\n",
+         "unreadable"},
         {"WAD from standard input",
          {"list", "-", "--json"},
          7,
-         "The WAD has to be a file on this computer, not the result of another action.\n",
+         "The WAD has to be a file on this computer, not standard input (“-”).\n",
          "notAFile"},
-        {"add to standard input", {"add", "-", path("a.wad")}, 7, "The WAD has to be a file", ""},
+        {"add to standard input",
+         {"add", "-", path("a.wad")},
+         7,
+         "The WAD has to be a file on this computer, not standard input (“-”).\n",
+         ""},
+        {"made next to standard input",
+         {"make", "-", "--save-next-to-source"},
+         7,
+         "The first image has to be a file on this computer for the WAD to be saved next to it, not standard "
+         "input (“-”).\n",
+         "",
+         test::encoded(test::picture(16, 16))},
         {"no images",
          {"add", path("a.wad"), path("a.wad"), "--json"},
          6,
@@ -136,7 +157,7 @@ TEST_F(ActionsProcessTests, FailuresGiveTheirExitCodeAndText) {
     };
     for (const auto& c : cases) {
         if (c.arguments.contains(badMagic) && !fs::exists(badMagic.toStdString())) continue;
-        const auto result = run(c.arguments);
+        const auto result = run(c.arguments, c.input);
         EXPECT_EQ(result.code, c.code) << c.what << ": " << result.err.toStdString();
         EXPECT_TRUE(result.err.startsWith(c.err)) << c.what << ": " << result.err.toStdString();
         if (!c.jsonCase.isEmpty()) {
@@ -148,6 +169,51 @@ TEST_F(ActionsProcessTests, FailuresGiveTheirExitCodeAndText) {
         }
     }
     expectNoSpool();
+}
+
+TEST_F(ActionsProcessTests, AFolderThatCanNotBeMadeIsNamedWithItsPath) {
+    test::writeWAD(temp / "a.wad", test::textures(2, "wad2", "quake"));
+    test::writePicture(temp / "p.png");
+    // The private temporary folder, where standard input is kept while it is read, taken by another user.
+    const auto own = tmp / ("texelforge-" + std::to_string(::geteuid()));
+    fs::create_directory(own);
+    if (::geteuid() == 0) lockAway(own);
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        fs::path folder;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a file in its place",
+         {"export", path("a.wad"), "--output-dir", "p.png"},
+         temp / "p.png",
+         "Not a directory"},
+        {"a file on its way",
+         {"export", path("a.wad"), "--output-dir", path("p.png/out")},
+         temp / "p.png" / "out",
+         "Not a directory"},
+        {"another user's", {"make", "-", "--output", path("made.wad")}, own, "Permission denied"},
+    };
+    const auto picture = test::readFile(temp / "p.png");
+    for (const auto& c : cases) {
+        // Only an administrator can give a folder away.
+        if (c.folder == own && ::geteuid() != 0) continue;
+        for (const bool json : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (json ? " --json" : ""));
+            const auto result = run(c.arguments + (json ? QStringList{"--json"} : QStringList{}),
+                                    test::encoded(test::picture(16, 16)));
+            const QString message = QStringLiteral("The folder “%1” couldn’t be made. (%2)")
+                                        .arg(QString::fromStdString(c.folder.string()), c.reason);
+            EXPECT_EQ(result.code, 1);
+            EXPECT_EQ(result.err, message + "\n");
+            if (json)
+                EXPECT_EQ(result.json().toObject()["error"].toObject(),
+                          (QJsonObject{{"case", "fileSystem"}, {"message", message}}));
+            EXPECT_EQ(test::readFile(temp / "p.png"), picture);
+            EXPECT_FALSE(fs::exists(temp / "made.wad"));
+        }
+    }
 }
 
 TEST_F(ActionsProcessTests, MakeWritesIntoAFolderBesideTheSourceOrToStandardOutput) {
@@ -437,10 +503,10 @@ TEST_F(ActionsProcessTests, AWADThatIsNoFileSaysWhatItIs) {
     };
     for (const Case& c :
          {Case{"folder.wad",
-               "“folder.wad” can't be read: The file “folder.wad” couldn’t be opened because it is a "
+               "“folder.wad” can’t be read: The file “folder.wad” couldn’t be opened because it is a "
                "folder.\n"},
           Case{"pipe.wad",
-               "“pipe.wad” can't be read: The file “pipe.wad” couldn’t be opened because it isn’t a "
+               "“pipe.wad” can’t be read: The file “pipe.wad” couldn’t be opened because it isn’t a "
                "regular file.\n"}}) {
         const auto result = run({"check", path(c.name)});
         EXPECT_EQ(result.code, 3) << c.name;
@@ -510,6 +576,38 @@ TEST_F(ActionsProcessTests, PicturesAndFoldersThatCanNotBeReadSayWhy) {
     expectNoSpool();
 }
 
+TEST_F(ActionsProcessTests, ALinkToAFolderIsAFolderWhosePicturesAreTakenOnce) {
+    test::writePicture(temp / "pictures" / "a.png");
+    test::writePicture(temp / "pictures" / "b.png");
+    fs::create_directory_symlink("pictures", temp / "picslink");
+    // A folder whose pictures are behind links only: two to the same folder, and one to the folder itself.
+    fs::create_directory(temp / "outer");
+    fs::create_directory_symlink("../pictures", temp / "outer" / "again");
+    fs::create_directory_symlink("../pictures", temp / "outer" / "inner");
+    fs::create_directory_symlink("../outer", temp / "outer" / "loop");
+    const auto namesIn = [](const fs::path& wad) {
+        std::vector<std::string> found;
+        for (const auto& lump : radidu::FormatRegistry::standard().read(test::readFile(wad)).lumps)
+            found.push_back(lump.name());
+        return found;
+    };
+    for (const char* given : {"picslink", "outer"}) {
+        SCOPED_TRACE(given);
+        const auto made = run({"make", given, "--output", "./"});
+        EXPECT_EQ(made.code, 0) << made.err.toStdString();
+        EXPECT_EQ(made.err, QString());
+        const auto wad = temp / (std::string(given) + ".wad");
+        EXPECT_EQ(QString::fromUtf8(made.out), path(wad.filename().string()) + "\n");
+        EXPECT_EQ(namesIn(wad), (std::vector<std::string>{"a", "b"}));
+
+        test::writeWAD(temp / "w.wad", test::textures(1, "wad2", "quake"));
+        const auto added = run({"add", path("w.wad"), given});
+        EXPECT_EQ(added.code, 0) << added.err.toStdString();
+        EXPECT_EQ(added.err, QString());
+        EXPECT_EQ(namesIn(temp / "w.wad"), (std::vector<std::string>{"TEX0", "a", "b"}));
+    }
+}
+
 TEST_F(ActionsProcessTests, MakeNeverWritesOverOneOfItsImages) {
     test::writePicture(temp / "p.png", test::picture(16, 16));
     test::writePicture(temp / "pictures" / "q.png", test::picture(16, 16));
@@ -531,6 +629,8 @@ TEST_F(ActionsProcessTests, MakeNeverWritesOverOneOfItsImages) {
         const char* what;
         QStringList images;
         QString output;
+        // What standard input reads, for an image "-".
+        fs::path input = {};
     };
     const Case cases[] = {
         {"the same path", {path("p.png")}, path("p.png")},
@@ -540,16 +640,20 @@ TEST_F(ActionsProcessTests, MakeNeverWritesOverOneOfItsImages) {
         {"another name of the same file", {path("p.png")}, path("hard.png")},
         {"a picture of a folder given", {path("p.png"), path("pictures")}, path("pictures/q.png")},
         {"a file that isn't there, by two spellings", {path("gone.png")}, "./gone.png"},
+        {"standard input read from it", {"-"}, path("p.png"), temp / "p.png"},
+        {"standard input read from it, by a link", {"-", path("pictures")}, path("link.png"), temp / "p.png"},
+        {"standard input read from another name of it", {"-"}, "hard.png", temp / "p.png"},
     };
     for (const auto& c : cases) {
         for (const bool json : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (json ? " --json" : ""));
             QStringList arguments = QStringList{"make"} + c.images + QStringList{"--output", c.output};
             if (json) arguments << "--json";
+            const QString problem =
+                c.input.empty() ? "one of the images" : "the image read from standard input";
             expectMakeUsageError(
-                run(arguments),
-                QStringLiteral("the output “%1” is one of the images; give another --output").arg(c.output),
-                json);
+                run(arguments, {}, c.input),
+                QStringLiteral("the output “%1” is %2; give another --output").arg(c.output, problem), json);
             EXPECT_EQ(test::readFile(temp / "p.png"), picture);
             EXPECT_EQ(test::readFile(temp / "pictures" / "q.png"), inFolder);
             EXPECT_EQ(made(), entries);
@@ -558,6 +662,12 @@ TEST_F(ActionsProcessTests, MakeNeverWritesOverOneOfItsImages) {
     // Another file, and the folder of the pictures, which gets a new file: written.
     const auto other = run({"make", path("p.png"), "--output", path("other.wad")});
     EXPECT_EQ(other.code, 0) << other.err.toStdString();
+    // So is the file a pipe's bytes came from: the program has them, not the file.
+    const auto bytes = test::encoded(test::picture(16, 16));
+    test::writeFile(temp / "copy.png", bytes.toStdString());
+    const auto piped = run({"make", "-", "--output", path("copy.png")}, bytes);
+    EXPECT_EQ(piped.code, 0) << piped.err.toStdString();
+    EXPECT_EQ(radidu::FormatRegistry::standard().read(test::readFile(temp / "copy.png")).lumps.size(), 1u);
     const auto beside = run({"make", path("pictures"), "--output", path("pictures")});
     EXPECT_EQ(beside.code, 0) << beside.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(beside.out), path("pictures/pictures.wad") + "\n");

@@ -173,7 +173,7 @@ TEST_F(ActionsServerTests, NoListenerMeansNothingIsOpenButASilentOrStrangeOneIsN
         SocketDocumentStates states(found(), ::geteuid(), 300ms);
         const auto result = add(states);
         EXPECT_EQ(result.code, ShortcutCommandLine::cannotWrite);
-        EXPECT_EQ(result.err, QStringLiteral("The WAD can't be written: Texelforge didn't answer whether "
+        EXPECT_EQ(result.err, QStringLiteral("The WAD can’t be written: Texelforge didn’t answer whether "
                                              "“open.wad” has unsaved changes.\n"));
         EXPECT_EQ(test::readFile(wad), before);
         silent.close();

@@ -278,7 +278,7 @@ QString ContactSheetSheet::texturesTitle(Textures textures, std::int64_t count) 
 
 QString ContactSheetSheet::gammaHintText(const QLocale& locale) {
     //: Contact sheet and print: the hint under the gamma slider
-    return tr("Brightens dark textures with a gamma curve, like the game's brightness setting, so they don't "
+    return tr("Brightens dark textures with a gamma curve, like the game’s brightness setting, so they don’t "
               "look darker on paper than on screen. %1 shows their real colors; lower values are brighter.")
         .arg(locale.toString(1.0, 'f', 2));
 }

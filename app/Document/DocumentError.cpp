@@ -172,6 +172,13 @@ std::optional<QString> DocumentError::recoverySuggestion() const {
         underlying_.payload());
 }
 
+QString DocumentError::fullDescription() const {
+    const auto suggestion = recoverySuggestion();
+    if (!suggestion) return errorDescription();
+    //: An error's description, then what the person may do about it or more on its cause
+    return DocumentError::tr("%1 %2").arg(errorDescription(), *suggestion);
+}
+
 std::string DocumentError::plainText(const WADError& error) {
     using std::to_string;
     return std::visit(

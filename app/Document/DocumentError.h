@@ -35,6 +35,8 @@ public:
     QString errorDescription() const;
     // None for noWriter and unreadable.
     std::optional<QString> recoverySuggestion() const;
+    // What the window's alert says, in one text: the description, then the suggestion when there is one.
+    QString fullDescription() const;
 
     // The description, in UTF-8.
     const char* what() const noexcept override { return what_.c_str(); }

@@ -112,7 +112,7 @@ void DocumentModel::noteConversion(const radidu::TextureContainer& old,
         return;
     }
     //: Status bar, after textures of another game were added
-    setConversionNote(tr("%n textures converted to this WAD's colors", nullptr, static_cast<int>(count)));
+    setConversionNote(tr("%n textures converted to this WAD’s colors", nullptr, static_cast<int>(count)));
 }
 
 } // namespace texelforge

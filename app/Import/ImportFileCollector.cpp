@@ -30,12 +30,13 @@ fs::path lastComponent(const fs::path& folder) {
 struct Walk {
     const QStringList& mimeTypes;
     Result& result;
-    // Folders entered, by device and inode: a bind mount of a folder inside itself can't loop the walk.
+    // Folders entered, by device and inode: a link to a folder it is in, or a bind mount of a folder inside
+    // itself, can't loop the walk, and a folder reached by two links gives its pictures once.
     std::set<std::pair<dev_t, ino_t>> entered;
 
     void folder(const fs::path& path, const QString& folderPath) {
         struct stat identity {};
-        if (::lstat(path.c_str(), &identity) != 0) {
+        if (::stat(path.c_str(), &identity) != 0) {
             result.unreadable.push_back({folderPath, {errno, std::generic_category()}});
             return;
         }
@@ -70,9 +71,14 @@ struct Walk {
             const auto& entry = entries[at];
             std::error_code error;
             const fs::file_status status = entry.symlink_status(error);
-            if (error || fs::is_symlink(status)) {
+            // A link to a folder is a folder; a link to anything else is left out.
+            const auto linksToFolder = [&entry] {
+                std::error_code targetError;
+                return fs::is_directory(entry.status(targetError));
+            };
+            if (error || (fs::is_symlink(status) && !linksToFolder())) {
                 ++result.skipped;
-            } else if (fs::is_directory(status)) {
+            } else if (fs::is_directory(status) || fs::is_symlink(status)) {
                 subfolders.push_back(at);
             } else if (fs::is_regular_file(status) &&
                        ContentType::conforms(Text::fromPath(entry.path()), mimeTypes)) {
@@ -118,7 +124,7 @@ Result collect(const std::vector<ImportSource>& sources, const QStringList& mime
 
 bool isFolder(const std::filesystem::path& url) {
     std::error_code error;
-    const auto status = std::filesystem::symlink_status(url, error);
+    const auto status = std::filesystem::status(url, error);
     return !error && std::filesystem::is_directory(status);
 }
 

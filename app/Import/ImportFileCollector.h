@@ -2,9 +2,10 @@
 // Turns the inputs of an import into the pictures to read: files and data as they are, folders replaced by
 // the pictures inside them (their subfolders too, depth first, each folder's files in the file manager's
 // order), with the number of entries left out, the names of the folders given and the folders that could
-// not be listed, with the system's reason. Links are never
-// followed: a link inside a folder is left out, a link given directly is passed on. Hidden entries (a
-// leading ".") are neither taken nor counted. Touches only the file system; any thread. Throws nothing.
+// not be listed, with the system's reason. A link to a folder is a folder, given or inside one; each folder
+// is read once, however many links lead to it, so a loop of links ends. Any other link inside a folder is
+// left out, and one given directly is passed on. Hidden entries (a leading ".") are neither taken nor
+// counted. Touches only the file system; any thread. Throws nothing.
 
 #include "Import/ImportSource.h"
 
@@ -31,7 +32,7 @@ struct UnreadableFolder {
 struct Result {
     std::vector<ImportSource> sources;
     // Entries inside the given folders left out: files of no wanted type, or of a type that can't be told,
-    // and links.
+    // and links to anything but a folder.
     std::int64_t skipped = 0;
     // The last path component of each given folder, in the order given.
     QStringList folderNames;
@@ -49,7 +50,7 @@ const QStringList& pictureTypes();
 // one of them. A file given directly is passed on untested, as is anything whose status can't be read.
 Result collect(const std::vector<ImportSource>& sources, const QStringList& mimeTypes);
 
-// A folder itself, not a link to one; false when its status can't be read.
+// A folder, or a link to one; false when its status can't be read.
 bool isFolder(const std::filesystem::path& url);
 
 } // namespace ImportFileCollector

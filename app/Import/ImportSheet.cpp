@@ -233,7 +233,7 @@ void ImportSheet::updateHeader() {
                 .arg(Text::toQString(profile.displayName())));
     //: Import sheet: files in imported folders that were left out
     skipped_->setText(
-        tr("Skipped %n files that aren't images.", nullptr, static_cast<int>(session.skippedCount())));
+        tr("Skipped %n files that aren’t images.", nullptr, static_cast<int>(session.skippedCount())));
     skipped_->setVisible(session.skippedCount() >= 1);
     QStringList unreadable = session.failedSources();
     for (const QString& name : session.tooLargeSources())

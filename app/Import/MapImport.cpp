@@ -54,7 +54,7 @@ QStringList notesOn(const QString& name, const radidu::MapTextures::Contents& co
         notes.push_back(
             QCoreApplication::translate(
                 "MapImport",
-                "“%1” uses %n textures it doesn't contain; they stay in the WAD the map was built with: %2.",
+                "“%1” uses %n textures it doesn’t contain; they stay in the WAD the map was built with: %2.",
                 nullptr, countArgument(names.size()))
                 .arg(name,
                      texelforgekit::ListText::joined(names, texelforgekit::ListText::Type::conjunction)));
@@ -63,7 +63,7 @@ QStringList notesOn(const QString& name, const radidu::MapTextures::Contents& co
         notes.push_back(
             QCoreApplication::translate(
                 "MapImport",
-                "“%1” lists %n textures that were missing when it was built; their names weren't kept.",
+                "“%1” lists %n textures that were missing when it was built; their names weren’t kept.",
                 "Map import note: entries the map compiler left empty", countArgument(contents.emptyEntries))
                 .arg(name));
     if (!contents.unreadableNames.empty())
@@ -90,7 +90,7 @@ MapImport MapImport::read(const std::vector<std::filesystem::path>& files) {
         try {
             bytes = FileIO::readAll(file);
         } catch (const std::exception&) {
-            result.failures.push_back(translated("“%1” couldn't be read.").arg(name));
+            result.failures.push_back(translated("“%1” couldn’t be read.").arg(name));
             continue;
         }
         radidu::MapTextures::Contents contents;
@@ -129,10 +129,10 @@ QString MapImport::failure(const radidu::WADError& error, const QString& file) {
                    "Texelforge knows, e.g. Quake")
             .arg(file, Text::toQString(unsupported->name), games);
     if (error.kind() == radidu::WADError::Kind::unknownFormat)
-        return translated("“%1” isn't a %2 map.",
+        return translated("“%1” isn’t a %2 map.",
                           "First: a file name; second: the games Texelforge knows, e.g. Quake")
             .arg(file, games);
-    return translated("“%1” is damaged and can't be read.").arg(file);
+    return translated("“%1” is damaged and can’t be read.").arg(file);
 }
 
 const QStringList& MapImport::mapTypes() {

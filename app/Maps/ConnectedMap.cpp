@@ -29,7 +29,8 @@ ConnectedMap ConnectedMap::read(const std::filesystem::path& url) {
         bytes = FileIO::readAll(url);
     } catch (...) {
         //: A connected map whose file is gone or unreadable
-        record.failure = QCoreApplication::translate("ConnectedMap", "“%1” can't be found or read.").arg(name);
+        record.failure =
+            QCoreApplication::translate("ConnectedMap", "“%1” can’t be found or read.").arg(name);
         return record;
     }
     try {
@@ -38,7 +39,8 @@ ConnectedMap ConnectedMap::read(const std::filesystem::path& url) {
         record.failure = MapImport::failure(error, name);
     } catch (...) {
         // Memory that ran out while parsing: the file is read again at its next change.
-        record.failure = QCoreApplication::translate("ConnectedMap", "“%1” can't be found or read.").arg(name);
+        record.failure =
+            QCoreApplication::translate("ConnectedMap", "“%1” can’t be found or read.").arg(name);
     }
     return record;
 }

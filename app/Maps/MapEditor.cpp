@@ -172,7 +172,8 @@ void MapEditor::open(const fs::path& map) {
     if (!editor) return;
     if (const auto failure = launch(*editor, map)) {
         //: Alert when the level editor can't be started. First: the map's file name; second: the editor
-        showAlert(translated("Texelforge couldn't open “%1” in %2.").arg(Text::fromPath(map.filename()), editor->name),
+        showAlert(translated("Texelforge couldn’t open “%1” in %2.")
+                      .arg(Text::fromPath(map.filename()), editor->name),
                   *failure);
     }
 }
@@ -181,10 +182,10 @@ std::optional<QString> MapEditor::launch(const MapEditor& editor, const fs::path
     QStringList command;
     if (isDesktopEntry(editor.url)) {
         const auto entry = DesktopApps::read(editor.url);
-        if (!entry) return translated("Its application file can't be read.");
-        if (entry->terminal) return translated("It runs in a terminal, which Texelforge doesn't open.");
+        if (!entry) return translated("Its application file can’t be read.");
+        if (entry->terminal) return translated("It runs in a terminal, which Texelforge doesn’t open.");
         const auto split = DesktopApps::arguments(entry->exec, map);
-        if (!split) return translated("Its command line can't be read.");
+        if (!split) return translated("Its command line can’t be read.");
         command = *split;
     } else {
         command = {Text::fromPath(editor.url), Text::fromPath(map)};

@@ -19,9 +19,10 @@ FileError::FileError(Kind kind, std::filesystem::path path, std::error_code code
         what_ = "another program wrote " + path_.string() + " meanwhile";
         return;
     }
-    const char* action = kind_ == Kind::write  ? "cannot write "
-                         : kind_ == Kind::read ? "cannot read "
-                                               : "not a file: ";
+    const char* action = kind_ == Kind::write    ? "cannot write "
+                         : kind_ == Kind::read   ? "cannot read "
+                         : kind_ == Kind::folder ? "cannot make the folder "
+                                                 : "not a file: ";
     what_ = action + path_.string();
     if (code_) what_ += ": " + code_.message();
 }
@@ -57,6 +58,10 @@ QString FileError::errorDescription() const {
         break;
     case Kind::write:
         text = tr("The file “%1” couldn’t be saved.").arg(name);
+        break;
+    case Kind::folder:
+        //: The folder's whole path: a name alone can't tell which folder it is
+        text = tr("The folder “%1” couldn’t be made.").arg(Text::fromPath(path_));
         break;
     case Kind::unfinished:
         if (keptCopy_)

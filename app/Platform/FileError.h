@@ -22,6 +22,9 @@ public:
         readCorruptFile,
         read,
         write,
+        // A folder that could not be made, or is no folder of ours: a file is in its place, or it is
+        // another user's.
+        folder,
         // A write in place was interrupted: the file starts with its mark (UnfinishedFile), and isn't whole.
         unfinished,
         // Another program is writing the file in place now: it starts with the mark and its lock is held.

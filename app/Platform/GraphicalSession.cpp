@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QList>
 
 #include <cerrno>
@@ -190,6 +191,13 @@ void GraphicalSession::started() {
         const std::lock_guard guard(lock);
         watching = false;
         passOnHeld();
+        // A platform that started without a screen (linuxfb without its framebuffer) only warns; Qt aborts at
+        // the first window. What it said of the screen is passed on above.
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+            QGuiApplication::screens().isEmpty()) {
+            say(missingLine);
+            ::_exit(missingStatus);
+        }
     }
     qInstallMessageHandler(previous_);
 }

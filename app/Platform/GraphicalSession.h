@@ -5,7 +5,9 @@
 // no display, and otherwise by watching the platform's start, which fails when a named display isn't there
 // or no platform can be loaded. A platform that fails while its display can be reached (a platform that
 // doesn't exist, a library it lacks) fails for another reason: then what Qt said is passed on instead, and
-// the program ends with the same status. Made before the QApplication, on the main thread; throws nothing.
+// the program ends with the same status. A platform that starts without a screen (linuxfb without its
+// framebuffer) is told as one without a display, after what Qt said of it. Made before the QApplication, on
+// the main thread; throws nothing.
 
 #include <QByteArray>
 
@@ -21,7 +23,8 @@ public:
     // ends the program with `status`. What Qt says meanwhile is held back, and passed on once the platform
     // has started.
     GraphicalSession(int argc, char** argv, QByteArray missing, int status);
-    // The platform has started: what was held back is passed on, and watching ends.
+    // The platform has started: what was held back is passed on, and watching ends. When it has no screen,
+    // `missing` follows, and the program ends with `status`.
     void started();
     ~GraphicalSession();
     GraphicalSession(const GraphicalSession&) = delete;

@@ -76,17 +76,17 @@ Found find() {
 std::filesystem::path ensure(const std::filesystem::path& runtime) {
     const auto folder = runtime / folderName;
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        throw FileError(FileError::Kind::write, folder, lastError());
+        throw FileError(FileError::Kind::folder, folder, lastError());
     struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0) throw FileError(FileError::Kind::write, folder, lastError());
+    if (::lstat(folder.c_str(), &st) != 0) throw FileError(FileError::Kind::folder, folder, lastError());
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        throw FileError(FileError::Kind::write, folder, std::make_error_code(std::errc::permission_denied));
+        throw FileError(FileError::Kind::folder, folder, std::make_error_code(std::errc::permission_denied));
     if ((st.st_mode & 07777) != 0700) {
         // Ours but opened up (made by hand, or under an odd umask): close it again, then look once more.
         if (::chmod(folder.c_str(), 0700) != 0 || ::lstat(folder.c_str(), &st) != 0)
-            throw FileError(FileError::Kind::write, folder, lastError());
+            throw FileError(FileError::Kind::folder, folder, lastError());
         if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0700)
-            throw FileError(FileError::Kind::write, folder,
+            throw FileError(FileError::Kind::folder, folder,
                             std::make_error_code(std::errc::permission_denied));
     }
     return folder;

@@ -2,7 +2,7 @@
 // The private folder where the running instance listens: "texelforge/" in the user's runtime folder
 // ($XDG_RUNTIME_DIR, else /run/user/<uid>, else the user's own temporary folder). Whoever can put a socket
 // there can speak for the user, so the folder must be a real folder (not a link), ours, and 0700. Throws
-// FileError (Kind::write) when no such folder can be had.
+// FileError (Kind::folder) when no such folder can be had.
 
 #include <filesystem>
 #include <optional>

@@ -32,15 +32,15 @@ std::filesystem::path location(const std::filesystem::path& temporaryFolder) {
 std::filesystem::path ensure(const std::filesystem::path& temporaryFolder) {
     const auto folder = location(temporaryFolder);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        throw FileError(FileError::Kind::write, folder, {errno, std::generic_category()});
+        throw FileError(FileError::Kind::folder, folder, {errno, std::generic_category()});
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0)
-        throw FileError(FileError::Kind::write, folder, {errno, std::generic_category()});
+        throw FileError(FileError::Kind::folder, folder, {errno, std::generic_category()});
     if (!isOurs(st))
-        throw FileError(FileError::Kind::write, folder, std::make_error_code(std::errc::permission_denied));
+        throw FileError(FileError::Kind::folder, folder, std::make_error_code(std::errc::permission_denied));
     // Ours but opened up (made by hand, or under an odd umask): close it again.
     if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
-        throw FileError(FileError::Kind::write, folder, {errno, std::generic_category()});
+        throw FileError(FileError::Kind::folder, folder, {errno, std::generic_category()});
     return folder;
 }
 

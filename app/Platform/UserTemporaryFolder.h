@@ -15,7 +15,7 @@ std::filesystem::path systemTemporaryFolder();
 // Where the folder is, without touching it.
 std::filesystem::path location(const std::filesystem::path& temporaryFolder = systemTemporaryFolder());
 
-// Creates the folder when missing and checks it. Throws FileError (Kind::write) when it cannot be made or
+// Creates the folder when missing and checks it. Throws FileError (Kind::folder) when it cannot be made or
 // is not a folder of ours.
 std::filesystem::path ensure(const std::filesystem::path& temporaryFolder = systemTemporaryFolder());
 

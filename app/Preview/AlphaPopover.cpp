@@ -320,8 +320,8 @@ QString AlphaPopover::missingNote() const {
         return tr("“%1” is no longer in this WAD; the checkerboard shows instead.").arg(chosen.name);
     if (controller_->missingBackgroundReason() == MissingBackground::wadGone)
         //: Quick Look background: the chosen texture's WAD file is gone; its file name
-        return tr("%1 can't be found: it was deleted, is in the Trash, or is on a volume that isn't connected. "
-                  "The checkerboard shows instead.")
+        return tr("%1 can’t be found: it was deleted, is in the Trash, or is on a volume that isn’t "
+                  "connected. The checkerboard shows instead.")
             .arg(fileName(*chosen.path));
     //: Quick Look background: the chosen texture's WAD no longer has it; the texture's and the WAD's names
     return tr("“%1” is no longer in %2; the checkerboard shows instead.").arg(chosen.name, fileName(*chosen.path));

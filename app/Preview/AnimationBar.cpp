@@ -178,7 +178,7 @@ void AnimationBar::refresh() {
                   : QString();
         const auto position = static_cast<qlonglong>(tile.slot() + 1);
         if (tile.isMissing()) {
-            tile.setToolTip(tr("Missing frame “%1”: a map using this animation won't load").arg(name));
+            tile.setToolTip(tr("Missing frame “%1”: a map using this animation won’t load").arg(name));
             tile.setAccessibleName(tr("Missing frame %1: %2").arg(position).arg(name));
         } else {
             tile.setToolTip(name);

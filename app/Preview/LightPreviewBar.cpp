@@ -111,7 +111,7 @@ bool LightPreviewBar::isGameSetting() const {
 
 QString LightPreviewBar::lookHelp() const {
     if (!controller_ || controller_->lighting().look != Lighting::Look::software)
-        return tr("Smooth light, as in today's source ports");
+        return tr("Smooth light, as in today’s source ports");
     const QString game =
         controller_->model() ? QString::fromStdString(controller_->model()->profile().gameName()) : QString();
     //: Light preview: tooltip of the software look; the game, e.g. Quake
@@ -144,7 +144,7 @@ void LightPreviewBar::refresh() {
     lightSlider_->setEnabled(isLit);
 
     const bool gameSetting = isGameSetting();
-    gammaName_->setToolTip(gameSetting ? tr("Like the game's brightness setting: 1.00 shows the real colors, "
+    gammaName_->setToolTip(gameSetting ? tr("Like the game’s brightness setting: 1.00 shows the real colors, "
                                             "lower values are brighter")
                                        //: Light preview: the gamma's tooltip in a game whose brightness
                                        //: setting is another scale (Half-Life)

@@ -13,7 +13,7 @@ namespace texelforge {
 
 LightSlider::LightSlider(Lighting lighting, QWidget* parent) : QWidget(parent), lighting_(lighting) {
     //: Light slider: tooltip on the mark in the middle
-    const QString mark = tr("Normal: the texture's stored colors");
+    const QString mark = tr("Normal: the texture’s stored colors");
     //: Accessibility label of the light slider
     row_ = new SliderWithSuns(lighting.light, Lighting::lightRange.lowerBound, Lighting::lightRange.upperBound,
                               tr("Light"), nullptr, mark, 0.5, {QStringLiteral("sun.min"), QStringLiteral("sun.max")},

@@ -144,7 +144,7 @@ void QuickLookView::scheduleRefresh() {
 }
 
 QString QuickLookView::mipHelp(int levels) {
-    return tr("Mip level: the texture's smaller versions (keys 0–%1)").arg(levels - 1);
+    return tr("Mip level: the texture’s smaller versions (keys 0–%1)").arg(levels - 1);
 }
 
 QString QuickLookView::subtitleText(const QuickLookController& controller) {

@@ -26,7 +26,7 @@ ViewToggles::ViewToggles(QuickLookController& controller, bool compact, QWidget*
     //: Quick Look toggle: preview the texture under the game's light
     light_ = makeToggle(tr("Light"), QStringLiteral("sun.max"));
     light_->setObjectName(QStringLiteral("lightToggle"));
-    light_->setToolTip(tr("Preview the texture under the game's light and brightness (L)"));
+    light_->setToolTip(tr("Preview the texture under the game’s light and brightness (L)"));
     background_ = new BackgroundSplitButton(
         //: Quick Look toggle: show the texture over another texture (a liquid, a see-through texture, a decal)
         tr("Background"), QStringLiteral("square.on.square.dashed"),
@@ -104,9 +104,10 @@ void ViewToggles::refresh() {
     const bool canOffset = controller->canOffset();
     offset_->setChecked(controller->isOffset() && canOffset);
     offset_->setEnabled(canOffset);
-    offset_->setToolTip(canOffset
-                            ? tr("Shift the texture by half its size, so its edges meet in the middle and seams show (O)")
-                            : tr("Decals aren't repeated, so they have no seams"));
+    offset_->setToolTip(
+        canOffset
+            ? tr("Shift the texture by half its size, so its edges meet in the middle and seams show (O)")
+            : tr("Decals aren’t repeated, so they have no seams"));
 
     fullbright_->setVisible(model && model->profile().fullbrightRange().has_value());
     const bool canFullbright = controller->canShowFullbrights();

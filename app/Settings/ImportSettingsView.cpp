@@ -42,8 +42,8 @@ ImportSettingsView::ImportSettingsView(QWidget* parent)
 
     QFormLayout* section = form->addSection(
         tr("Import Defaults"),
-        tr("Half-Life's textures are at most 512 pixels and have no fullbright colors, and Hexen II has no "
-           "see-through textures, so those settings don't apply there."));
+        tr("Half-Life’s textures are at most 512 pixels and have no fullbright colors, and Hexen II has no "
+           "see-through textures, so those settings don’t apply there."));
 
     sizePicker_ = new QComboBox(this);
     sizePicker_->setObjectName(QStringLiteral("sizeMode"));

@@ -48,10 +48,10 @@ MapSettingsView::MapSettingsView(QWidget* parent)
     connect(chooseFolder_, &QPushButton::clicked, this, &MapSettingsView::chooseFolder);
     connect(clearFolder_, &QPushButton::clicked, this, [this] { setGameFolder(std::nullopt); });
 
-    QFormLayout* editorSection =
-        form->addSection({}, tr("Double-click a .map file in the sidebar to open it in this app. Automatic uses "
-                                "the app the file manager opens map files with if it's a level editor, "
-                                "otherwise Texelforge asks once."));
+    QFormLayout* editorSection = form->addSection(
+        {}, tr("Double-click a .map file in the sidebar to open it in this app. Automatic uses "
+               "the app the file manager opens map files with if it’s a level editor, "
+               "otherwise Texelforge asks once."));
     editorPicker_ = new QComboBox(this);
     editorPicker_->setObjectName(QStringLiteral("levelEditor"));
     //: Maps settings: the app that opens map sources

@@ -46,7 +46,7 @@ UpdateSettingsView::UpdateSettingsView(UpdateController& updates, QWidget* paren
     includeBetaVersions_->setChecked(updates_.includeBetaVersions());
     beta->addRow(includeBetaVersions_);
     betaCaption_ = SettingsForm::makeCaption(
-        tr("Get pre-release versions to test new features early. You'll also get all official releases."),
+        tr("Get pre-release versions to test new features early. You’ll also get all official releases."),
         this);
     beta->addRow(betaCaption_);
     betaNote_ = SettingsForm::makeWarningCaption(

@@ -43,7 +43,7 @@ QString MakeWADIntent::nameTitle() {
 
 QString MakeWADIntent::nameDescription() {
     //: Shortcuts: the name parameter's description
-    return tr("Empty: the folder's name, or the first image's.");
+    return tr("Empty: the folder’s name, or the first image’s.");
 }
 
 QString MakeWADIntent::saveNextToSourceTitle() {

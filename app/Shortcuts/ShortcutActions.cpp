@@ -532,7 +532,7 @@ auto fromWAD(const std::filesystem::path& file, const FileIO::PieceObserver& obs
         throw ShortcutError::unreadable(lastComponent(file), error.errorDescription());
     } catch (const radidu::WADError& error) {
         throw ShortcutError::unreadable(
-            lastComponent(file), DocumentError(error, DocumentError::Operation::opening).errorDescription());
+            lastComponent(file), DocumentError(error, DocumentError::Operation::opening).fullDescription());
     }
 }
 
@@ -840,7 +840,7 @@ QStringList ShortcutActions::exportTextures(const Path& file, const std::optiona
             if (made.error) std::rethrow_exception(made.error);
             if (!made.png)
                 throw ShortcutError::unreadable(wadName,
-                                                tr("“%1” can't be read.").arg(Text::toQString(lump.name())));
+                                                tr("“%1” can’t be read.").arg(Text::toQString(lump.name())));
             take({uniqueFileName(ExportNaming::fileName(lump.name(), 0), used), std::move(*made.png)});
         } catch (...) {
             failure = std::current_exception();

@@ -271,7 +271,7 @@ ShortcutActions::Added ShortcutActions::addImages(const std::vector<Path>& image
         }
         //: Shortcuts: the running application could not be asked about a WAD; its name
         throw ShortcutError::cannotWrite(
-            tr("Texelforge didn't answer whether “%1” has unsaved changes.").arg(name));
+            tr("Texelforge didn’t answer whether “%1” has unsaved changes.").arg(name));
     };
 
     // Another program may write the file meanwhile without taking its lock: the new file goes in only over

@@ -191,6 +191,7 @@ private:
                            const QString& what);
     IntentFile wadFile(const QString& argument) const;
     std::vector<IntentFile> imageFiles(const QStringList& arguments, const QString& stdinName);
+    bool isStandardInput(const std::filesystem::path& target) const;
     template <typename Option>
     std::optional<Option> option(const QCommandLineParser& parser, const QString& name);
     std::optional<bool> yesNo(const QCommandLineParser& parser, const QString& name);
@@ -279,16 +280,23 @@ bool isAnInput(const std::filesystem::path& target, const std::vector<IntentFile
     return false;
 }
 
+// Whether `target` is the file standard input reads, however it is named.
+bool Runner::isStandardInput(const std::filesystem::path& target) const {
+    struct stat status {};
+    return environment_.inputFile && ::stat(target.c_str(), &status) == 0 &&
+           *environment_.inputFile == std::pair(status.st_dev, status.st_ino);
+}
+
 // Help
 
 QString Runner::exitCodes() {
     return tr("Exit codes:\n"
               "  0  done\n"
-              "  1  another failure (the file system's error)\n"
+              "  1  another failure (the file system’s error)\n"
               "  2  usage: unknown command, option or value\n"
-              "  3  the WAD can't be read (unreadable)\n"
+              "  3  the WAD can’t be read (unreadable)\n"
               "  4  the WAD is open in Texelforge with unsaved changes (unsavedChanges)\n"
-              "  5  the WAD can't be written, or Texelforge didn't answer (cannotWrite)\n"
+              "  5  the WAD can’t be written, or Texelforge didn’t answer (cannotWrite)\n"
               "  6  none of the files is an image Texelforge can read (noImages)\n"
               "  7  the WAD is no file: \"-\" (notAFile)\n"
               "  8  the WAD has no texture of a name given with --name; the others are exported (notFound)\n"
@@ -328,7 +336,7 @@ std::vector<Runner::Command> Runner::commands() const {
                     tr("\nOptions:\n  --existing-names E         %1: %2. Default: keepBoth.\n")
                         .arg(AddImagesIntent::existingNamesTitle(), choices<NameConflictOption>()) +
                     conversionOptions() +
-                    tr("\nPrints the WAD's path; each picture or folder left out is named on the error "
+                    tr("\nPrints the WAD’s path; each picture or folder left out is named on the error "
                        "stream, with why.\nJSON: {\"path\": PATH, \"added\": N, \"replaced\": N, "
                        "\"skipped\": N, \"failed\": [NAME…], \"reasons\": [TEXT…], \"notImages\": N}\n");
          },
@@ -392,8 +400,8 @@ std::vector<Runner::Command> Runner::commands() const {
                     tr("\nOptions:\n"
                        "  --game ID                  %1: %2 (\"%3 games\" lists them). Without it: the game "
                        "set in Settings ▸ General.\n"
-                       "  --name N                   %4: the WAD's file name. Without it: the folder's name, "
-                       "or the first image's.\n")
+                       "  --name N                   %4: the WAD’s file name. Without it: the folder’s name, "
+                       "or the first image’s.\n")
                         .arg(MakeWADIntent::gameTitle(), gameIdentifiers(), QLatin1String(program),
                              MakeWADIntent::nameTitle()) +
                     conversionOptions() +
@@ -429,7 +437,7 @@ std::vector<Runner::Command> Runner::commands() const {
 
 QString Runner::topHelp() const {
     QString text = tr("Usage: %1 COMMAND [ARGUMENTS] [--json]\n\n"
-                      "Texelforge's actions on texture WADs, without a window.\n\nCommands:\n")
+                      "Texelforge’s actions on texture WADs, without a window.\n\nCommands:\n")
                        .arg(QLatin1String(program));
     text += QStringLiteral("  add     %1\n").arg(AddImagesIntent::title());
     text += QStringLiteral("  check   %1\n").arg(CheckWADIntent::title());
@@ -556,6 +564,14 @@ int Runner::fail(const ShortcutError& error) {
         code = notAFile;
         break;
     }
+    // On the command line, what is no file is standard input: the action's own text would send the reader
+    // looking for another action.
+    if (error.errorCase() == ShortcutError::Case::notAFile)
+        return fail(command_ == QLatin1String("make")
+                        ? tr("The first image has to be a file on this computer for the WAD to be saved next "
+                             "to it, not standard input (“-”).")
+                        : tr("The WAD has to be a file on this computer, not standard input (“-”)."),
+                    error.caseName().c_str(), code);
     if (error.errorCase() != ShortcutError::Case::noImages)
         return fail(error.errorDescription(), error.caseName().c_str(), code);
     // Every picture left out: each is named below the error, as when only some are.
@@ -820,7 +836,7 @@ int Runner::exportTextures(QCommandLineParser& parser) {
              missing = missing.parent_path())
             madeFolders->push_back(missing);
         std::filesystem::create_directories(folder, error);
-        if (error) throw FileError(FileError::Kind::write, folder, error);
+        if (error) throw FileError(FileError::Kind::folder, folder, error);
     };
     std::vector<std::filesystem::path> written;
     QStringList missing;
@@ -874,7 +890,7 @@ int Runner::make(QCommandLineParser& parser) {
         return usageError(tr("give either --save-next-to-source or --output"));
     const auto output = parser.value(outputOption);
     const bool toStandardOutput = !nextToSource && output == QLatin1String("-");
-    if (toStandardOutput && json_) return usageError(tr("--json can't go with --output -"));
+    if (toStandardOutput && json_) return usageError(tr("--json can’t go with --output -"));
     if (toStandardOutput && environment_.outputIsTerminal)
         return usageError(
             tr("a WAD is not written to a terminal; redirect the output or give --output PATH"));
@@ -896,6 +912,10 @@ int Runner::make(QCommandLineParser& parser) {
         !nextToSource && !toStandardOutput && std::filesystem::is_directory(target, error);
     if (!nextToSource && !toStandardOutput && !intoFolder && isAnInput(target, intent.images))
         return usageError(tr("the output “%1” is one of the images; give another --output").arg(output));
+    if (!nextToSource && !toStandardOutput && !intoFolder && values.contains(QStringLiteral("-")) &&
+        isStandardInput(target))
+        return usageError(
+            tr("the output “%1” is the image read from standard input; give another --output").arg(output));
     const auto result = intent.perform();
 
     std::filesystem::path written;

@@ -8,6 +8,9 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <optional>
+#include <sys/types.h>
+#include <utility>
 
 class QIODevice;
 
@@ -34,6 +37,9 @@ enum ExitCode : int {
 struct Environment {
     // Standard input, for an IMAGE "-"; none: nothing to read.
     QIODevice* input = nullptr;
+    // The file standard input reads, by device and inode, when it reads one (not a pipe or a terminal): a
+    // made WAD never replaces it.
+    std::optional<std::pair<dev_t, ino_t>> inputFile;
     // Whether the output is a terminal: WAD bytes are never written to one.
     bool outputIsTerminal = false;
     // Who answers whether a WAD is open in Texelforge; null: the running application over its socket.

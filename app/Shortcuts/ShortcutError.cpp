@@ -50,11 +50,11 @@ QString ShortcutError::errorDescription() const {
     switch (case_) {
     case Case::unreadable:
         //: Shortcuts: a WAD that can't be read; its name and why
-        return tr("“%1” can't be read: %2").arg(name_, why_);
+        return tr("“%1” can’t be read: %2").arg(name_, why_);
     case Case::unsavedChanges:
         return tr("“%1” is open in Texelforge with unsaved changes. Save or close it first.").arg(name_);
     case Case::cannotWrite:
-        return tr("The WAD can't be written: %1").arg(why_);
+        return tr("The WAD can’t be written: %1").arg(why_);
     case Case::noImages:
         return tr("None of the files is an image Texelforge can read.");
     case Case::notAFile:

@@ -198,7 +198,7 @@ TEST_F(ContactSheetSheetTests, TheFormFollowsTheFormatAndTheTextureChoicesCountT
     EXPECT_EQ(sheet.textureButton(Textures::selected).text(), "Selected textures (1)");
     EXPECT_EQ(
         sheet.gammaHint().text(),
-        "Brightens dark textures with a gamma curve, like the game's brightness setting, so they don't look "
+        "Brightens dark textures with a gamma curve, like the game’s brightness setting, so they don’t look "
         "darker on paper than on screen. 1.00 shows their real colors; lower values are brighter.");
     EXPECT_EQ(sheet.width(), ContactSheetSheet::sheetWidth);
 

@@ -76,7 +76,7 @@ TEST_F(DocumentModelClipboardTests, CopiedTexturesPasteIntoAWindowOfAnotherGame)
     }
     EXPECT_EQ(to->selection(), (DocumentModel::Selection{lumps[1].id(), lumps[2].id()}));
     EXPECT_EQ(undo.undoText(), "Paste 2 Textures");
-    EXPECT_EQ(to->conversionNote(), "2 textures converted to this WAD's colors");
+    EXPECT_EQ(to->conversionNote(), "2 textures converted to this WAD’s colors");
 
     // What was copied stays as it was when copied, whatever the source window does next.
     from->deleteLumps(test::ids(from->container().lumps));

@@ -327,7 +327,7 @@ TEST_F(DocumentModelEditingTests, ConvertsFromOtherGamesAndMarksOnlyWhatWasConve
     // The marks move to the inserted copies, which the edit then reports.
     model->insert(result, "Paste 3 Textures");
     ASSERT_EQ(model->container().lumps.size(), 3u);
-    EXPECT_EQ(model->conversionNote(), "1 texture converted to this WAD's colors");
+    EXPECT_EQ(model->conversionNote(), "1 texture converted to this WAD’s colors");
     EXPECT_TRUE(model->pendingConversion().empty());
 }
 

@@ -178,7 +178,7 @@ TEST_F(DocumentModelGameTests, ConvertedTexturesAreNotedUntilTheNextEditOrItsUnd
     };
 
     paste(3);
-    EXPECT_EQ(model->conversionNote(), QString("3 textures converted to this WAD's colors"));
+    EXPECT_EQ(model->conversionNote(), QString("3 textures converted to this WAD’s colors"));
     EXPECT_TRUE(model->pendingConversion().empty());
 
     auto renamed = model->container();
@@ -189,7 +189,7 @@ TEST_F(DocumentModelGameTests, ConvertedTexturesAreNotedUntilTheNextEditOrItsUnd
     paste(0);
     EXPECT_EQ(model->conversionNote(), std::nullopt);
     paste(1);
-    EXPECT_EQ(model->conversionNote(), QString("1 texture converted to this WAD's colors"));
+    EXPECT_EQ(model->conversionNote(), QString("1 texture converted to this WAD’s colors"));
     stack.undo();
     EXPECT_EQ(model->conversionNote(), std::nullopt);
     EXPECT_EQ(note.count(), 4);

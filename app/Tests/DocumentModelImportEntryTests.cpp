@@ -208,5 +208,5 @@ TEST_F(DocumentModelImportEntryTests, NewFromBSPMakesOneWindowOfBothMapsOrSaysWh
     EXPECT_EQ(controller.documents().size(), 1u);
     EXPECT_EQ(alerts.front().title, "No textures were added");
     EXPECT_EQ(alerts.front().message,
-              "“missing.bsp” couldn't be read.\n\n“sledge_aaa.bsp” contains no textures.");
+              "“missing.bsp” couldn’t be read.\n\n“sledge_aaa.bsp” contains no textures.");
 }

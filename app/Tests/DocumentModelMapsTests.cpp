@@ -215,12 +215,12 @@ TEST_F(MapsTest, MergesAndRereads) {
     wait(again->compareWithMaps({a, bad, c, temp / "maps"}));
     const auto& maps = again->connectedMaps();
     ASSERT_EQ(maps.size(), 4u);
-    EXPECT_EQ(maps[0].failure, QString("“a.bsp” can't be found or read."));
+    EXPECT_EQ(maps[0].failure, QString("“a.bsp” can’t be found or read."));
     EXPECT_FALSE(maps[0].modified);
     EXPECT_TRUE(maps[1].map && !maps[1].failure);
     ASSERT_TRUE(maps[2].failure);
     EXPECT_TRUE(maps[2].failure->startsWith("“c.bsp” is a ")) << maps[2].failure->toStdString();
-    EXPECT_EQ(maps[3].failure, QString("“maps” can't be found or read."));
+    EXPECT_EQ(maps[3].failure, QString("“maps” can’t be found or read."));
 }
 
 TEST_F(MapsTest, MapsComeBackInOrderOnReopeningAndAfterSaveAs) {

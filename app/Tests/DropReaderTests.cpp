@@ -200,7 +200,7 @@ TEST_F(DropReaderTest, DropsAreTakenAsTexturesThenFilesThenPictureData) {
             // Converted to Half-Life: each texture carries its palette now.
             for (std::size_t i = 1; i < c.lumps.size(); ++i)
                 EXPECT_TRUE(halfLife->container().lumps[i].mipTexture()->palette) << c.lumps[i];
-            EXPECT_EQ(halfLife->conversionNote(), "3 textures converted to this WAD's colors");
+            EXPECT_EQ(halfLife->conversionNote(), "3 textures converted to this WAD’s colors");
         } else {
             EXPECT_EQ(undo.count(), 0);
         }

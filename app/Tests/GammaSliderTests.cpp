@@ -141,7 +141,7 @@ TEST(GammaSliderTests, TheValueLabelFollowsTheLocaleAndIsAbsentWithoutShowsValue
 TEST(GammaSliderTests, TheTooltipTellsWhetherTheGameSettingIsOnTheSameScale) {
     EXPECT_EQ(
         GammaSlider(1.0, false, true).toolTip(),
-        "Gamma, as the game's brightness setting calls it: 1.00 shows the real colors, lower values are "
+        "Gamma, as the game’s brightness setting calls it: 1.00 shows the real colors, lower values are "
         "brighter");
     EXPECT_EQ(GammaSlider(1.0, false, false).toolTip(),
               "Gamma: 1.00 shows the real colors, lower values are brighter");

@@ -20,7 +20,7 @@ struct ImportFileCollectorTests : ::testing::Test {
     test::TempFolder temp;
 
     // F: b.png, a.png, wall10.png, wall2.png, notes.txt, a link to a.png, hidden files, and x/c.png; an
-    // empty folder E; a link to F.
+    // empty folder E; a link to F; L, with two links to F/x and one to itself.
     void SetUp() override {
         const auto f = temp / "F";
         for (const char* name :
@@ -30,6 +30,10 @@ struct ImportFileCollectorTests : ::testing::Test {
         fs::create_symlink(f / "a.png", f / "link.png");
         fs::create_directory(temp / "E");
         fs::create_directory_symlink(f, temp / "FolderLink");
+        fs::create_directory(temp / "L");
+        fs::create_directory_symlink(f / "x", temp / "L" / "again");
+        fs::create_directory_symlink(f / "x", temp / "L" / "pictures");
+        fs::create_directory_symlink(temp / "L", temp / "L" / "loop");
     }
 
     ImportFileCollector::Result collect(const std::vector<ImportSource>& sources) {
@@ -61,14 +65,22 @@ TEST_F(ImportFileCollectorTests, FoldersBecomeTheirPicturesInTheFileManagersOrde
          {ImportSource::file(temp.path() / "F" / "x" / "")},
          {{ImportSource::file(temp.path() / "F" / "x" / "" / "c.png", "x")}, 0, {"x"}, {}}},
         {"an empty folder is named", {ImportSource::file(temp / "E")}, {{}, 0, {"E"}, {}}},
-        {"links, files that are no picture and data given directly are passed on in order",
-         {ImportSource::file(f / "link.png"), data, ImportSource::file(temp / "FolderLink"),
-          ImportSource::file(f / "notes.txt")},
-         {{ImportSource::file(f / "link.png"), data, ImportSource::file(temp / "FolderLink"),
-           ImportSource::file(f / "notes.txt")},
-          0,
-          {},
+        {"links to files, files that are no picture and data given directly are passed on in order",
+         {ImportSource::file(f / "link.png"), data, ImportSource::file(f / "notes.txt")},
+         {{ImportSource::file(f / "link.png"), data, ImportSource::file(f / "notes.txt")}, 0, {}, {}}},
+        {"a link to a folder is the folder, named as given",
+         {ImportSource::file(temp / "FolderLink")},
+         {{ImportSource::file(temp / "FolderLink" / "a.png", "FolderLink"),
+           ImportSource::file(temp / "FolderLink" / "b.png", "FolderLink"),
+           ImportSource::file(temp / "FolderLink" / "wall2.png", "FolderLink"),
+           ImportSource::file(temp / "FolderLink" / "wall10.png", "FolderLink"),
+           ImportSource::file(temp / "FolderLink" / "x" / "c.png", "FolderLink/x")},
+          2,
+          {"FolderLink"},
           {}}},
+        {"links to folders inside a folder are followed, each folder read once",
+         {ImportSource::file(temp / "L")},
+         {{ImportSource::file(temp / "L" / "again" / "c.png", "L/again")}, 0, {"L"}, {}}},
         {"a missing file is passed on",
          {ImportSource::file(temp / "gone.png")},
          {{ImportSource::file(temp / "gone.png")}, 0, {}, {}}},
@@ -99,9 +111,9 @@ TEST_F(ImportFileCollectorTests, AFolderThatCannotBeListedIsNamedWithTheReason) 
     }
 }
 
-TEST_F(ImportFileCollectorTests, OnlyRealFoldersAreFolders) {
+TEST_F(ImportFileCollectorTests, FoldersAndLinksToThemAreFolders) {
     EXPECT_TRUE(ImportFileCollector::isFolder(temp / "F"));
-    EXPECT_FALSE(ImportFileCollector::isFolder(temp / "FolderLink"));
+    EXPECT_TRUE(ImportFileCollector::isFolder(temp / "FolderLink"));
     EXPECT_FALSE(ImportFileCollector::isFolder(temp / "F" / "a.png"));
     EXPECT_FALSE(ImportFileCollector::isFolder(temp / "missing"));
 }

@@ -257,7 +257,7 @@ TEST_F(ImportSheetTests, FilesOfAFolderThatArentPicturesAreCounted) {
     import({ImportSource::file(temp / "Walls")});
     waitForReview();
     EXPECT_FALSE(sheet->skippedLabel().isHidden());
-    EXPECT_EQ(sheet->skippedLabel().text(), QStringLiteral("Skipped 2 files that aren't images."));
+    EXPECT_EQ(sheet->skippedLabel().text(), QStringLiteral("Skipped 2 files that aren’t images."));
     EXPECT_EQ(sheet->itemList().model()->index(0, 0).data(ImportItemListModel::folderRole).toString(),
               QStringLiteral("Walls"));
 }

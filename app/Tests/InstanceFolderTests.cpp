@@ -81,6 +81,14 @@ TEST(InstanceFolderTests, EnsureMakesAPrivateFolderAndRefusesAnyOtherThing) {
         std::filesystem::create_directory(foreign / "texelforge");
         ::chmod((foreign / "texelforge").c_str(), 0700);
         ASSERT_EQ(::chown((foreign / "texelforge").c_str(), 4242, 4242), 0);
-        EXPECT_THROW(InstanceFolder::ensure(foreign.path()), FileError);
+        try {
+            InstanceFolder::ensure(foreign.path());
+            ADD_FAILURE() << "another user's folder was taken";
+        } catch (const FileError& error) {
+            // A folder, named by its path: a file of that name would send the reader looking elsewhere.
+            EXPECT_EQ(error.errorDescription(),
+                      QStringLiteral("The folder “%1” couldn’t be made. (Permission denied)")
+                          .arg(QString::fromStdString((foreign / "texelforge").string())));
+        }
     }
 }

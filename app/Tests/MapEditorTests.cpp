@@ -170,8 +170,8 @@ TEST_F(FakeDesktop, TheEditorGetsTheMapsPathAsOneArgumentAndFailuresAreShown) {
         const char* reason;
     };
     const Failure failures[] = {
-        {"editor \"%f", "", "Its command line can't be read."},
-        {"editor %f", "Terminal=true\n", "It runs in a terminal, which Texelforge doesn't open."},
+        {"editor \"%f", "", "Its command line can’t be read."},
+        {"editor %f", "Terminal=true\n", "It runs in a terminal, which Texelforge doesn’t open."},
         {(temp / "no such program").string() + " %f", "", nullptr},
     };
     for (const auto& failure : failures) {
@@ -180,7 +180,7 @@ TEST_F(FakeDesktop, TheEditorGetsTheMapsPathAsOneArgumentAndFailuresAreShown) {
         AppSettings::store().setValue(MapEditor::settingKey, QString::fromStdString(broken.string()));
         MapEditor::open(map);
         ASSERT_EQ(alerts.size(), 1u) << failure.exec;
-        EXPECT_TRUE(alerts[0].startsWith("Texelforge couldn't open “the \"first\" map.map” in Broken. / "))
+        EXPECT_TRUE(alerts[0].startsWith("Texelforge couldn’t open “the \"first\" map.map” in Broken. / "))
             << alerts[0].toStdString();
         if (failure.reason) {
             EXPECT_TRUE(alerts[0].endsWith(failure.reason)) << alerts[0].toStdString();

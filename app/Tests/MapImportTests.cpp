@@ -75,10 +75,10 @@ TEST(MapImportTests, RealMapsGiveTheirTexturesAndGames) {
         MapImport::read({maps / "compiled_ericw_hl_basic_bsp30_notex.bsp", maps / "sledge_aaa.bsp"});
     EXPECT_EQ(notex.notes,
               (QStringList{
-                  "“compiled_ericw_hl_basic_bsp30_notex.bsp” uses 1 texture it doesn't contain; it stays in "
+                  "“compiled_ericw_hl_basic_bsp30_notex.bsp” uses 1 texture it doesn’t contain; it stays in "
                   "the WAD the map was built with: hltest.",
                   "“compiled_ericw_hl_basic_bsp30_notex.bsp” lists 1 texture that was missing when it was "
-                  "built; its name wasn't kept.",
+                  "built; its name wasn’t kept.",
                   "“sledge_aaa.bsp” contains no textures."}));
     EXPECT_TRUE(notex.textures.empty());
 }
@@ -94,7 +94,7 @@ TEST(MapImportTests, TexturesMetAgainAreKeptOnceAndOthersOfTheSameNameBeside) {
     const auto import = MapImport::read({first, second});
     EXPECT_EQ(textureNames(import), (std::vector<std::string>{"WALL1", "floor", "FLOOR"}));
     EXPECT_EQ(import.notes,
-              QStringList{"“second.bsp” uses 2 textures it doesn't contain; they stay in the WAD the "
+              QStringList{"“second.bsp” uses 2 textures it doesn’t contain; they stay in the WAD the "
                           "map was built with: door and gate."});
     EXPECT_TRUE(import.failures.isEmpty());
     // Nothing to say: no note, whatever the count.
@@ -113,11 +113,11 @@ TEST(MapImportTests, FilesThatAreNoReadableMapEachGiveTheirSentence) {
     EXPECT_EQ(import.game->id(), "quake");
     EXPECT_EQ(import.failures,
               (QStringList{
-                  "“text.bsp” isn't a Quake, Hexen II, or Half-Life map.",
-                  "“truncated.bsp” is damaged and can't be read.",
+                  "“text.bsp” isn’t a Quake, Hexen II, or Half-Life map.",
+                  "“truncated.bsp” is damaged and can’t be read.",
                   "“q2.bsp” is a Quake 2 or Quake 3 map. Texelforge reads the textures of Quake, Hexen II, "
                   "or Half-Life maps.",
-                  "“folder.bsp” couldn't be read.", "“missing.bsp” couldn't be read."}));
+                  "“folder.bsp” couldn’t be read.", "“missing.bsp” couldn’t be read."}));
     const auto note = import.note(0);
     ASSERT_TRUE(note);
     EXPECT_EQ(note->title, "No textures were added");

@@ -89,13 +89,15 @@ TEST(MapFilterSummaryTests, TextsFollowTheCategoryTheMapsAndTheCounts) {
 
     // A map that could not be read was compared with nothing: no summary claims it, the failure is said.
     auto failed = maps(2);
-    failed[1].failure = "“e1m2.map” can't be found or read.";
+    failed[1].failure = "“e1m2.map” can’t be found or read.";
     const DocumentModel::Counts counts{{SidebarCategory::usedByMaps, 12}, {SidebarCategory::unusedByMaps, 30}};
     EXPECT_EQ(MapFilterSummary::texts(counts, used, failed),
               (Texts{"12 of 42 textures used by e1m1.bsp", "Every texture the map uses is in this WAD."}));
     failed.erase(failed.begin());
-    EXPECT_EQ(MapFilterSummary::texts(counts, used, failed), (Texts{"“e1m2.map” can't be found or read.", std::nullopt}));
-    EXPECT_EQ(MapFilterSummary::texts(counts, unused, failed), (Texts{"“e1m2.map” can't be found or read.", std::nullopt}));
+    EXPECT_EQ(MapFilterSummary::texts(counts, used, failed),
+              (Texts{"“e1m2.map” can’t be found or read.", std::nullopt}));
+    EXPECT_EQ(MapFilterSummary::texts(counts, unused, failed),
+              (Texts{"“e1m2.map” can’t be found or read.", std::nullopt}));
 }
 
 struct MapViewsTest : test::ModelTest {};
@@ -129,8 +131,9 @@ TEST(MapSidebarRowTests, TheTooltipSaysWhatTheMapUsesAndLists) {
         {"nothing", readMap("empty.map", {}, {}), "Uses 0 textures. Lists no WADs."},
         {"a folder and only separators", readMap("odd.map", {"a"}, {"wads/", "\\\\", "x.wad"}),
          "Uses 1 texture. Lists wads, , and x.wad."},
-        {"a map that failed", {"/maps/bad.bsp", std::nullopt, QString("“bad.bsp” is damaged and can't be read."), std::nullopt},
-         "“bad.bsp” is damaged and can't be read."},
+        {"a map that failed",
+         {"/maps/bad.bsp", std::nullopt, QString("“bad.bsp” is damaged and can’t be read."), std::nullopt},
+         "“bad.bsp” is damaged and can’t be read."},
         {"a map not read", {"/maps/new.bsp", std::nullopt, std::nullopt, std::nullopt}, ""},
     };
     for (const auto& c : cases)
@@ -182,9 +185,10 @@ TEST_F(MapViewsTest, TheStopButtonShowsOnlyWhileHoveredAndStopsLikeTheMenu) {
 
     // A map read again keeps its row, which shows the new reading.
     MapSidebarRow* kept = sidebar.mapRows()[0];
-    model->setConnectedMaps({{"/maps/c.bsp", std::nullopt, QString("“c.bsp” can't be found or read."), std::nullopt}});
+    model->setConnectedMaps(
+        {{"/maps/c.bsp", std::nullopt, QString("“c.bsp” can’t be found or read."), std::nullopt}});
     EXPECT_EQ(sidebar.mapRows()[0], kept);
-    EXPECT_EQ(kept->toolTip(), "“c.bsp” can't be found or read.");
+    EXPECT_EQ(kept->toolTip(), "“c.bsp” can’t be found or read.");
 }
 
 struct MapRowMenuTest : test::FakeDesktop {

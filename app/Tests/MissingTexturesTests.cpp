@@ -316,12 +316,13 @@ TEST_F(MissingTest, WithEveryListedWADOpenTheNoteSaysSoAndOpenListedWADsIsOff) {
 
     // A map that could not be read says so, and nothing about what it uses.
     DocumentModel& refused = window({test::texture("present", 16, 16)}, "other.wad");
-    refused.setConnectedMaps({{"/maps/e1m2.map", std::nullopt, QString("“e1m2.map” can't be found or read."), std::nullopt}});
+    refused.setConnectedMaps(
+        {{"/maps/e1m2.map", std::nullopt, QString("“e1m2.map” can’t be found or read."), std::nullopt}});
     MissingTexturesView unread(refused, open);
     QStringList texts;
     for (const QLabel* label : unread.findChildren<QLabel*>())
         texts.push_back(label->text());
-    EXPECT_TRUE(texts.contains("“e1m2.map” can't be found or read.")) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains("“e1m2.map” can’t be found or read.")) << texts.join('|').toStdString();
     EXPECT_FALSE(texts.join('|').contains("Every texture")) << texts.join('|').toStdString();
 }
 

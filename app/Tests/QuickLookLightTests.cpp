@@ -122,8 +122,9 @@ TEST_F(QuickLookLightTest, OnlyGamesWithAColormapOfferTheLook) {
         auto& model = add({mipmapped("wall", 16)}, c.game);
         auto& lightBar = showBar(model, "wall");
         EXPECT_EQ(lightBar.lookPicker().isVisible(), c.picker) << c.game;
-        EXPECT_EQ(lightBar.gammaName().toolTip().contains(QStringLiteral("Like the game's brightness setting")),
-                  c.gameSetting)
+        EXPECT_EQ(
+            lightBar.gammaName().toolTip().contains(QStringLiteral("Like the game’s brightness setting")),
+            c.gameSetting)
             << c.game;
     }
     controller->setLighting({Lighting::Look::software, 1});

@@ -166,7 +166,7 @@ TEST_F(QuickLookViewTest, TheTogglesFollowTheGameAndTheKindOfTexture) {
     EXPECT_EQ(view->subtitle().text(), "");
     EXPECT_FALSE(view->mipPicker().isVisibleTo(view.get()));
     EXPECT_FALSE(view->zoomField().isEnabled());
-    EXPECT_EQ(toggles().offset().toolTip(), "Decals aren't repeated, so they have no seams");
+    EXPECT_EQ(toggles().offset().toolTip(), "Decals aren’t repeated, so they have no seams");
 }
 
 TEST_F(QuickLookViewTest, TheHeaderTheMipPickerAndTheBarsFollowTheSelection) {
@@ -191,7 +191,7 @@ TEST_F(QuickLookViewTest, TheHeaderTheMipPickerAndTheBarsFollowTheSelection) {
     for (const auto& segment : picker.segments())
         segments.push_back(segment.title.toStdString());
     EXPECT_EQ(segments, (std::vector<std::string>{"Mip 0", "1", "2", "3"}));
-    EXPECT_EQ(picker.toolTip(), "Mip level: the texture's smaller versions (keys 0–3)");
+    EXPECT_EQ(picker.toolTip(), "Mip level: the texture’s smaller versions (keys 0–3)");
     EXPECT_EQ(picker.accessibleName(), "Mip level");
     picker.button(2)->click();
     settle();
@@ -286,7 +286,8 @@ TEST_F(QuickLookViewTest, TheAnimationBarShowsWhatMovesAndTheFrames) {
     EXPECT_FALSE(bar().motionText().isVisibleTo(&bar()));
     EXPECT_EQ(tileNames(), (std::vector<std::string>{"Frame 1: +0fan", "Frame 2: +1fan", "Missing frame 3: +2fan",
                                                      "Frame 4: +3fan"}));
-    EXPECT_EQ(bar().strip().tiles()[2]->toolTip(), "Missing frame “+2fan”: a map using this animation won't load");
+    EXPECT_EQ(bar().strip().tiles()[2]->toolTip(),
+              "Missing frame “+2fan”: a map using this animation won’t load");
     EXPECT_EQ(bar().counter().text(), "Frame 4 of 4");
     EXPECT_TRUE(bar().strip().tiles()[3]->isCurrent());
     EXPECT_FALSE(bar().variantPicker().isVisibleTo(&bar()));
@@ -534,8 +535,9 @@ TEST_F(QuickLookViewTest, ThePopoverExplainsAMissingWall) {
     controller->setBackground(BackgroundReference{"stone", Text::fromPath(gone), std::nullopt});
     WorkQueues::userInitiated().waitForDone();
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(popover.missingNote(), "gone.wad can't be found: it was deleted, is in the Trash, or is on a volume "
-                                     "that isn't connected. The checkerboard shows instead.");
+    EXPECT_EQ(popover.missingNote(),
+              "gone.wad can’t be found: it was deleted, is in the Trash, or is on a volume "
+              "that isn’t connected. The checkerboard shows instead.");
 
     auto& open = add({mipmapped("brick", 16)});
     const auto openFile = temp.path() / "open.wad";

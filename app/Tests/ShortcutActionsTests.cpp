@@ -117,7 +117,7 @@ TEST_F(ShortcutActionsTests, AFileThatIsNoWADOrNoFileIsUnreadableWithTheReason) 
             EXPECT_EQ(error.errorCase(), ShortcutError::Case::unreadable) << c.file;
             EXPECT_EQ(error.name(), QString::fromStdString(c.file));
             EXPECT_TRUE(error.errorDescription().startsWith(
-                QStringLiteral("“%1” can't be read: ").arg(QString::fromStdString(c.file))));
+                QStringLiteral("“%1” can’t be read: ").arg(QString::fromStdString(c.file))));
             EXPECT_FALSE(error.why().isEmpty()) << c.file;
             EXPECT_TRUE(error.why().contains(QString::fromLatin1(c.reasonPart))) << error.why().toStdString();
         }
@@ -593,11 +593,11 @@ TEST(ShortcutErrorTests, TheFiveTexts) {
     };
     const std::vector<Case> cases = {
         {ShortcutError::unreadable("a.wad", "It is damaged."), "unreadable",
-         "“a.wad” can't be read: It is damaged."},
+         "“a.wad” can’t be read: It is damaged."},
         {ShortcutError::unsavedChanges("a.wad"), "unsavedChanges",
          "“a.wad” is open in Texelforge with unsaved changes. Save or close it first."},
         {ShortcutError::cannotWrite("The disk is full."), "cannotWrite",
-         "The WAD can't be written: The disk is full."},
+         "The WAD can’t be written: The disk is full."},
         {ShortcutError::noImages(), "noImages", "None of the files is an image Texelforge can read."},
         {ShortcutError::notAFile(), "notAFile",
          "The WAD has to be a file on this computer, not the result of another action."},
@@ -608,7 +608,7 @@ TEST(ShortcutErrorTests, TheFiveTexts) {
     }
     // A name with a placeholder in it stays as it is.
     EXPECT_EQ(ShortcutError::unreadable("%2.wad", "why").errorDescription(),
-              QStringLiteral("“%2.wad” can't be read: why"));
+              QStringLiteral("“%2.wad” can’t be read: why"));
     EXPECT_EQ(ShortcutError::noImages(), ShortcutError::noImages());
     EXPECT_FALSE(ShortcutError::unsavedChanges("a") == ShortcutError::unsavedChanges("b"));
 }

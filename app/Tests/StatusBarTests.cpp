@@ -26,7 +26,7 @@ using StatusBarTest = test::ModelTest;
 } // namespace
 
 TEST(StatusBarTests, TheLineReadsCountsSizeGammaAndNoteInTheLocale) {
-    const QString note = QStringLiteral("4 textures converted to this WAD's colors");
+    const QString note = QStringLiteral("4 textures converted to this WAD’s colors");
     struct Case {
         QLocale locale;
         StatusBar::Line line;
@@ -41,10 +41,10 @@ TEST(StatusBarTests, TheLineReadsCountsSizeGammaAndNoteInTheLocale) {
              {english, {12, 0, 1'200'000, 0.999, std::nullopt}, "12 items · 1.2 MB · Gamma 1.00"},
              {english,
               {12, 0, 1'200'000, 1.8, note},
-              "12 items · 1.2 MB · Gamma 1.80 · 4 textures converted to this WAD's colors"},
+              "12 items · 1.2 MB · Gamma 1.80 · 4 textures converted to this WAD’s colors"},
              {english,
               {12, 0, 1'200'000, 1.0, note},
-              "12 items · 1.2 MB · 4 textures converted to this WAD's colors"},
+              "12 items · 1.2 MB · 4 textures converted to this WAD’s colors"},
              {german, {12, 0, 1'200'000, 0.8, std::nullopt}, "12 items · 1,2 MB · Gamma 0,80"},
          }) {
         ScopedLocale scoped(c.locale);
@@ -70,9 +70,9 @@ TEST_F(StatusBarTest, TheStatusBarFollowsTheModelAndSizesTheWholeWAD) {
     shown->setSelection({shown->visibleLumps()[0].id()});
     EXPECT_EQ(bar.text(), QStringLiteral("1 of 3 selected · ") + size);
     shown->setViewGamma(0.8);
-    shown->setConversionNote(QStringLiteral("2 textures converted to this WAD's colors"));
+    shown->setConversionNote(QStringLiteral("2 textures converted to this WAD’s colors"));
     EXPECT_EQ(bar.text(), QStringLiteral("1 of 3 selected · ") + size +
-                              QStringLiteral(" · Gamma 0.80 · 2 textures converted to this WAD's colors"));
+                              QStringLiteral(" · Gamma 0.80 · 2 textures converted to this WAD’s colors"));
     shown->setViewGamma(1.0);
     shown->setConversionNote(std::nullopt);
     shown->setSelection({});
@@ -82,7 +82,7 @@ TEST_F(StatusBarTest, TheStatusBarFollowsTheModelAndSizesTheWholeWAD) {
 TEST_F(StatusBarTest, InANarrowWindowTheLineWrapsRatherThanLosingItsEnds) {
     auto shown = model({mipmapped("wall", 64)});
     shown->setViewGamma(0.8);
-    shown->setConversionNote(QStringLiteral("1 texture converted to this WAD's colors"));
+    shown->setConversionNote(QStringLiteral("1 texture converted to this WAD’s colors"));
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -83,7 +83,7 @@ TEST_F(WADGammaButtonTest, TheButtonAndResetShowTheRealColoursAtOneAndABrighterW
     EXPECT_EQ(button.objectName(), "wadGamma");
     EXPECT_EQ(button.symbolName(), "sun.max");
     EXPECT_EQ(button.symbolColor(), button.palette().color(QPalette::ButtonText));
-    EXPECT_EQ(button.toolTip(), "Gamma: show this WAD's textures brighter");
+    EXPECT_EQ(button.toolTip(), "Gamma: show this WAD’s textures brighter");
 
     WADGammaPopover& popover = open(button);
     EXPECT_TRUE(button.isShown());
@@ -99,7 +99,7 @@ TEST_F(WADGammaButtonTest, TheButtonAndResetShowTheRealColoursAtOneAndABrighterW
     EXPECT_DOUBLE_EQ(model->viewGamma(), 0.95);
     EXPECT_EQ(button.symbolName(), "sun.max.fill");
     EXPECT_EQ(button.symbolColor(), button.palette().color(QPalette::Highlight));
-    EXPECT_EQ(button.toolTip(), "Gamma 0.95: this WAD's textures are shown brighter");
+    EXPECT_EQ(button.toolTip(), "Gamma 0.95: this WAD’s textures are shown brighter");
     EXPECT_EQ(popover.valueLabel().text(), "0.95");
     EXPECT_TRUE(popover.resetButton().isEnabled());
 
@@ -118,15 +118,15 @@ TEST_F(WADGammaButtonTest, HalfLifeGetsTheShortTooltipsAndTheQuakeGamesTheBright
         const char* nameTip;
     } cases[] = {
         {"quake", true,
-         "Shows this WAD's textures brighter, like the game's brightness setting; only for viewing, exports "
+         "Shows this WAD’s textures brighter, like the game’s brightness setting; only for viewing, exports "
          "keep "
          "the real colors"},
         {"hexen2", true,
-         "Shows this WAD's textures brighter, like the game's brightness setting; only for viewing, exports "
+         "Shows this WAD’s textures brighter, like the game’s brightness setting; only for viewing, exports "
          "keep "
          "the real colors"},
         {"halflife", false,
-         "Shows this WAD's textures brighter; only for viewing, exports keep the real colors"},
+         "Shows this WAD’s textures brighter; only for viewing, exports keep the real colors"},
     };
     for (const auto& [game, gameSetting, nameTip] : cases) {
         SCOPED_TRACE(game);

@@ -82,7 +82,7 @@ QString GammaSlider::toolTipText(bool isGameSetting) {
     if (isGameSetting)
         //: Gamma slider: tooltip
         return tr(
-            "Gamma, as the game's brightness setting calls it: 1.00 shows the real colors, lower values "
+            "Gamma, as the game’s brightness setting calls it: 1.00 shows the real colors, lower values "
             "are brighter");
     //: Gamma slider: tooltip in a game whose brightness setting is another scale (Half-Life)
     return tr("Gamma: 1.00 shows the real colors, lower values are brighter");

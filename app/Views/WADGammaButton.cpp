@@ -55,11 +55,11 @@ void WADGammaButton::refresh() {
     setIcon(SymbolIcon::make(symbolName(), symbolPoints, symbolColor()));
     if (gamma == 1.0)
         //: Toolbar: tooltip of the gamma button while the window shows the real colors
-        setToolTip(tr("Gamma: show this WAD's textures brighter"));
+        setToolTip(tr("Gamma: show this WAD’s textures brighter"));
     else
         //: Toolbar: tooltip of the gamma button while the window shows the textures brighter
         setToolTip(
-            tr("Gamma %1: this WAD's textures are shown brighter").arg(GammaSlider::text(gamma, locale())));
+            tr("Gamma %1: this WAD’s textures are shown brighter").arg(GammaSlider::text(gamma, locale())));
 }
 
 void WADGammaButton::showPopover() {

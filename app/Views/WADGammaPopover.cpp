@@ -29,11 +29,11 @@ WADGammaPopover::WADGammaPopover(DocumentModel& model, QWidget* parent)
     name_ = new QLabel(tr("Gamma"));
     name_->setToolTip(
         gameSetting
-            ? tr("Shows this WAD's textures brighter, like the game's brightness setting; only for viewing, "
+            ? tr("Shows this WAD’s textures brighter, like the game’s brightness setting; only for viewing, "
                  "exports keep the real colors")
             //: WAD gamma: the slider's tooltip in a game whose brightness setting is another scale
             //: (Half-Life)
-            : tr("Shows this WAD's textures brighter; only for viewing, exports keep the real colors"));
+            : tr("Shows this WAD’s textures brighter; only for viewing, exports keep the real colors"));
     value_ = new QLabel;
     value_->setObjectName(QStringLiteral("gammaValue"));
     slider_ = new GammaSlider(model_.viewGamma(), false, gameSetting);

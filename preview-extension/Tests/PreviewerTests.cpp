@@ -7,6 +7,10 @@
 
 #include "TexelforgeKit/Sheets/SheetLayout.h"
 
+#include "RADIdu/Binary/FileSource.h"
+#include "RADIdu/Formats/FormatRegistry.h"
+#include "RADIdu/Formats/WADError.h"
+
 #include "XServer.h"
 
 #include <QApplication>
@@ -34,6 +38,17 @@ std::vector<std::string> pngRequest(const std::filesystem::path& input, const st
 void expectOneLineAbout(const Outcome& outcome, const std::filesystem::path& input) {
     EXPECT_EQ(lineCount(outcome.err), 1u) << outcome.err;
     EXPECT_NE(outcome.err.find(input.string()), std::string::npos) << outcome.err;
+}
+
+// What the thumbnailer says of a damaged file: the reason its directory can't be read.
+std::string damageOf(const std::filesystem::path& file) {
+    try {
+        (void)radidu::FormatRegistry::standard().readDirectory(radidu::FileSource::open(file));
+    } catch (const radidu::WADError& error) {
+        return error.what();
+    }
+    ADD_FAILURE() << file << " isn't damaged";
+    return {};
 }
 
 QRgb base(bool dark) {
@@ -152,20 +167,20 @@ TEST(Previewer, APNGHasTheAskedSizeAndTheImagesOfTheTilesInView) {
     }
 }
 
-TEST(Previewer, EveryRealWADAsAProgramGivesItsSheetTheNoticeOrNoFile) {
+TEST(Previewer, EveryRealWADAsAProgramGivesItsSheetOrFailsWithTheReason) {
     SKIP_WITHOUT_SHARED_DATA("malformed");
-    enum class Shows { sheet, notice, nothing };
+    enum class Shows { sheet, damage, nothing };
     std::vector<std::pair<std::filesystem::path, Shows>> files;
     for (const char* kind : {"wad2", "wad3"})
         for (const auto& file : sharedFiles(kind))
             files.emplace_back(file, Shows::sheet);
     const std::map<std::string, Shows> malformed = {
         {"trenchbroom_bad_magic.wad", Shows::nothing},
-        {"trenchbroom_directory_out_of_bounds.wad", Shows::notice},
-        {"trenchbroom_entry_count_too_large.wad", Shows::notice},
-        {"trenchbroom_entry_out_of_bounds.wad", Shows::notice},
+        {"trenchbroom_directory_out_of_bounds.wad", Shows::damage},
+        {"trenchbroom_entry_count_too_large.wad", Shows::damage},
+        {"trenchbroom_entry_out_of_bounds.wad", Shows::damage},
         {"trenchbroom_skips_empty_entry_name.wad", Shows::sheet},
-        {"trenchbroom_too_small.wad", Shows::notice},
+        {"trenchbroom_too_small.wad", Shows::damage},
         {"trenchbroom_wad3_empty.wad", Shows::sheet},
     };
     for (const auto& file : sharedFiles("malformed")) {
@@ -184,20 +199,18 @@ TEST(Previewer, EveryRealWADAsAProgramGivesItsSheetTheNoticeOrNoFile) {
         SCOPED_TRACE(input.filename().string());
         const auto outcome = runProgram(pngRequest(input, output, {"--width", "600", "--height", "400"}),
                                         environment, folder.path());
-        if (shows == Shows::nothing) {
+        if (shows != Shows::sheet) {
             EXPECT_EQ(outcome.status, Previewer::failed);
             expectOneLineAbout(outcome, input);
-            EXPECT_NE(outcome.err.find("unknown format"), std::string::npos);
+            EXPECT_EQ(outcome.err, "texelforge-preview: " + input.string() + ": " +
+                                       (shows == Shows::damage ? damageOf(input) : "unknown format") + "\n");
             EXPECT_FALSE(std::filesystem::exists(output));
             continue;
         }
         ASSERT_EQ(outcome.status, Previewer::succeeded) << outcome.err;
         const QImage image = loadPNG(output);
         EXPECT_EQ(image.size(), QSize(600, 400));
-        EXPECT_EQ(hasHeader(image), shows == Shows::sheet);
-        if (shows == Shows::notice) {
-            EXPECT_FALSE(isPlain(image, QRect(0, 150, 600, 100), base(false))) << "the notice in the middle";
-        }
+        EXPECT_TRUE(hasHeader(image));
         saveScreenshot(image, "preview-real-" + input.stem().string());
         std::filesystem::remove(output);
     }
@@ -212,8 +225,15 @@ TEST(Previewer, FailuresExitOneWithOneLineAndNoFile) {
     std::copy(texelforge::UnfinishedFile::mark.begin(), texelforge::UnfinishedFile::mark.end(),
               marked.begin());
     const auto unfinished = writeWAD(folder, "unfinished.wad", marked);
+    // Damaged: cut short, and a signature with nothing after it.
+    auto bytes = texturesWAD(3);
+    bytes.resize(bytes.size() - 10);
+    const auto cut = writeWAD(folder, "cut.wad", bytes);
+    const auto signature = writeWAD(folder, "signature.wad", {'W', 'A', 'D', '2'});
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {pngRequest(doom, folder / "out.png"), "unknown format"},
+        {pngRequest(cut, folder / "out.png"), cut.string() + ": " + damageOf(cut) + "\n"},
+        {pngRequest(signature, folder / "out.png"), signature.string() + ": " + damageOf(signature) + "\n"},
         {pngRequest(unfinished, folder / "out.png"),
          unfinished.string() + ": a save of this file was interrupted\n"},
         {pngRequest(folder / "missing.wad", folder / "out.png"), "No such file or directory"},
@@ -226,7 +246,8 @@ TEST(Previewer, FailuresExitOneWithOneLineAndNoFile) {
         EXPECT_EQ(outcome.status, Previewer::failed);
         EXPECT_EQ(lineCount(outcome.err), 1u) << outcome.err;
         EXPECT_NE(outcome.err.find(reason), std::string::npos) << outcome.err;
-        EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"doom.wad", "good.wad", "unfinished.wad"}));
+        EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"cut.wad", "doom.wad", "good.wad",
+                                                                 "signature.wad", "unfinished.wad"}));
     }
 }
 
@@ -343,6 +364,28 @@ TEST(Previewer, APNGAskedOfAPlatformThatCantStartSaysWhatQtSaysAndWritesNothing)
     EXPECT_NE(outcome.err.find("Could not find the Qt platform plugin \"nosuch\""), std::string::npos)
         << outcome.err;
     EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+TEST(Previewer, APlatformThatStartsWithoutAScreenSaysWhatQtSaysAndWritesNothing) {
+    TempFolder folder;
+    const auto input = writeWAD(folder, "walls.wad", texturesWAD(3));
+    const auto output = folder.path() / "sheet.png";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{input.string()}, "no display to show a window on (--png OUT draws the preview without one)"},
+        {{"--png", output.string(), input.string()},
+         "the platform asked for has no display here (--png needs none: leave QT_QPA_PLATFORM unset)"},
+    };
+    for (const auto& [arguments, missing] : cases) {
+        SCOPED_TRACE(arguments.front());
+        // A framebuffer that is nowhere, whatever this computer has.
+        const auto outcome = runProgram(
+            arguments, {"PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=linuxfb:fb=/nonexistent/fb0"}, folder.path());
+        EXPECT_EQ(outcome.status, Previewer::failed);
+        EXPECT_NE(outcome.err.find("linuxfb: Failed to initialize screen\n"), std::string::npos)
+            << outcome.err;
+        EXPECT_TRUE(outcome.err.ends_with("\ntexelforge-preview: " + missing + "\n")) << outcome.err;
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
 }
 
 TEST(Previewer, WithoutADisplayTheWindowIsRefusedWithTheReason) {

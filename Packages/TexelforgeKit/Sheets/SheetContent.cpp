@@ -195,7 +195,7 @@ QString SheetContent::damagedTitle() {
 
 QString SheetContent::damagedMessage() {
     return QCoreApplication::translate("SheetContent",
-                                       "Texelforge can't read its textures. The file may be incomplete, "
+                                       "Texelforge can’t read its textures. The file may be incomplete, "
                                        "for example after an interrupted download.");
 }
 

@@ -86,7 +86,7 @@ TEST(LumpDescription, KindExplanationsFollowTheGame) {
     };
     const Case cases[] = {
         {SurfaceKind::transparent, "halflife", std::nullopt, false, true,
-         "Decal (one colour, each pixel's index its opacity)"},
+         "Decal (one colour, each pixel’s index its opacity)"},
         {SurfaceKind::liquid, "hexen2", std::nullopt, true, false, "Liquid (translucent, warps in game)"},
         {SurfaceKind::liquid, "quake", std::nullopt, false, false, "Liquid (warps in game)"},
         {SurfaceKind::sky, "quake", std::nullopt, false, false, "Sky (scrolls in game)"},
@@ -138,7 +138,7 @@ TEST(LumpDescription, IssueMessages) {
          "Animation and random tiles share a name: the game joins “+0rock” and “-0rock” into one set. Rename "
          "one of them."},
         {K::animationFrameLimit(10, "lava"),
-         "Incomplete animation: animations have at most 10 frames, so this one doesn't belong to “lava”."},
+         "Incomplete animation: animations have at most 10 frames, so this one doesn’t belong to “lava”."},
         {K::animationFrameSize(32, 16, "+0lava", 64, 64),
          "Animation frames differ in size: “+0lava” is 64 × 64."},
         {K::animationFrameSize(32, 16, "%3", 64, 48), "Animation frames differ in size: “%3” is 64 × 48."},

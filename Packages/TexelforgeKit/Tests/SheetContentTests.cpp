@@ -152,7 +152,7 @@ TEST(SheetContent, FixedTexts) {
     EXPECT_EQ(SheetContent::damagedTitle(), QStringLiteral("This WAD file is damaged"));
     EXPECT_EQ(
         SheetContent::damagedMessage(),
-        QStringLiteral("Texelforge can't read its textures. The file may be incomplete, for example after an "
+        QStringLiteral("Texelforge can’t read its textures. The file may be incomplete, for example after an "
                        "interrupted download."));
 }
 

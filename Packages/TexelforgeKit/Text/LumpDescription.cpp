@@ -104,7 +104,7 @@ QString kindExplanation(SurfaceKind kind, const std::optional<radidu::AnimationF
         //: Preview subtitle of a Half-Life decal: drawn in its last palette colour, the index giving how
         //: strongly it covers
         return QCoreApplication::translate("LumpDescription",
-                                           "Decal (one colour, each pixel's index its opacity)");
+                                           "Decal (one colour, each pixel’s index its opacity)");
     }
     switch (kind) {
     case SurfaceKind::liquid:
@@ -197,7 +197,7 @@ QString message(const Issue::Kind& kind) {
                 return QCoreApplication::translate(
                            "LumpDescription",
                            "Incomplete animation: animations have at most %1 frames, so this "
-                           "one doesn't belong to “%2”.")
+                           "one doesn’t belong to “%2”.")
                     .arg(digits(value.maximum), text(value.animation));
             } else if constexpr (std::is_same_v<Case, K::AnimationFrameSize>) {
                 // Only the reference frame is told: the reader sees this lump's own size beside the message.
