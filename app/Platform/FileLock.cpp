@@ -68,12 +68,17 @@ bool busy(int code) {
     return code == EWOULDBLOCK;
 }
 
-// Waits for the lock as long as it takes: true once it is held, false on a file system without locks.
-bool waitFor(int fd) {
+// Whether a failed flock means that the file system keeps no locks.
+bool noLocks(int code) {
+    return code == ENOLCK || code == EOPNOTSUPP || code == EINVAL || code == EBADF;
+}
+
+// Waits for the lock as long as it takes: 0 once it is held, else the errno of the failure.
+int waitFor(int fd) {
     int result = 0;
     while ((result = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
     }
-    return result == 0;
+    return result == 0 ? 0 : errno;
 }
 
 // A wait that may give up. The waiting itself is a blocking flock on a thread of its own, through a second
@@ -83,35 +88,38 @@ struct Waiter {
     std::mutex lock;
     std::condition_variable changed;
     bool done = false;
-    bool taken = false;
+    int error = 0;
 };
 
-enum class Waited { taken, noLocks, gaveUp };
+enum class Waited { taken, failed, gaveUp };
 
 Waited waitFor(int fd, const struct stat& locked, const FileLock::Wait& wait,
                std::chrono::steady_clock::duration& waited) {
     const int second = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (second < 0) return Waited::noLocks;
+    if (second < 0) return Waited::failed;
     const auto waiter = std::make_shared<Waiter>();
     try {
         std::thread([waiter, second] {
-            const bool taken = waitFor(second);
+            const int error = waitFor(second);
             const std::lock_guard lock(waiter->lock);
             // Abandoned, the other descriptor is closed: closing this one lets go of the lock.
             ::close(second);
             waiter->done = true;
-            waiter->taken = taken;
+            waiter->error = error;
             waiter->changed.notify_all();
         }).detach();
     } catch (const std::system_error&) {
         ::close(second);
-        return Waited::noLocks;
+        errno = EAGAIN;
+        return Waited::failed;
     }
     std::unique_lock lock(waiter->lock);
     for (;;) {
         const auto before = std::chrono::steady_clock::now();
-        if (waiter->changed.wait_for(lock, retry, [&] { return waiter->done; }))
-            return waiter->taken ? Waited::taken : Waited::noLocks;
+        if (waiter->changed.wait_for(lock, retry, [&] { return waiter->done; })) {
+            errno = waiter->error;
+            return waiter->error == 0 ? Waited::taken : Waited::failed;
+        }
         // Only the time another program keeps the lock counts: a write of ours under way ends soon.
         if (!holds(locked, std::nullopt)) waited += std::chrono::steady_clock::now() - before;
         lock.unlock();
@@ -130,11 +138,15 @@ FileLock::FileLock(const std::filesystem::path& file, Wait wait) {
     for (;;) {
         bool writable = false;
         const int fd = openForLock(file, writable);
-        if (fd < 0) return;
+        if (fd < 0) {
+            error_ = errno;
+            return;
+        }
         struct stat locked {};
-        if (::fstat(fd, &locked) != 0 || !S_ISREG(locked.st_mode) || heldHere(locked)) {
+        if (::fstat(fd, &locked) != 0) error_ = errno;
+        if (error_ || !S_ISREG(locked.st_mode) || heldHere(locked)) {
             // Not a file to lock, or one this thread holds already: its own lock covers it.
-            heldBefore_ = S_ISREG(locked.st_mode) && heldHere(locked);
+            heldBefore_ = !error_ && S_ISREG(locked.st_mode) && heldHere(locked);
             ::close(fd);
             return;
         }
@@ -144,7 +156,9 @@ FileLock::FileLock(const std::filesystem::path& file, Wait wait) {
         }
         if (result == 0) {
             taken = true;
-        } else if (busy(errno)) {
+        } else if (!busy(errno)) {
+            if (!noLocks(errno)) error_ = errno;
+        } else {
             if (!noted && !holds(locked, std::nullopt)) {
                 noted = true;
                 if (wait.waiting)
@@ -152,22 +166,31 @@ FileLock::FileLock(const std::filesystem::path& file, Wait wait) {
                 else
                     noteWaiting(file);
             }
+            int failure = 0;
             if (wait.limit || wait.stop) {
                 const auto outcome = waitFor(fd, locked, wait, waited);
                 taken = outcome == Waited::taken;
                 gaveUp_ = outcome == Waited::gaveUp;
+                if (outcome == Waited::failed) failure = errno;
             } else {
-                taken = waitFor(fd);
+                failure = waitFor(fd);
+                taken = failure == 0;
             }
+            if (failure && !noLocks(failure)) error_ = failure;
         }
         if (!taken) {
-            // Gave up, or a file system without locks: nothing to hold.
+            // Gave up, failed, or a file system without locks: nothing to hold.
             ::close(fd);
             return;
         }
         // The writer before this one may have put a new file in place meanwhile: its lock is the one to hold.
         struct stat now {};
-        if (::stat(file.c_str(), &now) == 0 && now.st_dev == locked.st_dev && now.st_ino == locked.st_ino) {
+        if (::stat(file.c_str(), &now) != 0 && errno != ENOENT) {
+            error_ = errno;
+            ::close(fd);
+            return;
+        }
+        if (now.st_ino != 0 && now.st_dev == locked.st_dev && now.st_ino == locked.st_ino) {
             fd_ = fd;
             writable_ = writable;
             status_ = locked;

@@ -50,6 +50,10 @@ public:
     bool heldBefore() const { return heldBefore_; }
     // Whether it gave up: another program kept the lock past the limit, or `stop` said so.
     bool gaveUp() const { return gaveUp_; }
+    // Why it holds nothing, where that was a failure: the errno of opening or looking at the file (ENOENT
+    // when it isn't there), or of a flock that failed otherwise than for a file system without locks; 0
+    // when it holds the lock, gave up, or the file system keeps no locks.
+    int error() const { return error_; }
     // The open file the lock is on (for writing where the user may write); -1 when not held.
     int descriptor() const { return fd_; }
     // Whether descriptor() may be written.
@@ -75,6 +79,7 @@ private:
     bool heldBefore_ = false;
     bool gaveUp_ = false;
     bool writable_ = false;
+    int error_ = 0;
     struct stat status_ {};
 };
 

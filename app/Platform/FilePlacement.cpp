@@ -266,8 +266,8 @@ void writeInPlace(int source, const std::optional<std::filesystem::path>& staged
                   std::optional<FileStamp>* placed = nullptr, int open = -1,
                   const std::function<void()>& beforePlacing = {}) {
     struct stat copy {};
-    check(::fstat(source, &copy) == 0);
-    if (!S_ISREG(copy.st_mode)) throw Failure{EINVAL};
+    if (::fstat(source, &copy) != 0) throw SourceFailure{errno};
+    if (!S_ISREG(copy.st_mode)) throw SourceFailure{EINVAL};
     const auto size = static_cast<off_t>(copy.st_size);
 
     // Written through the descriptor the lock is on; where the file system has no locks, unlocked; where

@@ -263,6 +263,9 @@ struct FileOfEntries {
         : lock(path, FileLock::Wait{lockWait, {}, [](const std::filesystem::path&) {}}) {
         if (lock.held() && lock.writable()) {
             fd = lock.descriptor();
+        } else if (lock.error() && lock.error() != ENOENT && !lasting(lock.error())) {
+            // Never written unlocked for a passing failure: the next start tries again.
+            openError = lock.error();
         } else if (!lock.gaveUp()) {
             own = fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
             if (fd < 0) openError = errno;
