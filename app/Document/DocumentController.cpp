@@ -85,9 +85,16 @@ radidu::TextureContainer DocumentController::write(WADDocument& document,
     auto staged = document.savedFile(content);
     const FileLock lock(file);
     std::optional<FileStamp> placed;
-    FilePlacement::replace(staged.path, file, document.chosenGame(), &placed, [&] {
-        if (check == SaveCheck::unchangedOnDisk && changedOnDisk(document, file)) throw ChangedOnDisk();
-    });
+    FilePlacement::Condition condition;
+    if (check == SaveCheck::unchangedOnDisk) {
+        if (changedOnDisk(document, file)) throw ChangedOnDisk();
+        condition.unchangedSince = document.diskStamp();
+    }
+    try {
+        FilePlacement::replace(staged.path, file, document.chosenGame(), &placed, condition);
+    } catch (const FilePlacement::ChangedMeanwhile&) {
+        throw ChangedOnDisk();
+    }
     document.setDiskStamp(placed);
     return std::move(staged.container);
 }

@@ -153,6 +153,22 @@ bool unsupported(int code) {
     return code == EINVAL || code == ENOSYS || code == EOPNOTSUPP;
 }
 
+// Whether the path still names the file `st` describes; throws Failure where that can't be told.
+bool namesTheFile(const std::filesystem::path& path, const struct stat& st) {
+    struct stat now {};
+    if (::stat(path.c_str(), &now) != 0) {
+        if (errno == ENOENT) return false;
+        throw Failure{errno};
+    }
+    return now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+}
+
+// Makes sure of what the writer asked for, right before the file changes.
+void ensure(const Condition& condition, const std::filesystem::path& target) {
+    if (condition.check) condition.check();
+    if (FileStamp::changedSince(condition.unchangedSince, target)) throw ChangedMeanwhile();
+}
+
 // Reading the source failed, not writing the file.
 struct SourceFailure {
     int code;
@@ -259,12 +275,12 @@ struct Head {
 // changes, and written last, once the rest is on disk: a program reading the file meanwhile finds no WAD,
 // and a recovery finishes only a file that still carries the mark (or is still untouched). A write that
 // finds the mark gone stops (MarkGone). The file is locked while it is written (`open`, when given, is the
-// file opened and locked already), and keeps its owner, group and permissions. `beforePlacing` runs right
-// before the first change; what it throws is passed on, and nothing is changed.
+// file opened and locked already), and keeps its owner, group and permissions. `condition` is checked
+// before anything changes, and the file is checked again once the copy is made.
 void writeInPlace(int source, const std::optional<std::filesystem::path>& staged,
                   const std::filesystem::path& target, const std::optional<std::string>& game,
                   std::optional<FileStamp>* placed = nullptr, int open = -1,
-                  const std::function<void()>& beforePlacing = {}) {
+                  const Condition& condition = {}) {
     struct stat copy {};
     if (::fstat(source, &copy) != 0) throw SourceFailure{errno};
     if (!S_ISREG(copy.st_mode)) throw SourceFailure{EINVAL};
@@ -287,7 +303,14 @@ void writeInPlace(int source, const std::optional<std::filesystem::path>& staged
     if (!S_ISREG(current.st_mode)) throw Failure{EINVAL};
     const auto tag = game ? game : texelforgekit::GameTag::read(target);
 
-    // What the file is until the write changes it: the record a recovery tells it by.
+    ensure(condition, target);
+    before(Step::reserve);
+    if (size > current.st_size && ::fallocate(written, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
+        throw Failure{errno};
+    // What the file is until the write changes it: the record a recovery tells it by. Taken after the
+    // reservation, which moves the file's times.
+    check(::fstat(written, &current) == 0);
     const Head head(written);
     std::optional<InPlaceCopies::Kept> kept;
     if (staged) {
@@ -295,17 +318,12 @@ void writeInPlace(int source, const std::optional<std::filesystem::path>& staged
         TestHooks::stopAt("kept");
     }
     try {
-        // Checked as late as can be, once the copy is made, and before the reservation, which moves the
-        // file's times.
-        if (beforePlacing) beforePlacing();
-        before(Step::reserve);
-        if (size > current.st_size && ::fallocate(written, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
-            errno != EOPNOTSUPP && errno != ENOSYS)
-            throw Failure{errno};
-        struct stat reserved {};
-        check(::fstat(written, &reserved) == 0);
-        if (kept && !(FileStamp::of(reserved) == FileStamp::of(current))) kept->restamp(reserved);
-        current = reserved;
+        // The copy took its time: a program that wrote the file meanwhile paying no heed to the lock, or put
+        // another file at its name, has the last word.
+        struct stat now {};
+        check(::fstat(written, &now) == 0);
+        if (FileStamp::of(now) != FileStamp::of(current) || !namesTheFile(target, current))
+            throw ChangedMeanwhile();
         before(Step::overwrite);
     } catch (...) {
         // Nothing of the file changed: no copy is needed.
@@ -354,6 +372,9 @@ void writeInPlace(int source, const std::optional<std::filesystem::path>& staged
         own.fd = -1;
         check(::close(fd) == 0);
     }
+    // Another file put at the name meanwhile took this one's place: what was written is kept for the next
+    // start, which keeps it aside and says where.
+    if (kept && !namesTheFile(target, current)) throw MarkGone{true};
     if (kept) kept->discard();
 }
 
@@ -383,11 +404,11 @@ std::filesystem::path resolvingLinks(const std::filesystem::path& destination) {
 
 std::filesystem::path replace(const std::filesystem::path& staged, const std::filesystem::path& destination,
                               const std::optional<std::string>& game, std::optional<FileStamp>* placed,
-                              const std::function<void()>& beforePlacing) {
+                              const Condition& condition) {
     const auto target = resolvingLinks(destination);
     const auto folder = folderOf(target);
     std::filesystem::path temporary;
-    // Whatever ends the save early, also what `beforePlacing` throws, takes the temporary file with it.
+    // Whatever ends the save early, also what the condition throws, takes the temporary file with it.
     struct Leftover {
         std::filesystem::path& path;
         ~Leftover() {
@@ -406,7 +427,7 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
             if (!temporary.empty()) ::unlink(temporary.c_str());
             temporary.clear();
             try {
-                writeInPlace(source.fd, staged, target, game, placed, -1, beforePlacing);
+                writeInPlace(source.fd, staged, target, game, placed, -1, condition);
             } catch (const SourceFailure& failure) {
                 throw Failure{failure.code};
             } catch (const Failure& failure) {
@@ -441,7 +462,7 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
 
         before(Step::sync);
         check(::fsync(written.fd) == 0);
-        if (beforePlacing) beforePlacing();
+        ensure(condition, target);
         int code = injected(Step::rename);
         if (code == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) code = errno;
         if (code != 0) {
@@ -478,6 +499,8 @@ void overwrite(const std::filesystem::path& copy, int target, const std::filesys
         throw FileError(FileError::Kind::write, targetPath, {failure.code, std::generic_category()});
     } catch (const MarkGone& gone) {
         throw FileError::writtenMeanwhile(targetPath, gone.partly);
+    } catch (const ChangedMeanwhile&) {
+        throw FileError::writtenMeanwhile(targetPath, false);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "Platform/UnfinishedFile.h"
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -33,17 +34,31 @@ inline constexpr std::string_view unfinishedMark = UnfinishedFile::mark;
 // (mark fails the flush of the mark once it is written).
 enum class Step { create, copy, permissions, sync, rename, exchange, reserve, overwrite, mark, link };
 
+// What a writer makes sure of right before its file goes in place, under the lock it holds.
+struct Condition {
+    // The file at the destination is still the one this describes (none: whatever is there); else
+    // ChangedMeanwhile is thrown, and nothing is placed.
+    std::optional<FileStamp> unchangedSince;
+    // Runs first; what it throws is passed on, and nothing is placed.
+    std::function<void()> check;
+};
+
+// The file at the destination is no longer the one that was read: another program wrote it, or put another
+// file at its name, paying no heed to its lock.
+struct ChangedMeanwhile : std::exception {
+    const char* what() const noexcept override { return "the file changed on disk"; }
+};
+
 // Returns the path written: the destination with its links resolved. The game attribute is `game` when
 // given, else the old file's; a file system that keeps no attributes just goes without.
 // `placed`, when given, gets the stamp of the file written, taken before anyone else could change it.
-// `beforePlacing`, when given, runs right before the file at the destination changes (the rename, or the
-// first byte written in place), under the lock the caller holds: what it throws is passed on, and nothing
-// is placed. A write in place that finds that another program wrote the file meanwhile stops and throws
-// FileError::Kind::writtenMeanwhile.
+// `condition` is made sure of right before the file at the destination changes (the rename, or the
+// reservation and the first byte written in place), and a write in place checks once its copy is made that
+// the file didn't change meanwhile (ChangedMeanwhile). One that finds the file written by another program
+// once it began stops and throws FileError::Kind::writtenMeanwhile.
 std::filesystem::path replace(const std::filesystem::path& staged, const std::filesystem::path& destination,
                               const std::optional<std::string>& game,
-                              std::optional<FileStamp>* placed = nullptr,
-                              const std::function<void()>& beforePlacing = {});
+                              std::optional<FileStamp>* placed = nullptr, const Condition& condition = {});
 
 // Puts a staged entry (a folder, or a file) at the destination in one step, a link there replaced itself:
 // exchanged with what is there, else renamed into place. Where the file system can't exchange, the old

@@ -568,24 +568,8 @@ void setReport(std::function<void(const Outcome&)> report) {
     reportSlot() = std::move(report);
 }
 
-// What the file is before the write, as the signal thread reads it.
-struct Kept::Stamp {
-    std::mutex lock;
-    FileStamp value;
-
-    FileStamp get() {
-        const std::lock_guard guard(lock);
-        return value;
-    }
-    void set(const FileStamp& stamp) {
-        const std::lock_guard guard(lock);
-        value = stamp;
-    }
-};
-
 Kept::Kept(const std::filesystem::path& staged, const std::filesystem::path& target,
-           const struct stat& current, const std::optional<std::string>& game)
-    : target_(target), stamp_(std::make_shared<Stamp>()) {
+           const struct stat& current, const std::optional<std::string>& game) {
     std::filesystem::path entry;
     try {
         entry = StateFolder::ensure() / StateFolder::newEntryName(InPlaceEntry::prefix);
@@ -594,13 +578,12 @@ Kept::Kept(const std::filesystem::path& staged, const std::filesystem::path& tar
     }
     if (::mkdir(entry.c_str(), 0700) != 0) fail(target, errno);
     const auto stamp = FileStamp::of(current);
-    stamp_->set(stamp);
     const Record record{InPlaceEntry::resolved(target), stamp.device, stamp.inode, game};
     // Until the write begins, a signal that ends the program takes the save back, as it would any other
     // save: the entry goes, while the file is still what it was (changed by another program meanwhile, it
     // is left for the next start to keep aside).
-    pending_.emplace([entry, file = record.target, before = stamp_] {
-        if (FileStamp::of(file) == before->get()) InPlaceEntry::erase(entry);
+    pending_.emplace([entry, file = record.target, stamp] {
+        if (FileStamp::of(file) == stamp) InPlaceEntry::erase(entry);
     });
     try {
         if (const int code = copyInto(staged, entry / copyName)) fail(target, code);
@@ -615,16 +598,6 @@ Kept::Kept(const std::filesystem::path& staged, const std::filesystem::path& tar
     const std::lock_guard lock(ownLock);
     ownWrites().insert(entry);
     entry_ = std::move(entry);
-}
-
-void Kept::restamp(const struct stat& current) {
-    const auto stamp = FileStamp::of(current);
-    try {
-        InPlaceEntry::writeWhole(entry_ / stampName, InPlaceEntry::writtenStamp(stamp));
-    } catch (const FileError& error) {
-        fail(target_, error.code() ? error.code().value() : EIO);
-    }
-    stamp_->set(stamp);
 }
 
 void Kept::begin(const std::function<void()>& mark) {

@@ -26,7 +26,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -49,10 +48,6 @@ public:
     Kept(const Kept&) = delete;
     Kept& operator=(const Kept&) = delete;
 
-    // The file is now what `current` describes, by this write's own doing (a reservation of its space):
-    // the entry's stamp says so, for a recovery and for a signal that takes the save back. Throws FileError
-    // (Kind::write, the target) when the stamp can't be written.
-    void restamp(const struct stat& current);
     // The write begins with `mark`, the first change of the file: from then on a signal leaves the entry for
     // the next start. What `mark` throws is passed on.
     void begin(const std::function<void()>& mark);
@@ -62,10 +57,7 @@ public:
     const std::filesystem::path& entry() const { return entry_; }
 
 private:
-    struct Stamp;
     std::filesystem::path entry_;
-    std::filesystem::path target_;
-    std::shared_ptr<Stamp> stamp_;
     std::optional<InterruptCleanup::Pending> pending_;
 };
 

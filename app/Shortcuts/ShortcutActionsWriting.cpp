@@ -138,9 +138,6 @@ private:
 // How many times an add starts again from what is there when another program wrote the WAD meanwhile.
 constexpr int addAttempts = 3;
 
-// Another program wrote the file after it was read: what was made from it would undo that.
-struct ChangedSinceRead {};
-
 // Runs `body`, turning every failure of writing into cannotWrite; a ShortcutError passes as it is.
 template <typename Body> auto writing(Body&& body) {
     try {
@@ -155,6 +152,25 @@ template <typename Body> auto writing(Body&& body) {
     } catch (const std::filesystem::filesystem_error& error) {
         throw ShortcutError::cannotWrite(QString::fromLocal8Bit(error.code().message()));
     }
+}
+
+// Replaces `target` with the container's file, under the target's lock, once `condition` holds right before
+// placing: as writeOver(), but a file that another program changed meanwhile is passed on
+// (FilePlacement::ChangedMeanwhile).
+ShortcutActions::Path placeOver(const TextureContainer& container, const ShortcutActions::Path& target,
+                                const std::optional<std::string>& game,
+                                const FilePlacement::Condition& condition) {
+    return writing([&] {
+        // Replacing a file as another writer replaces it would lose one of the two: one after the other.
+        const FileLock lock(target);
+        const StagingFolder folder;
+        auto name = target.filename();
+        if (name.empty()) name = "WAD.wad";
+        const auto staged = folder.path() / name;
+        radidu::FormatRegistry::standard().write(container, staged);
+        TestHooks::stopAt("staged");
+        return FilePlacement::replace(staged, target, game, nullptr, condition);
+    });
 }
 
 } // namespace
@@ -315,13 +331,10 @@ ShortcutActions::Added ShortcutActions::addImages(const std::vector<Path>& image
         if (added.added + added.replaced < 1) return added;
 
         try {
-            writeOver(container, wad, recorded ? std::optional<std::string>(recorded->id()) : std::nullopt,
-                      [&] {
-                          ask();
-                          if (FileStamp::changedSince(read, wad)) throw ChangedSinceRead{};
-                      });
+            placeOver(container, wad, recorded ? std::optional<std::string>(recorded->id()) : std::nullopt,
+                      {read, ask});
             return added;
-        } catch (const ChangedSinceRead&) {
+        } catch (const FilePlacement::ChangedMeanwhile&) {
             if (attempt == addAttempts)
                 //: Shortcuts: another program kept writing the WAD while images were added to it; its name
                 throw ShortcutError::cannotWrite(tr("Another program changed “%1” each time Texelforge was "
@@ -337,17 +350,11 @@ ShortcutActions::Added ShortcutActions::addImages(const std::vector<Path>& image
 ShortcutActions::Path ShortcutActions::writeOver(const TextureContainer& container, const Path& target,
                                                  const std::optional<std::string>& game,
                                                  const std::function<void()>& beforePlacing) {
-    return writing([&] {
-        // Replacing a file as another writer replaces it would lose one of the two: one after the other.
-        const FileLock lock(target);
-        const StagingFolder folder;
-        auto name = target.filename();
-        if (name.empty()) name = "WAD.wad";
-        const auto staged = folder.path() / name;
-        radidu::FormatRegistry::standard().write(container, staged);
-        TestHooks::stopAt("staged");
-        return FilePlacement::replace(staged, target, game, nullptr, beforePlacing);
-    });
+    try {
+        return placeOver(container, target, game, {std::nullopt, beforePlacing});
+    } catch (const FilePlacement::ChangedMeanwhile&) {
+        throw ShortcutError::cannotWrite(FileError::writtenMeanwhile(target, false).errorDescription());
+    }
 }
 
 ShortcutActions::Path ShortcutActions::writeNew(const TextureContainer& container, const Path& target) {
