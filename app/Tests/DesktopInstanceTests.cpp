@@ -1,4 +1,5 @@
 #include "AppFixtures.h"
+#include "LogCapture.h"
 #include "ModelFixtures.h"
 #include "ProcessWithIdentifier.h"
 #include "UserInput.h"
@@ -17,6 +18,7 @@
 #include "Views/OpenRecentMenu.h"
 
 #include <QAction>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -145,6 +147,17 @@ pid_t saveCutShort(const fs::path& file, const fs::path& settings) {
     const auto pid = static_cast<pid_t>(child->processId());
     kill(*child);
     return pid;
+}
+
+// w.wad of two textures in the test's folder, and a save of it with a texture more cut short in place, whose
+// copy the state folder (OwnStateFolder, in `temp`/settings) keeps: the entry's name, empty when there isn't
+// one.
+std::string halfWrittenWAD(const test::TempFolder& temp) {
+    test::writeWAD(temp / "w.wad", test::textures(2, "wad2", "quake", 64));
+    saveCutShort(temp / "w.wad", temp / "settings");
+    const auto entries = StateFolder::entries(InPlaceCopies::prefix);
+    EXPECT_EQ(entries.size(), 1u);
+    return entries.size() == 1 ? entries[0] : std::string();
 }
 
 // The alerts still up.
@@ -603,6 +616,41 @@ TEST_F(DesktopInstanceTests, AFileAnotherProgramKeepsLockedHoldsNoWindowUpAndIsF
     ASSERT_EQ(windows().size(), 2u);
     EXPECT_EQ(windows().back()->model().container().lumps.size(), 3u);
     EXPECT_EQ(inPlaceEntries(), 0u);
+}
+
+TEST_F(DesktopInstanceTests, AStartReadsItsFileAtOnceUnlessASaveOfItWaitsToBeFinished) {
+    const OwnStateFolder state(temp / "settings");
+    const auto file = temp / "w.wad";
+    const char* performance = "org.texelforge.Texelforge.Performance";
+    QLoggingCategory::setFilterRules(QStringLiteral("%1.debug=true").arg(QLatin1String(performance)));
+    // The second start finds the state folder as the first left it: there, and empty.
+    for (const bool cutShort : {true, false}) {
+        SCOPED_TRACE(cutShort ? "a save cut short" : "nothing to finish");
+        if (cutShort) ASSERT_FALSE(halfWrittenWAD(temp).empty());
+        ASSERT_EQ(inPlaceEntries(), cutShort ? 1u : 0u);
+        bool opened = false;
+        bool readBeforeTheEventLoop = false;
+        {
+            const test::LogCapture capture(performance);
+            app = std::make_unique<TexelforgeApp>(desktop());
+            QObject::connect(&app->windows(), &DocumentWindows::openFinished, [&opened] { opened = true; });
+            EXPECT_EQ(launch(*app, {path(file)}), std::nullopt);
+            // What the start set going before anything came back through the event loop.
+            WorkQueues::userInitiated().waitForDone();
+            for (const auto& logged : capture.messages())
+                readBeforeTheEventLoop = readBeforeTheEventLoop ||
+                                         logged.second.section(QLatin1Char(' '), 0, 1) == "event open_begin";
+        }
+        EXPECT_EQ(readBeforeTheEventLoop, !cutShort);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, 10000));
+        ASSERT_EQ(windows().size(), 1u);
+        EXPECT_EQ(windows().front()->model().container().lumps.size(), 3u);
+        EXPECT_EQ(panels.errors.size(), cutShort ? 1u : 0u);
+        panels.errors.clear();
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QLoggingCategory::setFilterRules(QString());
 }
 
 // The programs of the tests above that save in another process: they run only when those tests start them.
