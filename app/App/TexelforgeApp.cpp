@@ -348,11 +348,17 @@ std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStrea
         WorkQueues::userInitiated(), QPointer<TexelforgeApp>(this), [] { return InPlaceCopies::recover(); },
         [this, files, waitForRecovery](BackgroundOutcome<std::vector<InPlaceCopies::Outcome>> outcome) {
             std::vector<QString> recovered;
-            // What went wrong is left for the next start; each file's own recovery comes before it is read.
-            if (const auto* done = std::get_if<0>(&outcome))
+            // What went wrong is left for the next start; the files' own recovery then comes before they
+            // are read.
+            const auto* done = std::get_if<0>(&outcome);
+            if (done)
                 for (const auto& recovery : *done)
                     recovered.push_back(recovery.message());
-            if (waitForRecovery) return openHandedOver(files, std::move(recovered));
+            // As openHandedOver() does, but what was just looked at isn't looked at again.
+            if (waitForRecovery)
+                return windows_->open(files, std::move(recovered),
+                                      done ? DocumentWindows::CutShortSaves::finishedJustNow
+                                           : DocumentWindows::CutShortSaves::finishFirst);
             for (const QString& note : recovered)
                 panels_.showError(FocusedDocument::activeWindow(), note, QString());
         });

@@ -172,6 +172,55 @@ std::size_t inPlaceEntries() {
     return StateFolder::entries(InPlaceCopies::prefix).size();
 }
 
+// What a start says of w.wad's save that it can't finish while another program holds the file's lock.
+QString leftWhileLocked() {
+    return QStringLiteral("Saving “w.wad” was interrupted, and Texelforge couldn’t finish it now. Another "
+                          "program is using the file. It will try again at its next start; until then the "
+                          "saved version is kept in “%1”.")
+        .arg(Text::fromPath(StateFolder::location()));
+}
+
+// What opening w.wad says while it is still half written, its copy in the entry.
+QString notWhole(const std::string& entry) {
+    return QStringLiteral("A save of “w.wad” was interrupted, and the file isn’t whole. The saved version is "
+                          "kept at “%1”.")
+        .arg(Text::fromPath(StateFolder::location() / entry / "copy.wad"));
+}
+
+// Whether another open file holds the lock of the file now.
+bool lockedElsewhere(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
+}
+
+// Another program that holds the file's lock: flock(1) running a command, in a process group of its own so
+// that the command ends with it.
+class LockHolder {
+public:
+    explicit LockHolder(const fs::path& file) {
+        process_.setChildProcessModifier([] { ::setpgid(0, 0); });
+        process_.start(QStringLiteral("flock"),
+                       {Text::fromPath(file), QStringLiteral("sleep"), QStringLiteral("60")});
+        holds_ =
+            process_.waitForStarted(10000) && QTest::qWaitFor([&] { return lockedElsewhere(file); }, 10000);
+    }
+    ~LockHolder() {
+        if (const auto pid = static_cast<pid_t>(process_.processId()); pid > 0) ::kill(-pid, SIGKILL);
+        process_.waitForFinished(60000);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    bool holds() const { return holds_; }
+
+private:
+    QProcess process_;
+    bool holds_ = false;
+};
+
 // Restores the working folder a test moved into.
 struct WorkingFolder {
     fs::path before = fs::current_path();
@@ -566,13 +615,10 @@ TEST_F(DesktopInstanceTests, AWADAnotherProgramIsWritingInPlaceSaysASaveOfItWasI
 }
 
 TEST_F(DesktopInstanceTests, AFileAnotherProgramKeepsLockedHoldsNoWindowUpAndIsFinishedLater) {
-    const auto settings = temp / "settings";
-    const OwnStateFolder state(settings);
+    const OwnStateFolder state(temp / "settings");
     const auto file = temp / "w.wad";
-    test::writeWAD(file, test::textures(2, "wad2", "quake", 64));
-    saveCutShort(file, settings);
-    const auto entries = StateFolder::entries(InPlaceCopies::prefix);
-    ASSERT_EQ(entries.size(), 1u);
+    const auto entry = halfWrittenWAD(temp);
+    ASSERT_FALSE(entry.empty());
     const auto halfWritten = test::readFile(file);
     // Another program holds the file's lock, and keeps it.
     const int held = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -583,12 +629,7 @@ TEST_F(DesktopInstanceTests, AFileAnotherProgramKeepsLockedHoldsNoWindowUpAndIsF
     app = std::make_unique<TexelforgeApp>(desktop());
     EXPECT_EQ(launch(*app, {}), std::nullopt);
     EXPECT_EQ(windows().size(), 1u);
-    const auto postponed =
-        QStringLiteral(
-            "Saving “w.wad” was interrupted, and Texelforge couldn’t finish it now. Another program is "
-            "using the file. It will try again at its next start; until then the saved version is kept "
-            "in “%1”.")
-            .arg(Text::fromPath(StateFolder::location()));
+    const auto postponed = leftWhileLocked();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panels.errors.empty(); }, 10000));
     EXPECT_EQ(panels.errors[0].text, postponed);
 
@@ -597,11 +638,7 @@ TEST_F(DesktopInstanceTests, AFileAnotherProgramKeepsLockedHoldsNoWindowUpAndIsF
     open({file});
     ASSERT_EQ(panels.errors.size(), 2u);
     EXPECT_EQ(panels.errors[0].text, postponed);
-    EXPECT_EQ(
-        panels.errors[1].text,
-        QStringLiteral("A save of “w.wad” was interrupted, and the file isn’t whole. The saved version is "
-                       "kept at “%1”.")
-            .arg(Text::fromPath(StateFolder::location() / entries[0] / "copy.wad")));
+    EXPECT_EQ(panels.errors[1].text, notWhole(entry));
     EXPECT_EQ(windows().size(), 1u);
     EXPECT_EQ(test::readFile(file), halfWritten);
 
@@ -616,6 +653,23 @@ TEST_F(DesktopInstanceTests, AFileAnotherProgramKeepsLockedHoldsNoWindowUpAndIsF
     ASSERT_EQ(windows().size(), 2u);
     EXPECT_EQ(windows().back()->model().container().lumps.size(), 3u);
     EXPECT_EQ(inPlaceEntries(), 0u);
+}
+
+TEST_F(DesktopInstanceTests, AStartOnAFileAnotherProgramKeepsLockedSaysOnceThatItsSaveIsLeft) {
+    const OwnStateFolder state(temp / "settings");
+    const auto file = temp / "w.wad";
+    const auto entry = halfWrittenWAD(temp);
+    ASSERT_FALSE(entry.empty());
+    const LockHolder holder(file);
+    ASSERT_TRUE(holder.holds());
+
+    startDesktop({path(file)});
+    std::vector<QString> said;
+    for (const auto& error : panels.errors)
+        said.push_back(error.text);
+    EXPECT_EQ(said, (std::vector<QString>{leftWhileLocked(), notWhole(entry)}));
+    EXPECT_TRUE(windows().empty());
+    EXPECT_EQ(inPlaceEntries(), 1u);
 }
 
 TEST_F(DesktopInstanceTests, AStartReadsItsFileAtOnceUnlessASaveOfItWaitsToBeFinished) {
