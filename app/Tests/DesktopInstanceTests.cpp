@@ -625,10 +625,15 @@ TEST_F(DesktopInstanceTests, AFileAnotherProgramKeepsLockedHoldsNoWindowUpAndIsF
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
-    // The window comes up at once; the start's recovery leaves the file, and says so.
+    // The window comes up at once, while the start's recovery still waits for the file; then the recovery
+    // leaves the file, and says so.
     app = std::make_unique<TexelforgeApp>(desktop());
     EXPECT_EQ(launch(*app, {}), std::nullopt);
-    EXPECT_EQ(windows().size(), 1u);
+    ASSERT_EQ(windows().size(), 1u);
+    EXPECT_TRUE(windows().front()->isVisible());
+    EXPECT_TRUE(panels.errors.empty()) << "the start waited for the recovery";
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(windows().front()));
+    EXPECT_TRUE(lockedElsewhere(file));
     const auto postponed = leftWhileLocked();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panels.errors.empty(); }, 10000));
     EXPECT_EQ(panels.errors[0].text, postponed);
