@@ -97,6 +97,8 @@ Timed timedRun(const std::vector<std::string>& arguments) {
     variables.push_back("XDG_CONFIG_HOME=" + (base / "config").string());
     variables.push_back("XDG_CACHE_HOME=" + (base / "cache").string());
     variables.push_back("XDG_DATA_HOME=" + (base / "data").string());
+    // A state folder of the bench's own: what the user's holds (an interrupted save) would change the start.
+    variables.push_back("XDG_STATE_HOME=" + (base / "state").string());
     // The probe's word that its window is painted comes on this descriptor.
     constexpr int paintedDescriptor = 3;
     variables.push_back("FIRST_PAINT_FD=" + std::to_string(paintedDescriptor));

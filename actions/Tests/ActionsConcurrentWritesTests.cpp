@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +33,23 @@ std::vector<std::string> texturesIn(const fs::path& file) {
     for (const auto& lump : radidu::FormatRegistry::standard().read(test::readFile(file)).lumps)
         names.push_back(radidu::UnicodeText::lowercased(lump.name()));
     return names;
+}
+
+// Whether the process waits for a lock of the file with that inode: a waiter's line of /proc/locks,
+// "N: -> FLOCK  ADVISORY  WRITE PID MAJOR:MINOR:INODE START END". Any thread of it: the pid is the process's.
+bool waitsForLock(pid_t pid, ino_t inode) {
+    std::ifstream locks("/proc/locks");
+    const std::string owner = std::to_string(pid);
+    const std::string file = ":" + std::to_string(inode);
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream words(line);
+        std::string number, arrow, kind, mode, access, waiter, lockedFile;
+        if (words >> number >> arrow >> kind >> mode >> access >> waiter >> lockedFile && arrow == "->" &&
+            waiter == owner && lockedFile.ends_with(file))
+            return true;
+    }
+    return false;
 }
 
 // The program started with test hooks, once it paused where they say ("pause:POINT"); it goes on with
@@ -236,6 +255,10 @@ TEST_F(WindowBesideActionsTests, ASaveThatWaitedForAnAddAsksBeforeReplacingWhatT
     // The person deletes a texture and saves: the save waits for the add.
     MainWindow& window = openAndDeleteTheFirstTexture(file);
     saveAndCancelTheQuestion(window);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waitsForLock(::getpid(), st.st_ino); }, 10000))
+        << "the save never waited for the add's lock";
 
     ::kill(static_cast<pid_t>(add->processId()), SIGCONT);
     ASSERT_TRUE(add->waitForFinished(60000));

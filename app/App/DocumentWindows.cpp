@@ -73,15 +73,16 @@ std::vector<InPlaceCopies::Outcome> recoverBeforeOpening(const std::filesystem::
 }
 
 // Reads the file on the user-initiated pool, once a save of it that was cut short is finished from its
-// copy; `done(document, failure, recovered)` runs on the main thread, only while `guard` lives.
+// copy (unless `recover` is false); `done(document, failure, recovered)` runs on the main thread, only while
+// `guard` lives.
 template <typename Done>
 void readInBackground(const QPointer<DocumentWindows>& guard, const std::filesystem::path& file,
-                      const std::filesystem::path& temporaryFolder, Done done) {
+                      const std::filesystem::path& temporaryFolder, bool recover, Done done) {
     using Read = std::pair<DocumentController::DocumentPointer, std::exception_ptr>;
     runInBackgroundWithOutcome(
         WorkQueues::userInitiated(), guard,
-        [file, temporaryFolder] {
-            auto recovered = recoverBeforeOpening(file);
+        [file, temporaryFolder, recover] {
+            auto recovered = recover ? recoverBeforeOpening(file) : std::vector<InPlaceCopies::Outcome>();
             Read read;
             try {
                 read.first = DocumentController::read(file, temporaryFolder);
@@ -113,6 +114,8 @@ struct DocumentWindows::OpenBatch {
     std::vector<Slot> entries;
     // Said first, once every file was handled.
     std::vector<QString> notes;
+    // Whether the files' saves that were cut short are finished before they are read.
+    bool recover = true;
     std::size_t next = 0;
     // The window brought up last, on which the failures are shown once every file was handled.
     QPointer<MainWindow> front;
@@ -240,17 +243,21 @@ void DocumentWindows::newDocument() {
     controller_.newDocument();
 }
 
-void DocumentWindows::open(const std::vector<std::filesystem::path>& files, std::vector<QString> notes) {
+void DocumentWindows::open(const std::vector<std::filesystem::path>& files, std::vector<QString> notes,
+                           CutShortSaves cutShort) {
     auto batch = std::make_shared<OpenBatch>();
     batch->notes = std::move(notes);
+    batch->recover = cutShort == CutShortSaves::finishFirst;
     for (const auto& file : files)
         batch->entries.push_back({absolutePath(file), false, nullptr, nullptr, {}});
     for (std::size_t index = 0; index < batch->entries.size(); ++index) {
         // An open file is not read again, but a save of it cut short is finished all the same.
-        if (controller_.find(batch->entries[index].file))
+        if (!controller_.find(batch->entries[index].file))
+            startRead(batch, index);
+        else if (batch->recover)
             startRecovery(batch, index);
         else
-            startRead(batch, index);
+            batch->entries[index].finished = true;
     }
     finishOpens(batch);
 }
@@ -278,6 +285,7 @@ void DocumentWindows::startRecovery(const std::shared_ptr<OpenBatch>& batch, std
 
 void DocumentWindows::startRead(const std::shared_ptr<OpenBatch>& batch, std::size_t index) {
     readInBackground(QPointer(this), batch->entries[index].file, controller_.temporaryFolder(),
+                     batch->recover,
                      [this, batch, index](const DocumentPointer& document, const std::exception_ptr& failure,
                                           const std::vector<InPlaceCopies::Outcome>& recovered) {
                          auto& slot = batch->entries[index];
@@ -444,7 +452,7 @@ void DocumentWindows::revertNow(MainWindow& window) {
     const auto file = controller_.fileURL(document);
     if (!file) return;
     busy_.insert(key);
-    readInBackground(guard, *file, controller_.temporaryFolder(),
+    readInBackground(guard, *file, controller_.temporaryFolder(), true,
                      [guard, target, key, document,
                       file = *file](const DocumentPointer& read, const std::exception_ptr& failure,
                                     const std::vector<InPlaceCopies::Outcome>& recovered) {

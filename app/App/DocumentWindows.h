@@ -54,11 +54,16 @@ public:
 
     // A new untitled window, of the default game or with the content handed over.
     void newDocument();
+    // Whether open() first finishes the saves of the files that were cut short, or that was just done (the
+    // start's recovery, whose notes it shows): looked at again, what can't be finished now would be said
+    // twice.
+    enum class CutShortSaves { finishFirst, finishedJustNow };
     // Opens the files, in their order, each in a window of its own; a file already open raises its window.
     // Reading happens on the user-initiated pool, after a save of the file that was cut short is finished
     // from its copy (of an open file too, whose window then takes the change as another program's); each
     // failure is shown, and leaves no window. The notes are shown first, once every file was handled.
-    void open(const std::vector<std::filesystem::path>& files, std::vector<QString> notes = {});
+    void open(const std::vector<std::filesystem::path>& files, std::vector<QString> notes = {},
+              CutShortSaves cutShort = CutShortSaves::finishFirst);
     void showOpenPanel(QWidget* parent);
     // Saves to the window's file; an untitled window asks where, as saveAs() does. When another program
     // changed the file since the window read or wrote it, asks first: save anyway, revert, or cancel.

@@ -12,10 +12,12 @@
 #include "Grid/TextureItemPainter.h"
 #include "Maps/ListedWADs.h"
 #include "Platform/InPlaceCopies.h"
+#include "Platform/InPlaceEntry.h"
 #include "Platform/InstanceProtocol.h"
 #include "Platform/InstanceServer.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/StagingCleanup.h"
+#include "Platform/StateFolder.h"
 #include "Platform/Text.h"
 #include "Preview/QuickLookController.h"
 #include "Shortcuts/RegistryDocumentStates.h"
@@ -336,19 +338,29 @@ std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStrea
     reporting_ = true;
     // Before the files are read: one that an interrupted save left half written is whole again first. Off
     // this thread, which a file another program keeps locked would hold up; what it did is said with the
-    // files, or once it is done when there are none.
-    if (files.empty()) openHandedOver(files);
+    // files, or once it is done when there are none. Where the state folder holds no write in place at all
+    // (and could be listed), the files are read at once, while this thread prepares their window.
+    int unlisted = 0;
+    const bool waitForRecovery =
+        !files.empty() && (!StateFolder::entries(InPlaceEntry::prefix, &unlisted).empty() || unlisted != 0);
+    if (!waitForRecovery) openHandedOver(files);
     runInBackgroundWithOutcome(
         WorkQueues::userInitiated(), QPointer<TexelforgeApp>(this), [] { return InPlaceCopies::recover(); },
-        [this, files](BackgroundOutcome<std::vector<InPlaceCopies::Outcome>> outcome) {
+        [this, files, waitForRecovery](BackgroundOutcome<std::vector<InPlaceCopies::Outcome>> outcome) {
             std::vector<QString> recovered;
-            // What went wrong is left for the next start; each file's own recovery comes before it is read.
-            if (const auto* done = std::get_if<0>(&outcome))
+            // What went wrong is left for the next start; the files' own recovery then comes before they
+            // are read.
+            const auto* done = std::get_if<0>(&outcome);
+            if (done)
                 for (const auto& recovery : *done) {
                     recovered.push_back(recovery.message());
                     InPlaceCopies::told(recovery);
                 }
-            if (!files.empty()) return openHandedOver(files, std::move(recovered));
+            // As openHandedOver() does, but what was just looked at isn't looked at again.
+            if (waitForRecovery)
+                return windows_->open(files, std::move(recovered),
+                                      done ? DocumentWindows::CutShortSaves::finishedJustNow
+                                           : DocumentWindows::CutShortSaves::finishFirst);
             for (const QString& note : recovered)
                 panels_.showError(FocusedDocument::activeWindow(), note, QString());
         });

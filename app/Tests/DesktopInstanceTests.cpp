@@ -1,4 +1,5 @@
 #include "AppFixtures.h"
+#include "LogCapture.h"
 #include "ModelFixtures.h"
 #include "ProcessWithIdentifier.h"
 #include "UserInput.h"
@@ -17,6 +18,7 @@
 #include "Views/OpenRecentMenu.h"
 
 #include <QAction>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -147,6 +149,17 @@ pid_t saveCutShort(const fs::path& file, const fs::path& settings) {
     return pid;
 }
 
+// w.wad of two textures in the test's folder, and a save of it with a texture more cut short in place, whose
+// copy the state folder (OwnStateFolder, in `temp`/settings) keeps: the entry's name, empty when there isn't
+// one.
+std::string halfWrittenWAD(const test::TempFolder& temp) {
+    test::writeWAD(temp / "w.wad", test::textures(2, "wad2", "quake", 64));
+    saveCutShort(temp / "w.wad", temp / "settings");
+    const auto entries = StateFolder::entries(InPlaceCopies::prefix);
+    EXPECT_EQ(entries.size(), 1u);
+    return entries.size() == 1 ? entries[0] : std::string();
+}
+
 // The alerts still up.
 int shownAlerts() {
     int shown = 0;
@@ -158,6 +171,53 @@ int shownAlerts() {
 std::size_t inPlaceEntries() {
     return StateFolder::entries(InPlaceCopies::prefix).size();
 }
+
+// What a start says of w.wad's save that it can't finish while another program holds the file's lock.
+QString leftWhileLocked() {
+    return QStringLiteral("Saving “w.wad” was interrupted, and Texelforge couldn’t finish it now. Another "
+                          "program is using the file. It will try again at its next start; until then the "
+                          "saved version is kept in “%1”.")
+        .arg(Text::fromPath(StateFolder::location()));
+}
+
+// What opening w.wad says while it is half written and another program holds its lock.
+QString beingWritten() {
+    return QStringLiteral("Another program is writing “w.wad” now. Try again once it is done.");
+}
+
+// Whether another open file holds the lock of the file now.
+bool lockedElsewhere(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
+}
+
+// Another program that holds the file's lock: flock(1) running a command, in a process group of its own so
+// that the command ends with it.
+class LockHolder {
+public:
+    explicit LockHolder(const fs::path& file) {
+        process_.setChildProcessModifier([] { ::setpgid(0, 0); });
+        process_.start(QStringLiteral("flock"),
+                       {Text::fromPath(file), QStringLiteral("sleep"), QStringLiteral("60")});
+        holds_ =
+            process_.waitForStarted(10000) && QTest::qWaitFor([&] { return lockedElsewhere(file); }, 10000);
+    }
+    ~LockHolder() {
+        if (const auto pid = static_cast<pid_t>(process_.processId()); pid > 0) ::kill(-pid, SIGKILL);
+        process_.waitForFinished(60000);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    bool holds() const { return holds_; }
+
+private:
+    QProcess process_;
+    bool holds_ = false;
+};
 
 // Restores the working folder a test moved into.
 struct WorkingFolder {
@@ -541,8 +601,7 @@ TEST_F(DesktopInstanceTests, AWADAnotherProgramIsWritingInPlaceSaysThatItIsBeing
     ASSERT_EQ(entries.size(), 1u);
     startDesktop({path(file)});
     ASSERT_EQ(panels.errors.size(), 1u);
-    EXPECT_EQ(panels.errors[0].text,
-              QStringLiteral("Another program is writing “w.wad” now. Try again once it is done."));
+    EXPECT_EQ(panels.errors[0].text, beingWritten());
     EXPECT_TRUE(panels.errors[0].informativeText.isEmpty());
     EXPECT_TRUE(windows().empty());
     EXPECT_EQ(test::readFile(file), halfWritten);
@@ -550,29 +609,26 @@ TEST_F(DesktopInstanceTests, AWADAnotherProgramIsWritingInPlaceSaysThatItIsBeing
 }
 
 TEST_F(DesktopInstanceTests, AFileAnotherProgramKeepsLockedHoldsNoWindowUpAndIsFinishedLater) {
-    const auto settings = temp / "settings";
-    const OwnStateFolder state(settings);
+    const OwnStateFolder state(temp / "settings");
     const auto file = temp / "w.wad";
-    test::writeWAD(file, test::textures(2, "wad2", "quake", 64));
-    saveCutShort(file, settings);
-    const auto entries = StateFolder::entries(InPlaceCopies::prefix);
-    ASSERT_EQ(entries.size(), 1u);
+    const auto entry = halfWrittenWAD(temp);
+    ASSERT_FALSE(entry.empty());
     const auto halfWritten = test::readFile(file);
     // Another program holds the file's lock, and keeps it.
     const int held = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
-    // The window comes up at once; the start's recovery leaves the file, and says so.
+    // The window comes up at once, while the start's recovery still waits for the file; then the recovery
+    // leaves the file, and says so.
     app = std::make_unique<TexelforgeApp>(desktop());
     EXPECT_EQ(launch(*app, {}), std::nullopt);
-    EXPECT_EQ(windows().size(), 1u);
-    const auto postponed =
-        QStringLiteral(
-            "Saving “w.wad” was interrupted, and Texelforge couldn’t finish it now. Another program is "
-            "using the file. It will try again at its next start; until then the saved version is kept "
-            "in “%1”.")
-            .arg(Text::fromPath(StateFolder::location()));
+    ASSERT_EQ(windows().size(), 1u);
+    EXPECT_TRUE(windows().front()->isVisible());
+    EXPECT_TRUE(panels.errors.empty()) << "the start waited for the recovery";
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(windows().front()));
+    EXPECT_TRUE(lockedElsewhere(file));
+    const auto postponed = leftWhileLocked();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panels.errors.empty(); }, 10000));
     EXPECT_EQ(panels.errors[0].text, postponed);
 
@@ -581,8 +637,7 @@ TEST_F(DesktopInstanceTests, AFileAnotherProgramKeepsLockedHoldsNoWindowUpAndIsF
     open({file});
     ASSERT_EQ(panels.errors.size(), 2u);
     EXPECT_EQ(panels.errors[0].text, postponed);
-    EXPECT_EQ(panels.errors[1].text,
-              QStringLiteral("Another program is writing “w.wad” now. Try again once it is done."));
+    EXPECT_EQ(panels.errors[1].text, beingWritten());
     EXPECT_EQ(windows().size(), 1u);
     EXPECT_EQ(test::readFile(file), halfWritten);
 
@@ -597,6 +652,58 @@ TEST_F(DesktopInstanceTests, AFileAnotherProgramKeepsLockedHoldsNoWindowUpAndIsF
     ASSERT_EQ(windows().size(), 2u);
     EXPECT_EQ(windows().back()->model().container().lumps.size(), 3u);
     EXPECT_EQ(inPlaceEntries(), 0u);
+}
+
+TEST_F(DesktopInstanceTests, AStartOnAFileAnotherProgramKeepsLockedSaysOnceThatItsSaveIsLeft) {
+    const OwnStateFolder state(temp / "settings");
+    const auto file = temp / "w.wad";
+    const auto entry = halfWrittenWAD(temp);
+    ASSERT_FALSE(entry.empty());
+    const LockHolder holder(file);
+    ASSERT_TRUE(holder.holds());
+
+    startDesktop({path(file)});
+    std::vector<QString> said;
+    for (const auto& error : panels.errors)
+        said.push_back(error.text);
+    EXPECT_EQ(said, (std::vector<QString>{leftWhileLocked(), beingWritten()}));
+    EXPECT_TRUE(windows().empty());
+    EXPECT_EQ(inPlaceEntries(), 1u);
+}
+
+TEST_F(DesktopInstanceTests, AStartReadsItsFileAtOnceUnlessASaveOfItWaitsToBeFinished) {
+    const OwnStateFolder state(temp / "settings");
+    const auto file = temp / "w.wad";
+    const char* performance = "org.texelforge.Texelforge.Performance";
+    QLoggingCategory::setFilterRules(QStringLiteral("%1.debug=true").arg(QLatin1String(performance)));
+    // The second start finds the state folder as the first left it: there, and empty.
+    for (const bool cutShort : {true, false}) {
+        SCOPED_TRACE(cutShort ? "a save cut short" : "nothing to finish");
+        if (cutShort) ASSERT_FALSE(halfWrittenWAD(temp).empty());
+        ASSERT_EQ(inPlaceEntries(), cutShort ? 1u : 0u);
+        bool opened = false;
+        bool readBeforeTheEventLoop = false;
+        {
+            const test::LogCapture capture(performance);
+            app = std::make_unique<TexelforgeApp>(desktop());
+            QObject::connect(&app->windows(), &DocumentWindows::openFinished, [&opened] { opened = true; });
+            EXPECT_EQ(launch(*app, {path(file)}), std::nullopt);
+            // What the start set going before anything came back through the event loop.
+            WorkQueues::userInitiated().waitForDone();
+            for (const auto& logged : capture.messages())
+                readBeforeTheEventLoop = readBeforeTheEventLoop ||
+                                         logged.second.section(QLatin1Char(' '), 0, 1) == "event open_begin";
+        }
+        EXPECT_EQ(readBeforeTheEventLoop, !cutShort);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, 10000));
+        ASSERT_EQ(windows().size(), 1u);
+        EXPECT_EQ(windows().front()->model().container().lumps.size(), 3u);
+        EXPECT_EQ(panels.errors.size(), cutShort ? 1u : 0u);
+        panels.errors.clear();
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QLoggingCategory::setFilterRules(QString());
 }
 
 // The programs of the tests above that save in another process: they run only when those tests start them.

@@ -91,8 +91,9 @@ struct ProgramStartTests : ::testing::Test {
 
 TEST_F(ProgramStartTests, WithoutADisplayItAnswersItsOptionsAndOtherwiseSaysItNeedsAGraphicalSession) {
     test::writeWAD(temp / "a.wad", test::textures(1));
-    const QString missing = QRegularExpression::escape(QStringLiteral(
-        "texelforge: Texelforge needs a graphical session, and no display can be reached from here.\n"));
+    // The whole of standard error: that line alone.
+    const QString missing = QRegularExpression::anchoredPattern(QRegularExpression::escape(QStringLiteral(
+        "texelforge: Texelforge needs a graphical session, and no display can be reached from here.\n")));
     const QString display = QStringLiteral("DISPLAY=") + unservedDisplay();
     const QString version = QStringLiteral("^Texelforge [0-9]+(\\.[0-9]+)*\n$");
     const QString help = QStringLiteral("^Usage: .*texelforge \\[options\\] \\[FILE\\.wad …\\]\n");
