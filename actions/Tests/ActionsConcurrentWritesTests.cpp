@@ -7,6 +7,10 @@
 #include "UserInput.h"
 #include "WADFixtures.h"
 
+#include "Platform/FileLock.h"
+
+#include "TexelforgeKit/Games/GameTag.h"
+
 #include "RADIdu/Formats/FormatRegistry.h"
 #include "RADIdu/Games/UnicodeText.h"
 
@@ -16,7 +20,10 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace texelforge;
@@ -110,8 +117,55 @@ TEST_F(ActionsConcurrentWritesTests, AnAddWaitsForTheWriterBeforeItAndSaysSo) {
 
 namespace {
 
-// A window of this process and texelforge-actions beside it, with folders of its own and no instance socket:
-// the add finds no window to ask.
+// Another program that holds the file's lock until it is ended: a shell that takes it with flock(1) and
+// becomes `sleep`, which keeps it.
+class LockHolder {
+public:
+    explicit LockHolder(const fs::path& file) : file_(file) {
+        process_.start(QStringLiteral("sh"),
+                       {QStringLiteral("-c"), QStringLiteral("exec 9<\"$1\" && flock 9 && exec sleep 60"),
+                        QStringLiteral("sh"), QString::fromStdString(file.string())});
+        EXPECT_TRUE(process_.waitForStarted(10000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return FileLock::heldElsewhere(file_); }, 10000));
+    }
+    ~LockHolder() { release(); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    void release() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill();
+        process_.waitForFinished(10000);
+    }
+
+private:
+    fs::path file_;
+    QProcess process_;
+};
+
+// Whether a writer waits for the lock of the file: a blocked flock of it in /proc/locks ("-> FLOCK …").
+bool lockWaitedFor(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return false;
+    const std::string id = QString::asprintf(" %02x:%02x:%llu ", ::major(st.st_dev), ::minor(st.st_dev),
+                                             static_cast<unsigned long long>(st.st_ino))
+                               .toStdString();
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);)
+        if (line.find("-> FLOCK") != std::string::npos && line.find(id) != std::string::npos) return true;
+    return false;
+}
+
+// The alerts up on the window.
+std::vector<QMessageBox*> alertsOn(const MainWindow& window) {
+    std::vector<QMessageBox*> shown;
+    for (auto* box : window.findChildren<QMessageBox*>())
+        if (box->isVisible()) shown.push_back(box);
+    return shown;
+}
+
+// A window of this process beside other programs: texelforge-actions, with folders of its own and no
+// instance socket (the add finds no window to ask), or one that holds the file's lock.
 struct WindowBesideActionsTests : test::AppTest {
     QProcessEnvironment actionsEnvironment(const QString& hooks) const {
         auto environment = QProcessEnvironment::systemEnvironment();
@@ -217,4 +271,92 @@ TEST_F(WindowBesideActionsTests, ASaveAsksAboutAnEditThatKeptTheSizeAndSetTheTim
     EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("“w.wad” was changed by another application.")});
     EXPECT_EQ(test::readFile(file), otherBytes);
     EXPECT_TRUE(window.isWindowModified());
+}
+
+TEST_F(WindowBesideActionsTests, APermissionsOwnerAttributeOrLinkChangeIsNoChangeOfTheFile) {
+    const auto file = temp / "w.wad";
+    test::writeWAD(file, test::textures(6, "wad2", "quake", 64));
+    MainWindow& window = openAndDeleteTheFirstTexture(file);
+    struct Case {
+        const char* what;
+        std::function<bool()> change;
+    };
+    const Case cases[] = {
+        {"chmod g+w", [&] { return ::chmod(file.c_str(), 0664) == 0; }},
+        {"chmod g-w", [&] { return ::chmod(file.c_str(), 0644) == 0; }},
+        {"chown to the owner it has", [&] { return ::chown(file.c_str(), ::getuid(), ::getgid()) == 0; }},
+        {"a new hard link",
+         [&] {
+             std::error_code error;
+             fs::create_hard_link(file, temp / "linked.wad", error);
+             return !error;
+         }},
+        {"an attribute", [&] { return ::setxattr(file.c_str(), "user.note", "x", 1, 0) == 0; }},
+    };
+    std::size_t left = window.model().container().lumps.size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.change()) continue;
+        // Each save asks nothing and writes the window's version, however often the change time moves.
+        for (int save = 0; save < 2; ++save) {
+            if (save == 1) {
+                ASSERT_TRUE(test::showActive(window));
+                test::press(Qt::Key_Home);
+                test::press(Qt::Key_Delete);
+                --left;
+            }
+            ASSERT_TRUE(test::showActive(window));
+            test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isWindowModified(); }, 10000));
+            EXPECT_TRUE(alertsOn(window).empty());
+            EXPECT_EQ(texturesOnDisk(file), left);
+        }
+        fs::remove(temp / "linked.wad");
+    }
+}
+
+TEST_F(WindowBesideActionsTests, AGameTagIsWrittenUnderTheFilesLockWithoutHoldingUpTheWindow) {
+    const auto file = temp / "w.wad";
+    test::writeWAD(file, test::textures(3, "wad2", "quake", 64));
+    if (!texelforgekit::GameTag::write("quake", file))
+        GTEST_SKIP() << "the temporary folder keeps no user attributes";
+    ::removexattr(file.c_str(), texelforgekit::GameTag::attributeName);
+    MainWindow& window = openAndDeleteTheFirstTexture(file);
+
+    // The person picks Hexen II from View ▸ Game while another program writes the file.
+    LockHolder holder(file);
+    QMenu* view = test::openMenu(QLatin1Char('V'));
+    ASSERT_TRUE(view);
+    const auto walkTo = [](QMenu& menu, const QString& title) {
+        QAction* item = test::menuItem(menu, title);
+        ASSERT_TRUE(item) << title.toStdString();
+        for (int i = 0; i < 40 && menu.activeAction() != item; ++i)
+            test::press(Qt::Key_Down);
+        ASSERT_EQ(menu.activeAction(), item);
+    };
+    walkTo(*view, QStringLiteral("Game"));
+    test::press(Qt::Key_Right);
+    QMenu* games = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        games = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return games && games != view;
+    }));
+    walkTo(*games, QStringLiteral("Hexen II"));
+    test::press(Qt::Key_Return);
+    test::closeMenus();
+    EXPECT_EQ(window.model().profile().id(), "hexen2");
+
+    // The tag waits for the lock, off the window's thread; once the other program is done, it is written.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lockWaitedFor(file); }, 10000));
+    EXPECT_EQ(texelforgekit::GameTag::read(file), std::nullopt);
+    holder.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return texelforgekit::GameTag::read(file) == "hexen2"; }, 10000));
+
+    // The tag was the window's own change: the save asks nothing.
+    ASSERT_TRUE(test::showActive(window));
+    test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isWindowModified(); }, 10000));
+    EXPECT_TRUE(alertsOn(window).empty());
+    EXPECT_EQ(texturesOnDisk(file), 2u);
+    EXPECT_EQ(texelforgekit::GameTag::read(file), "hexen2");
 }

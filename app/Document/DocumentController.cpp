@@ -1,18 +1,60 @@
 #include "Document/DocumentController.h"
 
 #include "Document/BackgroundWork.h"
+#include "Platform/FileError.h"
 #include "Platform/FileLock.h"
 #include "Platform/FilePlacement.h"
+#include "Support/WorkQueues.h"
+
+#include "TexelforgeKit/Games/GameTag.h"
 
 #include "RADIdu/Model/Precondition.h"
 
 #include <QPointer>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <variant>
 
 namespace texelforge {
+
+namespace {
+
+// The file's lock, taken for a write. While another program keeps it, the pool of the waiting thread has a
+// thread more, so that the writes of other files go on.
+class WriteLock {
+public:
+    WriteLock(const std::filesystem::path& file, QThreadPool* pool, std::function<bool()> stop)
+        : pool_(pool), lock_(file, FileLock::Wait{std::nullopt, std::move(stop),
+                                                  [this](const std::filesystem::path&) { began(); }}) {
+        if (waited_ && pool_) pool_->reserveThread();
+    }
+
+    bool gaveUp() const { return lock_.gaveUp(); }
+
+private:
+    void began() {
+        waited_ = true;
+        if (pool_) pool_->releaseThread();
+    }
+
+    QThreadPool* pool_;
+    bool waited_ = false;
+    // Last: taken once the rest is there.
+    FileLock lock_;
+};
+
+// Whether only the change time tells the stamps apart: the same file, of the same size and modification
+// time, whose permissions, owner, attributes or links changed.
+bool onlyChangeTimeMoved(const FileStamp& known, const FileStamp& now) {
+    FileStamp renewed = known;
+    renewed.changedSeconds = now.changedSeconds;
+    renewed.changedNanoseconds = now.changedNanoseconds;
+    return renewed == now;
+}
+
+} // namespace
 
 DocumentController::DocumentController(QObject* parent) : QObject(parent) {}
 
@@ -75,11 +117,23 @@ DocumentController::DocumentPointer DocumentController::openDocument(const std::
     return add(read(file, temporaryFolder_), file);
 }
 
-bool DocumentController::changedOnDisk(const WADDocument& document, const std::filesystem::path& file) {
-    const auto known = document.diskStamp();
+bool DocumentController::changedOnDisk(WADDocument& document, const std::filesystem::path& file) {
+    const auto known = document.diskState();
     if (!known) return false;
     const auto now = FileStamp::of(file);
-    return now && *now != *known;
+    if (!now || *now == known->stamp) return false;
+    if (!known->key || !onlyChangeTimeMoved(known->stamp, *now)) return true;
+    // The bytes as the file check compares them, and the file looked at again after: nothing wrote it
+    // meanwhile.
+    try {
+        if (WADDocument::contentKey(file) != *known->key) return true;
+    } catch (const FileError&) {
+        return true;
+    }
+    if (FileStamp::of(file) != now) return true;
+    // Else every later check would read the bytes again.
+    document.renewDiskStamp(known->stamp, *now);
+    return false;
 }
 
 radidu::TextureContainer DocumentController::write(WADDocument& document,
@@ -90,8 +144,21 @@ radidu::TextureContainer DocumentController::write(WADDocument& document,
     if (check == SaveCheck::unchangedOnDisk && changedOnDisk(document, file)) throw ChangedOnDisk();
     std::optional<FileStamp> placed;
     FilePlacement::replace(staged.path, file, document.chosenGame(), &placed);
-    document.setDiskStamp(placed);
+    document.setDiskState(placed ? std::optional(WADDocument::DiskState{*placed, staged.key}) : std::nullopt);
     return std::move(staged.container);
+}
+
+void DocumentController::writeGameTag(const DocumentPointer& document, const std::filesystem::path& file) {
+    QThreadPool& pool = WorkQueues::writes();
+    (void)QtConcurrent::run(&pool, [weak = std::weak_ptr(document), file, &pool] {
+        const WriteLock lock(file, &pool, [weak] { return weak.expired(); });
+        if (lock.gaveUp()) return;
+        const auto game = [&weak]() -> std::optional<std::string> {
+            const auto open = weak.lock();
+            return open ? open->chosenGame() : std::nullopt;
+        }();
+        if (game) texelforgekit::GameTag::write(*game, file);
+    });
 }
 
 void DocumentController::didSave(const DocumentPointer& document, const radidu::TextureContainer& saved,

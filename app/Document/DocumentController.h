@@ -72,8 +72,10 @@ public:
         unchangedOnDisk,
     };
     // Whether the file is no longer the one the document last read or wrote. A file gone is no one's work
-    // to lose: a save makes it again. Any thread.
-    static bool changedOnDisk(const WADDocument& document, const std::filesystem::path& file);
+    // to lose: a save makes it again. A file whose change time alone moved (its permissions, owner,
+    // attributes or links changed) and whose bytes are those the document knows is still the same: the
+    // document's stamp is renewed to it. Any thread.
+    static bool changedOnDisk(WADDocument& document, const std::filesystem::path& file);
     // The file was changed by another program since the document last read or wrote it.
     struct ChangedOnDisk : std::exception {
         const char* what() const noexcept override { return "the file changed on disk"; }
@@ -89,6 +91,12 @@ public:
     void saveInBackground(const DocumentPointer& document, std::optional<std::filesystem::path> file,
                           QThreadPool& pool, SaveDone done, SaveCheck check = SaveCheck::none);
     bool isSaving(const DocumentPointer& document) const { return saves_.contains(document.get()); }
+
+    // Tags the file with the game the document has chosen by then, as a save writes: under the file's lock,
+    // on WorkQueues::writes(), so that the main thread never waits for another program's lock. It gives up
+    // waiting once the document is gone. The document's stamp is left as it is: the change time is all
+    // that moves (changedOnDisk).
+    static void writeGameTag(const DocumentPointer& document, const std::filesystem::path& file);
 
     std::vector<DocumentPointer> documents() const;
     std::optional<std::filesystem::path> fileURL(const DocumentPointer& document) const;

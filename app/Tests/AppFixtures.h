@@ -106,6 +106,7 @@ struct AppTest : ::testing::Test {
     void TearDown() override {
         app.reset();
         WorkQueues::userInitiated().waitForDone();
+        WorkQueues::writes().waitForDone();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FilePlacement::setFaultForTesting({});
