@@ -1,5 +1,6 @@
 // Two writers of one WAD at once: texelforge-actions processes beside each other, and beside a window of
 // this process. Each writer works from what the one before it placed, or asks; none undoes another's work.
+// A window's save that waits for another program says so, and holds up nothing else.
 
 #include "ActionsFixtures.h"
 #include "AppFixtures.h"
@@ -8,6 +9,7 @@
 #include "WADFixtures.h"
 
 #include "Platform/FileLock.h"
+#include "Support/WorkQueues.h"
 
 #include "TexelforgeKit/Games/GameTag.h"
 
@@ -156,12 +158,53 @@ bool lockWaitedFor(const fs::path& file) {
     return false;
 }
 
+// The pools that read files and that write them, each of one thread, as on a computer with one core: work
+// that kept its thread would hold up all the rest.
+class OneThreadEach {
+public:
+    OneThreadEach() {
+        WorkQueues::userInitiated().setMaxThreadCount(1);
+        WorkQueues::writes().setMaxThreadCount(1);
+    }
+    ~OneThreadEach() {
+        WorkQueues::userInitiated().setMaxThreadCount(reads_);
+        WorkQueues::writes().setMaxThreadCount(writes_);
+    }
+    OneThreadEach(const OneThreadEach&) = delete;
+    OneThreadEach& operator=(const OneThreadEach&) = delete;
+
+private:
+    int reads_ = WorkQueues::userInitiated().maxThreadCount();
+    int writes_ = WorkQueues::writes().maxThreadCount();
+};
+
+// Presses the keys in the dialog once it has the keyboard, as a person does once it came up. The platform
+// may call it active a moment before the application routes keys to it.
+void pressIn(QDialog& dialog, const QKeySequence& keys) {
+    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 1000))
+        EXPECT_TRUE(test::showActive(dialog));
+    test::press(keys);
+}
+
 // The alerts up on the window.
 std::vector<QMessageBox*> alertsOn(const MainWindow& window) {
     std::vector<QMessageBox*> shown;
     for (auto* box : window.findChildren<QMessageBox*>())
         if (box->isVisible()) shown.push_back(box);
     return shown;
+}
+
+// The notice of the window's save that waits for another program, once it is up; null when it never came.
+QMessageBox* waitingNotice(const MainWindow& window) {
+    QMessageBox* notice = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (auto* box : alertsOn(window))
+                if (box->text().startsWith(QStringLiteral("Another program is writing"))) notice = box;
+            return notice != nullptr;
+        },
+        10000);
+    return notice;
 }
 
 // A window of this process beside other programs: texelforge-actions, with folders of its own and no
@@ -189,8 +232,11 @@ struct WindowBesideActionsTests : test::AppTest {
     // The window of the file, started, its first texture deleted by the person.
     MainWindow& openAndDeleteTheFirstTexture(const fs::path& file) {
         desktopPanels = true;
-        start({path(file)});
-        MainWindow& window = *windows().front();
+        if (app)
+            open({file});
+        else
+            start({path(file)});
+        MainWindow& window = *windows().back();
         waitUntilStarted(window);
         EXPECT_TRUE(test::showActive(window));
         const auto before = window.model().container().lumps.size();
@@ -201,18 +247,29 @@ struct WindowBesideActionsTests : test::AppTest {
     }
 
     // Saves with Ctrl+S; the question about another program's change, when it comes, is cancelled with
-    // Escape and its text kept.
+    // Escape and its text kept. The notice of a save that waits for that program is left up meanwhile.
     std::vector<QString> asked;
     void saveAndCancelTheQuestion(MainWindow& window) {
-        test::whenDialogShows(
-            [this](QDialog& dialog) {
-                if (auto* box = qobject_cast<QMessageBox*>(&dialog)) asked.push_back(box->text());
-                test::saveScreenshot(dialog, QStringLiteral("save-after-another-writer"));
-                test::press(Qt::Key_Escape);
-            },
-            60000);
+        cancelTheNextQuestion(QStringLiteral("save-after-another-writer"));
         ASSERT_TRUE(test::showActive(window));
         test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
+    }
+    void cancelTheNextQuestion(const QString& screenshot, QPointer<QDialog> besides = nullptr) {
+        test::whenDialogShows(
+            [this, screenshot](QDialog& dialog) {
+                auto* box = qobject_cast<QMessageBox*>(&dialog);
+                if (box && box->text().startsWith(QStringLiteral("Another program is writing")))
+                    return cancelTheNextQuestion(screenshot, &dialog);
+                if (box) asked.push_back(box->text());
+                test::saveScreenshot(dialog, screenshot);
+                pressIn(dialog, Qt::Key_Escape);
+            },
+            60000, besides);
+    }
+
+    // Until no save of the window's document is left: none of ours can write its file later.
+    void waitUntilNoSaveIsLeft(const MainWindow& window) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !controller.isSaving(window.document()); }, 10000));
     }
 };
 
@@ -271,6 +328,109 @@ TEST_F(WindowBesideActionsTests, ASaveAsksAboutAnEditThatKeptTheSizeAndSetTheTim
     EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("“w.wad” was changed by another application.")});
     EXPECT_EQ(test::readFile(file), otherBytes);
     EXPECT_TRUE(window.isWindowModified());
+}
+
+TEST_F(WindowBesideActionsTests, ASaveThatWaitsForAnotherProgramSaysSoHoldsUpNothingElseAndCanBeStopped) {
+    const OneThreadEach oneCore;
+    const auto file = temp / "w.wad";
+    const auto other = temp / "other.wad";
+    test::writeWAD(file, test::textures(5, "wad2", "quake", 64));
+    test::writeWAD(other, test::textures(3, "wad2", "quake", 64));
+    const auto before = test::readFile(file);
+    MainWindow& window = openAndDeleteTheFirstTexture(file);
+
+    // Another program writes the file (`flock w.wad …`) while the person saves.
+    LockHolder holder(file);
+    test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QMessageBox* notice = waitingNotice(window);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->text(), QStringLiteral("Another program is writing “w.wad”."));
+    EXPECT_EQ(notice->informativeText(),
+              QStringLiteral("Texelforge will save it as soon as that program is done."));
+    EXPECT_TRUE(test::dialogButton(*notice, QStringLiteral("Stop Waiting")));
+    test::saveScreenshot(*notice, QStringLiteral("save-waits-for-another-program"));
+
+    // Meanwhile another WAD opens, and its own save goes through.
+    open({other});
+    ASSERT_EQ(windows().size(), 2u);
+    MainWindow& second = *windows().back();
+    EXPECT_EQ(second.fileURL(), other);
+    waitUntilStarted(second);
+    ASSERT_TRUE(test::showActive(second));
+    test::press(Qt::Key_Home);
+    test::press(Qt::Key_Delete);
+    test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !second.isWindowModified(); }, 10000));
+    EXPECT_EQ(texturesOnDisk(other), 2u);
+    EXPECT_TRUE(controller.isSaving(window.document()));
+
+    // The person stops waiting from the keyboard: the file stays as it is, the window keeps the change.
+    ASSERT_TRUE(test::showActive(*notice));
+    test::press(Qt::Key_Escape);
+    waitUntilNoSaveIsLeft(window);
+    EXPECT_TRUE(alertsOn(window).empty()) << "nothing more to say";
+    EXPECT_TRUE(window.isWindowModified());
+    EXPECT_EQ(window.model().container().lumps.size(), 4u);
+    holder.release();
+    EXPECT_EQ(test::readFile(file), before);
+}
+
+TEST_F(WindowBesideActionsTests, CloseAndQuitSayThatTheirSaveWaitsAndAStoppedOneKeepsTheWindow) {
+    struct Case {
+        const char* what;
+        QKeySequence keys;
+    };
+    int made = 0;
+    for (const auto& c : {Case{"close", QKeySequence(Qt::CTRL | Qt::Key_W)},
+                          Case{"quit", QKeySequence(Qt::CTRL | Qt::Key_Q)}}) {
+        SCOPED_TRACE(c.what);
+        const auto file = temp / ("w" + std::to_string(++made) + ".wad");
+        test::writeWAD(file, test::textures(5, "wad2", "quake", 64));
+        const auto before = test::readFile(file);
+        MainWindow& window = openAndDeleteTheFirstTexture(file);
+        LockHolder holder(file);
+
+        // Asked whether to save the change, the person saves (Return).
+        test::whenDialogShows([](QDialog& asked) { pressIn(asked, Qt::Key_Return); });
+        test::press(c.keys);
+        QMessageBox* notice = waitingNotice(window);
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->text(), QString("Another program is writing “%1”.").arg(path(file.filename())));
+        ASSERT_TRUE(test::showActive(*notice));
+        test::press(Qt::Key_Escape);
+
+        waitUntilNoSaveIsLeft(window);
+        EXPECT_EQ(windows(), std::vector{&window});
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(window.isWindowModified());
+        EXPECT_TRUE(alertsOn(window).empty());
+        holder.release();
+        EXPECT_EQ(test::readFile(file), before);
+        window.closeWithoutAsking();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(WindowBesideActionsTests, DontSaveDropsASaveThatStillWaitsForAnotherProgram) {
+    const auto file = temp / "w.wad";
+    test::writeWAD(file, test::textures(5, "wad2", "quake", 64));
+    const auto before = test::readFile(file);
+    MainWindow& window = openAndDeleteTheFirstTexture(file);
+    const auto document = window.document();
+    LockHolder holder(file);
+
+    // The person saves, then closes the window and declines the change after all.
+    test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
+    test::whenDialogShows([](QDialog& asked) { pressIn(asked, QKeySequence(Qt::ALT | Qt::Key_D)); });
+    test::press(QKeySequence(Qt::CTRL | Qt::Key_W));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows().empty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller.isSaving(document); }, 10000));
+
+    // Once the other program is done, nothing of the declined change is written.
+    holder.release();
+    WorkQueues::writes().waitForDone();
+    EXPECT_EQ(test::readFile(file), before);
+    EXPECT_TRUE(panels.errors.empty());
 }
 
 TEST_F(WindowBesideActionsTests, APermissionsOwnerAttributeOrLinkChangeIsNoChangeOfTheFile) {

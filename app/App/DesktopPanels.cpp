@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 
@@ -151,6 +152,27 @@ void DesktopPanels::askAboutChangedFile(QWidget& window, const QString& document
                                  : ChangedFileAnswer::cancel);
     });
     box->open();
+}
+
+std::function<void()> DesktopPanels::showSaveWaiting(QWidget& window, const QString& documentName,
+                                                     std::function<void()> stop) {
+    QMessageBox* box = makeAlert(&window, QMessageBox::Information,
+                                 //: Notice while a save waits for another program that writes the same file
+                                 tr("Another program is writing “%1”.").arg(documentName),
+                                 tr("Texelforge will save it as soon as that program is done."));
+    //: Button of the notice while a save waits for another program
+    QPushButton* stopButton = box->addButton(tr("Stop Waiting"), QMessageBox::RejectRole);
+    box->setDefaultButton(stopButton);
+    box->setEscapeButton(stopButton);
+    const auto over = std::make_shared<bool>(false);
+    QObject::connect(box, &QDialog::finished, box, [over, stop = std::move(stop)] {
+        if (!*over) stop();
+    });
+    box->open();
+    return [over, box = QPointer<QMessageBox>(box)] {
+        *over = true;
+        if (box) box->done(QDialog::Accepted);
+    };
 }
 
 void DesktopPanels::askToRevert(QWidget& window, const QString& documentName,

@@ -46,6 +46,8 @@ public:
     std::vector<QString> askedToSave;
     std::vector<QString> askedToRevert;
     std::vector<QString> askedAboutChangedFile;
+    // The saves said to wait, by their documents' names.
+    std::vector<QString> saveWaitingNotices;
     std::vector<Error> errors;
 
     void chooseFilesToOpen(QWidget*, std::function<void(std::vector<std::filesystem::path>)> done) override {
@@ -68,6 +70,11 @@ public:
                              std::function<void(ChangedFileAnswer)> done) override {
         askedAboutChangedFile.push_back(documentName);
         done(next(changedFileAnswers, ChangedFileAnswer::cancel));
+    }
+    std::function<void()> showSaveWaiting(QWidget&, const QString& documentName,
+                                          std::function<void()>) override {
+        saveWaitingNotices.push_back(documentName);
+        return [] {};
     }
     void askToRevert(QWidget&, const QString& documentName, std::function<void(bool)> done) override {
         askedToRevert.push_back(documentName);
