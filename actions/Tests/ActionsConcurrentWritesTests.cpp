@@ -9,6 +9,7 @@
 #include "WADFixtures.h"
 
 #include "Platform/FileLock.h"
+#include "Platform/UnfinishedFile.h"
 #include "Support/WorkQueues.h"
 
 #include "TexelforgeKit/Games/GameTag.h"
@@ -210,6 +211,18 @@ QMessageBox* waitingNotice(const MainWindow& window) {
 // A window of this process beside other programs: texelforge-actions, with folders of its own and no
 // instance socket (the add finds no window to ask), or one that holds the file's lock.
 struct WindowBesideActionsTests : test::AppTest {
+    // Each test's state folder its own, for the window and the programs beside it: what a killed write
+    // leaves there goes with the test.
+    QByteArray stateBefore = qgetenv("XDG_STATE_HOME");
+    void SetUp() override {
+        AppTest::SetUp();
+        qputenv("XDG_STATE_HOME", QFile::encodeName(path(temp / "state")));
+    }
+    void TearDown() override {
+        AppTest::TearDown();
+        qputenv("XDG_STATE_HOME", stateBefore);
+    }
+
     QProcessEnvironment actionsEnvironment(const QString& hooks) const {
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("DISPLAY"));
@@ -249,8 +262,9 @@ struct WindowBesideActionsTests : test::AppTest {
     // Saves with Ctrl+S; the question about another program's change, when it comes, is cancelled with
     // Escape and its text kept. The notice of a save that waits for that program is left up meanwhile.
     std::vector<QString> asked;
-    void saveAndCancelTheQuestion(MainWindow& window) {
-        cancelTheNextQuestion(QStringLiteral("save-after-another-writer"));
+    void saveAndCancelTheQuestion(MainWindow& window,
+                                  const QString& screenshot = QStringLiteral("save-after-another-writer")) {
+        cancelTheNextQuestion(screenshot);
         ASSERT_TRUE(test::showActive(window));
         test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
     }
@@ -431,6 +445,55 @@ TEST_F(WindowBesideActionsTests, DontSaveDropsASaveThatStillWaitsForAnotherProgr
     WorkQueues::writes().waitForDone();
     EXPECT_EQ(test::readFile(file), before);
     EXPECT_TRUE(panels.errors.empty());
+}
+
+TEST_F(WindowBesideActionsTests, ASaveOverAFileThatAnotherProgramsKilledWriteLeftUnfinishedSaysSo) {
+    const auto file = temp / "w.wad";
+    test::writeWAD(file, test::textures(5, "wad2", "quake", 64));
+    MainWindow& window = openAndDeleteTheFirstTexture(file);
+
+    // texelforge-actions add writes the WAD where it is (its folder refuses a new file) and is killed there.
+    const auto add =
+        test::startedUntil({"add", path(file), path(test::writePicture(temp / "added.png"))},
+                           actionsEnvironment(QStringLiteral("fail:create=13;stop:write-in-place")),
+                           temp.path(), "texelforge-test: stopped at ");
+    ASSERT_TRUE(add);
+    add->kill();
+    ASSERT_TRUE(add->waitForFinished(10000));
+    const auto unfinished = test::readFile(file);
+    ASSERT_TRUE(UnfinishedFile::isMarked(std::span(unfinished).first(4)));
+
+    // Asked at Ctrl+S, the person cancels: the file and the window stay as they are.
+    saveAndCancelTheQuestion(window, QStringLiteral("save-over-an-unfinished-file"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }, 10000));
+    EXPECT_TRUE(asked.front().startsWith(
+        QStringLiteral("A save of “w.wad” was interrupted, and the file isn’t whole.")))
+        << asked.front().toStdString();
+    waitUntilNoSaveIsLeft(window);
+    EXPECT_EQ(test::readFile(file), unfinished);
+    EXPECT_TRUE(window.isWindowModified());
+
+    // Asked again, the person saves the window's version over it, and is told where the other program's
+    // version went.
+    std::vector<QString> told;
+    test::whenDialogShows([&told](QDialog& dialog) {
+        QAbstractButton* save = test::dialogButton(dialog, QStringLiteral("Save Anyway"));
+        ASSERT_TRUE(save);
+        test::whenDialogShows([&told](QDialog& alert) {
+            if (auto* box = qobject_cast<QMessageBox*>(&alert)) told.push_back(box->text());
+            pressIn(alert, Qt::Key_Return);
+        });
+        test::click(*save);
+    });
+    ASSERT_TRUE(test::showActive(window));
+    test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isWindowModified() && !told.empty(); }, 10000));
+    EXPECT_EQ(texturesOnDisk(file), 4u);
+    EXPECT_EQ(told,
+              std::vector<QString>{QStringLiteral("Saving “w.wad” was interrupted, and Texelforge couldn’t "
+                                                  "finish it. The file was saved again since. The saved "
+                                                  "version is kept at “%1”.")
+                                       .arg(path(temp / "state" / "texelforge" / "Recovered" / "w.wad"))});
 }
 
 TEST_F(WindowBesideActionsTests, APermissionsOwnerAttributeOrLinkChangeIsNoChangeOfTheFile) {

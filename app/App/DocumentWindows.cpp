@@ -9,6 +9,7 @@
 #include "Platform/FileError.h"
 #include "Platform/InPlaceCopies.h"
 #include "Platform/Text.h"
+#include "Platform/UnfinishedFile.h"
 #include "Support/WorkQueues.h"
 #include "Views/MainWindow.h"
 
@@ -19,7 +20,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace texelforge {
 
@@ -68,6 +72,18 @@ template <typename Error> bool failedWith(const std::exception_ptr& failure) {
     } catch (...) {
         return false;
     }
+}
+
+// Whether the file starts with the mark of a write in place that was cut short (UnfinishedFile).
+bool isUnfinished(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    std::array<std::uint8_t, UnfinishedFile::mark.size()> head{};
+    ssize_t read = 0;
+    while ((read = ::pread(fd, head.data(), head.size(), 0)) < 0 && errno == EINTR) {
+    }
+    ::close(fd);
+    return read == static_cast<ssize_t>(head.size()) && UnfinishedFile::isMarked(head);
 }
 
 // Stops the timer and lets it go, also from its own timeout.
@@ -365,6 +381,15 @@ void DocumentWindows::save(MainWindow& window, Done done) {
 void DocumentWindows::askAboutChangedFile(MainWindow& window, const std::filesystem::path& file, Done done) {
     const QPointer<DocumentWindows> guard(this);
     const QPointer<MainWindow> target(&window);
+    // Not another version to revert to: a write of another program cut short, which left the file broken.
+    if (isUnfinished(file)) {
+        return panels_.askAboutUnfinishedFile(
+            window, FileError::unfinished(file, UnfinishedFile::keptCopy(file)).errorDescription(),
+            [guard, target, file, done = std::move(done)](bool save) {
+                if (guard && target && save) return guard->saveTo(*target, file, done);
+                if (done) done(false);
+            });
+    }
     panels_.askAboutChangedFile(
         window, window.displayName(),
         [guard, target, file, done = std::move(done)](Panels::ChangedFileAnswer answer) {

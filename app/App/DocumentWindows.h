@@ -64,9 +64,10 @@ public:
     void open(const std::vector<std::filesystem::path>& files, std::vector<QString> notes = {});
     void showOpenPanel(QWidget* parent);
     // Saves to the window's file; an untitled window asks where, as saveAs() does. When another program
-    // changed the file since the window read or wrote it, asks first: save anyway, revert, or cancel. A
-    // save that waits for another program's lock of the file says so after a moment, in a notice on the
-    // window that can stop it; stopped, the file is left as it is and the window keeps its changes.
+    // changed the file since the window read or wrote it, asks first: save anyway, revert, or cancel; when
+    // a write of another program was cut short there, says that the file isn't whole: save anyway, or
+    // cancel. A save that waits for another program's lock of the file says so after a moment, in a notice
+    // on the window that can stop it; stopped, the file is left as it is and the window keeps its changes.
     void save(MainWindow& window, Done done = {});
     void saveAs(MainWindow& window, Done done = {});
     // After asking, reads the file again into a new window that takes this one's place.
@@ -119,7 +120,8 @@ private:
                 DocumentController::SaveCheck check = DocumentController::SaveCheck::none);
     // Whether the window's file is no longer the one its document last read or wrote.
     bool changedOnDisk(const MainWindow& window) const;
-    // Asks what to do about the window's file, which another program changed: save anyway, revert, or not.
+    // Asks what to do about the window's file, which another program changed: save anyway, revert, or not;
+    // or, where that program's write was cut short, save anyway or not.
     void askAboutChangedFile(MainWindow& window, const std::filesystem::path& file, Done done);
     void saveWaits(const DocumentPointer& document, bool waiting);
     void showWaitNotice(const WADDocument* document);

@@ -40,12 +40,14 @@ public:
     std::deque<UnsavedChangesAnswer> unsavedAnswers;
     std::deque<bool> revertAnswers;
     std::deque<ChangedFileAnswer> changedFileAnswers;
+    std::deque<bool> unfinishedFileAnswers;
 
     // What was asked and shown, in order.
     std::vector<std::filesystem::path> suggestedSaveFiles;
     std::vector<QString> askedToSave;
     std::vector<QString> askedToRevert;
     std::vector<QString> askedAboutChangedFile;
+    std::vector<QString> askedAboutUnfinishedFile;
     // The saves said to wait, by their documents' names.
     std::vector<QString> saveWaitingNotices;
     std::vector<Error> errors;
@@ -70,6 +72,10 @@ public:
                              std::function<void(ChangedFileAnswer)> done) override {
         askedAboutChangedFile.push_back(documentName);
         done(next(changedFileAnswers, ChangedFileAnswer::cancel));
+    }
+    void askAboutUnfinishedFile(QWidget&, const QString& text, std::function<void(bool)> done) override {
+        askedAboutUnfinishedFile.push_back(text);
+        done(next(unfinishedFileAnswers, false));
     }
     std::function<void()> showSaveWaiting(QWidget&, const QString& documentName,
                                           std::function<void()>) override {
