@@ -1,11 +1,18 @@
 // Two writers of one WAD at once: texelforge-actions processes beside each other, and beside a window of
 // this process. Each writer works from what the one before it placed, or asks; none undoes another's work.
+// A window's save that waits for another program says so, and holds up nothing else.
 
 #include "ActionsFixtures.h"
 #include "AppFixtures.h"
 #include "ImportFixtures.h"
 #include "UserInput.h"
 #include "WADFixtures.h"
+
+#include "Platform/FileLock.h"
+#include "Platform/UnfinishedFile.h"
+#include "Support/WorkQueues.h"
+
+#include "TexelforgeKit/Games/GameTag.h"
 
 #include "RADIdu/Formats/FormatRegistry.h"
 #include "RADIdu/Games/UnicodeText.h"
@@ -19,7 +26,9 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace texelforge;
@@ -190,9 +199,109 @@ TEST_F(ActionsConcurrentWritesTests, AnAddPlacesItsWADOnlyOverTheFileItRead) {
 
 namespace {
 
-// A window of this process and texelforge-actions beside it, with folders of its own and no instance socket:
-// the add finds no window to ask.
+// Another program that holds the file's lock until it is ended: a shell that takes it with flock(1) and
+// becomes `sleep`, which keeps it.
+class LockHolder {
+public:
+    explicit LockHolder(const fs::path& file) : file_(file) {
+        process_.start(QStringLiteral("sh"),
+                       {QStringLiteral("-c"), QStringLiteral("exec 9<\"$1\" && flock 9 && exec sleep 60"),
+                        QStringLiteral("sh"), QString::fromStdString(file.string())});
+        EXPECT_TRUE(process_.waitForStarted(10000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return FileLock::heldElsewhere(file_); }, 10000));
+    }
+    ~LockHolder() { release(); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    void release() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill();
+        process_.waitForFinished(10000);
+    }
+
+private:
+    fs::path file_;
+    QProcess process_;
+};
+
+// Whether a writer waits for the lock of the file: a blocked flock of it in /proc/locks ("-> FLOCK …").
+bool lockWaitedFor(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return false;
+    const std::string id = QString::asprintf(" %02x:%02x:%llu ", ::major(st.st_dev), ::minor(st.st_dev),
+                                             static_cast<unsigned long long>(st.st_ino))
+                               .toStdString();
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);)
+        if (line.find("-> FLOCK") != std::string::npos && line.find(id) != std::string::npos) return true;
+    return false;
+}
+
+// The pools that read files and that write them, each of one thread, as on a computer with one core: work
+// that kept its thread would hold up all the rest.
+class OneThreadEach {
+public:
+    OneThreadEach() {
+        WorkQueues::userInitiated().setMaxThreadCount(1);
+        WorkQueues::writes().setMaxThreadCount(1);
+    }
+    ~OneThreadEach() {
+        WorkQueues::userInitiated().setMaxThreadCount(reads_);
+        WorkQueues::writes().setMaxThreadCount(writes_);
+    }
+    OneThreadEach(const OneThreadEach&) = delete;
+    OneThreadEach& operator=(const OneThreadEach&) = delete;
+
+private:
+    int reads_ = WorkQueues::userInitiated().maxThreadCount();
+    int writes_ = WorkQueues::writes().maxThreadCount();
+};
+
+// Presses the keys in the dialog once it has the keyboard, as a person does once it came up. The platform
+// may call it active a moment before the application routes keys to it.
+void pressIn(QDialog& dialog, const QKeySequence& keys) {
+    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 1000))
+        EXPECT_TRUE(test::showActive(dialog));
+    test::press(keys);
+}
+
+// The alerts up on the window.
+std::vector<QMessageBox*> alertsOn(const MainWindow& window) {
+    std::vector<QMessageBox*> shown;
+    for (auto* box : window.findChildren<QMessageBox*>())
+        if (box->isVisible()) shown.push_back(box);
+    return shown;
+}
+
+// The notice of the window's save that waits for another program, once it is up; null when it never came.
+QMessageBox* waitingNotice(const MainWindow& window) {
+    QMessageBox* notice = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (auto* box : alertsOn(window))
+                if (box->text().startsWith(QStringLiteral("Another program is writing"))) notice = box;
+            return notice != nullptr;
+        },
+        10000);
+    return notice;
+}
+
+// A window of this process beside other programs: texelforge-actions, with folders of its own and no
+// instance socket (the add finds no window to ask), or one that holds the file's lock.
 struct WindowBesideActionsTests : test::AppTest {
+    // Each test's state folder its own, for the window and the programs beside it: what a killed write
+    // leaves there goes with the test.
+    QByteArray stateBefore = qgetenv("XDG_STATE_HOME");
+    void SetUp() override {
+        AppTest::SetUp();
+        qputenv("XDG_STATE_HOME", QFile::encodeName(path(temp / "state")));
+    }
+    void TearDown() override {
+        AppTest::TearDown();
+        qputenv("XDG_STATE_HOME", stateBefore);
+    }
+
     QProcessEnvironment actionsEnvironment(const QString& hooks) const {
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("DISPLAY"));
@@ -215,8 +324,11 @@ struct WindowBesideActionsTests : test::AppTest {
     // The window of the file, started, its first texture deleted by the person.
     MainWindow& openAndDeleteTheFirstTexture(const fs::path& file) {
         desktopPanels = true;
-        start({path(file)});
-        MainWindow& window = *windows().front();
+        if (app)
+            open({file});
+        else
+            start({path(file)});
+        MainWindow& window = *windows().back();
         waitUntilStarted(window);
         EXPECT_TRUE(test::showActive(window));
         const auto before = window.model().container().lumps.size();
@@ -227,18 +339,30 @@ struct WindowBesideActionsTests : test::AppTest {
     }
 
     // Saves with Ctrl+S; the question about another program's change, when it comes, is cancelled with
-    // Escape and its text kept.
+    // Escape and its text kept. The notice of a save that waits for that program is left up meanwhile.
     std::vector<QString> asked;
-    void saveAndCancelTheQuestion(MainWindow& window) {
-        test::whenDialogShows(
-            [this](QDialog& dialog) {
-                if (auto* box = qobject_cast<QMessageBox*>(&dialog)) asked.push_back(box->text());
-                test::saveScreenshot(dialog, QStringLiteral("save-after-another-writer"));
-                test::press(Qt::Key_Escape);
-            },
-            60000);
+    void saveAndCancelTheQuestion(MainWindow& window,
+                                  const QString& screenshot = QStringLiteral("save-after-another-writer")) {
+        cancelTheNextQuestion(screenshot);
         ASSERT_TRUE(test::showActive(window));
         test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
+    }
+    void cancelTheNextQuestion(const QString& screenshot, QPointer<QDialog> besides = nullptr) {
+        test::whenDialogShows(
+            [this, screenshot](QDialog& dialog) {
+                auto* box = qobject_cast<QMessageBox*>(&dialog);
+                if (box && box->text().startsWith(QStringLiteral("Another program is writing")))
+                    return cancelTheNextQuestion(screenshot, &dialog);
+                if (box) asked.push_back(box->text());
+                test::saveScreenshot(dialog, screenshot);
+                pressIn(dialog, Qt::Key_Escape);
+            },
+            60000, besides);
+    }
+
+    // Until no save of the window's document is left: none of ours can write its file later.
+    void waitUntilNoSaveIsLeft(const MainWindow& window) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !controller.isSaving(window.document()); }, 10000));
     }
 };
 
@@ -301,4 +425,244 @@ TEST_F(WindowBesideActionsTests, ASaveAsksAboutAnEditThatKeptTheSizeAndSetTheTim
     EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("“w.wad” was changed by another application.")});
     EXPECT_EQ(test::readFile(file), otherBytes);
     EXPECT_TRUE(window.isWindowModified());
+}
+
+TEST_F(WindowBesideActionsTests, ASaveThatWaitsForAnotherProgramSaysSoHoldsUpNothingElseAndCanBeStopped) {
+    const OneThreadEach oneCore;
+    const auto file = temp / "w.wad";
+    const auto other = temp / "other.wad";
+    test::writeWAD(file, test::textures(5, "wad2", "quake", 64));
+    test::writeWAD(other, test::textures(3, "wad2", "quake", 64));
+    const auto before = test::readFile(file);
+    MainWindow& window = openAndDeleteTheFirstTexture(file);
+
+    // Another program writes the file (`flock w.wad …`) while the person saves.
+    LockHolder holder(file);
+    test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QMessageBox* notice = waitingNotice(window);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->text(), QStringLiteral("Another program is writing “w.wad”."));
+    EXPECT_EQ(notice->informativeText(),
+              QStringLiteral("Texelforge will save it as soon as that program is done."));
+    EXPECT_TRUE(test::dialogButton(*notice, QStringLiteral("Stop Waiting")));
+    test::saveScreenshot(*notice, QStringLiteral("save-waits-for-another-program"));
+
+    // Meanwhile another WAD opens, and its own save goes through.
+    open({other});
+    ASSERT_EQ(windows().size(), 2u);
+    MainWindow& second = *windows().back();
+    EXPECT_EQ(second.fileURL(), other);
+    waitUntilStarted(second);
+    ASSERT_TRUE(test::showActive(second));
+    test::press(Qt::Key_Home);
+    test::press(Qt::Key_Delete);
+    test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !second.isWindowModified(); }, 10000));
+    EXPECT_EQ(texturesOnDisk(other), 2u);
+    EXPECT_TRUE(controller.isSaving(window.document()));
+
+    // The person stops waiting from the keyboard: the file stays as it is, the window keeps the change.
+    ASSERT_TRUE(test::showActive(*notice));
+    test::press(Qt::Key_Escape);
+    waitUntilNoSaveIsLeft(window);
+    EXPECT_TRUE(alertsOn(window).empty()) << "nothing more to say";
+    EXPECT_TRUE(window.isWindowModified());
+    EXPECT_EQ(window.model().container().lumps.size(), 4u);
+    holder.release();
+    EXPECT_EQ(test::readFile(file), before);
+}
+
+TEST_F(WindowBesideActionsTests, CloseAndQuitSayThatTheirSaveWaitsAndAStoppedOneKeepsTheWindow) {
+    struct Case {
+        const char* what;
+        QKeySequence keys;
+    };
+    int made = 0;
+    for (const auto& c : {Case{"close", QKeySequence(Qt::CTRL | Qt::Key_W)},
+                          Case{"quit", QKeySequence(Qt::CTRL | Qt::Key_Q)}}) {
+        SCOPED_TRACE(c.what);
+        const auto file = temp / ("w" + std::to_string(++made) + ".wad");
+        test::writeWAD(file, test::textures(5, "wad2", "quake", 64));
+        const auto before = test::readFile(file);
+        MainWindow& window = openAndDeleteTheFirstTexture(file);
+        LockHolder holder(file);
+
+        // Asked whether to save the change, the person saves (Return).
+        test::whenDialogShows([](QDialog& asked) { pressIn(asked, Qt::Key_Return); });
+        test::press(c.keys);
+        QMessageBox* notice = waitingNotice(window);
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->text(), QString("Another program is writing “%1”.").arg(path(file.filename())));
+        ASSERT_TRUE(test::showActive(*notice));
+        test::press(Qt::Key_Escape);
+
+        waitUntilNoSaveIsLeft(window);
+        EXPECT_EQ(windows(), std::vector{&window});
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(window.isWindowModified());
+        EXPECT_TRUE(alertsOn(window).empty());
+        holder.release();
+        EXPECT_EQ(test::readFile(file), before);
+        window.closeWithoutAsking();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(WindowBesideActionsTests, DontSaveDropsASaveThatStillWaitsForAnotherProgram) {
+    const auto file = temp / "w.wad";
+    test::writeWAD(file, test::textures(5, "wad2", "quake", 64));
+    const auto before = test::readFile(file);
+    MainWindow& window = openAndDeleteTheFirstTexture(file);
+    const auto document = window.document();
+    LockHolder holder(file);
+
+    // The person saves, then closes the window and declines the change after all.
+    test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
+    test::whenDialogShows([](QDialog& asked) { pressIn(asked, QKeySequence(Qt::ALT | Qt::Key_D)); });
+    test::press(QKeySequence(Qt::CTRL | Qt::Key_W));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows().empty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller.isSaving(document); }, 10000));
+
+    // Once the other program is done, nothing of the declined change is written.
+    holder.release();
+    WorkQueues::writes().waitForDone();
+    EXPECT_EQ(test::readFile(file), before);
+    EXPECT_TRUE(panels.errors.empty());
+}
+
+TEST_F(WindowBesideActionsTests, ASaveOverAFileThatAnotherProgramsKilledWriteLeftUnfinishedSaysSo) {
+    const auto file = temp / "w.wad";
+    test::writeWAD(file, test::textures(5, "wad2", "quake", 64));
+    MainWindow& window = openAndDeleteTheFirstTexture(file);
+
+    // texelforge-actions add writes the WAD where it is (its folder refuses a new file) and is killed there.
+    const auto add =
+        test::startedUntil({"add", path(file), path(test::writePicture(temp / "added.png"))},
+                           actionsEnvironment(QStringLiteral("fail:create=13;stop:write-in-place")),
+                           temp.path(), "texelforge-test: stopped at ");
+    ASSERT_TRUE(add);
+    add->kill();
+    ASSERT_TRUE(add->waitForFinished(10000));
+    const auto unfinished = test::readFile(file);
+    ASSERT_TRUE(UnfinishedFile::isMarked(std::span(unfinished).first(4)));
+
+    // Asked at Ctrl+S, the person cancels: the file and the window stay as they are.
+    saveAndCancelTheQuestion(window, QStringLiteral("save-over-an-unfinished-file"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }, 10000));
+    EXPECT_TRUE(asked.front().startsWith(
+        QStringLiteral("A save of “w.wad” was interrupted, and the file isn’t whole.")))
+        << asked.front().toStdString();
+    waitUntilNoSaveIsLeft(window);
+    EXPECT_EQ(test::readFile(file), unfinished);
+    EXPECT_TRUE(window.isWindowModified());
+
+    // Asked again, the person saves the window's version over it, and is told where the other program's
+    // version went.
+    std::vector<QString> told;
+    test::whenDialogShows([&told](QDialog& dialog) {
+        QAbstractButton* save = test::dialogButton(dialog, QStringLiteral("Save Anyway"));
+        ASSERT_TRUE(save);
+        test::whenDialogShows([&told](QDialog& alert) {
+            if (auto* box = qobject_cast<QMessageBox*>(&alert)) told.push_back(box->text());
+            pressIn(alert, Qt::Key_Return);
+        });
+        test::click(*save);
+    });
+    ASSERT_TRUE(test::showActive(window));
+    test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isWindowModified() && !told.empty(); }, 10000));
+    EXPECT_EQ(texturesOnDisk(file), 4u);
+    EXPECT_EQ(told,
+              std::vector<QString>{QStringLiteral("Saving “w.wad” was interrupted, and Texelforge couldn’t "
+                                                  "finish it. The file was saved again since. The saved "
+                                                  "version is kept at “%1”.")
+                                       .arg(path(temp / "state" / "texelforge" / "Recovered" / "w.wad"))});
+}
+
+TEST_F(WindowBesideActionsTests, APermissionsOwnerAttributeOrLinkChangeIsNoChangeOfTheFile) {
+    const auto file = temp / "w.wad";
+    test::writeWAD(file, test::textures(6, "wad2", "quake", 64));
+    MainWindow& window = openAndDeleteTheFirstTexture(file);
+    struct Case {
+        const char* what;
+        std::function<bool()> change;
+    };
+    const Case cases[] = {
+        {"chmod g+w", [&] { return ::chmod(file.c_str(), 0664) == 0; }},
+        {"chmod g-w", [&] { return ::chmod(file.c_str(), 0644) == 0; }},
+        {"chown to the owner it has", [&] { return ::chown(file.c_str(), ::getuid(), ::getgid()) == 0; }},
+        {"a new hard link",
+         [&] {
+             std::error_code error;
+             fs::create_hard_link(file, temp / "linked.wad", error);
+             return !error;
+         }},
+        {"an attribute", [&] { return ::setxattr(file.c_str(), "user.note", "x", 1, 0) == 0; }},
+    };
+    std::size_t left = window.model().container().lumps.size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.change()) continue;
+        // Each save asks nothing and writes the window's version, however often the change time moves.
+        for (int save = 0; save < 2; ++save) {
+            if (save == 1) {
+                ASSERT_TRUE(test::showActive(window));
+                test::press(Qt::Key_Home);
+                test::press(Qt::Key_Delete);
+                --left;
+            }
+            ASSERT_TRUE(test::showActive(window));
+            test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isWindowModified(); }, 10000));
+            EXPECT_TRUE(alertsOn(window).empty());
+            EXPECT_EQ(texturesOnDisk(file), left);
+        }
+        fs::remove(temp / "linked.wad");
+    }
+}
+
+TEST_F(WindowBesideActionsTests, AGameTagIsWrittenUnderTheFilesLockWithoutHoldingUpTheWindow) {
+    const auto file = temp / "w.wad";
+    test::writeWAD(file, test::textures(3, "wad2", "quake", 64));
+    if (!texelforgekit::GameTag::write("quake", file))
+        GTEST_SKIP() << "the temporary folder keeps no user attributes";
+    ::removexattr(file.c_str(), texelforgekit::GameTag::attributeName);
+    MainWindow& window = openAndDeleteTheFirstTexture(file);
+
+    // The person picks Hexen II from View ▸ Game while another program writes the file.
+    LockHolder holder(file);
+    QMenu* view = test::openMenu(QLatin1Char('V'));
+    ASSERT_TRUE(view);
+    const auto walkTo = [](QMenu& menu, const QString& title) {
+        QAction* item = test::menuItem(menu, title);
+        ASSERT_TRUE(item) << title.toStdString();
+        for (int i = 0; i < 40 && menu.activeAction() != item; ++i)
+            test::press(Qt::Key_Down);
+        ASSERT_EQ(menu.activeAction(), item);
+    };
+    walkTo(*view, QStringLiteral("Game"));
+    test::press(Qt::Key_Right);
+    QMenu* games = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        games = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return games && games != view;
+    }));
+    walkTo(*games, QStringLiteral("Hexen II"));
+    test::press(Qt::Key_Return);
+    test::closeMenus();
+    EXPECT_EQ(window.model().profile().id(), "hexen2");
+
+    // The tag waits for the lock, off the window's thread; once the other program is done, it is written.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lockWaitedFor(file); }, 10000));
+    EXPECT_EQ(texelforgekit::GameTag::read(file), std::nullopt);
+    holder.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return texelforgekit::GameTag::read(file) == "hexen2"; }, 10000));
+
+    // The tag was the window's own change: the save asks nothing.
+    ASSERT_TRUE(test::showActive(window));
+    test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isWindowModified(); }, 10000));
+    EXPECT_TRUE(alertsOn(window).empty());
+    EXPECT_EQ(texturesOnDisk(file), 2u);
+    EXPECT_EQ(texelforgekit::GameTag::read(file), "hexen2");
 }

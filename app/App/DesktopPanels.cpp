@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 
@@ -43,6 +44,20 @@ QFileDialog* makeOpenPanel(QWidget* parent, const QString& title, const QStringL
         done(std::move(files));
     });
     return dialog;
+}
+
+// A warning with a button that does what it names and Cancel; `done(true)` for the first. Escape cancels,
+// and so does Return where the action isn't the default.
+void askToConfirm(QWidget& window, const QString& text, const QString& informativeText, const QString& action,
+                  bool actionIsDefault, std::function<void(bool)> done) {
+    QMessageBox* box = makeAlert(&window, QMessageBox::Warning, text, informativeText);
+    QPushButton* confirm = box->addButton(action, QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(actionIsDefault ? confirm : cancel);
+    box->setEscapeButton(cancel);
+    QObject::connect(box, &QDialog::finished, box,
+                     [box, confirm, done = std::move(done)] { done(box->clickedButton() == confirm); });
+    box->open();
 }
 
 } // namespace
@@ -153,22 +168,45 @@ void DesktopPanels::askAboutChangedFile(QWidget& window, const QString& document
     box->open();
 }
 
+void DesktopPanels::askAboutUnfinishedFile(QWidget& window, const QString& text,
+                                           std::function<void(bool)> done) {
+    askToConfirm(window, text,
+                 //: Alert before saving over a file that another program's interrupted save left unfinished
+                 tr("Saving replaces it with this window’s version."),
+                 //: Button of the alert before saving over an unfinished file
+                 tr("Save Anyway"), false, std::move(done));
+}
+
+std::function<void()> DesktopPanels::showSaveWaiting(QWidget& window, const QString& documentName,
+                                                     std::function<void()> stop) {
+    QMessageBox* box = makeAlert(&window, QMessageBox::Information,
+                                 //: Notice while a save waits for another program that writes the same file
+                                 tr("Another program is writing “%1”.").arg(documentName),
+                                 tr("Texelforge will save it as soon as that program is done."));
+    //: Button of the notice while a save waits for another program
+    QPushButton* stopButton = box->addButton(tr("Stop Waiting"), QMessageBox::RejectRole);
+    box->setDefaultButton(stopButton);
+    box->setEscapeButton(stopButton);
+    const auto over = std::make_shared<bool>(false);
+    QObject::connect(box, &QDialog::finished, box, [over, stop = std::move(stop)] {
+        if (!*over) stop();
+    });
+    box->open();
+    return [over, box = QPointer<QMessageBox>(box)] {
+        *over = true;
+        if (box) box->done(QDialog::Accepted);
+    };
+}
+
 void DesktopPanels::askToRevert(QWidget& window, const QString& documentName,
                                 std::function<void(bool)> done) {
-    QMessageBox* box =
-        makeAlert(&window, QMessageBox::Warning,
-                  //: Alert before Revert to Saved
-                  tr("Do you want to revert to the most recently saved version of the document “%1”?")
-                      .arg(documentName),
-                  tr("Your current changes will be lost."));
-    //: Button of the revert alert
-    QPushButton* revert = box->addButton(tr("Revert"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(revert);
-    box->setEscapeButton(cancel);
-    QObject::connect(box, &QDialog::finished, box,
-                     [box, revert, done = std::move(done)] { done(box->clickedButton() == revert); });
-    box->open();
+    askToConfirm(window,
+                 //: Alert before Revert to Saved
+                 tr("Do you want to revert to the most recently saved version of the document “%1”?")
+                     .arg(documentName),
+                 tr("Your current changes will be lost."),
+                 //: Button of the revert alert
+                 tr("Revert"), true, std::move(done));
 }
 
 void DesktopPanels::showError(QWidget* parent, const QString& text, const QString& informativeText) {

@@ -21,6 +21,10 @@ public:
                           std::function<void(UnsavedChangesAnswer)> done) override;
     void askAboutChangedFile(QWidget& window, const QString& documentName,
                              std::function<void(ChangedFileAnswer)> done) override;
+    void askAboutUnfinishedFile(QWidget& window, const QString& text,
+                                std::function<void(bool)> done) override;
+    std::function<void()> showSaveWaiting(QWidget& window, const QString& documentName,
+                                          std::function<void()> stop) override;
     void askToRevert(QWidget& window, const QString& documentName, std::function<void(bool)> done) override;
     void showError(QWidget* parent, const QString& text, const QString& informativeText) override;
 

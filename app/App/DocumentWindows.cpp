@@ -9,14 +9,21 @@
 #include "Platform/FileError.h"
 #include "Platform/InPlaceCopies.h"
 #include "Platform/Text.h"
+#include "Platform/UnfinishedFile.h"
 #include "Support/WorkQueues.h"
 #include "Views/MainWindow.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QSplitter>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace texelforge {
 
@@ -51,15 +58,47 @@ std::filesystem::path absolutePath(const std::filesystem::path& file) {
     return (error ? file : made).lexically_normal();
 }
 
-// Whether a save found its file changed by another program since the window read or wrote it.
-bool changedMeanwhile(const std::exception_ptr& failure) {
+// How long a save waits for another program's lock before the window says so: a wait of a moment goes
+// unsaid.
+constexpr std::chrono::milliseconds waitNoticeDelay{1000};
+
+// Whether the failure is an `Error`: a save that found its file changed by another program since the window
+// read or wrote it, or one that was stopped.
+template <typename Error> bool failedWith(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
-    } catch (const DocumentController::ChangedOnDisk&) {
+    } catch (const Error&) {
         return true;
     } catch (...) {
         return false;
     }
+}
+
+// Whether the file starts with the mark of a write in place that was cut short (UnfinishedFile).
+bool isUnfinished(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    std::array<std::uint8_t, UnfinishedFile::mark.size()> head{};
+    ssize_t read = 0;
+    while ((read = ::pread(fd, head.data(), head.size(), 0)) < 0 && errno == EINTR) {
+    }
+    ::close(fd);
+    return read == static_cast<ssize_t>(head.size()) && UnfinishedFile::isMarked(head);
+}
+
+// Stops the timer and lets it go, also from its own timeout.
+void dropTimer(QPointer<QTimer>& timer) {
+    if (!timer) return;
+    timer->stop();
+    timer->deleteLater();
+    timer = nullptr;
+}
+
+// Whether a dialog of the window is up: a question there is answered before the window says more.
+bool showsDialog(const QWidget& window) {
+    const auto dialogs = window.findChildren<QDialog*>();
+    return std::any_of(dialogs.begin(), dialogs.end(),
+                       [](const QDialog* dialog) { return dialog->isVisible(); });
 }
 
 // What became of the saves of a file that were cut short, said before it opens.
@@ -134,6 +173,7 @@ DocumentWindows::DocumentWindows(DocumentController& controller, OpenDocuments& 
     connect(&controller_, &DocumentController::documentReplaced, this, &DocumentWindows::documentReplaced);
     connect(&controller_, &DocumentController::documentRemoved, this, &DocumentWindows::documentRemoved);
     connect(&controller_, &DocumentController::fileURLChanged, this, &DocumentWindows::fileURLChanged);
+    connect(&controller_, &DocumentController::saveWaits, this, &DocumentWindows::saveWaits);
 }
 
 DocumentWindows::~DocumentWindows() {
@@ -163,7 +203,8 @@ MainWindow* DocumentWindows::windowFor(const WADDocument& document) const {
 }
 
 bool DocumentWindows::isBusy(const MainWindow& window) const {
-    return busy_.contains(&window);
+    const auto waiting = waitNotices_.find(window.document().get());
+    return busy_.contains(&window) || (waiting != waitNotices_.end() && waiting->second.dismiss);
 }
 
 // Windows
@@ -352,6 +393,15 @@ void DocumentWindows::save(MainWindow& window, Done done) {
 void DocumentWindows::askAboutChangedFile(MainWindow& window, const std::filesystem::path& file, Done done) {
     const QPointer<DocumentWindows> guard(this);
     const QPointer<MainWindow> target(&window);
+    // Not another version to revert to: a write of another program cut short, which left the file broken.
+    if (isUnfinished(file)) {
+        return panels_.askAboutUnfinishedFile(
+            window, FileError::unfinished(file, UnfinishedFile::keptCopy(file)).errorDescription(),
+            [guard, target, file, done = std::move(done)](bool save) {
+                if (guard && target && save) return guard->saveTo(*target, file, done);
+                if (done) done(false);
+            });
+    }
     panels_.askAboutChangedFile(
         window, window.displayName(),
         [guard, target, file, done = std::move(done)](Panels::ChangedFileAnswer answer) {
@@ -418,15 +468,56 @@ void DocumentWindows::saveTo(MainWindow& window, const std::filesystem::path& fi
     const QPointer<DocumentWindows> guard(this);
     const QPointer<MainWindow> target(&window);
     controller_.saveInBackground(
-        window.document(), file, WorkQueues::userInitiated(),
+        window.document(), file, WorkQueues::writes(),
         [guard, target, file, done = std::move(done)](std::exception_ptr failure) {
             if (target) target->refreshEditedState();
-            if (failure && guard && target && changedMeanwhile(failure))
+            if (failure && guard && target && failedWith<DocumentController::ChangedOnDisk>(failure))
                 return guard->askAboutChangedFile(*target, file, done);
-            if (guard && failure) guard->showError(target, failure, file, false);
+            // Stopped by the person, or by the window's closing: nothing to say.
+            if (guard && failure && !failedWith<DocumentController::SaveStopped>(failure))
+                guard->showError(target, failure, file, false);
             if (done) done(!failure);
         },
         check);
+}
+
+void DocumentWindows::saveWaits(const DocumentPointer& document, bool waiting) {
+    if (!waiting) return endWaitNotice(document.get());
+    MainWindow* window = windowFor(*document);
+    if (!window || waitNotices_.contains(document.get())) return;
+    auto& notice = waitNotices_[document.get()];
+    notice.window = window;
+    // Looked at again until no other question is up on the window.
+    notice.timer = new QTimer(window);
+    notice.timer->setInterval(waitNoticeDelay);
+    connect(notice.timer, &QTimer::timeout, this, [this, key = document.get()] { showWaitNotice(key); });
+    notice.timer->start();
+}
+
+void DocumentWindows::showWaitNotice(const WADDocument* key) {
+    const auto found = waitNotices_.find(key);
+    if (found == waitNotices_.end() || !found->second.window || showsDialog(*found->second.window)) return;
+    WaitNotice& notice = found->second;
+    dropTimer(notice.timer);
+    MainWindow& window = *notice.window;
+    const QPointer<DocumentWindows> guard(this);
+    const std::weak_ptr<WADDocument> document = window.document();
+    notice.dismiss = panels_.showSaveWaiting(window, window.displayName(), [guard, key, document] {
+        if (!guard) return;
+        // The notice is gone; the save ends a moment later.
+        if (const auto stopped = guard->waitNotices_.find(key); stopped != guard->waitNotices_.end())
+            stopped->second.dismiss = nullptr;
+        if (const auto open = document.lock()) guard->controller_.stopSaves(open);
+    });
+}
+
+void DocumentWindows::endWaitNotice(const WADDocument* key) {
+    const auto found = waitNotices_.find(key);
+    if (found == waitNotices_.end()) return;
+    WaitNotice notice = std::move(found->second);
+    waitNotices_.erase(found);
+    dropTimer(notice.timer);
+    if (notice.dismiss) notice.dismiss();
 }
 
 // Revert

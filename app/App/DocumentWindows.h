@@ -14,10 +14,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <vector>
+
+class QTimer;
 
 namespace texelforge {
 
@@ -66,18 +69,22 @@ public:
               CutShortSaves cutShort = CutShortSaves::finishFirst);
     void showOpenPanel(QWidget* parent);
     // Saves to the window's file; an untitled window asks where, as saveAs() does. When another program
-    // changed the file since the window read or wrote it, asks first: save anyway, revert, or cancel.
+    // changed the file since the window read or wrote it, asks first: save anyway, revert, or cancel; when
+    // a write of another program was cut short there, says that the file isn't whole: save anyway, or
+    // cancel. A save that waits for another program's lock of the file says so after a moment, in a notice
+    // on the window that can stop it; stopped, the file is left as it is and the window keeps its changes.
     void save(MainWindow& window, Done done = {});
     void saveAs(MainWindow& window, Done done = {});
     // After asking, reads the file again into a new window that takes this one's place.
     void revert(MainWindow& window);
-    // Closes the window, asking first when it has unsaved changes.
+    // Closes the window, asking first when it has unsaved changes. Don't Save drops its saves that have
+    // not begun to place the file.
     void close(MainWindow& window);
     // Asks about each window with unsaved changes in turn; Cancel, or a save that fails, stops the quit and
     // keeps every window. Then closes them all and quits.
     void quit();
 
-    // Whether a question or a save of the window is under way.
+    // Whether a question or a save of the window is under way, or the notice of a waiting save is up.
     bool isBusy(const MainWindow& window) const;
 
 signals:
@@ -88,6 +95,14 @@ signals:
 private:
     struct OpenBatch;
     struct QuitReview;
+    // A save of the window's document that waits for another program: said once the wait has lasted and
+    // no other question is up.
+    struct WaitNotice {
+        QPointer<MainWindow> window;
+        QPointer<QTimer> timer;
+        // Takes the notice away; unset while it isn't up.
+        std::function<void()> dismiss;
+    };
 
     MainWindow* makeWindow(const DocumentPointer& document);
     void show(MainWindow& window);
@@ -110,8 +125,12 @@ private:
                 DocumentController::SaveCheck check = DocumentController::SaveCheck::none);
     // Whether the window's file is no longer the one its document last read or wrote.
     bool changedOnDisk(const MainWindow& window) const;
-    // Asks what to do about the window's file, which another program changed: save anyway, revert, or not.
+    // Asks what to do about the window's file, which another program changed: save anyway, revert, or not;
+    // or, where that program's write was cut short, save anyway or not.
     void askAboutChangedFile(MainWindow& window, const std::filesystem::path& file, Done done);
+    void saveWaits(const DocumentPointer& document, bool waiting);
+    void showWaitNotice(const WADDocument* document);
+    void endWaitNotice(const WADDocument* document);
     // Reads the file again into a new document that takes the window's, without asking.
     void revertNow(MainWindow& window);
     // How a window's unsaved changes were dealt with.
@@ -129,6 +148,7 @@ private:
     RecentDocuments* recent_;
     std::vector<QPointer<MainWindow>> windows_;
     std::set<const MainWindow*> busy_;
+    std::map<const WADDocument*, WaitNotice> waitNotices_;
     bool quitting_ = false;
 };
 

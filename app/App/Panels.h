@@ -37,6 +37,15 @@ public:
     // Before a save over a file that another program changed since the window read or wrote it.
     virtual void askAboutChangedFile(QWidget& window, const QString& documentName,
                                      std::function<void(ChangedFileAnswer)> done) = 0;
+    // Before a save over a file that a write of another program left unfinished; `text` says so. True: save
+    // anyway.
+    virtual void askAboutUnfinishedFile(QWidget& window, const QString& text,
+                                        std::function<void(bool)> done) = 0;
+    // Says on the window that its save waits while another program writes the file, with a button that
+    // stops waiting: `stop` runs when the person presses it. The function that comes back takes the notice
+    // away, when the wait is over; `stop` never runs after it.
+    virtual std::function<void()> showSaveWaiting(QWidget& window, const QString& documentName,
+                                                  std::function<void()> stop) = 0;
     // True: revert.
     virtual void askToRevert(QWidget& window, const QString& documentName,
                              std::function<void(bool)> done) = 0;

@@ -1,18 +1,66 @@
 #include "Document/DocumentController.h"
 
 #include "Document/BackgroundWork.h"
+#include "Platform/FileError.h"
 #include "Platform/FileLock.h"
 #include "Platform/FilePlacement.h"
+#include "Support/WorkQueues.h"
+
+#include "TexelforgeKit/Games/GameTag.h"
 
 #include "RADIdu/Model/Precondition.h"
 
 #include <QPointer>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <variant>
 
 namespace texelforge {
+
+namespace {
+
+// The file's lock, taken for a write. While another program keeps it, the pool of the waiting thread has a
+// thread more, so that the writes of other files go on, and `waits` hears when the wait begins and ends.
+class WriteLock {
+public:
+    WriteLock(const std::filesystem::path& file, QThreadPool* pool, std::function<bool()> stop,
+              std::function<void(bool)> waits)
+        : pool_(pool), waits_(std::move(waits)),
+          lock_(file, FileLock::Wait{std::nullopt, std::move(stop),
+                                     [this](const std::filesystem::path&) { began(); }}) {
+        if (!waited_) return;
+        if (pool_) pool_->reserveThread();
+        if (waits_) waits_(false);
+    }
+
+    bool gaveUp() const { return lock_.gaveUp(); }
+
+private:
+    void began() {
+        waited_ = true;
+        if (pool_) pool_->releaseThread();
+        if (waits_) waits_(true);
+    }
+
+    QThreadPool* pool_;
+    std::function<void(bool)> waits_;
+    bool waited_ = false;
+    // Last: taken once the rest is there.
+    FileLock lock_;
+};
+
+// Whether only the change time tells the stamps apart: the same file, of the same size and modification
+// time, whose permissions, owner, attributes or links changed.
+bool onlyChangeTimeMoved(const FileStamp& known, const FileStamp& now) {
+    FileStamp renewed = known;
+    renewed.changedSeconds = now.changedSeconds;
+    renewed.changedNanoseconds = now.changedNanoseconds;
+    return renewed == now;
+}
+
+} // namespace
 
 DocumentController::DocumentController(QObject* parent) : QObject(parent) {}
 
@@ -75,28 +123,63 @@ DocumentController::DocumentPointer DocumentController::openDocument(const std::
     return add(read(file, temporaryFolder_), file);
 }
 
-bool DocumentController::changedOnDisk(const WADDocument& document, const std::filesystem::path& file) {
-    return FileStamp::changedSince(document.diskStamp(), file);
+bool DocumentController::changedOnDisk(WADDocument& document, const std::filesystem::path& file) {
+    const auto known = document.diskState();
+    if (!known) return false;
+    const auto now = FileStamp::of(file);
+    if (!now || *now == known->stamp) return false;
+    if (!known->key || !onlyChangeTimeMoved(known->stamp, *now)) return true;
+    // The bytes as the file check compares them, and the file looked at again after: nothing wrote it
+    // meanwhile.
+    try {
+        if (WADDocument::contentKey(file) != *known->key) return true;
+    } catch (const FileError&) {
+        return true;
+    }
+    if (FileStamp::of(file) != now) return true;
+    // Else every later check would read the bytes again.
+    document.renewDiskStamp(known->stamp, *now);
+    return false;
 }
 
 radidu::TextureContainer DocumentController::write(WADDocument& document,
                                                    const radidu::TextureContainer& content,
-                                                   const std::filesystem::path& file, SaveCheck check) {
+                                                   const std::filesystem::path& file, SaveCheck check,
+                                                   const LockWait& wait) {
+    const auto stopped = [&wait] { return wait.stop && wait.stop(); };
+    if (stopped()) throw SaveStopped();
     auto staged = document.savedFile(content);
-    const FileLock lock(file);
-    std::optional<FileStamp> placed;
+    const WriteLock lock(file, wait.pool, wait.stop, wait.waits);
+    // Stopped while it waited, or as the lock came: nothing is placed yet.
+    if (lock.gaveUp() || stopped()) throw SaveStopped();
     FilePlacement::Condition condition;
     if (check == SaveCheck::unchangedOnDisk) {
         if (changedOnDisk(document, file)) throw ChangedOnDisk();
-        condition.unchangedSince = document.diskStamp();
+        // Made sure of again right before the file is placed: another program may write it paying no heed
+        // to the lock.
+        if (const auto known = document.diskState()) condition.unchangedSince = known->stamp;
     }
+    std::optional<FileStamp> placed;
     try {
         FilePlacement::replace(staged.path, file, document.chosenGame(), &placed, condition);
     } catch (const FilePlacement::ChangedMeanwhile&) {
         throw ChangedOnDisk();
     }
-    document.setDiskStamp(placed);
+    document.setDiskState(placed ? std::optional(WADDocument::DiskState{*placed, staged.key}) : std::nullopt);
     return std::move(staged.container);
+}
+
+void DocumentController::writeGameTag(const DocumentPointer& document, const std::filesystem::path& file) {
+    QThreadPool& pool = WorkQueues::writes();
+    (void)QtConcurrent::run(&pool, [weak = std::weak_ptr(document), file, &pool] {
+        const WriteLock lock(file, &pool, [weak] { return weak.expired(); }, {});
+        if (lock.gaveUp()) return;
+        const auto game = [&weak]() -> std::optional<std::string> {
+            const auto open = weak.lock();
+            return open ? open->chosenGame() : std::nullopt;
+        }();
+        if (game) texelforgekit::GameTag::write(*game, file);
+    });
 }
 
 void DocumentController::didSave(const DocumentPointer& document, const radidu::TextureContainer& saved,
@@ -112,11 +195,11 @@ void DocumentController::save(const DocumentPointer& document) {
     const Entry* e = entry(document);
     radidu::precondition(e && e->file.has_value(), "saving a document without a file");
     const auto file = *e->file;
-    didSave(document, write(*document, document->snapshot(), file), file);
+    didSave(document, write(*document, document->snapshot(), file, SaveCheck::none, LockWait()), file);
 }
 
 void DocumentController::saveAs(const DocumentPointer& document, const std::filesystem::path& file) {
-    didSave(document, write(*document, document->snapshot(), file), file);
+    didSave(document, write(*document, document->snapshot(), file, SaveCheck::none, LockWait()), file);
 }
 
 void DocumentController::saveInBackground(const DocumentPointer& document,
@@ -128,18 +211,35 @@ void DocumentController::saveInBackground(const DocumentPointer& document,
         file = e->file;
     }
     auto& queue = saves_[document.get()];
-    queue.push_back({std::move(*file), &pool, std::move(done), check});
+    queue.push_back({std::move(*file), &pool, std::move(done), check, CancelToken()});
     if (queue.size() == 1) startNextSave(document);
+}
+
+void DocumentController::stopSaves(const DocumentPointer& document) {
+    if (const auto found = saves_.find(document.get()); found != saves_.end()) {
+        for (const Save& save : found->second)
+            save.stop.cancel();
+    }
 }
 
 void DocumentController::startNextSave(const DocumentPointer& document) {
     const Save& save = saves_.at(document.get()).front();
     const QPointer<DocumentController> guard(this);
+    LockWait wait{save.pool, [stop = save.stop] { return stop.isCancelled(); },
+                  [guard, document](bool waiting) {
+                      // The guard is read on the main thread only.
+                      if (auto* application = QCoreApplication::instance())
+                          QMetaObject::invokeMethod(
+                              application,
+                              [guard, document, waiting] {
+                                  if (guard) emit guard->saveWaits(document, waiting);
+                              },
+                              Qt::QueuedConnection);
+                  }};
     runInBackgroundWithOutcome(
         *save.pool, guard,
-        [document, file = save.file, check = save.check, content = document->snapshot()] {
-            return write(*document, content, file, check);
-        },
+        [document, file = save.file, check = save.check, content = document->snapshot(),
+         wait = std::move(wait)] { return write(*document, content, file, check, wait); },
         [guard, document, file = save.file](BackgroundOutcome<radidu::TextureContainer> outcome) {
             std::exception_ptr failure;
             if (const auto* saved = std::get_if<radidu::TextureContainer>(&outcome))
@@ -173,6 +273,8 @@ void DocumentController::replace(const DocumentPointer& old, DocumentPointer rep
 }
 
 void DocumentController::close(const DocumentPointer& document) {
+    // Nobody waits for them any more: a window closed with Don’t Save must not write its file later.
+    stopSaves(document);
     const auto found = std::find_if(entries_.begin(), entries_.end(),
                                     [&](const Entry& e) { return e.document == document; });
     if (found == entries_.end()) return;

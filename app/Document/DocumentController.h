@@ -6,6 +6,7 @@
 // std::filesystem::filesystem_error (the background save hands them to its completion instead).
 
 #include "Document/WADDocument.h"
+#include "Support/CancelToken.h"
 
 #include <QObject>
 
@@ -61,6 +62,7 @@ public:
     DocumentPointer revert(const DocumentPointer& document);
     // A document read() again from the old one's file takes its place.
     void replace(const DocumentPointer& old, DocumentPointer replacement);
+    // Stops the document's saves that have not begun to place their file (stopSaves()).
     void close(const DocumentPointer& document);
 
     // What a save makes sure of before it puts its file in place.
@@ -72,11 +74,17 @@ public:
         unchangedOnDisk,
     };
     // Whether the file is no longer the one the document last read or wrote. A file gone is no one's work
-    // to lose: a save makes it again. Any thread.
-    static bool changedOnDisk(const WADDocument& document, const std::filesystem::path& file);
+    // to lose: a save makes it again. A file whose change time alone moved (its permissions, owner,
+    // attributes or links changed) and whose bytes are those the document knows is still the same: the
+    // document's stamp is renewed to it. Any thread.
+    static bool changedOnDisk(WADDocument& document, const std::filesystem::path& file);
     // The file was changed by another program since the document last read or wrote it.
     struct ChangedOnDisk : std::exception {
         const char* what() const noexcept override { return "the file changed on disk"; }
+    };
+    // The save was stopped before it began to place its file; nothing was written.
+    struct SaveStopped : std::exception {
+        const char* what() const noexcept override { return "the save was stopped"; }
     };
 
     // Saves off the main thread: the staged file is written and put in place on `pool`, and the save is
@@ -84,11 +92,21 @@ public:
     // one after another (they share its staging folder), each taking the document's content when it
     // starts. No file: the document's own (precondition: it has one). The check and the placing are made
     // under the file's lock (FileLock), so that the check sees every save of our programs placed before it
-    // and none comes in between.
+    // and none comes in between. While another program keeps the lock the save waits, says so
+    // (saveWaits), and gives its place in `pool` to the next work meanwhile.
     using SaveDone = std::function<void(std::exception_ptr failure)>;
     void saveInBackground(const DocumentPointer& document, std::optional<std::filesystem::path> file,
                           QThreadPool& pool, SaveDone done, SaveCheck check = SaveCheck::none);
     bool isSaving(const DocumentPointer& document) const { return saves_.contains(document.get()); }
+    // The document's saves that have not begun to place their file end with SaveStopped, a waiting one at
+    // once; one that is placing its file finishes.
+    void stopSaves(const DocumentPointer& document);
+
+    // Tags the file with the game the document has chosen by then, as a save writes: under the file's lock,
+    // on WorkQueues::writes(), so that the main thread never waits for another program's lock. It gives up
+    // waiting once the document is gone. The document's stamp is left as it is: the change time is all
+    // that moves (changedOnDisk).
+    static void writeGameTag(const DocumentPointer& document, const std::filesystem::path& file);
 
     std::vector<DocumentPointer> documents() const;
     std::optional<std::filesystem::path> fileURL(const DocumentPointer& document) const;
@@ -103,6 +121,8 @@ signals:
                           const std::shared_ptr<texelforge::WADDocument>& replacement);
     void documentRemoved(const std::shared_ptr<texelforge::WADDocument>& document);
     void fileURLChanged(const std::shared_ptr<texelforge::WADDocument>& document);
+    // A save of the document began to wait for another program's lock of its file, or no longer waits.
+    void saveWaits(const std::shared_ptr<texelforge::WADDocument>& document, bool waiting);
 
 private:
     struct Entry {
@@ -115,15 +135,27 @@ private:
         QThreadPool* pool;
         SaveDone done;
         SaveCheck check;
+        CancelToken stop;
+    };
+
+    // How a write waits for another program's lock of its file.
+    struct LockWait {
+        // The pool whose thread waits; it has a thread more meanwhile. None off a pool.
+        QThreadPool* pool = nullptr;
+        // Gives up waiting; unset, the write waits as long as it takes.
+        std::function<bool()> stop;
+        // Told on the waiting thread that the wait for another program began (true), then that it ended.
+        std::function<void(bool waiting)> waits;
     };
 
     Entry* entry(const DocumentPointer& document);
     const Entry* entry(const DocumentPointer& document) const;
     DocumentPointer add(DocumentPointer document, std::optional<std::filesystem::path> file);
-    // Stages and places the content; the container saved. Any thread.
+    // Stages and places the content; the container saved. Throws SaveStopped when `wait` stops it before
+    // it places the file. Any thread.
     static radidu::TextureContainer write(WADDocument& document, const radidu::TextureContainer& content,
-                                          const std::filesystem::path& file,
-                                          SaveCheck check = SaveCheck::none);
+                                          const std::filesystem::path& file, SaveCheck check,
+                                          const LockWait& wait);
     // Records a save that is in place: the saved content, and the file when it is a new one.
     void didSave(const DocumentPointer& document, const radidu::TextureContainer& saved,
                  const std::filesystem::path& file);

@@ -290,9 +290,9 @@ public:
     void chooseGame(const ProfilePointer& game);
     // Writes the chosen game to the file's tag again (an own save replaced the file).
     void tagFileWithChosenGame();
-    // Writes the game tag onto the file. The change time moves with it: when the file was as this window
-    // last knew it, the new time is this window's own, not another program's change.
-    void writeGameTag(const std::string& id);
+    // Writes the document's chosen game onto the file's tag, as a save writes, off the main thread
+    // (DocumentController::writeGameTag).
+    void writeGameTag();
     // Settles the game when the window's file changes from `old`: a game chosen for the document stays and
     // is recorded for the file; a first file follows its tag, else the game remembered for it; a moved
     // file keeps everything. Tags or memories naming a game the format cannot hold are ignored.

@@ -223,7 +223,8 @@ void DocumentModel::reload(const std::filesystem::path& url, WADDocument::Conten
             rebasedKey_ = key;
             rebasedURL_ = url;
             // What a save compares the file with: the other program's version is now this window's.
-            document_->setDiskStamp(read.first);
+            document_->setDiskState(read.first ? std::optional(WADDocument::DiskState{*read.first, key})
+                                               : std::nullopt);
             document_->setSavedContainer(*container);
             // Every lump read has a new identity: selection and per-texture caches start afresh.
             replaceContainerOutsideUndo(std::move(*container));

@@ -30,19 +30,17 @@ void DocumentModel::newWAD(const ProfilePointer& target) {
 void DocumentModel::chooseGame(const ProfilePointer& game) {
     document_->setChosenGame(game->id());
     gameMemory_.set(QString::fromStdString(game->id()), fileURL_);
-    if (fileURL_) writeGameTag(game->id());
+    if (fileURL_) writeGameTag();
     setProfile(game);
 }
 
 void DocumentModel::tagFileWithChosenGame() {
     const auto chosen = document_->chosenGame();
-    if (fileURL_ && chosen) writeGameTag(*chosen);
+    if (fileURL_ && chosen) writeGameTag();
 }
 
-void DocumentModel::writeGameTag(const std::string& id) {
-    const auto before = FileStamp::of(*fileURL_);
-    if (!texelforgekit::GameTag::write(id, *fileURL_)) return;
-    if (before && before == document_->diskStamp()) document_->setDiskStamp(FileStamp::of(*fileURL_));
+void DocumentModel::writeGameTag() {
+    DocumentController::writeGameTag(document_, *fileURL_);
 }
 
 void DocumentModel::fileURLChangedForGame(const std::optional<std::filesystem::path>& old) {
@@ -51,7 +49,7 @@ void DocumentModel::fileURLChangedForGame(const std::optional<std::filesystem::p
     // follows the document to its file.
     if (const auto chosen = document_->chosenGame()) {
         gameMemory_.set(QString::fromStdString(*chosen), fileURL_);
-        writeGameTag(*chosen);
+        writeGameTag();
         return;
     }
     // Moved or renamed without a game ever chosen: what was settled for the old file stays.
@@ -70,7 +68,10 @@ void DocumentModel::fileURLChangedForGame(const std::optional<std::filesystem::p
         const auto remembered = gameMemory_.value(fileURL_);
         game = candidate(remembered ? std::optional(remembered->toStdString()) : std::nullopt);
         // Remembered but not on the file: the file learns it, for the previews and the actions.
-        if (game) writeGameTag(game->id());
+        if (game) {
+            document_->setChosenGame(game->id());
+            writeGameTag();
+        }
     }
     // Neither: the game detected when the file was read stays, and nothing is written.
     if (!game) return;

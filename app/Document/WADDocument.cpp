@@ -107,7 +107,7 @@ WADDocument::WADDocument(const ReadConfiguration& configuration)
     PerformanceLog::event("open_begin");
     FileIO::Parts parts;
     // Before reading: a change made while the file is read shows as a change.
-    diskStamp_.set(FileStamp::of(configuration.file));
+    const auto stamp = FileStamp::of(configuration.file);
     try {
         parts = readWAD(configuration.file);
     } catch (const radidu::WADError& error) {
@@ -116,6 +116,7 @@ WADDocument::WADDocument(const ReadConfiguration& configuration)
     PerformanceLog::event("open_read", {{"bytes", qint64(parts.bytes.size())}});
 
     const ContentKey key = contentKey(parts.bytes.bytes());
+    if (stamp) diskState_.set(DiskState{*stamp, key});
     TextureContainer container;
     try {
         container = radidu::FormatRegistry::standard().read(std::move(parts.bytes));
@@ -226,7 +227,7 @@ WADDocument::StagedFile WADDocument::savedFile(const TextureContainer& container
             if (saves.size() > 2) saves.erase(saves.begin(), saves.end() - 2);
         });
     }
-    return {path, container};
+    return {path, container, key};
 }
 
 void WADDocument::savePlaced(const TextureContainer& container) {

@@ -72,13 +72,22 @@ public:
         std::filesystem::path temporaryFolder = SaveFiles::defaultTemporaryFolder();
     };
 
+    using ContentKey = std::int64_t;
+
     // A save written to its staging file, for the document machinery to put in place.
     struct StagedFile {
         std::filesystem::path path;
         radidu::TextureContainer container;
+        // Of the staged bytes; none when they couldn't be read back.
+        std::optional<ContentKey> key;
     };
 
-    using ContentKey = std::int64_t;
+    // The file as this document last read or wrote it.
+    struct DiskState {
+        FileStamp stamp;
+        // The content key of the bytes the file held then; none when they couldn't be read.
+        std::optional<ContentKey> key;
+    };
 
     // The factory for a new, untitled document: takes the content handed over in the last 5 seconds, if
     // any; its game, else the default game for new WADs.
@@ -147,8 +156,15 @@ public:
     }
     // The file as this document last read or wrote it; none before it had one. A save over a file that
     // differs from it asks first.
-    std::optional<FileStamp> diskStamp() const { return diskStamp_.get(); }
-    void setDiskStamp(std::optional<FileStamp> stamp) { diskStamp_.set(std::move(stamp)); }
+    std::optional<DiskState> diskState() const { return diskState_.get(); }
+    void setDiskState(std::optional<DiskState> state) { diskState_.set(std::move(state)); }
+    // The same file found again with the same bytes: `now` takes the stamp's place, the bytes' key stays.
+    // Only while the stamp is still `known`: one set meanwhile is newer.
+    void renewDiskStamp(const FileStamp& known, const FileStamp& now) {
+        diskState_.with([&](auto& state) {
+            if (state && state->stamp == known) state->stamp = now;
+        });
+    }
     bool boundAtOpen() const { return boundAtOpen_.get(); }
     std::optional<ContentKey> openedKey() const { return openedKey_; }
     bool hasPendingSource() const {
@@ -201,7 +217,7 @@ private:
     Guarded<std::vector<OwnSave>> ownSaves_;
     std::optional<ContentKey> openedKey_;
     Guarded<ContainerPointer> savedContainer_;
-    Guarded<std::optional<FileStamp>> diskStamp_;
+    Guarded<std::optional<DiskState>> diskState_;
 };
 
 } // namespace texelforge

@@ -40,12 +40,16 @@ public:
     std::deque<UnsavedChangesAnswer> unsavedAnswers;
     std::deque<bool> revertAnswers;
     std::deque<ChangedFileAnswer> changedFileAnswers;
+    std::deque<bool> unfinishedFileAnswers;
 
     // What was asked and shown, in order.
     std::vector<std::filesystem::path> suggestedSaveFiles;
     std::vector<QString> askedToSave;
     std::vector<QString> askedToRevert;
     std::vector<QString> askedAboutChangedFile;
+    std::vector<QString> askedAboutUnfinishedFile;
+    // The saves said to wait, by their documents' names.
+    std::vector<QString> saveWaitingNotices;
     std::vector<Error> errors;
 
     void chooseFilesToOpen(QWidget*, std::function<void(std::vector<std::filesystem::path>)> done) override {
@@ -68,6 +72,15 @@ public:
                              std::function<void(ChangedFileAnswer)> done) override {
         askedAboutChangedFile.push_back(documentName);
         done(next(changedFileAnswers, ChangedFileAnswer::cancel));
+    }
+    void askAboutUnfinishedFile(QWidget&, const QString& text, std::function<void(bool)> done) override {
+        askedAboutUnfinishedFile.push_back(text);
+        done(next(unfinishedFileAnswers, false));
+    }
+    std::function<void()> showSaveWaiting(QWidget&, const QString& documentName,
+                                          std::function<void()>) override {
+        saveWaitingNotices.push_back(documentName);
+        return [] {};
     }
     void askToRevert(QWidget&, const QString& documentName, std::function<void(bool)> done) override {
         askedToRevert.push_back(documentName);
@@ -106,6 +119,7 @@ struct AppTest : ::testing::Test {
     void TearDown() override {
         app.reset();
         WorkQueues::userInitiated().waitForDone();
+        WorkQueues::writes().waitForDone();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FilePlacement::setFaultForTesting({});

@@ -48,6 +48,12 @@ struct DocumentModelGameTests : ModelTest {
         return value ? std::optional(value->toStdString()) : std::nullopt;
     }
 
+    // Waits for the tag writes started so far, which run off the main thread.
+    static std::optional<std::string> tagOnceWritten(const std::filesystem::path& file) {
+        WorkQueues::writes().waitForDone();
+        return GameTag::read(file);
+    }
+
     bool tagsKept = true;
 };
 
@@ -69,14 +75,14 @@ TEST_F(DocumentModelGameTests, AChosenGameIsKeptByTheDocumentTheMemoryAndTheFile
     model->chooseGame(game("quake"));
     EXPECT_EQ(model->document()->chosenGame(), "quake");
     EXPECT_EQ(remembered(*model, file), "quake");
-    EXPECT_EQ(GameTag::read(file), "quake");
+    EXPECT_EQ(tagOnceWritten(file), "quake");
     EXPECT_EQ(model->profile().id(), "quake");
     EXPECT_EQ(model->profileGeneration(), 2);
 
     // An own save replaced the file, and its tag with it.
     ::removexattr(file.c_str(), GameTag::attributeName);
     model->tagFileWithChosenGame();
-    EXPECT_EQ(GameTag::read(file), "quake");
+    EXPECT_EQ(tagOnceWritten(file), "quake");
 }
 
 TEST_F(DocumentModelGameTests, AFirstFileSettlesTheGameByChoiceThenTagThenMemoryThenDetection) {
@@ -116,7 +122,7 @@ TEST_F(DocumentModelGameTests, AFirstFileSettlesTheGameByChoiceThenTagThenMemory
         model.setFileURL(file);
         EXPECT_EQ(model.profile().id(), c.game) << c.what;
         EXPECT_EQ(model.document()->chosenGame(), c.chosenAfter) << c.what;
-        EXPECT_EQ(GameTag::read(file), c.tagAfter) << c.what;
+        EXPECT_EQ(tagOnceWritten(file), c.tagAfter) << c.what;
         EXPECT_EQ(remembered(model, file), c.memoryAfter) << c.what;
     }
 }

@@ -81,6 +81,7 @@ inline DocumentModel::Selection ids(const std::vector<radidu::Lump>& lumps) {
 // Lets every background count end and applies what it handed back.
 inline void finishBackgroundWork() {
     WorkQueues::userInitiated().waitForDone();
+    WorkQueues::writes().waitForDone();
     QCoreApplication::sendPostedEvents();
 }
 
