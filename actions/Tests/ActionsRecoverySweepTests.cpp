@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <fstream>
 #include <iostream>
@@ -326,6 +327,10 @@ struct ActionsRecoverySweepTests : test::ActionsProcessTests, ::testing::WithPar
             else if (!failedUntouched && !whole)
                 problem("the WAD isn't the new version: it is " + describe(now));
             if (inode() != before.st_ino) problem("the WAD was replaced, not written in place");
+            // What an add killed before the file changed had kept goes unseen: each of its small files is
+            // whole or not there at all.
+            if (route == Route::adding && killed && now == original && !said.isEmpty())
+                problem("a start spoke of an add killed before it changed the file");
             for (const auto& copy : copies)
                 problem("a copy went to “Recovered” although nobody else changed the file: " +
                         shortened(copy.string()));
@@ -419,5 +424,37 @@ std::vector<Sweep> everySweep() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCall, ActionsRecoverySweepTests, ::testing::ValuesIn(everySweep()), testName);
+
+// The same start, while another program holds the file's lock, with the open the lock is taken on failing.
+struct LockFailureTests : ActionsRecoverySweepTests {};
+
+TEST_P(LockFailureTests, AFileWhoseLockCantBeTakenIsLeftForALaterStartNotWrittenUnlocked) {
+    ASSERT_NO_FATAL_FAILURE(interruptAdd());
+    ASSERT_NO_FATAL_FAILURE(restore());
+    swept("the dry run", QStringLiteral("count"));
+    const auto calls = loggedCalls();
+    const auto lockOpen = std::find_if(calls.begin(), calls.end(), [&](const Call& call) {
+        return call.name.starts_with("open") && call.path == wad.string();
+    });
+    ASSERT_NE(lockOpen, calls.end());
+    ASSERT_NO_FATAL_FAILURE(restore());
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {QStringLiteral("-o"), path("a.wad"), QStringLiteral("-c"),
+                                           QStringLiteral("echo held; exec sleep 60")});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    const auto start = swept("the start", QStringLiteral("eio:%1").arg(lockOpen - calls.begin() + 1));
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_TRUE(start.err.contains(QStringLiteral("couldn’t finish it now"))) << start.err.toStdString();
+    EXPECT_EQ(test::readFile(wad), halfWritten);
+    EXPECT_EQ(entries().size(), 1u);
+
+    const auto later = launch("a later start", {QStringLiteral("games")}, {}, {});
+    EXPECT_TRUE(later.err.contains(QStringLiteral("Texelforge finished it"))) << later.err.toStdString();
+    EXPECT_EQ(test::readFile(wad), newVersion);
+}
+
+INSTANTIATE_TEST_SUITE_P(Finishing, LockFailureTests, ::testing::Values(Sweep{Route::finishing, Fault::eio}),
+                         testName);
 
 } // namespace
