@@ -190,10 +190,11 @@ TEST_F(ActionsConcurrentWritesTests, AnAddPlacesItsWADOnlyOverTheFileItRead) {
     }
     ASSERT_TRUE(add->waitForFinished(60000));
     EXPECT_EQ(add->exitCode(), 5);
-    EXPECT_TRUE(QString::fromUtf8(add->readAllStandardError())
-                    .endsWith(QStringLiteral("Another program changed “w.wad” each time Texelforge was about to "
-                                             "add to it, so nothing was written. Try again once that program is "
-                                             "done.\n")));
+    EXPECT_TRUE(
+        QString::fromUtf8(add->readAllStandardError())
+            .endsWith(QStringLiteral("Another program changed “w.wad” each time Texelforge was about to "
+                                     "add to it, so nothing was written. Try again once that program is "
+                                     "done.\n")));
     EXPECT_EQ(texturesIn(wad).size(), 14u);
 }
 
@@ -324,13 +325,7 @@ struct WindowBesideActionsTests : test::AppTest {
     // The window of the file, started, its first texture deleted by the person.
     MainWindow& openAndDeleteTheFirstTexture(const fs::path& file) {
         desktopPanels = true;
-        if (app)
-            open({file});
-        else
-            start({path(file)});
-        MainWindow& window = *windows().back();
-        waitUntilStarted(window);
-        EXPECT_TRUE(test::showActive(window));
+        MainWindow& window = openShown(file);
         const auto before = window.model().container().lumps.size();
         test::press(Qt::Key_Home);
         test::press(Qt::Key_Delete);

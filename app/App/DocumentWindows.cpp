@@ -20,10 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace texelforge {
 
@@ -72,18 +69,6 @@ template <typename Error> bool failedWith(const std::exception_ptr& failure) {
     } catch (...) {
         return false;
     }
-}
-
-// Whether the file starts with the mark of a write in place that was cut short (UnfinishedFile).
-bool isUnfinished(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return false;
-    std::array<std::uint8_t, UnfinishedFile::mark.size()> head{};
-    ssize_t read = 0;
-    while ((read = ::pread(fd, head.data(), head.size(), 0)) < 0 && errno == EINTR) {
-    }
-    ::close(fd);
-    return read == static_cast<ssize_t>(head.size()) && UnfinishedFile::isMarked(head);
 }
 
 // Stops the timer and lets it go, also from its own timeout.
@@ -311,10 +296,7 @@ void DocumentWindows::startRecovery(const std::shared_ptr<OpenBatch>& batch, std
             auto& slot = batch->entries[index];
             slot.finished = true;
             if (const auto* recovered = std::get_if<0>(&outcome); recovered && !recovered->empty()) {
-                for (const auto& done : *recovered) {
-                    slot.recovered.push_back(done.message());
-                    InPlaceCopies::told(done);
-                }
+                slot.recovered = InPlaceCopies::said(*recovered);
                 // The window takes the finished file as any change another program made: read again, or
                 // asked about before its unsaved edits are saved over it.
                 if (const auto document = controller_.find(slot.file))
@@ -333,10 +315,7 @@ void DocumentWindows::startRead(const std::shared_ptr<OpenBatch>& batch, std::si
                          slot.finished = true;
                          slot.read = document;
                          slot.failure = failure;
-                         for (const auto& outcome : recovered) {
-                             slot.recovered.push_back(outcome.message());
-                             InPlaceCopies::told(outcome);
-                         }
+                         slot.recovered = InPlaceCopies::said(recovered);
                          finishOpens(batch);
                      });
 }
@@ -394,7 +373,7 @@ void DocumentWindows::askAboutChangedFile(MainWindow& window, const std::filesys
     const QPointer<DocumentWindows> guard(this);
     const QPointer<MainWindow> target(&window);
     // Not another version to revert to: a write of another program cut short, which left the file broken.
-    if (isUnfinished(file)) {
+    if (UnfinishedFile::isMarked(file)) {
         return panels_.askAboutUnfinishedFile(
             window, FileError::unfinished(file, UnfinishedFile::keptCopy(file)).errorDescription(),
             [guard, target, file, done = std::move(done)](bool save) {
@@ -548,10 +527,8 @@ void DocumentWindows::revertNow(MainWindow& window) {
                       file = *file](const DocumentPointer& read, const std::exception_ptr& failure,
                                     const std::vector<InPlaceCopies::Outcome>& recovered) {
                          guard->busy_.erase(key);
-                         for (const auto& outcome : recovered) {
-                             guard->panels_.showError(target, outcome.message(), QString());
-                             InPlaceCopies::told(outcome);
-                         }
+                         for (const QString& message : InPlaceCopies::said(recovered))
+                             guard->panels_.showError(target, message, QString());
                          // Closed or saved elsewhere meanwhile: nothing to revert any more.
                          if (!target || guard->controller_.fileURL(document) != file) return;
                          if (failure) return guard->showError(target, failure, file, true);

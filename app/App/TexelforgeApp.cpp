@@ -347,15 +347,10 @@ std::optional<int> TexelforgeApp::start(const QStringList& arguments, QTextStrea
     runInBackgroundWithOutcome(
         WorkQueues::userInitiated(), QPointer<TexelforgeApp>(this), [] { return InPlaceCopies::recover(); },
         [this, files, waitForRecovery](BackgroundOutcome<std::vector<InPlaceCopies::Outcome>> outcome) {
-            std::vector<QString> recovered;
             // What went wrong is left for the next start; the files' own recovery then comes before they
             // are read.
             const auto* done = std::get_if<0>(&outcome);
-            if (done)
-                for (const auto& recovery : *done) {
-                    recovered.push_back(recovery.message());
-                    InPlaceCopies::told(recovery);
-                }
+            auto recovered = done ? InPlaceCopies::said(*done) : std::vector<QString>();
             // As openHandedOver() does, but what was just looked at isn't looked at again.
             if (waitForRecovery)
                 return windows_->open(files, std::move(recovered),

@@ -218,13 +218,9 @@ public:
     // Whether the file still starts with the mark; throws MarkGone when it doesn't, Failure when that
     // can't be read.
     void ensureMarked() const {
-        std::array<std::uint8_t, unfinishedMark.size()> head{};
-        ssize_t read = 0;
-        while ((read = ::pread(fd_, head.data(), head.size(), 0)) < 0 && errno == EINTR) {
-        }
-        if (read < 0) throw Failure{errno};
-        if (static_cast<std::size_t>(read) < head.size() || !UnfinishedFile::isMarked(head))
-            throw MarkGone{written_};
+        const auto head = UnfinishedFile::markOf(fd_);
+        if (head.error) throw Failure{head.error};
+        if (!head.marked) throw MarkGone{written_};
     }
 
 private:

@@ -293,12 +293,9 @@ struct FileOfEntries {
 int leftByTheWrite(const Entry& entry, const FileOfEntries& file) {
     // An older build's write marked nothing.
     if (entry.olderBuild) return 1;
-    std::array<std::uint8_t, 4> head{};
-    ssize_t read = 0;
-    while ((read = ::pread(file.fd, head.data(), head.size(), 0)) < 0 && errno == EINTR) {
-    }
-    if (read < 0) return -errno;
-    if (read == static_cast<ssize_t>(head.size()) && UnfinishedFile::isMarked(head)) return 1;
+    const auto head = UnfinishedFile::markOf(file.fd);
+    if (head.error) return -head.error;
+    if (head.marked) return 1;
     return entry.stamp && FileStamp::of(file.st) == *entry.stamp ? 1 : 0;
 }
 
@@ -677,6 +674,15 @@ std::vector<Outcome> recover(const std::filesystem::path& file) {
 
 void told(const Outcome& outcome) {
     if (!outcome.remains.empty()) InPlaceEntry::eraseTold(outcome.remains);
+}
+
+std::vector<QString> said(const std::vector<Outcome>& outcomes) {
+    std::vector<QString> messages;
+    for (const auto& outcome : outcomes) {
+        messages.push_back(outcome.message());
+        told(outcome);
+    }
+    return messages;
 }
 
 } // namespace texelforge::InPlaceCopies

@@ -115,6 +115,8 @@ std::vector<Outcome> recover(const std::filesystem::path& file);
 // The person has been told the outcome (recover() returned it): what is left of its entry goes. Until then
 // a program killed meanwhile leaves it for a later start, which tells it again.
 void told(const Outcome& outcome);
+// The messages of the outcomes, for a caller that shows them now: each is told() as it is taken.
+std::vector<QString> said(const std::vector<Outcome>& outcomes);
 
 } // namespace InPlaceCopies
 

@@ -22,6 +22,15 @@ inline constexpr std::string_view mark{"\0TF~", 4};
 // Whether a file's first bytes are the mark.
 bool isMarked(std::span<const std::uint8_t> head);
 
+// Whether the open file starts with the mark; `error` is the errno of a failed read (then not marked).
+struct MarkRead {
+    bool marked = false;
+    int error = 0;
+};
+MarkRead markOf(int fd);
+// The same for the file at the path; one that can't be read isn't marked.
+bool isMarked(const std::filesystem::path& file);
+
 // Where the saved version of an interrupted write of the file is now: the copy of the newest entry whose
 // record names the file (by its device and inode, or its resolved path), else the newest copy in
 // "Recovered" noted for it; none when there is none, or none could be read.

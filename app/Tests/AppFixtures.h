@@ -10,6 +10,7 @@
 #include "Support/AppSettings.h"
 #include "Support/WorkQueues.h"
 #include "TestSupport.h"
+#include "UserInput.h"
 #include "Views/MainWindow.h"
 
 #include <QApplication>
@@ -169,6 +170,18 @@ struct AppTest : ::testing::Test {
     }
 
     std::vector<MainWindow*> windows() const { return app->windows().windows(); }
+
+    // The file's window, opened in the running application or by its start, started, shown and active.
+    MainWindow& openShown(const std::filesystem::path& file) {
+        if (app)
+            open({file});
+        else
+            start({path(file)});
+        MainWindow& window = *windows().back();
+        waitUntilStarted(window);
+        EXPECT_TRUE(test::showActive(window));
+        return window;
+    }
 
     // Waits until the window's start task ran: its handed content added, its first validation done.
     static void waitUntilStarted(MainWindow& window) {

@@ -150,14 +150,7 @@ struct DocumentWindowInputTest : AppTest {
     MainWindow& openWAD(const radidu::TextureContainer& container, const std::string& name) {
         const auto file = temp / name;
         test::writeWAD(file, container);
-        if (app)
-            open({file});
-        else
-            start({path(file)});
-        MainWindow& window = *windows().back();
-        waitUntilStarted(window);
-        EXPECT_TRUE(test::showActive(window));
-        return window;
+        return openShown(file);
     }
 
     // A new, empty window, made from the keyboard and active.
