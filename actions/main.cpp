@@ -8,6 +8,7 @@
 #include "Platform/InPlaceCopies.h"
 #include "Platform/InterruptCleanup.h"
 #include "Platform/StagingCleanup.h"
+#include "Platform/StandardStreams.h"
 #include "Platform/Text.h"
 #include "Platform/UserTemporaryFolder.h"
 #include "Shortcuts/ShortcutCommandLine.h"
@@ -22,6 +23,8 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+    // Before any file is opened: a closed stream's number is never a file's.
+    texelforge::StandardStreams::holdClosedOnes();
     texelforge::FreedMemory::keep();
     // Before any thread: Ctrl+C or a kill takes this run's staging copies with it.
     const auto temporaryFolder = texelforge::UserTemporaryFolder::systemTemporaryFolder();
@@ -46,9 +49,10 @@ int main(int argc, char** argv) {
     // What runs that ended before their time left: staging copies go, interrupted saves are finished.
     texelforge::StagingCleanup::atStart(temporaryFolder);
     for (const auto& outcome : texelforge::InPlaceCopies::recover()) {
-        err.write((QStringLiteral("texelforge-actions: ") + outcome.message() + QLatin1Char('\n')).toUtf8());
-        err.flush();
-        texelforge::InPlaceCopies::told(outcome);
+        const auto line =
+            (QStringLiteral("texelforge-actions: ") + outcome.message() + QLatin1Char('\n')).toUtf8();
+        // What can't be said now stays for a later start to say.
+        if (err.write(line) == line.size() && err.flush()) texelforge::InPlaceCopies::told(outcome);
     }
 
     // A writer that waits for another program's write of the same WAD says why it is slow.

@@ -4,6 +4,7 @@
 #include "App/StartupHeap.h"
 #include "App/TexelforgeApp.h"
 #include "Platform/GraphicalSession.h"
+#include "Platform/StandardStreams.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -12,6 +13,8 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // Before any file is opened: a closed stream's number is never a file's.
+    texelforge::StandardStreams::holdClosedOnes();
     // --help and --version need no display, nor the platform's start.
     if (const auto answered = texelforge::TexelforgeApp::answerBeforeStart(argc, argv)) return *answered;
     //: Said on the command line when the program is started without a desktop to show windows on

@@ -4,6 +4,7 @@
 
 #include "Platform/InterruptCleanup.h"
 #include "Platform/StagingCleanup.h"
+#include "Platform/StandardStreams.h"
 #include "Platform/UserTemporaryFolder.h"
 
 #include <chrono>
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+    // Before any file is opened: a closed stream's number is never a file's.
+    texelforge::StandardStreams::holdClosedOnes();
     using namespace texelforge;
     // Before any thread: a file manager that stops it takes its staged PNG with it.
     const auto temporaryFolder = UserTemporaryFolder::systemTemporaryFolder();

@@ -188,23 +188,186 @@ TEST_F(ActionsInterruptionTests, ASaveInPlaceThatSaysItFailedLeavesNothingForALa
     EXPECT_EQ(test::readFile(temp / "a.wad"), before);
 }
 
-TEST_F(ActionsInterruptionTests, AnEntryWhoseRecordIsShortGoesOnceAndIsSaidOnce) {
-    // Killed once its copy was kept, before the WAD changed; its record cut short, as an older build's kill
-    // while writing it left it.
-    const auto writer = stopped(add(), QStringLiteral("fail:create=13;stop:kept"));
-    ASSERT_TRUE(writer);
-    kill(*writer, SIGKILL);
-    ASSERT_FALSE(entry().empty());
-    fs::resize_file(entry() / "record", 20);
+TEST_F(ActionsInterruptionTests, ACopyWhoseRecordIsLostOrDamagedIsKeptAsideAndNamed) {
+    struct Case {
+        const char* what;
+        // Where the add is killed: before the WAD changed, or once it carries the mark.
+        const char* point;
+        std::function<void(const fs::path& record)> damage;
+    };
+    const auto written = [](std::string bytes) {
+        return [bytes](const fs::path& record) { test::writeFile(record, bytes); };
+    };
+    const Case cases[] = {
+        {"cut short, as an older build's kill left it", "kept",
+         [](const fs::path& r) { fs::resize_file(r, 20); }},
+        {"empty", "write-in-place", [](const fs::path& r) { fs::resize_file(r, 0); }},
+        {"half", "write-in-place", [](const fs::path& r) { fs::resize_file(r, fs::file_size(r) / 2); }},
+        {"garbage", "write-in-place", written("\x7f\x01 no record at all \xff\xfe")},
+        {"without its target", "write-in-place",
+         written("texelforge in-place 1\ndevice 1\ninode 2\ngame quake\ntarget\n")},
+        {"with a relative target", "write-in-place",
+         written("texelforge in-place 1\ndevice 1\ninode 2\ngame quake\ntarget\na.wad")},
+        {"bytes appended", "write-in-place",
+         [](const fs::path& r) {
+             auto bytes = test::readFile(r);
+             bytes.insert(bytes.end(), {'\n', 'x', 'y'});
+             test::writeFile(r, bytes);
+         }},
+        {"removed", "write-in-place", [](const fs::path& r) { fs::remove(r); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(stateFolder());
+        test::writeWAD(temp / "a.wad", test::textures(2, "wad2", "quake"));
+        const auto writer = stopped(add(), QStringLiteral("fail:create=13;stop:%1").arg(c.point));
+        ASSERT_TRUE(writer);
+        kill(*writer, SIGKILL);
+        ASSERT_FALSE(entry().empty());
+        const auto copy = test::readFile(entry() / "copy.wad");
+        const auto left = test::readFile(temp / "a.wad");
+        c.damage(entry() / "record");
 
-    const auto next = run({"games"});
-    EXPECT_EQ(next.err, QStringLiteral("texelforge-actions: A save was cut short before it changed any file, and "
-                                       "what Texelforge kept of it wasn’t whole. Texelforge removed it from "
-                                       "“%1”.\n")
-                            .arg(statePath()));
-    EXPECT_TRUE(entry().empty());
-    EXPECT_EQ(test::readFile(temp / "a.wad"), before);
-    EXPECT_TRUE(run({"games"}).err.isEmpty());
+        // The copy may be all there is of the file it belongs to: kept, and named.
+        const auto next = run({"games"});
+        EXPECT_EQ(next.code, 0);
+        const auto kept = names(stateFolder() / "Recovered");
+        ASSERT_EQ(kept.size(), 1u) << next.err.toStdString();
+        const auto aside = stateFolder() / "Recovered" / kept.front();
+        EXPECT_EQ(test::readFile(aside), copy);
+        EXPECT_TRUE(
+            next.err.contains(QStringLiteral("The saved version is kept at “%1”.").arg(statePath(aside))))
+            << next.err.toStdString();
+        EXPECT_FALSE(next.err.contains("before it changed any file")) << next.err.toStdString();
+        EXPECT_EQ(test::readFile(temp / "a.wad"), left);
+        EXPECT_TRUE(entry().empty());
+        // Said once.
+        EXPECT_TRUE(run({"games"}).err.isEmpty());
+    }
+}
+
+TEST_F(ActionsInterruptionTests, OnlyFoldersAndFilesOfItsOwnAreTakenFromTheStateFolder) {
+    struct Case {
+        const char* what;
+        // The file of the entry put in its place ("" for the entry itself).
+        const char* name;
+        // Puts something else at the entry's path.
+        std::function<void(const fs::path& at)> replace;
+    };
+    const fs::path mine = temp / "mine";
+    const std::vector<std::string> theirs{"record", "stamp", "copy.wad", "aside", "notes.txt"};
+    const auto pipe = [](const fs::path& at) {
+        fs::remove(at);
+        ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+    };
+    const Case cases[] = {
+        {"the copy a pipe", "copy.wad", pipe},
+        {"the record a pipe", "record", pipe},
+        {"the copy a link to the WAD", "copy.wad",
+         [&](const fs::path& at) {
+             fs::remove(at);
+             fs::create_symlink(temp / "a.wad", at);
+         }},
+        {"the entry a link to a folder of the person's", "",
+         [&](const fs::path& at) {
+             fs::remove_all(mine);
+             fs::create_directories(mine);
+             for (const auto& name : theirs)
+                 test::writeFile(mine / name, "the person's " + name);
+             fs::remove_all(at);
+             fs::create_directory_symlink(mine, at);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(stateFolder());
+        test::writeWAD(temp / "a.wad", test::textures(2, "wad2", "quake"));
+        cutShort();
+        ASSERT_FALSE(entry().empty());
+        const auto left = test::readFile(temp / "a.wad");
+        const auto odd = [&] { return *c.name ? entry() / c.name : entry(); };
+        ASSERT_NO_FATAL_FAILURE(c.replace(odd()));
+        struct stat before {};
+        ASSERT_EQ(::lstat(odd().c_str(), &before), 0);
+
+        // Never waits for the pipe, nor reads or removes through the link: named, and left as it is, at
+        // every start.
+        for (int start = 0; start < 2; ++start) {
+            const auto next = run({"games"});
+            EXPECT_EQ(next.code, 0);
+            EXPECT_TRUE(next.err.contains("it isn’t a regular file or folder")) << next.err.toStdString();
+            EXPECT_TRUE(next.err.contains("will try again")) << next.err.toStdString();
+            EXPECT_FALSE(next.err.contains("finished it")) << next.err.toStdString();
+            ASSERT_FALSE(entry().empty());
+            struct stat now {};
+            ASSERT_EQ(::lstat(odd().c_str(), &now), 0);
+            EXPECT_EQ(now.st_mode & S_IFMT, before.st_mode & S_IFMT);
+            EXPECT_EQ(test::readFile(temp / "a.wad"), left);
+        }
+        if (!*c.name)
+            for (const auto& name : theirs) {
+                const auto bytes = test::readFile(mine / name);
+                EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "the person's " + name);
+            }
+        // The file's readers say it was interrupted, and never wait for the start.
+        const auto list = run({"list", path("a.wad")});
+        EXPECT_EQ(list.code, 3);
+        EXPECT_TRUE(list.err.contains("was interrupted")) << list.err.toStdString();
+    }
+}
+
+TEST_F(ActionsInterruptionTests, ACopyKeptAsideIsForgottenOnlyOnceItWasSaid) {
+    test::writeWAD(temp / "other.wad", test::textures(1, "wad2", "quake"));
+    for (const char* stream : {"2>&-", "2>/dev/full"}) {
+        SCOPED_TRACE(stream);
+        fs::remove_all(stateFolder());
+        test::writeWAD(temp / "a.wad", test::textures(2, "wad2", "quake"));
+        cutShort();
+        // The person put a backup back over the WAD: its copy goes aside.
+        test::writeWAD(temp / "a.wad", test::textures(5, "wad2", "quake"));
+
+        QProcess unsaid;
+        unsaid.setProcessEnvironment(environment());
+        unsaid.setWorkingDirectory(QString::fromStdString(temp.path().string()));
+        unsaid.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("exec \"$0\" \"$@\" %1").arg(QLatin1String(stream)),
+                      QStringLiteral(TEXELFORGE_ACTIONS), QStringLiteral("list"), path("other.wad")});
+        ASSERT_TRUE(unsaid.waitForFinished(60000));
+        const fs::path aside = stateFolder() / "Recovered" / "a.wad";
+        ASSERT_TRUE(fs::exists(aside));
+
+        // Nobody was told: a later start tells.
+        const auto later = run({"games"});
+        EXPECT_EQ(
+            later.err,
+            QStringLiteral("texelforge-actions: Saving “a.wad” was interrupted, and Texelforge couldn’t "
+                           "finish it. The file was changed since. The saved version is kept at “%1”.\n")
+                .arg(statePath(aside)));
+        EXPECT_TRUE(entry().empty());
+        EXPECT_TRUE(run({"games"}).err.isEmpty());
+    }
+}
+
+TEST_F(ActionsInterruptionTests, AnAddThatFailsOnceTheFileIsMarkedSaysTheNextStartFinishesIt) {
+    // The last flush of the write in place fails: its pages may not be on disk.
+    const auto failed = run(add(), {}, {}, QStringLiteral("fail:create=13;fail:sync=5"));
+    EXPECT_EQ(failed.code, 5);
+    ASSERT_FALSE(entry().empty());
+    const auto copy = entry() / "copy.wad";
+    EXPECT_EQ(failed.err,
+              QStringLiteral("The WAD can’t be written: The file “a.wad” couldn’t "
+                             "be saved (Input/output error), and it isn’t whole now. The next start "
+                             "of Texelforge finishes it from the copy kept at “%1”.\n")
+                  .arg(statePath(copy)));
+    EXPECT_EQ(texturesOf(copy), (std::vector<std::string>{"TEX0", "TEX1", "stone"}));
+    const auto marked = test::readFile(temp / "a.wad");
+    EXPECT_EQ(std::string(marked.begin(), marked.begin() + 4), std::string("\0TF~", 4));
+
+    EXPECT_EQ(run({"games"}).err,
+              "texelforge-actions: Saving “a.wad” was interrupted. Texelforge finished it "
+              "from the copy it kept.\n");
+    EXPECT_EQ(texturesOf(temp / "a.wad"), (std::vector<std::string>{"TEX0", "TEX1", "stone"}));
 }
 
 TEST_F(ActionsInterruptionTests, ACopyThatWasGoingWhenTheProgramEndedGoesUnsaid) {

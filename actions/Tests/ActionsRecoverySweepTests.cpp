@@ -4,6 +4,8 @@
 // counted and failed by a library loaded into the program (Faults/FileCallFaults.cpp). Whatever the call,
 // once the starts after it have nothing left to do, the file is whole, no copy is lost or left unsaid, a
 // file the person put back is never written, and no message blames another program for a write nobody made.
+// Along the way, a start that leaves work for a later one says so, and so does the one that finishes it; an
+// add that says it failed is never finished later unless it said that too.
 
 #include "ActionsFixtures.h"
 #include "ImportFixtures.h"
@@ -33,6 +35,8 @@ enum class Route {
     copiedBack,
     // The person moved a backup over it (`mv`, another file).
     movedBack,
+    // The add was killed once the file was whole, before its copy went.
+    whole,
 };
 
 enum class Fault { eio, enfile, enospc, kill };
@@ -51,9 +55,11 @@ const char* routeName(Route route) {
     case Route::copiedBack:
         return "keeping the copy aside, a backup copied over the file";
     case Route::movedBack:
+        return "keeping the copy aside, a backup moved over the file";
+    case Route::whole:
         break;
     }
-    return "keeping the copy aside, a backup moved over the file";
+    return "dropping the copy of a file that is whole";
 }
 
 // The library's mode, and what the failure is called here.
@@ -72,7 +78,7 @@ std::pair<const char*, const char*> faultNames(Fault fault) {
 }
 
 std::string testName(const ::testing::TestParamInfo<Sweep>& info) {
-    const char* routes[] = {"Adding", "Finishing", "CopiedBack", "MovedBack"};
+    const char* routes[] = {"Adding", "Finishing", "CopiedBack", "MovedBack", "Whole"};
     const char* faults[] = {"EIO", "ENFILE", "ENOSPC", "Killed"};
     return std::string(routes[static_cast<int>(info.param.route)]) + "_" +
            faults[static_cast<int>(info.param.fault)];
@@ -205,6 +211,9 @@ struct ActionsRecoverySweepTests : test::ActionsProcessTests, ::testing::WithPar
         case Route::finishing:
             test::writeFile(wad, halfWritten);
             break;
+        case Route::whole:
+            test::writeFile(wad, newVersion);
+            break;
         case Route::copiedBack:
             test::writeFile(wad, original);
             break;
@@ -214,7 +223,7 @@ struct ActionsRecoverySweepTests : test::ActionsProcessTests, ::testing::WithPar
             break;
         }
         ASSERT_EQ(::stat(wad.c_str(), &before), 0);
-        if (route == Route::finishing || route == Route::copiedBack) ASSERT_EQ(before.st_ino, writtenInode);
+        if (route != Route::adding && route != Route::movedBack) ASSERT_EQ(before.st_ino, writtenInode);
         fs::remove(log);
     }
 
@@ -269,6 +278,11 @@ struct ActionsRecoverySweepTests : test::ActionsProcessTests, ::testing::WithPar
         return calls;
     }
 
+    // Whether the call was made on the WAD, by either of its paths.
+    bool onWAD(const Call& call) const {
+        return call.path == wad.string() || call.path == fs::weakly_canonical(wad).string();
+    }
+
     static bool applies(Fault fault, const Call& call) {
         return (fault != Fault::enfile || call.kinds.find('o') != std::string::npos) &&
                (fault != Fault::enospc || call.kinds.find('w') != std::string::npos);
@@ -286,8 +300,12 @@ struct ActionsRecoverySweepTests : test::ActionsProcessTests, ::testing::WithPar
     void settle(const std::string& what, Ended first, bool killed, std::vector<std::string> problems = {}) {
         const auto afterFirst = test::readFile(wad);
         std::vector<Ended> runs{std::move(first)};
-        for (int next = 1; next <= 5 && !entries().empty(); ++next)
+        // How many entries each run left.
+        std::vector<std::size_t> left{entries().size()};
+        for (int next = 1; next <= 5 && !entries().empty(); ++next) {
             runs.push_back(launch("clean start " + std::to_string(next), {QStringLiteral("games")}, {}, {}));
+            left.push_back(entries().size());
+        }
         QString said;
         for (const auto& one : runs)
             said += one.err;
@@ -304,6 +322,19 @@ struct ActionsRecoverySweepTests : test::ActionsProcessTests, ::testing::WithPar
         if (!entries().empty())
             problem("the starts never settled: " + shortened((stateFolder() / entries().front()).string()) +
                     " is left");
+        // A start that leaves work for a later one says so; one that finishes work an earlier one said it
+        // left says so too.
+        for (std::size_t index = killed ? 1 : 0; index < runs.size(); ++index)
+            if ((index > 0 || route != Route::adding) && left[index] > 0 && runs[index].err.isEmpty())
+                problem(runs[index].who + " left work for a later start and said nothing");
+        for (std::size_t index = 0; index < runs.size(); ++index) {
+            if (left[index] == 0 || !runs[index].err.contains(QLatin1String("try again"))) continue;
+            const bool toldLater =
+                std::any_of(runs.begin() + static_cast<std::ptrdiff_t>(index) + 1, runs.end(),
+                            [](const Ended& one) { return !one.err.isEmpty(); });
+            if (!toldLater)
+                problem(runs[index].who + " said it would try again, and the start that did said nothing");
+        }
 
         const auto now = test::readFile(wad);
         const auto describe = [&](const std::vector<std::uint8_t>& bytes) {
@@ -317,13 +348,17 @@ struct ActionsRecoverySweepTests : test::ActionsProcessTests, ::testing::WithPar
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(stateFolder() / "Recovered", error))
             copies.push_back(entry.path());
-        if (route == Route::adding || route == Route::finishing) {
+        if (route == Route::adding || route == Route::finishing || route == Route::whole) {
             // A failed add that never changed the file stays failed; one that changed it is finished.
             const bool failedUntouched =
                 route == Route::adding && !killed && runs.front().code != 0 && afterFirst == original;
             const bool whole = now == newVersion || (now == original && route == Route::adding && killed);
             if (failedUntouched && now != original)
                 problem("the add failed and left the file as it was, yet it is now " + describe(now));
+            // An add that says it failed, and whose save a start finished after all, said that a start would.
+            if (route == Route::adding && !killed && runs.front().code != 0 && now == newVersion &&
+                !runs.front().err.contains(QLatin1String("The next start of Texelforge finishes it")))
+                problem("the add said it failed, and a later start wrote its new version unsaid");
             else if (!failedUntouched && !whole)
                 problem("the WAD isn't the new version: it is " + describe(now));
             if (inode() != before.st_ino) problem("the WAD was replaced, not written in place");
@@ -348,7 +383,7 @@ struct ActionsRecoverySweepTests : test::ActionsProcessTests, ::testing::WithPar
         }
         // Nobody else wrote the file, and nobody saved it again.
         std::vector<const char*> untrue{"another program", "Another program", "saved again"};
-        if (route == Route::adding || route == Route::finishing)
+        if (route == Route::adding || route == Route::finishing || route == Route::whole)
             untrue.insert(untrue.end(), {"changed since", "replaced, moved or deleted"});
         for (const char* claim : untrue)
             if (said.contains(QLatin1String(claim))) problem("it was said: “" + std::string(claim) + "”");
@@ -445,7 +480,14 @@ TEST_P(LockFailureTests, AFileWhoseLockCantBeTakenIsLeftForALaterStartNotWritten
     const auto start = swept("the start", QStringLiteral("eio:%1").arg(lockOpen - calls.begin() + 1));
     holder.kill();
     holder.waitForFinished();
+    // That open, and no other call, failed; and the start says why.
+    const auto hit = lines(log);
+    ASSERT_FALSE(hit.empty()) << "no call failed";
+    const auto failed = fields(hit.front());
+    EXPECT_EQ(failed[1], lockOpen->name);
+    EXPECT_EQ(failed[2], lockOpen->path);
     EXPECT_TRUE(start.err.contains(QStringLiteral("couldn’t finish it now"))) << start.err.toStdString();
+    EXPECT_TRUE(start.err.contains(QStringLiteral("(Input/output error)"))) << start.err.toStdString();
     EXPECT_EQ(test::readFile(wad), halfWritten);
     EXPECT_EQ(entries().size(), 1u);
 
@@ -456,5 +498,80 @@ TEST_P(LockFailureTests, AFileWhoseLockCantBeTakenIsLeftForALaterStartNotWritten
 
 INSTANTIATE_TEST_SUITE_P(Finishing, LockFailureTests, ::testing::Values(Sweep{Route::finishing, Fault::eio}),
                          testName);
+
+// An add whose flush of what it keeps fails before the file carries the mark: the save fails, the file is as
+// it was, and nothing is left for a start to finish.
+struct FlushFailureTests : ActionsRecoverySweepTests {};
+
+TEST_P(FlushFailureTests, AFlushThatFailsBeforeTheMarkFailsTheSaveAndLeavesTheFileAsItWas) {
+    ASSERT_NO_FATAL_FAILURE(restore());
+    const auto dry = swept("the dry run", QStringLiteral("count"));
+    ASSERT_EQ(dry.code, 0) << dry.err.toStdString();
+    const auto calls = loggedCalls();
+    const auto mark = std::find_if(calls.begin(), calls.end(), [&](const Call& call) {
+        return call.name.starts_with("pwrite") && onWAD(call);
+    });
+    ASSERT_NE(mark, calls.end());
+    // Each flush in the state folder before the mark, and the open of a folder to flush it.
+    std::vector<std::size_t> flushes;
+    for (auto call = calls.begin(); call != mark; ++call) {
+        if (onWAD(*call) || (call->name != "fsync" && call->name != "fdatasync")) continue;
+        const auto at = static_cast<std::size_t>(call - calls.begin());
+        if (at > 0 && calls[at - 1].path == call->path && calls[at - 1].name.starts_with("open"))
+            flushes.push_back(at);
+        flushes.push_back(at + 1);
+    }
+    ASSERT_GE(flushes.size(), 4u);
+    for (const auto n : flushes) {
+        const auto& call = calls[n - 1];
+        SCOPED_TRACE(call.name + " " + shortened(call.path));
+        ASSERT_NO_FATAL_FAILURE(restore());
+        const auto add = swept("the add", QStringLiteral("eio:%1").arg(n));
+        EXPECT_EQ(add.code, 5) << add.err.toStdString();
+        EXPECT_TRUE(add.err.contains(QStringLiteral("(Input/output error)"))) << add.err.toStdString();
+        EXPECT_EQ(test::readFile(wad), original);
+        EXPECT_TRUE(entries().empty());
+        const auto next = launch("the next start", {QStringLiteral("games")}, {}, {});
+        EXPECT_TRUE(next.err.isEmpty()) << next.err.toStdString();
+        EXPECT_EQ(test::readFile(wad), original);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Adding, FlushFailureTests, ::testing::Values(Sweep{Route::adding, Fault::eio}),
+                         testName);
+
+// A start that finds the file whole, its copy still kept: the file's pages may never have reached the disk.
+struct WholeFileTests : ActionsRecoverySweepTests {};
+
+TEST_P(WholeFileTests, AStartFlushesTheFileItFindsWholeBeforeItDropsTheCopy) {
+    ASSERT_NO_FATAL_FAILURE(interruptAdd());
+    ASSERT_NO_FATAL_FAILURE(restore());
+    swept("the dry run", QStringLiteral("count"));
+    const auto calls = loggedCalls();
+    const auto flush = std::find_if(calls.begin(), calls.end(),
+                                    [&](const Call& call) { return call.name == "fsync" && onWAD(call); });
+    ASSERT_NE(flush, calls.end()) << "the start never flushed the file before it dropped the copy";
+
+    // That flush fails: the file is written again from the copy by a later start, not trusted to a second
+    // flush, which would find nothing to write.
+    ASSERT_NO_FATAL_FAILURE(restore());
+    const auto start = swept("the start", QStringLiteral("eio:%1").arg(flush - calls.begin() + 1));
+    EXPECT_EQ(start.code, 0);
+    EXPECT_TRUE(start.err.contains(QStringLiteral("couldn’t finish it now")) &&
+                start.err.contains(QStringLiteral("(Input/output error)")))
+        << start.err.toStdString();
+    EXPECT_EQ(entries().size(), 1u);
+    const auto marked = test::readFile(wad);
+    ASSERT_GE(marked.size(), 4u);
+    EXPECT_EQ(std::string(marked.begin(), marked.begin() + 4), std::string("\0TF~", 4));
+
+    const auto later = launch("a later start", {QStringLiteral("games")}, {}, {});
+    EXPECT_TRUE(later.err.contains(QStringLiteral("Texelforge finished it from the copy it kept")))
+        << later.err.toStdString();
+    EXPECT_EQ(test::readFile(wad), newVersion);
+    EXPECT_TRUE(entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Whole, WholeFileTests, ::testing::Values(Sweep{Route::whole, Fault::eio}), testName);
 
 } // namespace

@@ -34,6 +34,14 @@ FileError FileError::unfinished(std::filesystem::path path, std::optional<std::f
     return error;
 }
 
+FileError FileError::leftUnfinished(std::filesystem::path path, std::error_code code,
+                                    std::filesystem::path keptCopy) {
+    FileError error(Kind::write, std::move(path), code);
+    error.what_ += "; the file isn't whole, and the next start finishes it from " + keptCopy.string();
+    error.keptCopy_ = std::move(keptCopy);
+    return error;
+}
+
 FileError FileError::writtenMeanwhile(std::filesystem::path path, bool partly) {
     FileError error(Kind::writtenMeanwhile, std::move(path));
     error.partly_ = partly;
@@ -57,6 +65,12 @@ QString FileError::errorDescription() const {
         text = tr("The file “%1” couldn’t be opened.").arg(name);
         break;
     case Kind::write:
+        if (keptCopy_)
+            //: First: the file's name; second: the system's reason, e.g. Input/output error; third: where the
+            //: copy of the save is kept
+            return tr("The file “%1” couldn’t be saved (%2), and it isn’t whole now. The next start of "
+                      "Texelforge finishes it from the copy kept at “%3”.")
+                .arg(name, reason(), Text::fromPath(*keptCopy_));
         text = tr("The file “%1” couldn’t be saved.").arg(name);
         break;
     case Kind::folder:

@@ -40,11 +40,16 @@ public:
     static FileError unfinished(std::filesystem::path path, std::optional<std::filesystem::path> keptCopy);
     // Kind::writtenMeanwhile; `partly` when some of this program's bytes were written already.
     static FileError writtenMeanwhile(std::filesystem::path path, bool partly);
+    // Kind::write of a write in place that failed once the file carried the mark: the file isn't whole, and
+    // the next start finishes it from the copy kept at `keptCopy`.
+    static FileError leftUnfinished(std::filesystem::path path, std::error_code code,
+                                    std::filesystem::path keptCopy);
 
     Kind kind() const { return kind_; }
     const std::filesystem::path& path() const { return path_; }
     const std::error_code& code() const { return code_; }
-    // Where the saved version of an unfinished file is kept; none for the other kinds.
+    // Where the saved version of an unfinished file is kept, or of one a failed write left unfinished; none
+    // for the other errors.
     const std::optional<std::filesystem::path>& keptCopy() const { return keptCopy_; }
     // For Kind::writtenMeanwhile: whether the file may hold bytes of both programs now.
     bool partly() const { return partly_; }

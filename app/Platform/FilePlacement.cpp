@@ -19,6 +19,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace texelforge::FilePlacement {
@@ -51,6 +52,8 @@ std::string_view stepName(Step step) {
         return "overwrite";
     case Step::mark:
         return "mark";
+    case Step::look:
+        return "look";
     case Step::link:
         break;
     }
@@ -229,6 +232,13 @@ private:
     bool written_ = false;
 };
 
+// A write in place failed once the file carried the mark: the file isn't whole, and the copy kept at `copy`
+// is what a later start finishes it from.
+struct LeftUnfinished {
+    int code;
+    std::filesystem::path copy;
+};
+
 // The mark couldn't be written; `restored` when the file is as it was all the same.
 struct MarkFailed {
     int code;
@@ -323,7 +333,7 @@ void writeInPlace(int source, const std::optional<std::filesystem::path>& staged
         before(Step::overwrite);
     } catch (...) {
         // Nothing of the file changed: no copy is needed.
-        if (kept) kept->discard();
+        if (kept) kept->withdraw();
         throw;
     }
     // From here on a failure leaves the copy: only it can make the file whole again. A copy left by an
@@ -347,31 +357,50 @@ void writeInPlace(int source, const std::optional<std::filesystem::path>& staged
             mark();
     } catch (const MarkFailed& failed) {
         // A save that says it failed leaves the file as it was, and nothing for a later start to finish.
-        if (failed.restored && kept) kept->discard();
+        if (failed.restored && kept) kept->withdraw();
+        if (!failed.restored && kept)
+            throw LeftUnfinished{failed.code, kept->entry() / InPlaceEntry::copyName};
         throw Failure{failed.code};
     }
     MarkedWrite write(written);
     const auto first = std::min<off_t>(size, static_cast<off_t>(unfinishedMark.size()));
     const auto half = first + (size - first) / 2;
-    write.copy(source, first, static_cast<std::size_t>(half - first));
-    TestHooks::stopAt("write-in-place");
-    write.copy(source, half, static_cast<std::size_t>(size - half));
-    write.truncate(size);
-    check(::fdatasync(written) == 0);
-    write.copy(source, 0, static_cast<std::size_t>(first));
-    if (tag) texelforgekit::GameTag::write(*tag, written);
-    if (placed) *placed = FileStamp::of(written);
-    before(Step::sync);
-    check(::fsync(written) == 0);
-    if (own.fd >= 0) {
-        const int fd = own.fd;
-        own.fd = -1;
-        check(::close(fd) == 0);
+    // Whether the file's own first bytes went over the mark.
+    bool unmarked = false;
+    try {
+        write.copy(source, first, static_cast<std::size_t>(half - first));
+        TestHooks::stopAt("write-in-place");
+        write.copy(source, half, static_cast<std::size_t>(size - half));
+        write.truncate(size);
+        check(::fdatasync(written) == 0);
+        write.copy(source, 0, static_cast<std::size_t>(first));
+        unmarked = true;
+        if (tag) texelforgekit::GameTag::write(*tag, written);
+        if (placed) *placed = FileStamp::of(written);
+        before(Step::sync);
+        check(::fsync(written) == 0);
+    } catch (const Failure& failure) {
+        // After a flush that failed, the pages may be on disk or not, and a second flush would find nothing
+        // to write: the mark goes back, so that the file is written again from the copy.
+        if (unmarked) (void)!::pwrite(written, unfinishedMark.data(), unfinishedMark.size(), 0);
+        if (kept) throw LeftUnfinished{failure.code, kept->entry() / InPlaceEntry::copyName};
+        throw;
+    } catch (const SourceFailure& failure) {
+        if (kept) throw LeftUnfinished{failure.code, kept->entry() / InPlaceEntry::copyName};
+        throw;
     }
+    // Flushed, the file is whole: what closing it says no longer matters.
+    if (own.fd >= 0) ::close(std::exchange(own.fd, -1));
+    if (!kept) return;
     // Another file put at the name meanwhile took this one's place: what was written is kept for the next
-    // start, which keeps it aside and says where.
-    if (kept && !namesTheFile(target, current)) throw MarkGone{true};
-    if (kept) kept->discard();
+    // start, which keeps it aside and says where. Where that can't be told now, the copy stays for the next
+    // start to look.
+    try {
+        if (!namesTheFile(target, current)) throw MarkGone{true};
+    } catch (const Failure&) {
+        return;
+    }
+    kept->discard();
 }
 
 // The folder, not the file, said no.
@@ -412,8 +441,13 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
         }
     } leftover{temporary};
     try {
+        // Only a file that isn't there makes a new one: any other failure to look at it fails the save,
+        // before its owner, group and permissions could be lost.
         struct stat old {};
-        const bool replacing = ::stat(target.c_str(), &old) == 0;
+        int looked = injected(Step::look);
+        if (looked == 0 && ::stat(target.c_str(), &old) != 0) looked = errno;
+        if (looked != 0 && looked != ENOENT) throw Failure{looked};
+        const bool replacing = looked == 0;
         const mode_t mode = replacing ? (old.st_mode & 07777) : newFileMode();
 
         Descriptor source{::open(staged.c_str(), O_RDONLY | O_CLOEXEC)};
@@ -474,6 +508,8 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
         temporary.clear();
     } catch (const Failure& failure) {
         throw FileError(FileError::Kind::write, destination, {failure.code, std::generic_category()});
+    } catch (const LeftUnfinished& left) {
+        throw FileError::leftUnfinished(destination, {left.code, std::generic_category()}, left.copy);
     } catch (const MarkGone& gone) {
         throw FileError::writtenMeanwhile(destination, gone.partly);
     }

@@ -31,8 +31,8 @@ namespace FilePlacement {
 inline constexpr std::string_view unfinishedMark = UnfinishedFile::mark;
 
 // The steps a test can fail; reserve, overwrite and mark are those of writing in place, which ends with sync
-// (mark fails the flush of the mark once it is written).
-enum class Step { create, copy, permissions, sync, rename, exchange, reserve, overwrite, mark, link };
+// (mark fails the flush of the mark once it is written); look is replace()'s first look at the destination.
+enum class Step { create, copy, permissions, sync, rename, exchange, reserve, overwrite, mark, link, look };
 
 // What a writer makes sure of right before its file goes in place, under the lock it holds.
 struct Condition {

@@ -7,6 +7,7 @@
 #include "Platform/StateFolder.h"
 #include "Platform/TestHooks.h"
 #include "Platform/Text.h"
+#include "Platform/TreeRemoval.h"
 
 #include "RADIdu/Model/UUID.h"
 
@@ -68,7 +69,9 @@ void report(const Outcome& outcome) {
             const auto line = (QString::fromLocal8Bit(program_invocation_short_name) + QStringLiteral(": ") +
                                outcome.message() + QLatin1Char('\n'))
                                   .toUtf8();
-            (void)!::write(STDERR_FILENO, line.data(), static_cast<std::size_t>(line.size()));
+            // Unsaid, what is left of the entry stays for a later start to say.
+            if (FileCopy::writeAll(STDERR_FILENO, line.data(), static_cast<std::size_t>(line.size())) != 0)
+                return;
         }
     }
     told(outcome);
@@ -81,6 +84,10 @@ QString replacedReason() {
 
 // The system's words for an errno.
 QString systemReason(int code) {
+    if (code == StateFolder::notAFile)
+        //: Why what Texelforge kept of an interrupted save can't be read: a link, a pipe or a device is
+        //: where its file or folder should be
+        return QCoreApplication::translate("texelforge::InPlaceCopies", "it isn’t a regular file or folder");
     return FileError(FileError::Kind::read, {}, {code, std::generic_category()}).reason();
 }
 
@@ -121,7 +128,7 @@ bool lasting(int code) {
 // A copy of the file's bytes at `to`, a new file, flushed to disk: 0, else the errno (EEXIST when the name
 // is taken). Never a second name for it: whoever rewrites the first file would change the copy too.
 int copyInto(const std::filesystem::path& from, const std::filesystem::path& to) {
-    const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int source = StateFolder::openFile(from, O_RDONLY);
     if (source < 0) return errno;
     const int copy = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     struct stat st {};
@@ -191,9 +198,14 @@ void noteRecovered(const InPlaceEntry::Aside& aside, const std::filesystem::path
 Outcome keepAside(const Entry& entry, QString reason) {
     const auto folder = StateFolder::location() / "Recovered";
     int code = ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
+    // Never into a folder a link leads to.
+    struct stat st {};
+    if (!code) code = ::lstat(folder.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
     for (int attempt = 0; attempt < 100 && code == 0; ++attempt) {
-        const InPlaceEntry::Aside aside{
-            reason.toStdString(), freeName(folder, entry.record.target.filename()), entry.record.target};
+        // A copy whose file can't be told goes under a name of its own.
+        const auto name = entry.record.target.empty() ? std::filesystem::path("interrupted save.wad")
+                                                      : entry.record.target.filename();
+        const InPlaceEntry::Aside aside{reason.toStdString(), freeName(folder, name), entry.record.target};
         try {
             InPlaceEntry::writeWhole(entry.path / asideName, aside.written());
         } catch (const FileError& error) {
@@ -224,6 +236,7 @@ std::optional<Outcome> withoutCopy(const std::filesystem::path& entry, const std
     const auto note = InPlaceEntry::readAside(entry / asideName);
     // The note can't be read: it stays, and so does what is left of the entry.
     if (!note.value && !note.absent()) return keptUnread(entry, note.error);
+    const bool leftBefore = InPlaceEntry::presence(entry / InPlaceEntry::leftName) == 0;
     // A copy the person moved or removed since needs no word; one that can't be looked at is said.
     if (note.value && presence(note.value->copy) != ENOENT) {
         auto aside = *note.value;
@@ -235,12 +248,14 @@ std::optional<Outcome> withoutCopy(const std::filesystem::path& entry, const std
                        entry};
     }
     InPlaceEntry::erase(entry);
+    // The write was complete; a start that said it left it for this one hears that it is done.
+    if (leftBefore && !target.empty()) return Outcome{Outcome::Kind::completed, target, {}, {}, {}};
     return std::nullopt;
 }
 
 // The entry of a write of the file older than another one's: its copy would put an older save back.
 std::optional<Outcome> keepOlderWriteAside(const Entry& entry) {
-    const int copy = presence(entry.path / copyName);
+    const int copy = InPlaceEntry::copyPresence(entry.path);
     if (copy == ENOENT) return withoutCopy(entry.path, entry.record.target);
     if (copy != 0) return keptUnread(entry, copy);
     return keepAside(
@@ -309,7 +324,7 @@ struct Comparison {
 // Whether the open file holds the copy's bytes, and no more.
 Comparison compareWithCopy(const Entry& entry, int fd) {
     using Kind = Comparison::Kind;
-    const int copy = ::open((entry.path / copyName).c_str(), O_RDONLY | O_CLOEXEC);
+    const int copy = StateFolder::openFile(entry.path / copyName, O_RDONLY);
     if (copy < 0) return {Kind::copyUnread, errno};
     struct stat ours {
     }, theirs{};
@@ -349,7 +364,7 @@ Outcome uncompared(const Entry& entry, const Comparison& comparison) {
 // is nothing to say.
 std::optional<Outcome> settle(const Entry& entry, const FileOfEntries& file) {
     const auto& target = entry.record.target;
-    if (const int copy = presence(entry.path / copyName); copy == ENOENT)
+    if (const int copy = InPlaceEntry::copyPresence(entry.path); copy == ENOENT)
         return withoutCopy(entry.path, target);
     else if (copy != 0)
         return keptUnread(entry, copy);
@@ -369,7 +384,19 @@ std::optional<Outcome> settle(const Entry& entry, const FileOfEntries& file) {
             return keepAside(entry, QCoreApplication::translate("texelforge::InPlaceCopies",
                                                                 "The file was changed since."));
         if (comparison.kind != Comparison::Kind::same) return uncompared(entry, comparison);
+        // What was compared may be pages that never reached the disk: only a flush says they did. One that
+        // fails leaves the file marked, so that a later start writes it again from the copy rather than
+        // trust a second flush, which would find nothing left to write.
+        if (::fsync(file.fd) != 0) {
+            const int code = errno;
+            (void)!::pwrite(file.fd, FilePlacement::unfinishedMark.data(),
+                            FilePlacement::unfinishedMark.size(), 0);
+            return postponed(target, FileError::Kind::write, code);
+        }
+        const bool leftBefore = InPlaceEntry::presence(entry.path / InPlaceEntry::leftName) == 0;
         InPlaceEntry::erase(entry.path);
+        // A start that said it left the write for this one hears that it is done.
+        if (leftBefore) return Outcome{Outcome::Kind::completed, target, {}, {}, {}};
         return std::nullopt;
     }
     try {
@@ -412,21 +439,48 @@ std::optional<Outcome> settle(const Entry& entry, const FileOfEntries& file) {
     return Outcome{Outcome::Kind::completed, target, {}, {}, {}};
 }
 
-// An entry without a whole record whose program has ended: the copy was never complete, the entry was
-// going, or an older build was cut short writing the record. Said where its copy was moved to "Recovered",
-// or where the record isn't whole; none when there is nothing to say.
-std::optional<Outcome> withoutRecord(const std::filesystem::path& folder, const std::string& name,
-                                     int error) {
-    const auto note = InPlaceEntry::readAside(folder / name / asideName);
-    if (!note.value && !note.absent()) return keptUnread(folder / name, note.error);
-    const auto claimed = InPlaceEntry::claim(name);
-    if (!claimed) return std::nullopt;
-    if (error == EBADMSG && !note.value) {
-        // The record is written whole before the file gets the mark: that file was never changed.
-        InPlaceEntry::erase(*claimed);
-        return Outcome{Outcome::Kind::dropped, {}, folder / name, {}, {}};
+// The entry of a write of the file `target` couldn't be taken over for this start (`code`, the rename's
+// errno): it stays.
+Outcome unclaimed(const std::filesystem::path& target, int code) {
+    return postponed(target,
+                     //: Why an interrupted save can't be finished now; the system's reason, e.g. Permission
+                     //: denied
+                     QCoreApplication::translate("texelforge::InPlaceCopies",
+                                                 "The folder of what it kept can’t be changed (%1).")
+                         .arg(systemReason(code)));
+}
+
+// A start that leaves a write for a later one says so; the note makes the start that finishes it say so too.
+void noteLeft(const std::filesystem::path& entry) {
+    try {
+        InPlaceEntry::writeWhole(entry / InPlaceEntry::leftName, {});
+    } catch (const FileError&) {
     }
-    return withoutCopy(*claimed, {});
+}
+
+// An entry without a whole record whose program has ended: the entry was going, or its record was lost or
+// damaged since. Without a copy, the write was complete (said only where its copy went to "Recovered").
+// With one, the file it belongs to may carry the mark and the copy be its only saved version: it is kept
+// aside, named, never dropped; only the start that looks at every entry does that (`all`). None when there
+// is nothing to say.
+std::optional<Outcome> withoutRecord(const std::filesystem::path& folder, const std::string& name, bool all) {
+    const auto place = folder / name;
+    const auto note = InPlaceEntry::readAside(place / asideName);
+    if (!note.value && !note.absent()) return keptUnread(place, note.error);
+    const int copy = InPlaceEntry::copyPresence(place);
+    if (copy != 0 && copy != ENOENT) return all ? std::optional(keptUnread(place, copy)) : std::nullopt;
+    if (copy == 0 && !all) return std::nullopt;
+    int error = 0;
+    const auto claimed = InPlaceEntry::claim(name, &error);
+    if (!claimed) return error == ENOENT ? std::nullopt : std::optional(keptUnread(place, error));
+    if (copy == ENOENT) return withoutCopy(*claimed, {});
+    Entry entry;
+    entry.path = *claimed;
+    entry.record.target = InPlaceEntry::salvagedTarget(*claimed).value_or(std::filesystem::path());
+    return keepAside(entry,
+                     //: Why the saved version of an interrupted save was kept aside
+                     QCoreApplication::translate("texelforge::InPlaceCopies",
+                                                 "Its record of which file the save was for is damaged."));
 }
 
 // The writes of one file, told by its device and inode whatever path they were written by.
@@ -434,6 +488,8 @@ struct Group {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::filesystem::path target;
+    // The names of its entries in the state folder.
+    std::vector<std::string> names;
     // Why an entry of the file couldn't be read whole (an errno), and which; 0 when all could.
     int error = 0;
     std::optional<Entry> unreadable;
@@ -446,6 +502,12 @@ std::vector<Outcome> recoverWhere(const std::function<bool(const Record&)>& want
     const std::lock_guard lock(recovering());
     const auto folder = StateFolder::location();
     std::vector<Outcome> outcomes;
+    if (!wanted) {
+        // Entries being made when their program ended: no file was changed for them.
+        for (const auto& name : StateFolder::entries(InPlaceEntry::keepingPrefix))
+            if (StateFolder::ownerHasEnded(name, InPlaceEntry::keepingPrefix) == true)
+                TreeRemoval::removePath(folder / name);
+    }
     int error = 0;
     const auto names = StateFolder::entries(InPlaceEntry::prefix, &error);
     if (error && !wanted) outcomes.push_back(keptUnread(folder, error));
@@ -458,25 +520,33 @@ std::vector<Outcome> recoverWhere(const std::function<bool(const Record&)>& want
             auto group = std::find_if(groups.begin(), groups.end(),
                                       [&](const Group& known) { return known.holds(loaded.entry->record); });
             if (group == groups.end())
-                group =
-                    groups.insert(groups.end(), Group{loaded.entry->record.device, loaded.entry->record.inode,
-                                                      loaded.entry->record.target, 0, std::nullopt});
+                group = groups.insert(groups.end(), Group{loaded.entry->record.device,
+                                                          loaded.entry->record.inode,
+                                                          loaded.entry->record.target,
+                                                          {},
+                                                          0,
+                                                          std::nullopt});
+            group->names.push_back(name);
             if (loaded.error && !group->error) {
                 group->error = loaded.error;
                 group->unreadable = std::move(loaded.entry);
             }
-        } else if (loaded.error == ENOENT || (loaded.error == EBADMSG && !wanted)) {
-            if (auto outcome = withoutRecord(folder, name, loaded.error))
-                outcomes.push_back(std::move(*outcome));
+        } else if (loaded.error == ENOENT || loaded.error == EBADMSG) {
+            if (auto outcome = withoutRecord(folder, name, !wanted)) outcomes.push_back(std::move(*outcome));
         } else if (!wanted) {
             // Whose write it was is not known: only the start that looks at every entry says it.
             outcomes.push_back(keptUnread(folder / name, loaded.error));
         }
     }
     for (const auto& group : groups) {
+        const auto leaveAll = [&] {
+            for (const auto& name : group.names)
+                noteLeft(folder / name);
+        };
         // A write of the file that can't be read may be its newest: none of them is settled meanwhile.
         if (group.error) {
             outcomes.push_back(keptUnread(*group.unreadable, group.error));
+            leaveAll();
             continue;
         }
         const FileOfEntries file(group.target);
@@ -484,32 +554,39 @@ std::vector<Outcome> recoverWhere(const std::function<bool(const Record&)>& want
             outcomes.push_back(
                 postponed(group.target, QCoreApplication::translate("texelforge::InPlaceCopies",
                                                                     "Another program is using the file.")));
+            leaveAll();
             continue;
         }
         // Taken under the file's lock: what another start handled meanwhile is gone.
         std::vector<Entry> writes;
-        for (const auto& name : StateFolder::entries(InPlaceEntry::prefix)) {
-            if (StateFolder::ownerHasEnded(name, InPlaceEntry::prefix) != true) continue;
-            const auto loaded = InPlaceEntry::load(folder / name);
-            if (!loaded.entry || loaded.error || !group.holds(loaded.entry->record)) continue;
-            const auto claimed = InPlaceEntry::claim(name);
-            if (!claimed) continue;
+        for (const auto& name : group.names) {
+            int claimError = 0;
+            const auto claimed = InPlaceEntry::claim(name, &claimError);
+            if (!claimed) {
+                if (claimError == ENOENT) continue;
+                outcomes.push_back(unclaimed(group.target, claimError));
+                noteLeft(folder / name);
+                continue;
+            }
             auto taken = InPlaceEntry::load(*claimed);
-            if (taken.entry && !taken.error)
+            if (taken.entry && !taken.error) {
                 writes.push_back(std::move(*taken.entry));
-            else if (taken.entry)
-                outcomes.push_back(keptUnread(*taken.entry, taken.error));
-            else if (taken.error != ENOENT)
-                outcomes.push_back(keptUnread(*claimed, taken.error));
-            else if (auto outcome = withoutCopy(*claimed, {}))
+            } else if (taken.error != ENOENT) {
+                outcomes.push_back(taken.entry ? keptUnread(*taken.entry, taken.error)
+                                               : keptUnread(*claimed, taken.error));
+                noteLeft(*claimed);
+            } else if (auto outcome = withoutCopy(*claimed, {})) {
                 outcomes.push_back(std::move(*outcome));
+            }
         }
         std::sort(writes.begin(), writes.end(), [](const Entry& a, const Entry& b) {
             return std::tie(a.began.tv_sec, a.began.tv_nsec) > std::tie(b.began.tv_sec, b.began.tv_nsec);
         });
         for (std::size_t index = 0; index < writes.size(); ++index) {
             auto outcome = index == 0 ? settle(writes[index], file) : keepOlderWriteAside(writes[index]);
-            if (outcome) outcomes.push_back(std::move(*outcome));
+            if (!outcome) continue;
+            if (outcome->kind == Outcome::Kind::postponed) noteLeft(writes[index].path);
+            outcomes.push_back(std::move(*outcome));
         }
     }
     return outcomes;
@@ -567,29 +644,39 @@ void setReport(std::function<void(const Outcome&)> report) {
 
 Kept::Kept(const std::filesystem::path& staged, const std::filesystem::path& target,
            const struct stat& current, const std::optional<std::string>& game) {
-    std::filesystem::path entry;
+    std::filesystem::path folder;
     try {
-        entry = StateFolder::ensure() / StateFolder::newEntryName(InPlaceEntry::prefix);
+        folder = StateFolder::ensure();
     } catch (const FileError& error) {
         fail(target, error.code() ? error.code().value() : EACCES);
     }
-    if (::mkdir(entry.c_str(), 0700) != 0) fail(target, errno);
+    const auto name = StateFolder::newEntryName(InPlaceEntry::prefix);
+    const auto entry = folder / name;
+    // Made under a name of its own, renamed to the entry's once all of it is on disk.
+    const auto making =
+        folder / (InPlaceEntry::keepingPrefix + name.substr(std::string_view(InPlaceEntry::prefix).size()));
+    if (::mkdir(making.c_str(), 0700) != 0) fail(target, errno);
     const auto stamp = FileStamp::of(current);
     const Record record{InPlaceEntry::resolved(target), stamp.device, stamp.inode, game};
     // Until the write begins, a signal that ends the program takes the save back, as it would any other
     // save: the entry goes, while the file is still what it was (changed by another program meanwhile, it
     // is left for the next start to keep aside).
-    pending_.emplace([entry, file = record.target, stamp] {
-        if (FileStamp::of(file) == stamp) InPlaceEntry::erase(entry);
+    pending_.emplace([making, entry, file = record.target, stamp] {
+        InPlaceEntry::erase(making);
+        if (FileStamp::of(file) == stamp) InPlaceEntry::withdraw(entry);
     });
     try {
-        if (const int code = copyInto(staged, entry / copyName)) fail(target, code);
-        InPlaceEntry::writeWhole(entry / stampName, InPlaceEntry::writtenStamp(stamp));
+        if (const int code = copyInto(staged, making / copyName)) fail(target, code);
+        InPlaceEntry::writeWhole(making / stampName, InPlaceEntry::writtenStamp(stamp));
         // Written last: an entry with a record has a complete copy.
-        InPlaceEntry::writeWhole(entry / recordName, record.written());
+        InPlaceEntry::writeWhole(making / recordName, record.written());
+        // The point from which the write may change the file: none before the entry is on disk.
+        if (::rename(making.c_str(), entry.c_str()) != 0) fail(target, errno);
+        if (const int code = StateFolder::flushFolder(folder)) fail(target, code);
     } catch (const FileError& error) {
         pending_.reset();
-        InPlaceEntry::erase(entry);
+        InPlaceEntry::erase(making);
+        InPlaceEntry::withdraw(entry);
         fail(target, error.code() ? error.code().value() : EIO);
     }
     const std::lock_guard lock(ownLock);
@@ -606,9 +693,19 @@ void Kept::begin(const std::function<void()>& mark) {
 void Kept::discard() {
     if (entry_.empty()) return;
     pending_.reset();
-    ::unlink((entry_ / recordName).c_str());
     TestHooks::stopAt("discard");
     InPlaceEntry::erase(entry_);
+    forget();
+}
+
+void Kept::withdraw() {
+    if (entry_.empty()) return;
+    pending_.reset();
+    InPlaceEntry::withdraw(entry_);
+    forget();
+}
+
+void Kept::forget() {
     const std::lock_guard lock(ownLock);
     ownWrites().erase(entry_);
     entry_.clear();
@@ -623,18 +720,18 @@ QString Outcome::message() const {
                    "Saving “%1” was interrupted. Texelforge finished it from the copy it kept.")
             .arg(name);
     case Kind::keptAside:
+        if (target.empty())
+            //: First: why the save was kept aside; second: where it is kept
+            return QCoreApplication::translate(
+                       "texelforge::InPlaceCopies",
+                       "A save was interrupted, and Texelforge couldn’t finish it. %1 "
+                       "The saved version is kept at “%2”.")
+                .arg(reason, Text::fromPath(copy));
         return QCoreApplication::translate(
                    "texelforge::InPlaceCopies",
                    "Saving “%1” was interrupted, and Texelforge couldn’t finish it. %2 "
                    "The saved version is kept at “%3”.")
             .arg(name, reason, Text::fromPath(copy));
-    case Kind::dropped:
-        //: The folder of what was kept
-        return QCoreApplication::translate(
-                   "texelforge::InPlaceCopies",
-                   "A save was cut short before it changed any file, and what Texelforge kept of it wasn’t "
-                   "whole. Texelforge removed it from “%1”.")
-            .arg(Text::fromPath(copy.parent_path()));
     case Kind::postponed:
         break;
     }

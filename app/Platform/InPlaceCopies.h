@@ -51,12 +51,16 @@ public:
     // The write begins with `mark`, the first change of the file: from then on a signal leaves the entry for
     // the next start. What `mark` throws is passed on.
     void begin(const std::function<void()>& mark);
-    // The write is complete and flushed, or never began: the entry goes, its record first.
+    // The write is complete and flushed: the entry goes, its copy first.
     void discard();
+    // The write never began and is said to have failed: the entry goes so that no start finishes it.
+    void withdraw();
 
     const std::filesystem::path& entry() const { return entry_; }
 
 private:
+    void forget();
+
     std::filesystem::path entry_;
     std::optional<InterruptCleanup::Pending> pending_;
 };
@@ -71,8 +75,6 @@ struct Outcome {
         // Nothing was done now: the entry stays for the next start, in the folder `copy`. `target` is empty
         // when what was kept couldn't be read.
         postponed,
-        // What was left of a write that was cut short before it changed any file, and isn't whole, went.
-        dropped,
     };
     Kind kind;
     std::filesystem::path target;
@@ -99,10 +101,11 @@ void setReport(std::function<void(const Outcome&)> report);
 
 // At the start of texelforge and texelforge-actions: finishes or keeps aside every entry whose program has
 // ended, the newest write of a file (however its path was written) first, the older ones kept aside.
-// Entries without a record (the copy was not complete, so the file was never touched) just go, and so do
-// those without a copy (the write was complete, and the entry was going), but where a start was moving the
-// copy to "Recovered": that is said. An entry whose record isn't whole (an older build was cut short
-// writing it, before the file got the mark) goes too, and that is said once. Recoveries of one process run
+// Entries still being made (the file was never touched) just go, and so do those without a copy (the write
+// was complete, and the entry was going), but where a start was moving the copy to "Recovered": that is
+// said. A copy whose record is gone or isn't whole is kept aside in "Recovered" and named (`target` is then
+// the file the record still names, or empty): the file it belongs to may carry the mark. A start that
+// finishes a write an earlier start said it left says so. Recoveries of one process run
 // one after another, and those of a file take its lock (FileLock), as its writes in place do, waiting for
 // this process's own writes but for another program only a short while: a file another program keeps
 // locked is left for the next start. Runs for as long as that takes: never on a window's thread. The caller

@@ -27,13 +27,6 @@ std::optional<std::filesystem::path> realPath(const std::filesystem::path& path)
     return std::filesystem::path(real.get());
 }
 
-void syncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // When the file at `path` was written; none when it can't be looked at.
 std::optional<struct timespec> writtenAt(const std::filesystem::path& path) {
     struct stat st {};
@@ -109,6 +102,10 @@ std::optional<FileStamp> parsedStamp(const std::string& bytes, const Record& rec
 }
 
 Loaded load(const std::filesystem::path& path) {
+    // Only a folder of ours: a link in its place is never followed.
+    struct stat folder {};
+    if (::lstat(path.c_str(), &folder) != 0) return {std::nullopt, errno};
+    if (!S_ISDIR(folder.st_mode)) return {std::nullopt, StateFolder::notAFile};
     auto record = readRecord(path);
     if (!record.value) return {std::nullopt, record.error};
     struct stat st {};
@@ -149,12 +146,33 @@ int presence(const std::filesystem::path& path) {
     return ::lstat(path.c_str(), &st) == 0 ? 0 : errno;
 }
 
+int copyPresence(const std::filesystem::path& entry) {
+    struct stat st {};
+    if (::lstat((entry / copyName).c_str(), &st) != 0) return errno;
+    return S_ISREG(st.st_mode) ? 0 : StateFolder::notAFile;
+}
+
+std::optional<std::filesystem::path> salvagedTarget(const std::filesystem::path& entry) {
+    const auto bytes = StateFolder::readSmall(entry / recordName);
+    if (!bytes) return std::nullopt;
+    const std::string heading = "\ntarget\n";
+    const auto at = bytes->find(heading);
+    if (at == std::string::npos) return std::nullopt;
+    const std::filesystem::path target = bytes->substr(at + heading.size());
+    struct stat st {};
+    if (!target.is_absolute() || ::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return resolved(target);
+}
+
 void writeWhole(const std::filesystem::path& path, const std::string& bytes,
                 const std::filesystem::path& scratch) {
     const auto folder = scratch.empty() ? path.parent_path() : scratch;
     const auto fresh = folder / ("." + path.filename().native() + ".new");
+    // The name is this program's own: what an earlier write left there goes, a pipe or a link too.
+    ::unlink(fresh.c_str());
     int error = 0;
-    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = errno;
     } else {
@@ -163,26 +181,59 @@ void writeWhole(const std::filesystem::path& path, const std::string& bytes,
         if (::close(fd) != 0 && !error) error = errno;
         if (!error && ::rename(fresh.c_str(), path.c_str()) != 0) error = errno;
     }
-    if (error) {
-        if (fd >= 0) ::unlink(fresh.c_str());
-        throw FileError(FileError::Kind::write, path, {error, std::generic_category()});
-    }
-    syncFolder(path.parent_path());
+    if (error && fd >= 0) ::unlink(fresh.c_str());
+    // Written whole is also on disk: an entry's record is the point a write in place goes on from.
+    if (!error) error = StateFolder::flushFolder(path.parent_path());
+    if (error) throw FileError(FileError::Kind::write, path, {error, std::generic_category()});
 }
 
-std::optional<std::filesystem::path> claim(const std::string& name) {
+std::optional<std::filesystem::path> claim(const std::string& name, int* error) {
     const auto folder = StateFolder::location();
     const auto entry = folder / StateFolder::newEntryName(prefix);
-    if (::rename((folder / name).c_str(), entry.c_str()) != 0) return std::nullopt;
+    const int code = ::rename((folder / name).c_str(), entry.c_str()) == 0 ? 0 : errno;
+    if (error) *error = code;
+    if (code) return std::nullopt;
     return entry;
 }
 
-void erase(const std::filesystem::path& entry) {
-    for (const char* name : {recordName, stampName, copyName})
-        ::unlink((entry / name).c_str());
-    TestHooks::stopAt("entry-going");
-    ::unlink((entry / asideName).c_str());
-    TreeRemoval::removePath(entry);
+bool erase(const std::filesystem::path& entry) {
+    // Never through a link in the entry's place: what it leads to is the person's.
+    const int folder = ::open(entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) return errno == ENOENT;
+    // The copy first: an entry with a record but no copy is a write that is over, which goes unsaid; one
+    // with a copy and no record would be kept aside. A file that can't be removed now stops it there, and
+    // the entry is as a later start can take it.
+    bool gone = true;
+    for (const char* name : {copyName, recordName, stampName, leftName}) {
+        if (::unlinkat(folder, name, 0) != 0 && errno != ENOENT) {
+            gone = false;
+            break;
+        }
+    }
+    if (gone) {
+        TestHooks::stopAt("entry-going");
+        gone = ::unlinkat(folder, asideName, 0) == 0 || errno == ENOENT;
+    }
+    ::close(folder);
+    return gone && TreeRemoval::removePath(entry);
+}
+
+void withdraw(const std::filesystem::path& entry) {
+    const auto name = entry.filename().native();
+    const std::string_view own = prefix;
+    if (name.compare(0, own.size(), own) == 0) {
+        const auto making = entry.parent_path() / (keepingPrefix + name.substr(own.size()));
+        if (::rename(entry.c_str(), making.c_str()) == 0) {
+            erase(making);
+            return;
+        }
+    }
+    // Without its record first, no start finishes it.
+    const int folder = ::open(entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) return;
+    const bool unrecorded = ::unlinkat(folder, recordName, 0) == 0 || errno == ENOENT;
+    ::close(folder);
+    if (unrecorded) erase(entry);
 }
 
 void eraseTold(const std::filesystem::path& entry) {
@@ -198,7 +249,8 @@ std::optional<std::filesystem::path> savedVersion(const std::filesystem::path& f
     std::optional<std::filesystem::path> newest;
     struct timespec newestAt {};
     const auto consider = [&](const std::filesystem::path& copy, const struct timespec& at) {
-        if (presence(copy) != 0) return;
+        struct stat kept {};
+        if (::lstat(copy.c_str(), &kept) != 0 || !S_ISREG(kept.st_mode)) return;
         if (newest && std::tie(at.tv_sec, at.tv_nsec) <= std::tie(newestAt.tv_sec, newestAt.tv_nsec)) return;
         newest = copy;
         newestAt = at;

@@ -2,12 +2,17 @@
 // The entry a write in place keeps in the state folder (StateFolder, InPlaceCopies), in formats that every
 // build reads: "copy.wad", the saved bytes; "stamp", what the file was before the write (its FileStamp);
 // "record", the file they belong to (its path with every link resolved, its device and inode, and its game
-// attribute), written once the copy and the stamp are; and "aside", where a start moves the copy when it
-// can't finish the write, written before the move and removed only once the person has been told. Each of
-// these small files is written whole (a new name in the entry, flushed, then renamed), so it is there whole
-// or not at all. A copy moved to "Recovered" leaves a note of the aside's format in the state folder
-// ("Texelforge-recovered-…"), so that a program that finds the file unfinished can name it. This is the one
-// place that knows the entry's files, their formats and the order they go in. Throws only where said.
+// attribute), written once the copy and the stamp are; "aside", where a start moves the copy when it
+// can't finish the write, written before the move and removed only once the person has been told; and
+// "left", written by a start that said it left the write for a later one. Each of these small files is
+// written whole (a new name in the entry, flushed, then renamed, the entry flushed), so it is there whole
+// or not at all. The entry is made under another prefix ("Texelforge-keeping-…") and renamed to its own
+// once its record is on disk: an entry of its own prefix with a copy always had a record. A copy moved to
+// "Recovered" leaves a note of the aside's format in the state folder ("Texelforge-recovered-…"), so that a
+// program that finds the file unfinished can name it. Only a real folder is an entry, only a regular file
+// one of its files: a link, a pipe or a device in their place is never followed, waited for or removed.
+// This is the one place that knows the entry's files, their formats and the order they go in. Throws only
+// where said.
 
 #include "Platform/FileStamp.h"
 
@@ -23,11 +28,14 @@ namespace texelforge {
 namespace InPlaceEntry {
 
 inline constexpr const char* prefix = "Texelforge-in-place-";
+// An entry being made: no file was changed for it yet.
+inline constexpr const char* keepingPrefix = "Texelforge-keeping-";
 inline constexpr const char* recoveredPrefix = "Texelforge-recovered-";
 inline constexpr const char* copyName = "copy.wad";
 inline constexpr const char* recordName = "record";
 inline constexpr const char* stampName = "stamp";
 inline constexpr const char* asideName = "aside";
+inline constexpr const char* leftName = "left";
 
 // What was read of one of these files: its value; else `error` is ENOENT when there is no such file, or the
 // errno of why it couldn't be read (EBADMSG for bytes of no known format).
@@ -81,9 +89,9 @@ struct Entry {
     struct timespec began {};
 };
 
-// The entry at `path`: `entry` with `error` 0; none with ENOENT, an entry without a record; none with
-// EBADMSG, a record that isn't whole; or the errno of what couldn't be read, with the entry when only its
-// stamp couldn't.
+// The entry at `path`: `entry` with `error` 0; none with ENOENT, an entry without a record (or no entry);
+// none with EBADMSG, a record that isn't whole; none with StateFolder::notAFile, no folder of ours; or the
+// errno of what couldn't be read, with the entry when only its stamp couldn't.
 struct Loaded {
     std::optional<Entry> entry;
     int error = 0;
@@ -98,20 +106,30 @@ Read<Aside> readAside(const std::filesystem::path& path);
 // 0 when something is at the path, ENOENT when nothing is, else the errno of why that can't be told: only
 // ENOENT says that it isn't there.
 int presence(const std::filesystem::path& path);
+// The same for the entry's copy, which must be a regular file (else StateFolder::notAFile).
+int copyPresence(const std::filesystem::path& entry);
+
+// The file a record that isn't whole still names, where it names one that is there; none otherwise.
+std::optional<std::filesystem::path> salvagedTarget(const std::filesystem::path& entry);
 
 // Writes the bytes whole at `path`, replacing what is there: under a new name in `scratch` (a folder on the
 // same file system, the path's own by default), flushed, then renamed, and the folder flushed. Throws
-// FileError (Kind::write, the path).
+// FileError (Kind::write, the path), also where a flush failed.
 void writeWhole(const std::filesystem::path& path, const std::string& bytes,
                 const std::filesystem::path& scratch = {});
 
 // Renames the entry `name` of the state folder as this process's, so that of two programs only one takes
-// it: its new path, or none when another took it first.
-std::optional<std::filesystem::path> claim(const std::string& name);
+// it: its new path, or none, `error` getting ENOENT where another took it first, else the rename's errno.
+std::optional<std::filesystem::path> claim(const std::string& name, int* error = nullptr);
 
-// Removes the entry: the record first (an entry without one is a write that never began or is over, which
-// the next start drops unseen), the note of where its copy went last, once what it says was told.
-void erase(const std::filesystem::path& entry);
+// Removes the entry: the copy first (an entry with a record and no copy is a write that is over, which the
+// next start drops unseen), the note of where its copy went last, once what it says was told. A file that
+// can't be removed stops it there, for a later start; an entry that is no folder of ours is left as it is.
+// Whether it is gone.
+bool erase(const std::filesystem::path& entry);
+// Removes the entry of a write that never began and is said to have failed, so that no start finishes it:
+// renamed under keepingPrefix first, else its record removed first.
+void withdraw(const std::filesystem::path& entry);
 // Removes what is left of an entry whose copy was moved to "Recovered", once that was told; an entry that
 // still holds its copy stays.
 void eraseTold(const std::filesystem::path& entry);

@@ -44,7 +44,8 @@ std::optional<std::pair<ProcessOwner::Owner, bool>> ownerOf(const std::string& n
     const auto pid = ProcessFolders::processIdentifier(name, prefix);
     if (!pid) return std::nullopt;
     const auto boot = name.find('-', prefix.size());
-    const auto named = boot == std::string::npos ? std::string_view() : std::string_view(name).substr(boot + 1, 8);
+    const auto named =
+        boot == std::string::npos ? std::string_view() : std::string_view(name).substr(boot + 1, 8);
     // Where either boot's identifier could not be read, another boot can't be told: the process alone says.
     const bool thisBoot = boot != std::string::npos &&
                           (named == bootMark() || named == unknownBoot || bootMark() == unknownBoot);
@@ -52,13 +53,6 @@ std::optional<std::pair<ProcessOwner::Owner, bool>> ownerOf(const std::string& n
                           ? std::string_view(name).substr(boot + 10)
                           : std::string_view();
     return std::pair{ProcessOwner::Owner{*pid, ProcessOwner::startIn(rest)}, thisBoot};
-}
-
-void syncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 } // namespace
@@ -79,8 +73,13 @@ std::filesystem::path ensure() {
                         std::make_error_code(std::errc::no_such_file_or_directory));
     std::error_code error;
     std::filesystem::create_directories(folder.parent_path(), error);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    if (::mkdir(folder.c_str(), 0700) == 0) {
+        // What is kept in it is only as safe as its own name in its parent.
+        if (const int code = flushFolder(folder.parent_path()))
+            throw FileError(FileError::Kind::write, folder, {code, std::generic_category()});
+    } else if (errno != EEXIST) {
         throw FileError(FileError::Kind::write, folder, {errno, std::generic_category()});
+    }
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw FileError(FileError::Kind::write, folder, std::make_error_code(std::errc::not_a_directory));
@@ -131,17 +130,17 @@ void writeNew(const std::filesystem::path& path, const std::string& bytes, bool 
     int error = FileCopy::writeAll(fd, bytes.data(), bytes.size());
     if (!error && flushed && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && !error) error = errno;
+    if (!error && flushed) error = flushFolder(path.parent_path());
     if (error) {
         ::unlink(path.c_str());
         throw FileError(FileError::Kind::write, path, {error, std::generic_category()});
     }
-    if (flushed) syncFolder(path.parent_path());
 }
 
 std::optional<std::string> readSmall(const std::filesystem::path& path, int* error) {
     int failed = 0;
     std::string bytes;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = openFile(path, O_RDONLY);
     if (fd < 0) {
         failed = errno;
     } else {
@@ -162,6 +161,32 @@ std::optional<std::string> readSmall(const std::filesystem::path& path, int* err
     if (error) *error = failed;
     if (failed) return std::nullopt;
     return bytes;
+}
+
+int openFile(const std::filesystem::path& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        // O_NOFOLLOW's answer to a link at the name.
+        if (errno == ELOOP) errno = notAFile;
+        return -1;
+    }
+    struct stat st {};
+    // A regular file never waits, O_NONBLOCK or not.
+    const int code = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : notAFile;
+    if (code) {
+        ::close(fd);
+        errno = code;
+        return -1;
+    }
+    return fd;
+}
+
+int flushFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int code = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return code;
 }
 
 } // namespace texelforge::StateFolder

@@ -41,6 +41,15 @@ void writeNew(const std::filesystem::path& path, const std::string& bytes, bool 
 // that isn't there, or the errno of why it couldn't be read: only ENOENT says there is nothing.
 std::optional<std::string> readSmall(const std::filesystem::path& path, int* error = nullptr);
 
+// What a file of the folder is said to fail with when it is a link, a folder, a pipe or a device where a
+// file of ours belongs: no system call gives it.
+inline constexpr int notAFile = 4096;
+// Opens a file of the folder with `flags`, never through a link at its name nor waiting for a pipe, and
+// only where it is a regular file: the descriptor, else -1 with errno set (notAFile for anything else).
+int openFile(const std::filesystem::path& path, int flags);
+// Flushes the folder's entries to disk: 0, else the errno of opening or flushing it.
+int flushFolder(const std::filesystem::path& folder);
+
 } // namespace StateFolder
 
 } // namespace texelforge

@@ -2,8 +2,8 @@
 #include "Platform/FilePlacement.h"
 #include "Platform/InPlaceCopies.h"
 #include "Platform/StateFolder.h"
-#include "TexelforgeKit/Games/GameTag.h"
 #include "TestSupport.h"
+#include "TexelforgeKit/Games/GameTag.h"
 
 #include <gtest/gtest.h>
 
@@ -89,9 +89,13 @@ TEST_F(Placement, KeepsThePermissionsAndTheGameAttribute) {
 TEST_F(Placement, ReadsTheAttributeOnlyWhenItIsSound) {
     if (!attributesWork(destination)) GTEST_SKIP() << "this file system refuses user. extended attributes";
     const std::string longest(256, 'q'), tooLong(257, 'q');
-    ASSERT_EQ(::setxattr(destination.c_str(), texelforgekit::GameTag::attributeName, longest.data(), longest.size(), 0), 0);
+    ASSERT_EQ(::setxattr(destination.c_str(), texelforgekit::GameTag::attributeName, longest.data(),
+                         longest.size(), 0),
+              0);
     EXPECT_EQ(texelforgekit::GameTag::read(destination), longest);
-    ASSERT_EQ(::setxattr(destination.c_str(), texelforgekit::GameTag::attributeName, tooLong.data(), tooLong.size(), 0), 0);
+    ASSERT_EQ(::setxattr(destination.c_str(), texelforgekit::GameTag::attributeName, tooLong.data(),
+                         tooLong.size(), 0),
+              0);
     EXPECT_EQ(texelforgekit::GameTag::read(destination), std::nullopt);
     ASSERT_EQ(::setxattr(destination.c_str(), texelforgekit::GameTag::attributeName, "", 0, 0), 0);
     EXPECT_EQ(texelforgekit::GameTag::read(destination), std::nullopt);
@@ -119,8 +123,8 @@ TEST_F(Placement, ANewFileGetsTheUsualPermissions) {
 TEST_F(Placement, AFailureAtAnyStepLeavesTheOldFileAndNothingElse) {
     const bool tagged = attributesWork(destination) && texelforgekit::GameTag::write("hexen2", destination);
     for (const auto step :
-         {FilePlacement::Step::create, FilePlacement::Step::copy, FilePlacement::Step::permissions,
-          FilePlacement::Step::sync, FilePlacement::Step::rename}) {
+         {FilePlacement::Step::look, FilePlacement::Step::create, FilePlacement::Step::copy,
+          FilePlacement::Step::permissions, FilePlacement::Step::sync, FilePlacement::Step::rename}) {
         SCOPED_TRACE(static_cast<int>(step));
         FilePlacement::setFaultForTesting([step](FilePlacement::Step at) { return at == step ? ENOSPC : 0; });
         try {
@@ -129,7 +133,8 @@ TEST_F(Placement, AFailureAtAnyStepLeavesTheOldFileAndNothingElse) {
         } catch (const FileError& error) {
             EXPECT_EQ(error.kind(), FileError::Kind::write);
             EXPECT_EQ(error.code(), std::error_code(ENOSPC, std::generic_category()));
-            EXPECT_EQ(error.errorDescription(), "The file “textures.wad” couldn’t be saved. (No space left on device)");
+            EXPECT_EQ(error.errorDescription(),
+                      "The file “textures.wad” couldn’t be saved. (No space left on device)");
         }
         EXPECT_EQ(test::readFile(destination),
                   std::vector<std::uint8_t>(
@@ -239,13 +244,30 @@ TEST_F(Placement, ACopyKeptForAWriteInPlaceThatFailedHalfWayGoesOnlyWhenANewerSa
     };
     const auto saveFailing = [&](std::function<int(Step)> fault) {
         FilePlacement::setFaultForTesting(std::move(fault));
-        EXPECT_THROW(FilePlacement::replace(staged, destination, std::nullopt), FileError);
+        try {
+            FilePlacement::replace(staged, destination, std::nullopt);
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& error) {
+            return error.errorDescription();
+        }
+        return QString();
     };
     // The folder refuses the new file, and the write in place fails once the file has changed: the copy
-    // stays, for the next start to finish the write with.
+    // stays, for the next start to finish the write with, and the error says so. Its last flush failed,
+    // so the file carries the mark again: a second flush would not write what the first lost.
     const auto first = test::readFile(staged);
-    saveFailing([](Step at) { return at == Step::create ? EACCES : at == Step::sync ? EIO : 0; });
+    const auto said = saveFailing([](Step at) {
+        return at == Step::create ? EACCES : at == Step::sync ? EIO : 0;
+    });
     EXPECT_EQ(copies(), std::vector<std::vector<std::uint8_t>>{first});
+    EXPECT_TRUE(UnfinishedFile::isMarked(destination));
+    const auto entries = StateFolder::entries(InPlaceCopies::prefix);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(
+        said,
+        QStringLiteral("The file “textures.wad” couldn’t be saved (Input/output error), and it isn’t "
+                       "whole now. The next start of Texelforge finishes it from the copy kept at “%1”.")
+            .arg(QString::fromStdString((StateFolder::location() / entries.front() / "copy.wad").string())));
 
     // A later save that fails before the file changes leaves the file as it was: that copy still mends it.
     test::writeFile(staged, test::patternBytes(1000, 3));
