@@ -591,17 +591,22 @@ TEST_F(ActionsProcessTests, ALinkToAFolderIsAFolderWhosePicturesAreTakenOnce) {
             found.push_back(lump.name());
         return found;
     };
-    for (const char* given : {"picslink", "outer"}) {
-        SCOPED_TRACE(given);
-        const auto made = run({"make", given, "--output", "./"});
+    // The same folder given more than once, by another name or inside a folder given, is read once.
+    for (const QStringList& given :
+         {QStringList{"picslink"}, QStringList{"outer"}, QStringList{"pictures", "picslink"},
+          QStringList{"pictures", "pictures"}, QStringList{"pictures", "outer/../pictures/"},
+          QStringList{"outer", "pictures"}}) {
+        SCOPED_TRACE(given.join(' ').toStdString());
+        const auto made = run(QStringList{"make"} + given + QStringList{"--output", "./"});
         EXPECT_EQ(made.code, 0) << made.err.toStdString();
         EXPECT_EQ(made.err, QString());
-        const auto wad = temp / (std::string(given) + ".wad");
+        const auto wad = temp / (given.front().toStdString() + ".wad");
         EXPECT_EQ(QString::fromUtf8(made.out), path(wad.filename().string()) + "\n");
         EXPECT_EQ(namesIn(wad), (std::vector<std::string>{"a", "b"}));
+        fs::remove(wad);
 
         test::writeWAD(temp / "w.wad", test::textures(1, "wad2", "quake"));
-        const auto added = run({"add", path("w.wad"), given});
+        const auto added = run(QStringList{"add", path("w.wad")} + given);
         EXPECT_EQ(added.code, 0) << added.err.toStdString();
         EXPECT_EQ(added.err, QString());
         EXPECT_EQ(namesIn(temp / "w.wad"), (std::vector<std::string>{"TEX0", "a", "b"}));

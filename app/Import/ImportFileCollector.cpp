@@ -31,16 +31,17 @@ struct Walk {
     const QStringList& mimeTypes;
     Result& result;
     // Folders entered, by device and inode: a link to a folder it is in, or a bind mount of a folder inside
-    // itself, can't loop the walk, and a folder reached by two links gives its pictures once.
-    std::set<std::pair<dev_t, ino_t>> entered;
+    // itself, can't loop the walk, and a folder reached by two links or two inputs gives its pictures once.
+    std::set<std::pair<dev_t, ino_t>>& entered;
 
-    void folder(const fs::path& path, const QString& folderPath) {
+    // False for a folder entered before.
+    bool folder(const fs::path& path, const QString& folderPath) {
         struct stat identity {};
         if (::stat(path.c_str(), &identity) != 0) {
             result.unreadable.push_back({folderPath, {errno, std::generic_category()}});
-            return;
+            return true;
         }
-        if (!entered.emplace(identity.st_dev, identity.st_ino).second) return;
+        if (!entered.emplace(identity.st_dev, identity.st_ino).second) return false;
 
         std::vector<fs::directory_entry> entries;
         {
@@ -91,6 +92,7 @@ struct Walk {
         for (const std::size_t at : subfolders)
             folder(entries[at].path(),
                    folderPath + QLatin1Char('/') + Text::fromPath(entries[at].path().filename()));
+        return true;
     }
 };
 
@@ -108,6 +110,12 @@ const QStringList& pictureTypes() {
 }
 
 Result collect(const std::vector<ImportSource>& sources, const QStringList& mimeTypes) {
+    return Collector(mimeTypes).collect(sources);
+}
+
+Collector::Collector(QStringList mimeTypes) : mimeTypes_(std::move(mimeTypes)) {}
+
+Result Collector::collect(const std::vector<ImportSource>& sources) {
     Result result;
     for (const auto& source : sources) {
         const auto* file = source.as<ImportSource::File>();
@@ -116,8 +124,7 @@ Result collect(const std::vector<ImportSource>& sources, const QStringList& mime
             continue;
         }
         const QString name = Text::fromPath(lastComponent(file->url));
-        result.folderNames.push_back(name);
-        Walk{mimeTypes, result, {}}.folder(file->url, name);
+        if (Walk{mimeTypes_, result, entered_}.folder(file->url, name)) result.folderNames.push_back(name);
     }
     return result;
 }

@@ -182,7 +182,8 @@ ShortcutActions::Converted ShortcutActions::convert(const std::vector<Path>& url
                                                     std::unordered_set<std::string> existingNames,
                                                     const radidu::ImportOptions& options) {
     // Each input's pictures, collected one input at a time, so that an input that gave none is known: a
-    // folder without pictures is named among those left out, in the order given.
+    // folder without pictures is named among those left out, in the order given. A folder reached again by
+    // a later input gives nothing more.
     struct Input {
         // Where its pictures end among the collected ones.
         std::size_t end = 0;
@@ -193,9 +194,9 @@ ShortcutActions::Converted ShortcutActions::convert(const std::vector<Path>& url
     std::vector<Input> inputs;
     inputs.reserve(urls.size());
     ImportFileCollector::Result collected;
+    ImportFileCollector::Collector collector(ImportFileCollector::pictureTypes());
     for (const auto& url : urls) {
-        auto one =
-            ImportFileCollector::collect({ImportSource::file(url)}, ImportFileCollector::pictureTypes());
+        auto one = collector.collect({ImportSource::file(url)});
         Input input;
         for (const auto& folder : one.unreadable) {
             input.folders.push_back(folder.name);
