@@ -523,6 +523,14 @@ TEST_F(ActionsProcessTests, PicturesAndFoldersThatCanNotBeReadSayWhy) {
     test::writePicture(temp / "Mixed" / "Private" / "c.png", test::picture(16, 16));
     lockAway(temp / "Locked");
     lockAway(temp / "Mixed" / "Private");
+    // Links inside a folder: one to a picture, read as the picture, one that leads nowhere, and one to a file
+    // that is no picture.
+    test::writeFile(temp / "notes.txt", std::string("no picture"));
+    fs::create_directory(temp / "Linked");
+    fs::create_symlink("../stone.png", temp / "Linked" / "linked.png");
+    fs::create_symlink("../nowhere.png", temp / "Linked" / "dangling.png");
+    fs::create_directory(temp / "Misled");
+    fs::create_symlink("../notes.txt", temp / "Misled" / "notes");
     const QString none = "None of the files is an image Texelforge can read.\n";
     struct Case {
         const char* what;
@@ -554,6 +562,16 @@ TEST_F(ActionsProcessTests, PicturesAndFoldersThatCanNotBeReadSayWhy) {
          {path("nowhere/gone.png")},
          "gone.png",
          "there is no such file.",
+         false},
+        {"a link in a folder that leads nowhere, beside one to a picture",
+         {path("Linked")},
+         "dangling.png",
+         "the link can’t be followed (No such file or directory).",
+         true},
+        {"a link in a folder to a file that is no picture",
+         {path("Misled")},
+         "notes",
+         "the link leads to no picture.",
          false},
     };
     for (const auto& c : cases) {

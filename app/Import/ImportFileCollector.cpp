@@ -72,17 +72,25 @@ struct Walk {
             const auto& entry = entries[at];
             std::error_code error;
             const fs::file_status status = entry.symlink_status(error);
-            // A link to a folder is a folder; a link to anything else is left out.
-            const auto linksToFolder = [&entry] {
-                std::error_code targetError;
-                return fs::is_directory(entry.status(targetError));
+            const auto isPicture = [&] {
+                return ContentType::conforms(Text::fromPath(entry.path()), mimeTypes);
             };
-            if (error || (fs::is_symlink(status) && !linksToFolder())) {
+            if (error) {
                 ++result.skipped;
-            } else if (fs::is_directory(status) || fs::is_symlink(status)) {
+            } else if (fs::is_symlink(status)) {
+                // A link is what it leads to: a folder, or a picture; anything else is named, with why.
+                struct stat target {};
+                if (::stat(entry.path().c_str(), &target) != 0)
+                    result.links.push_back({entry.path(), {errno, std::generic_category()}});
+                else if (S_ISDIR(target.st_mode))
+                    subfolders.push_back(at);
+                else if (S_ISREG(target.st_mode) && isPicture())
+                    result.sources.push_back(ImportSource::file(entry.path(), folderPath));
+                else
+                    result.links.push_back({entry.path(), {}});
+            } else if (fs::is_directory(status)) {
                 subfolders.push_back(at);
-            } else if (fs::is_regular_file(status) &&
-                       ContentType::conforms(Text::fromPath(entry.path()), mimeTypes)) {
+            } else if (fs::is_regular_file(status) && isPicture()) {
                 result.sources.push_back(ImportSource::file(entry.path(), folderPath));
             } else {
                 // Pipes, devices and sockets too: never opened.
