@@ -214,6 +214,8 @@ int showWindow(const Arguments& arguments, Messages& messages) {
         box.exec();
         return failed;
     }
+    // The damaged file's notice says why in the window; the error stream says it too.
+    if (const auto damage = preview.damage()) messages.failure(arguments.file, damage);
     // Escape and Ctrl+W close the window as they close a tool window; it is the whole program, so Ctrl+Q,
     // which quits one, closes it too.
     CloseKeys::install(preview);

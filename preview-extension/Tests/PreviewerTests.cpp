@@ -1,15 +1,12 @@
 #include "PreviewTestSupport.h"
 
 #include "../../app/Tests/UserInput.h"
+#include "MessageView.h"
 #include "ViewAppearance.h"
 
 #include "Platform/UnfinishedFile.h"
 
 #include "TexelforgeKit/Sheets/SheetLayout.h"
-
-#include "RADIdu/Binary/FileSource.h"
-#include "RADIdu/Formats/FormatRegistry.h"
-#include "RADIdu/Formats/WADError.h"
 
 #include "XServer.h"
 
@@ -38,17 +35,6 @@ std::vector<std::string> pngRequest(const std::filesystem::path& input, const st
 void expectOneLineAbout(const Outcome& outcome, const std::filesystem::path& input) {
     EXPECT_EQ(lineCount(outcome.err), 1u) << outcome.err;
     EXPECT_NE(outcome.err.find(input.string()), std::string::npos) << outcome.err;
-}
-
-// What the thumbnailer says of a damaged file: the reason its directory can't be read.
-std::string damageOf(const std::filesystem::path& file) {
-    try {
-        (void)radidu::FormatRegistry::standard().readDirectory(radidu::FileSource::open(file));
-    } catch (const radidu::WADError& error) {
-        return error.what();
-    }
-    ADD_FAILURE() << file << " isn't damaged";
-    return {};
 }
 
 QRgb base(bool dark) {
@@ -338,6 +324,29 @@ TEST(Previewer, TheWindowNamesAFileItCannotPreviewInAMessageBoxAndOnStderr) {
     EXPECT_EQ(outcome.err, "texelforge-preview: " + line + "\n");
     EXPECT_EQ(shown.toStdString(), line);
     EXPECT_EQ(format, Qt::PlainText);
+}
+
+TEST(Previewer, TheWindowOfADamagedFileShowsItsNoticeWithTheReasonAndSaysItOnStderr) {
+    TempFolder folder;
+    auto bytes = texturesWAD(3);
+    bytes.resize(bytes.size() - 10);
+    const auto input = writeWAD(folder, "cut.wad", bytes);
+    QString shown;
+    const auto stopper = stopAfterTenSeconds();
+    QTimer::singleShot(0, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* preview = dynamic_cast<PreviewViewController*>(window);
+            if (!preview || !preview->isVisible()) continue;
+            if (auto* notice = dynamic_cast<texelforge::MessageView*>(preview->shownView()))
+                shown = notice->message();
+            saveScreenshot(preview->grab().toImage(), "preview-window-damaged");
+            preview->close();
+        }
+    });
+    const auto outcome = runInProcess({input.string()});
+    const std::string reason = damageOf(input);
+    EXPECT_EQ(outcome.err, "texelforge-preview: " + input.string() + ": " + reason + "\n");
+    EXPECT_TRUE(shown.endsWith(QString::fromStdString(reason))) << shown.toStdString();
 }
 
 TEST(Previewer, APlatformThatFailsWhileTheDisplayIsThereSaysWhatQtSays) {
