@@ -306,6 +306,9 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
                         QByteArray::fromStdString(std::string(programName) +
                                                   ": the platform asked for has no display here (--png needs "
                                                   "none: leave QT_QPA_PLATFORM unset)\n"),
+                        QByteArray::fromStdString(std::string(programName) +
+                                                  ": the platform asked for didn’t start (--png needs none: "
+                                                  "leave QT_QPA_PLATFORM unset)\n"),
                         failed);
     } else if (!parsed->png && !QCoreApplication::instance()) {
         const std::string noDisplay = "no display to show a window on (--png OUT draws the preview without one)";
@@ -313,9 +316,12 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
             messages.line(noDisplay);
             return failed;
         }
-        session.emplace(0, nullptr,
-                        QByteArray::fromStdString(std::string(programName) + ": " + noDisplay + "\n"),
-                        failed);
+        session.emplace(
+            0, nullptr, QByteArray::fromStdString(std::string(programName) + ": " + noDisplay + "\n"),
+            QByteArray::fromStdString(std::string(programName) +
+                                      ": no window can be shown: Qt’s platform didn’t start (--png "
+                                      "OUT draws the preview without a window)\n"),
+            failed);
     }
     bool usable = false;
     const auto application = makeApplication(parsed->png.has_value(), usable);
