@@ -137,6 +137,10 @@ TEST_F(ProgramStartTests, WithoutADisplayItAnswersItsOptionsAndOtherwiseSaysItNe
         EXPECT_TRUE(QRegularExpression(c.out).match(outcome.out).hasMatch()) << outcome.out.toStdString();
         EXPECT_TRUE(QRegularExpression(c.err).match(outcome.err).hasMatch()) << outcome.err.toStdString();
     }
+    // Qt's options are told with the typographic apostrophe too.
+    const QString all = run({QStringLiteral("--help-all")}, {}).out;
+    EXPECT_TRUE(all.contains(QStringLiteral("application’s"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QLatin1Char('\''))) << all.toStdString();
 }
 
 TEST_F(ProgramStartTests, APlatformThatFailsWhileTheDisplayIsThereSaysWhatQtSays) {
