@@ -25,7 +25,10 @@ int main(int argc, char** argv) {
         texelforge::GraphicalSession::say(missing);
         return 1;
     }
-    texelforge::GraphicalSession session(argc, argv, missing, 1);
+    //: Said on the command line after Qt's own words when its platform plugin can't be found or loaded
+    const QString failed = QCoreApplication::translate(
+        "GraphicalSession", "Texelforge can’t show its windows: Qt’s platform didn’t start.");
+    texelforge::GraphicalSession session(argc, argv, missing, "texelforge: " + failed.toUtf8() + '\n', 1);
     // Before anything else: the first window's memory, and the font configuration, which load while Qt starts
     // and the first file is read.
     texelforge::StartupHeap memory;

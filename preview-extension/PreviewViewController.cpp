@@ -62,10 +62,12 @@ void PreviewViewController::preparePreviewOfFile(const std::filesystem::path& ur
     std::optional<radidu::TextureDirectory> directory;
     try {
         directory = formats.readDirectory(source);
-    } catch (const radidu::WADError&) {
-        // A damaged file gets a preview that says so.
+    } catch (const radidu::WADError& error) {
+        // A damaged file gets a preview that says so, and why, as the thumbnailer says it.
         damage_ = std::current_exception();
-        showView(new MessageView(SheetContent::damagedTitle(), SheetContent::damagedMessage()));
+        showView(new MessageView(SheetContent::damagedTitle(), SheetContent::damagedMessage() +
+                                                                   QChar(QChar::LineSeparator) +
+                                                                   QString::fromStdString(error.what())));
         completionHandler(nullptr);
         return;
     } catch (...) {

@@ -2,8 +2,9 @@
 // The preview of one WAD file, and the root widget it is shown in: reads the file's directory only (pixels
 // are read for the icon and for tiles as they come into view), chooses the game (the file's game tag when it
 // is a game of the format, else the detected one) and shows the sheet, or the compact card while the widget
-// is narrower than PreviewCard::maximumWidth, or a notice when the directory is damaged. Keeps nothing,
-// reads no settings and writes nothing. Main thread; throws nothing: failures go to the completion handler.
+// is narrower than PreviewCard::maximumWidth, or a notice with the reason when the directory is damaged.
+// Keeps nothing, reads no settings and writes nothing. Main thread; throws nothing: failures go to the
+// completion handler.
 
 #include "TexelforgeKit/Sheets/SheetContent.h"
 

@@ -214,6 +214,8 @@ int showWindow(const Arguments& arguments, Messages& messages) {
         box.exec();
         return failed;
     }
+    // The damaged file's notice says why in the window; the error stream says it too.
+    if (const auto damage = preview.damage()) messages.failure(arguments.file, damage);
     // Escape and Ctrl+W close the window as they close a tool window; it is the whole program, so Ctrl+Q,
     // which quits one, closes it too.
     CloseKeys::install(preview);
@@ -304,6 +306,9 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
                         QByteArray::fromStdString(std::string(programName) +
                                                   ": the platform asked for has no display here (--png needs "
                                                   "none: leave QT_QPA_PLATFORM unset)\n"),
+                        QByteArray::fromStdString(std::string(programName) +
+                                                  ": the platform asked for didn’t start (--png needs none: "
+                                                  "leave QT_QPA_PLATFORM unset)\n"),
                         failed);
     } else if (!parsed->png && !QCoreApplication::instance()) {
         const std::string noDisplay = "no display to show a window on (--png OUT draws the preview without one)";
@@ -311,9 +316,12 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
             messages.line(noDisplay);
             return failed;
         }
-        session.emplace(0, nullptr,
-                        QByteArray::fromStdString(std::string(programName) + ": " + noDisplay + "\n"),
-                        failed);
+        session.emplace(
+            0, nullptr, QByteArray::fromStdString(std::string(programName) + ": " + noDisplay + "\n"),
+            QByteArray::fromStdString(std::string(programName) +
+                                      ": no window can be shown: Qt’s platform didn’t start (--png "
+                                      "OUT draws the preview without a window)\n"),
+            failed);
     }
     bool usable = false;
     const auto application = makeApplication(parsed->png.has_value(), usable);

@@ -523,6 +523,14 @@ TEST_F(ActionsProcessTests, PicturesAndFoldersThatCanNotBeReadSayWhy) {
     test::writePicture(temp / "Mixed" / "Private" / "c.png", test::picture(16, 16));
     lockAway(temp / "Locked");
     lockAway(temp / "Mixed" / "Private");
+    // Links inside a folder: one to a picture, read as the picture, one that leads nowhere, and one to a file
+    // that is no picture.
+    test::writeFile(temp / "notes.txt", std::string("no picture"));
+    fs::create_directory(temp / "Linked");
+    fs::create_symlink("../stone.png", temp / "Linked" / "linked.png");
+    fs::create_symlink("../nowhere.png", temp / "Linked" / "dangling.png");
+    fs::create_directory(temp / "Misled");
+    fs::create_symlink("../notes.txt", temp / "Misled" / "notes");
     const QString none = "None of the files is an image Texelforge can read.\n";
     struct Case {
         const char* what;
@@ -554,6 +562,16 @@ TEST_F(ActionsProcessTests, PicturesAndFoldersThatCanNotBeReadSayWhy) {
          {path("nowhere/gone.png")},
          "gone.png",
          "there is no such file.",
+         false},
+        {"a link in a folder that leads nowhere, beside one to a picture",
+         {path("Linked")},
+         "dangling.png",
+         "the link can’t be followed (No such file or directory).",
+         true},
+        {"a link in a folder to a file that is no picture",
+         {path("Misled")},
+         "notes",
+         "the link leads to no picture.",
          false},
     };
     for (const auto& c : cases) {
@@ -591,17 +609,22 @@ TEST_F(ActionsProcessTests, ALinkToAFolderIsAFolderWhosePicturesAreTakenOnce) {
             found.push_back(lump.name());
         return found;
     };
-    for (const char* given : {"picslink", "outer"}) {
-        SCOPED_TRACE(given);
-        const auto made = run({"make", given, "--output", "./"});
+    // The same folder given more than once, by another name or inside a folder given, is read once.
+    for (const QStringList& given :
+         {QStringList{"picslink"}, QStringList{"outer"}, QStringList{"pictures", "picslink"},
+          QStringList{"pictures", "pictures"}, QStringList{"pictures", "outer/../pictures/"},
+          QStringList{"outer", "pictures"}}) {
+        SCOPED_TRACE(given.join(' ').toStdString());
+        const auto made = run(QStringList{"make"} + given + QStringList{"--output", "./"});
         EXPECT_EQ(made.code, 0) << made.err.toStdString();
         EXPECT_EQ(made.err, QString());
-        const auto wad = temp / (std::string(given) + ".wad");
+        const auto wad = temp / (given.front().toStdString() + ".wad");
         EXPECT_EQ(QString::fromUtf8(made.out), path(wad.filename().string()) + "\n");
         EXPECT_EQ(namesIn(wad), (std::vector<std::string>{"a", "b"}));
+        fs::remove(wad);
 
         test::writeWAD(temp / "w.wad", test::textures(1, "wad2", "quake"));
-        const auto added = run({"add", path("w.wad"), given});
+        const auto added = run(QStringList{"add", path("w.wad")} + given);
         EXPECT_EQ(added.code, 0) << added.err.toStdString();
         EXPECT_EQ(added.err, QString());
         EXPECT_EQ(namesIn(temp / "w.wad"), (std::vector<std::string>{"TEX0", "a", "b"}));

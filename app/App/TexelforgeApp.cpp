@@ -155,7 +155,10 @@ void addQtOptions(QCommandLineParser& parser, bool shown) {
         flags);
     add("qwindowicon", qt("Default window icon."), "icon", flags);
     add("qwindowtitle", qt("Title of the first window."), "title", flags);
-    add("reverse", qt("Sets the application's layout direction to Qt::RightToLeft (debugging helper)."),
+    // In our words: Qt's own has a straight apostrophe.
+    //: Command-line help of Qt's option -reverse
+    add("reverse",
+        TexelforgeApp::tr("Sets the application’s layout direction to Qt::RightToLeft (debugging helper)."),
         nullptr, flags);
     add("session", qt("Restores the application from an earlier session."), "session", flags);
     // Taken by the X11 platform and the widgets, never listed.

@@ -133,7 +133,8 @@ void DocumentModel::beginImageImport(std::vector<ImportSource> sources, std::sha
             auto session = std::make_shared<ImportSession>(ImportSession::Purpose::add(), guard->profile_,
                                                            guard->existingNames(),
                                                            ImportPreferences::options(), folder->take());
-            session->setSkippedCount(result.skipped);
+            // The sheet counts the links that lead to no picture among the files that aren't images.
+            session->setSkippedCount(result.skipped + static_cast<std::int64_t>(result.links.size()));
             guard->setImportSession(session);
             session->startLoading(result.sources);
             return;

@@ -31,16 +31,17 @@ struct Walk {
     const QStringList& mimeTypes;
     Result& result;
     // Folders entered, by device and inode: a link to a folder it is in, or a bind mount of a folder inside
-    // itself, can't loop the walk, and a folder reached by two links gives its pictures once.
-    std::set<std::pair<dev_t, ino_t>> entered;
+    // itself, can't loop the walk, and a folder reached by two links or two inputs gives its pictures once.
+    std::set<std::pair<dev_t, ino_t>>& entered;
 
-    void folder(const fs::path& path, const QString& folderPath) {
+    // False for a folder entered before.
+    bool folder(const fs::path& path, const QString& folderPath) {
         struct stat identity {};
         if (::stat(path.c_str(), &identity) != 0) {
             result.unreadable.push_back({folderPath, {errno, std::generic_category()}});
-            return;
+            return true;
         }
-        if (!entered.emplace(identity.st_dev, identity.st_ino).second) return;
+        if (!entered.emplace(identity.st_dev, identity.st_ino).second) return false;
 
         std::vector<fs::directory_entry> entries;
         {
@@ -71,17 +72,25 @@ struct Walk {
             const auto& entry = entries[at];
             std::error_code error;
             const fs::file_status status = entry.symlink_status(error);
-            // A link to a folder is a folder; a link to anything else is left out.
-            const auto linksToFolder = [&entry] {
-                std::error_code targetError;
-                return fs::is_directory(entry.status(targetError));
+            const auto isPicture = [&] {
+                return ContentType::conforms(Text::fromPath(entry.path()), mimeTypes);
             };
-            if (error || (fs::is_symlink(status) && !linksToFolder())) {
+            if (error) {
                 ++result.skipped;
-            } else if (fs::is_directory(status) || fs::is_symlink(status)) {
+            } else if (fs::is_symlink(status)) {
+                // A link is what it leads to: a folder, or a picture; anything else is named, with why.
+                struct stat target {};
+                if (::stat(entry.path().c_str(), &target) != 0)
+                    result.links.push_back({entry.path(), {errno, std::generic_category()}});
+                else if (S_ISDIR(target.st_mode))
+                    subfolders.push_back(at);
+                else if (S_ISREG(target.st_mode) && isPicture())
+                    result.sources.push_back(ImportSource::file(entry.path(), folderPath));
+                else
+                    result.links.push_back({entry.path(), {}});
+            } else if (fs::is_directory(status)) {
                 subfolders.push_back(at);
-            } else if (fs::is_regular_file(status) &&
-                       ContentType::conforms(Text::fromPath(entry.path()), mimeTypes)) {
+            } else if (fs::is_regular_file(status) && isPicture()) {
                 result.sources.push_back(ImportSource::file(entry.path(), folderPath));
             } else {
                 // Pipes, devices and sockets too: never opened.
@@ -91,6 +100,7 @@ struct Walk {
         for (const std::size_t at : subfolders)
             folder(entries[at].path(),
                    folderPath + QLatin1Char('/') + Text::fromPath(entries[at].path().filename()));
+        return true;
     }
 };
 
@@ -108,6 +118,12 @@ const QStringList& pictureTypes() {
 }
 
 Result collect(const std::vector<ImportSource>& sources, const QStringList& mimeTypes) {
+    return Collector(mimeTypes).collect(sources);
+}
+
+Collector::Collector(QStringList mimeTypes) : mimeTypes_(std::move(mimeTypes)) {}
+
+Result Collector::collect(const std::vector<ImportSource>& sources) {
     Result result;
     for (const auto& source : sources) {
         const auto* file = source.as<ImportSource::File>();
@@ -116,8 +132,7 @@ Result collect(const std::vector<ImportSource>& sources, const QStringList& mime
             continue;
         }
         const QString name = Text::fromPath(lastComponent(file->url));
-        result.folderNames.push_back(name);
-        Walk{mimeTypes, result, {}}.folder(file->url, name);
+        if (Walk{mimeTypes_, result, entered_}.folder(file->url, name)) result.folderNames.push_back(name);
     }
     return result;
 }

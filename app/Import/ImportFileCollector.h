@@ -3,17 +3,22 @@
 // the pictures inside them (their subfolders too, depth first, each folder's files in the file manager's
 // order), with the number of entries left out, the names of the folders given and the folders that could
 // not be listed, with the system's reason. A link to a folder is a folder, given or inside one; each folder
-// is read once, however many links lead to it, so a loop of links ends. Any other link inside a folder is
-// left out, and one given directly is passed on. Hidden entries (a leading ".") are neither taken nor
-// counted. Touches only the file system; any thread. Throws nothing.
+// is read once, however many links or inputs lead to it, so a loop of links ends. A link to a picture
+// inside a folder is taken as the picture is, and any other link inside a folder is named with why it was
+// left out; one given directly is passed on. Hidden entries (a leading ".") are neither taken nor counted.
+// Touches only the file system; any thread. Throws nothing.
 
 #include "Import/ImportSource.h"
 
 #include <QStringList>
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace texelforge {
@@ -29,16 +34,26 @@ struct UnreadableFolder {
     bool operator==(const UnreadableFolder&) const = default;
 };
 
+// A link inside a given folder that leads to no folder and no picture.
+struct LeftOutLink {
+    std::filesystem::path url;
+    // Why it can't be followed; none for a link to something that is no picture.
+    std::error_code error;
+
+    bool operator==(const LeftOutLink&) const = default;
+};
+
 struct Result {
     std::vector<ImportSource> sources;
-    // Entries inside the given folders left out: files of no wanted type, or of a type that can't be told,
-    // and links to anything but a folder.
+    // Files inside the given folders left out: of no wanted type, or of a type that can't be told.
     std::int64_t skipped = 0;
     // The last path component of each given folder, in the order given.
     QStringList folderNames;
     // The given folders and the folders inside them that could not be listed, in the order met; what was
     // read of them before the error is kept.
     std::vector<UnreadableFolder> unreadable;
+    // The links inside the given folders left out, in the order met.
+    std::vector<LeftOutLink> links;
 
     bool operator==(const Result&) const = default;
 };
@@ -47,8 +62,23 @@ struct Result {
 const QStringList& pictureTypes();
 
 // `mimeTypes` are the wanted content types; a file inside a folder is taken when its type is or inherits
-// one of them. A file given directly is passed on untested, as is anything whose status can't be read.
+// one of them. A file given directly is passed on untested, as is anything whose status can't be read. A
+// folder given that was read already, given before or inside one given before, gives nothing and is not
+// named.
 Result collect(const std::vector<ImportSource>& sources, const QStringList& mimeTypes);
+
+// Collects the inputs of one import a part at a time, each folder read once across the parts.
+class Collector {
+public:
+    explicit Collector(QStringList mimeTypes);
+    // As collect(), the folders read by earlier calls counted as read.
+    Result collect(const std::vector<ImportSource>& sources);
+
+private:
+    QStringList mimeTypes_;
+    // The folders entered, by device and inode.
+    std::set<std::pair<dev_t, ino_t>> entered_;
+};
 
 // A folder, or a link to one; false when its status can't be read.
 bool isFolder(const std::filesystem::path& url);

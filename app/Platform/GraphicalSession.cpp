@@ -134,6 +134,7 @@ bool watching = false;
 std::vector<Held> held;
 QtMessageHandler passOn = nullptr;
 QByteArray missingLine;
+QByteArray failedLine;
 int missingStatus = 1;
 Asked watchedAsk;
 
@@ -152,13 +153,14 @@ void handle(QtMsgType type, const QMessageLogContext& context, const QString& me
         const std::lock_guard guard(lock);
         if (watching) {
             // The platform could not start: Qt would abort now. Without a display that is the cause; with
-            // one, Qt's own words tell it.
+            // one, Qt's own words tell it, and the program's line what it means.
             if (type == QtFatalMsg) {
                 if (unreachableFor(watchedAsk)) {
                     GraphicalSession::say(missingLine);
                 } else {
                     passOnHeld();
                     passOn(type, context, message);
+                    GraphicalSession::say(failedLine);
                 }
                 ::_exit(missingStatus);
             }
@@ -173,9 +175,10 @@ void handle(QtMsgType type, const QMessageLogContext& context, const QString& me
 
 } // namespace
 
-GraphicalSession::GraphicalSession(int argc, char** argv, QByteArray missing, int status) {
+GraphicalSession::GraphicalSession(int argc, char** argv, QByteArray missing, QByteArray failed, int status) {
     const std::lock_guard guard(lock);
     missingLine = std::move(missing);
+    failedLine = std::move(failed);
     missingStatus = status;
     watchedAsk = askedBy(argc, argv);
     held.clear();

@@ -182,31 +182,46 @@ ShortcutActions::Converted ShortcutActions::convert(const std::vector<Path>& url
                                                     std::unordered_set<std::string> existingNames,
                                                     const radidu::ImportOptions& options) {
     // Each input's pictures, collected one input at a time, so that an input that gave none is known: a
-    // folder without pictures is named among those left out, in the order given.
+    // folder without pictures is named among those left out, in the order given. A folder reached again by
+    // a later input gives nothing more.
     struct Input {
         // Where its pictures end among the collected ones.
         std::size_t end = 0;
-        // Its folders that gave no pictures, and why each.
-        QStringList folders;
+        // Its folders that gave no pictures and its links that lead to none, named as left out, and why each.
+        QStringList named;
         QStringList reasons;
     };
     std::vector<Input> inputs;
     inputs.reserve(urls.size());
     ImportFileCollector::Result collected;
+    ImportFileCollector::Collector collector(ImportFileCollector::pictureTypes());
     for (const auto& url : urls) {
-        auto one =
-            ImportFileCollector::collect({ImportSource::file(url)}, ImportFileCollector::pictureTypes());
+        auto one = collector.collect({ImportSource::file(url)});
         Input input;
         for (const auto& folder : one.unreadable) {
-            input.folders.push_back(folder.name);
+            input.named.push_back(folder.name);
             //: Shortcuts: a folder given as images, or one inside it, that can't be listed; its path from the
             //: folder given, and the system's reason, e.g. Permission denied
             input.reasons.push_back(tr("“%1” was left out: the folder can’t be read (%2).")
                                         .arg(folder.name, QString::fromLocal8Bit(folder.error.message())));
         }
-        // A folder that can't be read may well hold pictures: only one read whole holds none.
-        if (one.sources.empty() && one.unreadable.empty() && !one.folderNames.isEmpty()) {
-            input.folders.push_back(one.folderNames.front());
+        for (const auto& link : one.links) {
+            const QString name = Text::fromPath(link.url.filename());
+            input.named.push_back(name);
+            if (link.error)
+                //: Shortcuts: a link inside a folder given as images that leads nowhere; its name and the
+                //: system's reason, e.g. No such file or directory
+                input.reasons.push_back(tr("“%1” was left out: the link can’t be followed (%2).")
+                                            .arg(name, QString::fromLocal8Bit(link.error.message())));
+            else
+                //: Shortcuts: a link inside a folder given as images that leads to no picture; its name
+                input.reasons.push_back(tr("“%1” was left out: the link leads to no picture.").arg(name));
+        }
+        // A folder that can't be read may well hold pictures, and one whose links are named says enough: only
+        // one read whole, without such links, holds none.
+        if (one.sources.empty() && one.unreadable.empty() && one.links.empty() &&
+            !one.folderNames.isEmpty()) {
+            input.named.push_back(one.folderNames.front());
             //: Shortcuts: a folder given as images that holds no picture Texelforge reads; its name
             input.reasons.push_back(
                 tr("“%1” was left out: the folder holds no pictures.").arg(one.folderNames.front()));
@@ -221,7 +236,7 @@ ShortcutActions::Converted ShortcutActions::convert(const std::vector<Path>& url
     const auto leftOut = [&](const std::vector<ImportSession::Item>& items) {
         std::size_t at = 0;
         for (const auto& input : inputs) {
-            converted.failed += input.folders;
+            converted.failed += input.named;
             converted.reasons += input.reasons;
             for (; at < input.end; ++at) {
                 const auto& source = collected.sources[at];

@@ -19,8 +19,8 @@ namespace {
 struct ImportFileCollectorTests : ::testing::Test {
     test::TempFolder temp;
 
-    // F: b.png, a.png, wall10.png, wall2.png, notes.txt, a link to a.png, hidden files, and x/c.png; an
-    // empty folder E; a link to F; L, with two links to F/x and one to itself.
+    // F: b.png, a.png, wall10.png, wall2.png, notes.txt, links to a.png, to notes.txt and to nothing, hidden
+    // files, and x/c.png; an empty folder E; a link to F; L, with two links to F/x and one to itself.
     void SetUp() override {
         const auto f = temp / "F";
         for (const char* name :
@@ -28,12 +28,29 @@ struct ImportFileCollectorTests : ::testing::Test {
             test::writePicture(f / name);
         test::writeFile(f / "notes.txt", std::string("no picture"));
         fs::create_symlink(f / "a.png", f / "link.png");
+        fs::create_symlink(f / "notes.txt", f / "notes-link");
+        fs::create_symlink(f / "nothing.png", f / "gone.png");
         fs::create_directory(temp / "E");
         fs::create_directory_symlink(f, temp / "FolderLink");
         fs::create_directory(temp / "L");
         fs::create_directory_symlink(f / "x", temp / "L" / "again");
         fs::create_directory_symlink(f / "x", temp / "L" / "pictures");
         fs::create_directory_symlink(temp / "L", temp / "L" / "loop");
+    }
+
+    // What F gives, read as `root` and named `name`: its files by name, then its subfolders; the link to a
+    // picture taken as the picture, the other links named, notes.txt skipped, hidden files not seen.
+    static ImportFileCollector::Result picturesOfF(const fs::path& root, const QString& name) {
+        const auto in = [&](const char* file, const QString& folder) {
+            return ImportSource::file(root / file, folder);
+        };
+        return {{in("a.png", name), in("b.png", name), in("link.png", name), in("wall2.png", name),
+                 in("wall10.png", name), in("x/c.png", name + "/x")},
+                1,
+                {name},
+                {},
+                {{root / "gone.png", std::make_error_code(std::errc::no_such_file_or_directory)},
+                 {root / "notes-link", {}}}};
     }
 
     ImportFileCollector::Result collect(const std::vector<ImportSource>& sources) {
@@ -52,38 +69,27 @@ TEST_F(ImportFileCollectorTests, FoldersBecomeTheirPicturesInTheFileManagersOrde
         ImportFileCollector::Result expected;
     };
     const Case cases[] = {
-        {"a folder: its files by name, then its subfolders; the link and notes.txt skipped, hidden files not "
-         "seen",
-         {ImportSource::file(f)},
-         {{ImportSource::file(f / "a.png", "F"), ImportSource::file(f / "b.png", "F"),
-           ImportSource::file(f / "wall2.png", "F"), ImportSource::file(f / "wall10.png", "F"),
-           ImportSource::file(f / "x" / "c.png", "F/x")},
-          2,
-          {"F"},
-          {}}},
+        {"a folder", {ImportSource::file(f)}, picturesOfF(f, "F")},
         {"a path ending in a separator names the folder all the same",
          {ImportSource::file(temp.path() / "F" / "x" / "")},
-         {{ImportSource::file(temp.path() / "F" / "x" / "" / "c.png", "x")}, 0, {"x"}, {}}},
-        {"an empty folder is named", {ImportSource::file(temp / "E")}, {{}, 0, {"E"}, {}}},
+         {{ImportSource::file(temp.path() / "F" / "x" / "" / "c.png", "x")}, 0, {"x"}, {}, {}}},
+        {"an empty folder is named", {ImportSource::file(temp / "E")}, {{}, 0, {"E"}, {}, {}}},
         {"links to files, files that are no picture and data given directly are passed on in order",
          {ImportSource::file(f / "link.png"), data, ImportSource::file(f / "notes.txt")},
-         {{ImportSource::file(f / "link.png"), data, ImportSource::file(f / "notes.txt")}, 0, {}, {}}},
+         {{ImportSource::file(f / "link.png"), data, ImportSource::file(f / "notes.txt")}, 0, {}, {}, {}}},
         {"a link to a folder is the folder, named as given",
          {ImportSource::file(temp / "FolderLink")},
-         {{ImportSource::file(temp / "FolderLink" / "a.png", "FolderLink"),
-           ImportSource::file(temp / "FolderLink" / "b.png", "FolderLink"),
-           ImportSource::file(temp / "FolderLink" / "wall2.png", "FolderLink"),
-           ImportSource::file(temp / "FolderLink" / "wall10.png", "FolderLink"),
-           ImportSource::file(temp / "FolderLink" / "x" / "c.png", "FolderLink/x")},
-          2,
-          {"FolderLink"},
-          {}}},
+         picturesOfF(temp / "FolderLink", "FolderLink")},
         {"links to folders inside a folder are followed, each folder read once",
          {ImportSource::file(temp / "L")},
-         {{ImportSource::file(temp / "L" / "again" / "c.png", "L/again")}, 0, {"L"}, {}}},
+         {{ImportSource::file(temp / "L" / "again" / "c.png", "L/again")}, 0, {"L"}, {}, {}}},
+        {"a folder given again, by a link to it or inside a folder given, is read and named once",
+         {ImportSource::file(f), ImportSource::file(temp / "FolderLink"), ImportSource::file(f / "x"),
+          ImportSource::file(temp / "F" / ".." / "F")},
+         picturesOfF(f, "F")},
         {"a missing file is passed on",
          {ImportSource::file(temp / "gone.png")},
-         {{ImportSource::file(temp / "gone.png")}, 0, {}, {}}},
+         {{ImportSource::file(temp / "gone.png")}, 0, {}, {}, {}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(collect(c.given), c.expected) << c.what;
@@ -102,7 +108,7 @@ TEST_F(ImportFileCollectorTests, AFolderThatCannotBeListedIsNamedWithTheReason) 
     for (const auto& folder : {locked, f / "Private"})
         fs::permissions(folder, fs::perms::owner_all);
     EXPECT_EQ(result.folderNames, (QStringList{"Locked", "F"}));
-    EXPECT_EQ(result.sources.size(), 5u);
+    EXPECT_EQ(result.sources.size(), 6u);
     const QStringList unreadable{"Locked", "F/Private"};
     ASSERT_EQ(result.unreadable.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {

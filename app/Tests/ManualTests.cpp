@@ -462,6 +462,17 @@ TEST(ManualPagesTests, TheShippedPagesLoadAndTheirLinksLeadToPagesAnchorsAndTheW
     }
 }
 
+TEST(ManualPagesTests, ThePagesWriteTheTypographicApostrophe) {
+    ManualBrowser browser;
+    for (const auto value : ManualPage::all) {
+        browser.show(value);
+        const QString text = browser.view().toPlainText();
+        EXPECT_GT(text.count(QChar(0x2019)), 0) << ManualPage(value).rawValue().toStdString();
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            EXPECT_FALSE(line.contains(QLatin1Char('\''))) << line.toStdString();
+    }
+}
+
 TEST(ManualPagesTests, HeadingsLinksAndTextReadInLightAndDarkPalettes) {
     const std::pair<const char*, QPalette> palettes[] = {{"light", test::lightPalette()},
                                                          {"Fusion dark", test::fusionDarkPalette()},

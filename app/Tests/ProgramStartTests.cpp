@@ -1,7 +1,7 @@
 // texelforge started as a program from a terminal: without a display it answers its options and says that
 // it needs a graphical session otherwise; a platform that fails while a display is there, or starts without
-// a screen, says what Qt says; on a platform without a display server it starts, and the next launch hands
-// its file over.
+// a screen, says what Qt says, then why in a line of its own; on a platform without a display server it
+// starts, and the next launch hands its file over.
 
 #include "TestSupport.h"
 #include "WADFixtures.h"
@@ -137,6 +137,10 @@ TEST_F(ProgramStartTests, WithoutADisplayItAnswersItsOptionsAndOtherwiseSaysItNe
         EXPECT_TRUE(QRegularExpression(c.out).match(outcome.out).hasMatch()) << outcome.out.toStdString();
         EXPECT_TRUE(QRegularExpression(c.err).match(outcome.err).hasMatch()) << outcome.err.toStdString();
     }
+    // Qt's options are told with the typographic apostrophe too.
+    const QString all = run({QStringLiteral("--help-all")}, {}).out;
+    EXPECT_TRUE(all.contains(QStringLiteral("application’s"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QLatin1Char('\''))) << all.toStdString();
 }
 
 TEST_F(ProgramStartTests, APlatformThatFailsWhileTheDisplayIsThereSaysWhatQtSays) {
@@ -155,22 +159,37 @@ TEST_F(ProgramStartTests, APlatformThatFailsWhileTheDisplayIsThereSaysWhatQtSays
         EXPECT_EQ(outcome.out, QString());
         EXPECT_TRUE(outcome.err.contains(notFound)) << outcome.err.toStdString();
         EXPECT_FALSE(outcome.err.contains(QStringLiteral("graphical session"))) << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.err.endsWith(
+            QStringLiteral("\ntexelforge: Texelforge can’t show its windows: Qt’s platform didn’t start.\n")))
+            << outcome.err.toStdString();
     }
 }
 
-TEST_F(ProgramStartTests, APlatformThatStartsWithoutAScreenSaysWhatQtSaysAndNeedsAGraphicalSession) {
+TEST_F(ProgramStartTests, APlatformThatStartsWithoutAScreenOrNotAtAllSaysWhatQtSaysThenWhy) {
     test::writeWAD(temp / "a.wad", test::textures(1));
-    // A framebuffer that is nowhere, whatever this computer has.
-    const auto outcome =
-        run({QStringLiteral("a.wad")}, {QStringLiteral("QT_QPA_PLATFORM=linuxfb:fb=/nonexistent/fb0")});
-    EXPECT_EQ(outcome.status, QProcess::NormalExit) << "no abort, no core";
-    EXPECT_EQ(outcome.code, 1);
-    EXPECT_EQ(outcome.out, QString());
-    EXPECT_TRUE(outcome.err.contains(QStringLiteral("linuxfb: Failed to initialize screen\n")))
-        << outcome.err.toStdString();
-    EXPECT_TRUE(outcome.err.endsWith(QStringLiteral(
-        "\ntexelforge: Texelforge needs a graphical session, and no display can be reached from here.\n")))
-        << outcome.err.toStdString();
+    struct Case {
+        QString platform;
+        // What Qt says, and the program's own last line.
+        QString qt;
+        QString line;
+    };
+    const Case cases[] = {
+        // A framebuffer that is nowhere, whatever this computer has.
+        {"linuxfb:fb=/nonexistent/fb0", "linuxfb: Failed to initialize screen\n",
+         "texelforge: Texelforge needs a graphical session, and no display can be reached from here.\n"},
+        {"nonsense", "Could not find the Qt platform plugin \"nonsense\"",
+         "texelforge: Texelforge can’t show its windows: Qt’s platform didn’t start.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.platform.toStdString());
+        const auto outcome =
+            run({QStringLiteral("a.wad")}, {QStringLiteral("QT_QPA_PLATFORM=") + c.platform});
+        EXPECT_EQ(outcome.status, QProcess::NormalExit) << "no abort, no core";
+        EXPECT_EQ(outcome.code, 1);
+        EXPECT_EQ(outcome.out, QString());
+        EXPECT_TRUE(outcome.err.contains(c.qt)) << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.err.endsWith(QLatin1Char('\n') + c.line)) << outcome.err.toStdString();
+    }
 }
 
 TEST_F(ProgramStartTests, OnAPlatformWithoutADisplayServerItStartsAndTheNextLaunchHandsItsFileOver) {

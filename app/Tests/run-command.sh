@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # ./run as a person gives it: `./run --help` answers before anything is installed or built, and
 # `../checkout/run b.wad` given in another folder starts the program there, so that it opens that folder's
-# b.wad. The script is the checkout's own, copied into a checkout of its own in a temporary folder; the
-# package installer, CMake and the program beside it are stand-ins that note where they ran and with what,
-# since the real install and build take a quarter of an hour. Writes only into its own temporary folder.
+# b.wad; `scripts/bench --help` too answers before anything is installed or built. The scripts are the
+# checkout's own, copied into a checkout of its own in a temporary folder; the package installer, CMake and
+# the program beside it are stand-ins that note where they ran and with what, since the real install and
+# build take a quarter of an hour. Writes only into its own temporary folder.
 #   run-command.sh SOURCE_DIR
 set -euo pipefail
 
@@ -20,6 +21,7 @@ elsewhere=$work/elsewhere
 log=$work/log
 mkdir -p "$checkout/scripts" "$checkout/build/app/app" "$work/tools" "$elsewhere/maps"
 cp "$source/run" "$checkout/run"
+cp "$source/scripts/bench" "$checkout/scripts/bench"
 # A stand-in notes its name, the folder it runs in and its arguments, one line each.
 standIn() {
   cat >"$1" <<EOF
@@ -43,6 +45,11 @@ for arguments in "--help" "-h" "b.wad --help"; do
   [[ $said == "usage: ./run [FILE.wad …]"* ]] || fail "./run $arguments said: $said"
   grep -q "installs\|builds" <<<"${said,,}" || fail "./run $arguments does not say that it installs and builds: $said"
   [ ! -s "$log" ] || fail "./run $arguments ran: $(cat "$log")"
+  : >"$log"
+  # shellcheck disable=SC2086
+  said=$(cd "$elsewhere" && ../checkout/scripts/bench $arguments) || fail "scripts/bench $arguments ended with $?"
+  [[ $said == "usage: scripts/bench"* ]] || fail "scripts/bench $arguments said: $said"
+  [ ! -s "$log" ] || fail "scripts/bench $arguments ran: $(cat "$log")"
 done
 
 # A fresh checkout is configured first; each start installs, builds, then runs the program where the command

@@ -10,6 +10,10 @@
 #include "ExtensionTestSupport.h"
 #include "SharedData.h"
 
+#include "RADIdu/Binary/FileSource.h"
+#include "RADIdu/Formats/FormatRegistry.h"
+#include "RADIdu/Formats/WADError.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -50,6 +54,17 @@ inline std::filesystem::path writeWAD(const TempFolder& folder, const std::strin
     const auto path = folder / name;
     writeFile(path, bytes);
     return path;
+}
+
+// What the thumbnailer says of a damaged file: the reason its directory can't be read.
+inline std::string damageOf(const std::filesystem::path& file) {
+    try {
+        (void)radidu::FormatRegistry::standard().readDirectory(radidu::FileSource::open(file));
+    } catch (const radidu::WADError& error) {
+        return error.what();
+    }
+    ADD_FAILURE() << file << " isn't damaged";
+    return {};
 }
 
 // A preview of a file at a size; `error` is what the request reported.

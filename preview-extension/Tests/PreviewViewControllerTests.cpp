@@ -136,7 +136,9 @@ TEST(PreviewViewController, ADamagedDirectoryShowsTheNoticeAndSucceeds) {
         const auto* notice = dynamic_cast<MessageView*>(preview.controller->shownView());
         ASSERT_NE(notice, nullptr);
         EXPECT_EQ(notice->title(), SheetContent::damagedTitle());
-        EXPECT_EQ(notice->message(), SheetContent::damagedMessage());
+        // The reason on a line of its own, as the thumbnailer gives it.
+        EXPECT_EQ(notice->message(), SheetContent::damagedMessage() + QChar(QChar::LineSeparator) +
+                                         QString::fromStdString(damageOf(file)));
         // Without content, widths no longer matter: the notice stays.
         preview.controller->resize(300, 300);
         EXPECT_EQ(preview.controller->shownView(), notice);

@@ -1,15 +1,12 @@
 #include "PreviewTestSupport.h"
 
 #include "../../app/Tests/UserInput.h"
+#include "MessageView.h"
 #include "ViewAppearance.h"
 
 #include "Platform/UnfinishedFile.h"
 
 #include "TexelforgeKit/Sheets/SheetLayout.h"
-
-#include "RADIdu/Binary/FileSource.h"
-#include "RADIdu/Formats/FormatRegistry.h"
-#include "RADIdu/Formats/WADError.h"
 
 #include "XServer.h"
 
@@ -38,17 +35,6 @@ std::vector<std::string> pngRequest(const std::filesystem::path& input, const st
 void expectOneLineAbout(const Outcome& outcome, const std::filesystem::path& input) {
     EXPECT_EQ(lineCount(outcome.err), 1u) << outcome.err;
     EXPECT_NE(outcome.err.find(input.string()), std::string::npos) << outcome.err;
-}
-
-// What the thumbnailer says of a damaged file: the reason its directory can't be read.
-std::string damageOf(const std::filesystem::path& file) {
-    try {
-        (void)radidu::FormatRegistry::standard().readDirectory(radidu::FileSource::open(file));
-    } catch (const radidu::WADError& error) {
-        return error.what();
-    }
-    ADD_FAILURE() << file << " isn't damaged";
-    return {};
 }
 
 QRgb base(bool dark) {
@@ -340,6 +326,29 @@ TEST(Previewer, TheWindowNamesAFileItCannotPreviewInAMessageBoxAndOnStderr) {
     EXPECT_EQ(format, Qt::PlainText);
 }
 
+TEST(Previewer, TheWindowOfADamagedFileShowsItsNoticeWithTheReasonAndSaysItOnStderr) {
+    TempFolder folder;
+    auto bytes = texturesWAD(3);
+    bytes.resize(bytes.size() - 10);
+    const auto input = writeWAD(folder, "cut.wad", bytes);
+    QString shown;
+    const auto stopper = stopAfterTenSeconds();
+    QTimer::singleShot(0, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* preview = dynamic_cast<PreviewViewController*>(window);
+            if (!preview || !preview->isVisible()) continue;
+            if (auto* notice = dynamic_cast<texelforge::MessageView*>(preview->shownView()))
+                shown = notice->message();
+            saveScreenshot(preview->grab().toImage(), "preview-window-damaged");
+            preview->close();
+        }
+    });
+    const auto outcome = runInProcess({input.string()});
+    const std::string reason = damageOf(input);
+    EXPECT_EQ(outcome.err, "texelforge-preview: " + input.string() + ": " + reason + "\n");
+    EXPECT_TRUE(shown.endsWith(QString::fromStdString(reason))) << shown.toStdString();
+}
+
 TEST(Previewer, APlatformThatFailsWhileTheDisplayIsThereSaysWhatQtSays) {
     const radidu::testing::XServer server;
     if (!server.running()) GTEST_SKIP() << "no X server to start (Xvfb)";
@@ -366,24 +375,40 @@ TEST(Previewer, APNGAskedOfAPlatformThatCantStartSaysWhatQtSaysAndWritesNothing)
     EXPECT_FALSE(std::filesystem::exists(output));
 }
 
-TEST(Previewer, APlatformThatStartsWithoutAScreenSaysWhatQtSaysAndWritesNothing) {
+TEST(Previewer, APlatformThatStartsWithoutAScreenOrNotAtAllSaysWhatQtSaysThenWhyAndWritesNothing) {
     TempFolder folder;
     const auto input = writeWAD(folder, "walls.wad", texturesWAD(3));
     const auto output = folder.path() / "sheet.png";
-    const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{input.string()}, "no display to show a window on (--png OUT draws the preview without one)"},
-        {{"--png", output.string(), input.string()},
-         "the platform asked for has no display here (--png needs none: leave QT_QPA_PLATFORM unset)"},
+    const std::vector<std::string> window{input.string()};
+    const std::vector<std::string> png{"--png", output.string(), input.string()};
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string platform;
+        // What Qt says, and the program's own last line.
+        std::string qt;
+        std::string line;
     };
-    for (const auto& [arguments, missing] : cases) {
-        SCOPED_TRACE(arguments.front());
-        // A framebuffer that is nowhere, whatever this computer has.
-        const auto outcome = runProgram(
-            arguments, {"PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=linuxfb:fb=/nonexistent/fb0"}, folder.path());
+    // A framebuffer that is nowhere, whatever this computer has.
+    const std::string linuxfb = "linuxfb:fb=/nonexistent/fb0";
+    const std::string noScreen = "linuxfb: Failed to initialize screen\n";
+    const std::string notFound = "Could not find the Qt platform plugin \"nonsense\"";
+    const Case cases[] = {
+        {window, linuxfb, noScreen,
+         "no display to show a window on (--png OUT draws the preview without one)"},
+        {png, linuxfb, noScreen,
+         "the platform asked for has no display here (--png needs none: leave QT_QPA_PLATFORM unset)"},
+        {window, "nonsense", notFound,
+         "no window can be shown: Qt’s platform didn’t start (--png OUT draws the preview without a window)"},
+        {png, "nonsense", notFound,
+         "the platform asked for didn’t start (--png needs none: leave QT_QPA_PLATFORM unset)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " on " + c.platform);
+        const auto outcome =
+            runProgram(c.arguments, {"PATH=/usr/bin:/bin", "QT_QPA_PLATFORM=" + c.platform}, folder.path());
         EXPECT_EQ(outcome.status, Previewer::failed);
-        EXPECT_NE(outcome.err.find("linuxfb: Failed to initialize screen\n"), std::string::npos)
-            << outcome.err;
-        EXPECT_TRUE(outcome.err.ends_with("\ntexelforge-preview: " + missing + "\n")) << outcome.err;
+        EXPECT_NE(outcome.err.find(c.qt), std::string::npos) << outcome.err;
+        EXPECT_TRUE(outcome.err.ends_with("\ntexelforge-preview: " + c.line + "\n")) << outcome.err;
         EXPECT_FALSE(std::filesystem::exists(output));
     }
 }
