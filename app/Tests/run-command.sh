@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # ./run as a person gives it: `./run --help` answers before anything is installed or built, and
 # `../checkout/run b.wad` given in another folder starts the program there, so that it opens that folder's
-# b.wad; `scripts/bench --help` too answers before anything is installed or built. The scripts are the
+# b.wad; `scripts/bench --help` and `scripts/fuzz --help` too answer before anything is installed or built. The scripts are the
 # checkout's own, copied into a checkout of its own in a temporary folder; the package installer, CMake and
 # the program beside it are stand-ins that note where they ran and with what, since the real install and
 # build take a quarter of an hour. Writes only into its own temporary folder.
@@ -22,6 +22,7 @@ log=$work/log
 mkdir -p "$checkout/scripts" "$checkout/build/app/app" "$work/tools" "$elsewhere/maps"
 cp "$source/run" "$checkout/run"
 cp "$source/scripts/bench" "$checkout/scripts/bench"
+cp "$source/scripts/fuzz" "$checkout/scripts/fuzz"
 # A stand-in notes its name, the folder it runs in and its arguments, one line each.
 standIn() {
   cat >"$1" <<EOF
@@ -50,6 +51,12 @@ for arguments in "--help" "-h" "b.wad --help"; do
   said=$(cd "$elsewhere" && ../checkout/scripts/bench $arguments) || fail "scripts/bench $arguments ended with $?"
   [[ $said == "usage: scripts/bench"* ]] || fail "scripts/bench $arguments said: $said"
   [ ! -s "$log" ] || fail "scripts/bench $arguments ran: $(cat "$log")"
+done
+for arguments in "--help" "-h"; do
+  : >"$log"
+  said=$(cd "$elsewhere" && ../checkout/scripts/fuzz "$arguments") || fail "scripts/fuzz $arguments ended with $?"
+  [[ $said == "usage: scripts/fuzz"* ]] || fail "scripts/fuzz $arguments said: $said"
+  [ ! -s "$log" ] || fail "scripts/fuzz $arguments ran: $(cat "$log")"
 done
 
 # A fresh checkout is configured first; each start installs, builds, then runs the program where the command
