@@ -140,6 +140,14 @@ TEST_F(FileLockTests, AWaitForAnotherProgramShowsAmongTheFilesWaitersAndGivingUp
     EXPECT_TRUE(taken.held());
 }
 
+TEST_F(FileLockTests, AnotherProgramsLockIsToldWhileItHoldsItAndNotOnceItLetsGo) {
+    EXPECT_FALSE(FileLock::heldElsewhere(file));
+    const auto holder = heldByAnotherProgram();
+    EXPECT_TRUE(FileLock::heldElsewhere(file));
+    release(*holder);
+    EXPECT_FALSE(FileLock::heldElsewhere(file));
+}
+
 TEST_F(FileLockTests, TheLockIsOnADescriptorOpenForWritingWhereTheFileMayBeWritten) {
     const FileLock lock(file);
     ASSERT_TRUE(lock.held());
