@@ -21,32 +21,53 @@ namespace texelforge {
 
 namespace {
 
-// The file's lock, taken for a write. While another program keeps it, the pool of the waiting thread has a
-// thread more, so that the writes of other files go on, and `waits` hears when the wait begins and ends.
-class WriteLock {
+// Says when a write waits for another program's lock of its file, and meanwhile gives its place in `pool`
+// to another thread, so that the writes of other files go on; `waits` hears when the wait begins and ends.
+class WaitNotice {
 public:
-    WriteLock(const std::filesystem::path& file, QThreadPool* pool, std::function<bool()> stop,
-              std::function<void(bool)> waits)
-        : pool_(pool), waits_(std::move(waits)),
-          lock_(file, FileLock::Wait{std::nullopt, std::move(stop),
-                                     [this](const std::filesystem::path&) { began(); }}) {
-        if (!waited_) return;
+    WaitNotice(QThreadPool* pool, std::function<void(bool)> waits) : pool_(pool), waits_(std::move(waits)) {}
+    ~WaitNotice() { ended(); }
+    WaitNotice(const WaitNotice&) = delete;
+    WaitNotice& operator=(const WaitNotice&) = delete;
+
+    // A wait for the lock without a limit, stopped by `stop`, that is said here.
+    FileLock::Wait wait(std::function<bool()> stop) {
+        return {std::nullopt, std::move(stop), [this](const std::filesystem::path&) { began(); }};
+    }
+
+    // The wait is over, if one began.
+    void ended() {
+        if (!waiting_) return;
+        waiting_ = false;
         if (pool_) pool_->reserveThread();
         if (waits_) waits_(false);
     }
 
-    bool gaveUp() const { return lock_.gaveUp(); }
-
 private:
     void began() {
-        waited_ = true;
+        waiting_ = true;
         if (pool_) pool_->releaseThread();
         if (waits_) waits_(true);
     }
 
     QThreadPool* pool_;
     std::function<void(bool)> waits_;
-    bool waited_ = false;
+    bool waiting_ = false;
+};
+
+// The file's lock, taken for a write, its wait said (WaitNotice).
+class WriteLock {
+public:
+    WriteLock(const std::filesystem::path& file, QThreadPool* pool, std::function<bool()> stop,
+              std::function<void(bool)> waits)
+        : notice_(pool, std::move(waits)), lock_(file, notice_.wait(std::move(stop))) {
+        notice_.ended();
+    }
+
+    bool gaveUp() const { return lock_.gaveUp(); }
+
+private:
+    WaitNotice notice_;
     // Last: taken once the rest is there.
     FileLock lock_;
 };
@@ -153,6 +174,11 @@ radidu::TextureContainer DocumentController::write(WADDocument& document,
     // Stopped while it waited, or as the lock came: nothing is placed yet.
     if (lock.gaveUp() || stopped()) throw SaveStopped();
     FilePlacement::Condition condition;
+    // A write in place takes the lock of the file at the name again: where another program put a new file
+    // there meanwhile, its wait is said and stopped as this one's. It is over once the condition is checked.
+    WaitNotice inPlace(wait.pool, wait.waits);
+    condition.lockWait = inPlace.wait(wait.stop);
+    condition.check = [&inPlace] { inPlace.ended(); };
     if (check == SaveCheck::unchangedOnDisk) {
         if (changedOnDisk(document, file)) throw ChangedOnDisk();
         // Made sure of again right before the file is placed: another program may write it paying no heed
@@ -164,6 +190,8 @@ radidu::TextureContainer DocumentController::write(WADDocument& document,
         FilePlacement::replace(staged.path, file, document.chosenGame(), &placed, condition);
     } catch (const FilePlacement::ChangedMeanwhile&) {
         throw ChangedOnDisk();
+    } catch (const FilePlacement::LockWaitGivenUp&) {
+        throw SaveStopped();
     }
     document.setDiskState(placed ? std::optional(WADDocument::DiskState{*placed, staged.key}) : std::nullopt);
     return std::move(staged.container);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <csignal>
 #include <fcntl.h>
 #include <mutex>
+#include <pthread.h>
 #include <sys/file.h>
 #include <system_error>
 #include <thread>
@@ -19,6 +21,8 @@ namespace {
 
 // How often a writer that may give up looks again.
 constexpr std::chrono::milliseconds retry{20};
+// How soon a waiter's thread that was given up is interrupted again, had the signal come before its flock.
+constexpr std::chrono::milliseconds interruptRetry{2};
 
 using Holder = std::tuple<dev_t, ino_t, std::thread::id>;
 
@@ -81,12 +85,33 @@ int waitFor(int fd) {
     return result == 0 ? 0 : errno;
 }
 
+// The signal that interrupts a waiter's flock: a real-time one no other code of the program handles, with a
+// handler that does nothing and no SA_RESTART, sent only to a waiter's own thread. 0 where none is free.
+int interruption() {
+    static const int chosen = [] {
+        for (int candidate = SIGRTMIN + 4; candidate <= SIGRTMAX; ++candidate) {
+            struct sigaction current {};
+            if (::sigaction(candidate, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+            struct sigaction interrupt {};
+            interrupt.sa_handler = [](int) {};
+            sigemptyset(&interrupt.sa_mask);
+            if (::sigaction(candidate, &interrupt, nullptr) == 0) return candidate;
+        }
+        return 0;
+    }();
+    return chosen;
+}
+
 // A wait that may give up. The waiting itself is a blocking flock on a thread of its own, through a second
 // descriptor of the same open file, so that the lock is the open file's once it comes and the wait shows
-// among the file's waiters (/proc/locks); given up, that thread lets go of the lock as soon as it gets it.
+// among the file's waiters (/proc/locks). Given up, the thread is interrupted (interruption()) until it has
+// closed its descriptor, which takes its request off the file's waiters; a lock granted before that is
+// taken. Only where no signal is free does the thread wait on alone, and let go of the lock as it gets it.
 struct Waiter {
     std::mutex lock;
     std::condition_variable changed;
+    pthread_t thread{};
+    bool abandoned = false;
     bool done = false;
     int error = 0;
 };
@@ -95,37 +120,71 @@ enum class Waited { taken, failed, gaveUp };
 
 Waited waitFor(int fd, const struct stat& locked, const FileLock::Wait& wait,
                std::chrono::steady_clock::duration& waited) {
+    const int signal = interruption();
     const int second = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (second < 0) return Waited::failed;
     const auto waiter = std::make_shared<Waiter>();
     try {
-        std::thread([waiter, second] {
-            const int error = waitFor(second);
+        std::thread thread([waiter, second, signal] {
+            if (signal) {
+                sigset_t only;
+                sigemptyset(&only);
+                sigaddset(&only, signal);
+                ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+            }
+            int result = 0;
+            int error = 0;
+            for (;;) {
+                {
+                    const std::lock_guard lock(waiter->lock);
+                    if (waiter->abandoned) {
+                        result = -1;
+                        error = EINTR;
+                        break;
+                    }
+                }
+                // A signal sent before this call begins is lost: the giving up sends until it ends.
+                result = ::flock(second, LOCK_EX);
+                error = result == 0 ? 0 : errno;
+                if (result == 0 || error != EINTR) break;
+            }
             const std::lock_guard lock(waiter->lock);
-            // Abandoned, the other descriptor is closed: closing this one lets go of the lock.
+            // The other descriptor holds the lock, if it came; where that one is closed, this lets go of it.
             ::close(second);
             waiter->done = true;
-            waiter->error = error;
+            waiter->error = result == 0 ? 0 : error;
             waiter->changed.notify_all();
-        }).detach();
+        });
+        waiter->thread = thread.native_handle();
+        thread.detach();
     } catch (const std::system_error&) {
         ::close(second);
         errno = EAGAIN;
         return Waited::failed;
     }
     std::unique_lock lock(waiter->lock);
+    const auto outcome = [&] {
+        errno = waiter->error;
+        if (waiter->error == 0) return Waited::taken;
+        return waiter->abandoned && waiter->error == EINTR ? Waited::gaveUp : Waited::failed;
+    };
     for (;;) {
         const auto before = std::chrono::steady_clock::now();
-        if (waiter->changed.wait_for(lock, retry, [&] { return waiter->done; })) {
-            errno = waiter->error;
-            return waiter->error == 0 ? Waited::taken : Waited::failed;
-        }
+        if (waiter->changed.wait_for(lock, retry, [&] { return waiter->done; })) return outcome();
         // Only the time another program keeps the lock counts: a write of ours under way ends soon.
         if (!holds(locked, std::nullopt)) waited += std::chrono::steady_clock::now() - before;
         lock.unlock();
         const bool stop = (wait.stop && wait.stop()) || (wait.limit && waited >= *wait.limit);
         lock.lock();
-        if (stop && !waiter->done) return Waited::gaveUp;
+        if (!stop || waiter->done) continue;
+        waiter->abandoned = true;
+        if (!signal) return Waited::gaveUp;
+        // The thread is alive while it hasn't said it is done: it says so under this lock.
+        while (!waiter->done) {
+            ::pthread_kill(waiter->thread, signal);
+            waiter->changed.wait_for(lock, interruptRetry, [&] { return waiter->done; });
+        }
+        return outcome();
     }
 }
 

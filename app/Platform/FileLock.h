@@ -27,7 +27,10 @@ namespace texelforge {
 class FileLock {
 public:
     // How long a writer waits for another program's lock, and what it says meanwhile. A lock that a thread
-    // of this process holds is always waited for, without a limit: it is a write of ours, under way.
+    // of this process holds is always waited for, without a limit: it is a write of ours, under way. A wait
+    // that may give up leaves nothing behind once it has: no request among the file's waiters, no lock taken
+    // later. It takes a free real-time signal of the process for that (its handler installed the first time),
+    // sent only to a thread of its own.
     struct Wait {
         // Gives up once another program has held the lock this long; none to wait as long as it takes.
         std::optional<std::chrono::milliseconds> limit;

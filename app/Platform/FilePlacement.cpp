@@ -297,7 +297,8 @@ void writeInPlace(int source, const std::optional<std::filesystem::path>& staged
     std::optional<FileLock> lock;
     Descriptor own;
     if (open < 0) {
-        lock.emplace(target);
+        lock.emplace(target, condition.lockWait);
+        if (lock->gaveUp()) throw LockWaitGivenUp();
         if (!lock->held() || !lock->writable()) {
             own.fd = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
             check(own.fd >= 0);

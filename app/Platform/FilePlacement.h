@@ -11,6 +11,7 @@
 // staged folder is put in place whole, by exchanging it with what is there. Throws FileError (Kind::write,
 // the destination).
 
+#include "Platform/FileLock.h"
 #include "Platform/FileStamp.h"
 #include "Platform/UnfinishedFile.h"
 
@@ -41,6 +42,15 @@ struct Condition {
     std::optional<FileStamp> unchangedSince;
     // Runs first; what it throws is passed on, and nothing is placed.
     std::function<void()> check;
+    // How a write in place waits for the file's lock where this thread doesn't hold it already (its writer
+    // took none, or another file was put at the name since): given up, LockWaitGivenUp is thrown, and
+    // nothing is placed.
+    FileLock::Wait lockWait;
+};
+
+// A write in place gave up waiting for the file's lock (Condition::lockWait).
+struct LockWaitGivenUp : std::exception {
+    const char* what() const noexcept override { return "the wait for the file's lock was given up"; }
 };
 
 // The file at the destination is no longer the one that was read: another program wrote it, or put another

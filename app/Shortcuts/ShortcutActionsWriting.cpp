@@ -347,7 +347,7 @@ ShortcutActions::Added ShortcutActions::addImages(const std::vector<Path>& image
 
         try {
             placeOver(container, wad, recorded ? std::optional<std::string>(recorded->id()) : std::nullopt,
-                      {read, ask});
+                      {read, ask, {}});
             return added;
         } catch (const FilePlacement::ChangedMeanwhile&) {
             if (attempt == addAttempts)
@@ -366,7 +366,7 @@ ShortcutActions::Path ShortcutActions::writeOver(const TextureContainer& contain
                                                  const std::optional<std::string>& game,
                                                  const std::function<void()>& beforePlacing) {
     try {
-        return placeOver(container, target, game, {std::nullopt, beforePlacing});
+        return placeOver(container, target, game, {std::nullopt, beforePlacing, {}});
     } catch (const FilePlacement::ChangedMeanwhile&) {
         throw ShortcutError::cannotWrite(FileError::writtenMeanwhile(target, false).errorDescription());
     }

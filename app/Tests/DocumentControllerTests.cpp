@@ -7,6 +7,7 @@
 #include "TexelforgeKit/Games/GameTag.h"
 #include "WADFixtures.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -194,4 +195,49 @@ TEST_F(ControllerTest, ABackgroundSaveThatFailsHandsTheErrorToItsCompletion) {
     EXPECT_EQ(document->savedContainer(), saved);
     EXPECT_EQ(controller.fileURL(document), file);
     EXPECT_FALSE(fs::exists(temp / "copy.wad"));
+}
+
+TEST_F(ControllerTest, AStoppedSaveStopsWhereItsWriteInPlaceWaitsForAnotherProgram) {
+    const auto document = controller.openDocument(file);
+    const auto saved = document->savedContainer();
+    dropLast(*document);
+    // Once the save holds the file's lock, another program puts its own file at the name, whose lock it holds
+    // (`flock other.wad …`); the folder refuses the save's new file, so the save writes the file in place.
+    const auto other = temp / "other.wad";
+    test::writeWAD(other, test::textures(5));
+    const auto otherBytes = test::readFile(other);
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {QStringLiteral("-o"), QString::fromStdString(other.string()),
+                                           QStringLiteral("-c"), QStringLiteral("echo held; read line")});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    FilePlacement::setFaultForTesting([&](FilePlacement::Step step) {
+        if (step != FilePlacement::Step::create) return 0;
+        ::rename(other.c_str(), file.c_str());
+        return EACCES;
+    });
+    QSignalSpy waits(&controller, &DocumentController::saveWaits);
+    std::exception_ptr failure;
+    bool finished = false;
+    controller.saveInBackground(document, std::nullopt, WorkQueues::userInitiated(),
+                                [&](std::exception_ptr error) {
+                                    failure = error;
+                                    finished = true;
+                                });
+
+    // The save says that it waits, and stops at once when told.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return waits.count() == 1; }, 10000));
+    controller.stopSaves(document);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished && waits.count() == 2; }, 10000));
+    EXPECT_EQ(waits.at(0).at(1).toBool(), true);
+    EXPECT_EQ(waits.at(1).at(1).toBool(), false);
+    ASSERT_TRUE(failure);
+    EXPECT_THROW(std::rethrow_exception(failure), DocumentController::SaveStopped);
+    // Nothing changed: the other program's file, the document's saved state and its edit.
+    EXPECT_EQ(test::readFile(file), otherBytes);
+    EXPECT_EQ(test::fileNames(temp.path()), (std::vector<std::string>{"textures.wad", "tmp"}));
+    EXPECT_EQ(document->savedContainer(), saved);
+    EXPECT_EQ(document->snapshot().lumps.size(), 2u);
 }

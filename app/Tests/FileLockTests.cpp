@@ -27,32 +27,56 @@ struct FileLockTests : ::testing::Test {
 
     void SetUp() override { test::writeFile(file, std::vector<std::uint8_t>(64, 7)); }
 
-    // Another program holding the file's lock, as `flock FILE sleep` does, once it holds it.
+    // Another program holding the file's lock (`flock FILE …`), once it holds it, until release().
     std::unique_ptr<QProcess> heldByAnotherProgram() {
         auto holder = std::make_unique<QProcess>();
         holder->start(QStringLiteral("flock"),
                       {QStringLiteral("-o"), QString::fromStdString(file.string()), QStringLiteral("-c"),
-                       QStringLiteral("echo held; exec sleep 60")});
+                       QStringLiteral("echo held; read line")});
         EXPECT_TRUE(holder->waitForReadyRead(10000));
         return holder;
     }
 
-    // Whether /proc/locks shows a process of this one waiting for the file's lock.
-    bool waitingHere() const {
+    // Once it has ended, and its lock with it.
+    static void release(QProcess& holder) {
+        holder.closeWriteChannel();
+        EXPECT_TRUE(holder.waitForFinished(10000));
+    }
+
+    // Whether another program can take the lock now (`flock -n`).
+    bool freeForAnotherProgram() const {
+        return QProcess::execute(QStringLiteral("flock"),
+                                 {QStringLiteral("-n"), QString::fromStdString(file.string()),
+                                  QStringLiteral("true")}) == 0;
+    }
+
+    // What /proc/locks shows of this process for the file, "N: [-> ]FLOCK  ADVISORY  WRITE PID
+    // MAJOR:MINOR:INODE START END": whether it holds the lock, and whether it waits for it. Any thread of it:
+    // the pid is the process's.
+    struct Lines {
+        bool holds = false;
+        bool waits = false;
+    };
+    Lines linesHere() const {
         struct stat st {};
         ::stat(file.c_str(), &st);
-        const auto inode = ":" + std::to_string(st.st_ino) + " ";
+        const auto inode = ":" + std::to_string(st.st_ino);
+        const auto pid = std::to_string(::getpid());
+        Lines found;
         std::ifstream locks("/proc/locks");
         for (std::string line; std::getline(locks, line);) {
             std::istringstream words(line);
-            std::string number, arrow;
-            words >> number >> arrow;
-            if (arrow != "->") continue;
-            std::string kind, mode, access, pid;
-            words >> kind >> mode >> access >> pid;
-            if (pid == std::to_string(::getpid()) && line.find(inode) != std::string::npos) return true;
+            std::string number, first;
+            words >> number >> first;
+            const bool waiter = first == "->";
+            std::string mode, access, owner, lockedFile;
+            if (waiter) words >> first;
+            if (!(words >> mode >> access >> owner >> lockedFile) || owner != pid ||
+                !lockedFile.ends_with(inode))
+                continue;
+            (waiter ? found.waits : found.holds) = true;
         }
-        return false;
+        return found;
     }
 };
 
@@ -75,28 +99,52 @@ TEST_F(FileLockTests, AWriteOfThisProcessIsWaitedForWithoutLimitAndWithoutANote)
     EXPECT_FALSE(noted);
 }
 
-TEST_F(FileLockTests, AnotherProgramsLockIsWaitedForAmongTheFilesWaitersUntilTheLimitOrAStop) {
+TEST_F(FileLockTests, AWaitForAnotherProgramShowsAmongTheFilesWaitersAndGivingUpLeavesNothingBehind) {
     const auto holder = heldByAnotherProgram();
-    int notes = 0;
-    const auto start = std::chrono::steady_clock::now();
-    const FileLock limited(file, FileLock::Wait{200ms, {}, [&](const fs::path&) { ++notes; }});
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
-    EXPECT_FALSE(limited.held());
-    EXPECT_TRUE(limited.gaveUp());
-    EXPECT_EQ(notes, 1);
+    struct Case {
+        const char* what;
+        std::optional<std::chrono::milliseconds> limit;
+        bool stopOnceSeen;
+    };
+    for (const auto& c : {Case{"limit", 200ms, false}, Case{"stop", std::nullopt, true}}) {
+        SCOPED_TRACE(c.what);
+        // What shows of this process among the file's waiters is this wait's own.
+        ASSERT_FALSE(linesHere().waits);
+        int notes = 0;
+        bool seen = false;
+        const auto start = std::chrono::steady_clock::now();
+        const FileLock lock(file, FileLock::Wait{c.limit,
+                                                 [&] {
+                                                     seen = seen || linesHere().waits;
+                                                     return c.stopOnceSeen && seen;
+                                                 },
+                                                 [&](const fs::path&) { ++notes; }});
+        if (c.limit) EXPECT_GE(std::chrono::steady_clock::now() - start, *c.limit);
+        EXPECT_TRUE(seen);
+        EXPECT_TRUE(lock.gaveUp());
+        EXPECT_FALSE(lock.held());
+        EXPECT_EQ(notes, 1);
+        // Given up, the wait is gone at once.
+        const auto after = linesHere();
+        EXPECT_FALSE(after.waits);
+        EXPECT_FALSE(after.holds);
+    }
 
-    // Told to stop once the wait shows among the file's waiters.
-    bool seen = false;
-    const FileLock stopped(file, FileLock::Wait{std::nullopt, [&] { return seen = waitingHere(); }, {}});
-    EXPECT_TRUE(seen);
-    EXPECT_TRUE(stopped.gaveUp());
-    EXPECT_FALSE(stopped.held());
+    // The other program lets go: no wait given up takes the lock.
+    release(*holder);
+    EXPECT_TRUE(freeForAnotherProgram());
+    const auto after = linesHere();
+    EXPECT_FALSE(after.waits);
+    EXPECT_FALSE(after.holds);
+    const FileLock taken(file);
+    EXPECT_TRUE(taken.held());
+}
 
-    // Let go, the lock is taken; the waiter given up earlier took none meanwhile.
-    holder->kill();
-    holder->waitForFinished();
-    const FileLock after(file);
-    EXPECT_TRUE(after.held());
+TEST_F(FileLockTests, AnotherProgramsLockIsToldWhileItHoldsItAndNotOnceItLetsGo) {
+    EXPECT_FALSE(FileLock::heldElsewhere(file));
+    const auto holder = heldByAnotherProgram();
+    EXPECT_TRUE(FileLock::heldElsewhere(file));
+    release(*holder);
     EXPECT_FALSE(FileLock::heldElsewhere(file));
 }
 
