@@ -258,6 +258,8 @@ std::optional<std::filesystem::path> savedVersion(const std::filesystem::path& f
     for (const auto& name : StateFolder::entries(prefix)) {
         const auto path = folder / name;
         const auto loaded = load(path);
+        // Nothing is read through a link in an entry's place.
+        if (loaded.error == StateFolder::notAFile && !loaded.entry) continue;
         const auto& record = loaded.entry ? std::optional(loaded.entry->record) : std::nullopt;
         if (record && ((found && record->device == static_cast<std::uint64_t>(st.st_dev) &&
                         record->inode == static_cast<std::uint64_t>(st.st_ino)) ||
