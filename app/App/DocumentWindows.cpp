@@ -363,7 +363,8 @@ void DocumentWindows::showOpenPanel(QWidget* parent) {
 void DocumentWindows::save(MainWindow& window, Done done) {
     if (!window.fileURL()) return saveAs(window, std::move(done));
     const auto file = *window.fileURL();
-    // Checked here at once, and again under the file's lock right before the save is put in place.
+    // Checked here at once by the file's stamp, and again under the file's lock right before the save is put
+    // in place, off the main thread: there a file whose change time alone moved is read whole.
     if (!changedOnDisk(window))
         return saveTo(window, file, std::move(done), DocumentController::SaveCheck::unchangedOnDisk);
     askAboutChangedFile(window, file, std::move(done));
@@ -405,7 +406,7 @@ bool DocumentWindows::changedOnDisk(const MainWindow& window) const {
     const DocumentPointer document = window.document();
     // A save under way wrote the file last; the one queued after it follows it.
     if (controller_.isSaving(document)) return false;
-    return window.fileURL() && DocumentController::changedOnDisk(*document, *window.fileURL());
+    return window.fileURL() && DocumentController::changedByStamp(*document, *window.fileURL());
 }
 
 void DocumentWindows::saveAs(MainWindow& window, Done done) {

@@ -123,7 +123,7 @@ private:
     // and else asks as Save does.
     void saveTo(MainWindow& window, const std::filesystem::path& file, Done done,
                 DocumentController::SaveCheck check = DocumentController::SaveCheck::none);
-    // Whether the window's file is no longer the one its document last read or wrote.
+    // Whether the window's file is no longer the one its document last read or wrote, as its stamp tells.
     bool changedOnDisk(const MainWindow& window) const;
     // Asks what to do about the window's file, which another program changed: save anyway, revert, or not;
     // or, where that program's write was cut short, save anyway or not.
