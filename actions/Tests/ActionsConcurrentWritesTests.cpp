@@ -18,13 +18,16 @@
 #include "RADIdu/Formats/FormatRegistry.h"
 #include "RADIdu/Games/UnicodeText.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -468,6 +471,57 @@ TEST_F(WindowBesideActionsTests, ASaveThatWaitsForAnotherProgramSaysSoHoldsUpNot
     EXPECT_EQ(test::readFile(file), before);
 }
 
+TEST_F(WindowBesideActionsTests, TheNoticeOfAWaitingSaveTakesNoKeyMeantForAnotherWindow) {
+    const auto file = temp / "w.wad";
+    const auto other = temp / "x.wad";
+    test::writeWAD(file, test::textures(5, "wad2", "quake", 64));
+    test::writeWAD(other, test::textures(3, "wad2", "quake", 64));
+    MainWindow& window = openAndDeleteTheFirstTexture(file);
+    MainWindow& second = openShown(other);
+    std::vector<QPointer<QWindow>> activated;
+    auto watch = std::make_unique<QObject>();
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, watch.get(),
+                     [&activated](QWindow* now) { activated.emplace_back(now); });
+
+    // The person saves w.wad while another program writes it (`flock w.wad …`), and goes on in x.wad for
+    // longer than a save waits before it says so.
+    LockHolder holder(file);
+    ASSERT_TRUE(test::showActive(window));
+    test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
+    ASSERT_TRUE(test::showActive(second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lockWaitedFor(file); }, 10000));
+    QTest::qWait(1500);
+
+    // The keys meant for x.wad reach it; none stops the save.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->window(), &second);
+        test::press(key);
+        QTest::qWait(100);
+        EXPECT_TRUE(controller.isSaving(window.document()));
+    }
+    watch.reset();
+    for (const auto& now : activated)
+        EXPECT_TRUE(!now || now == window.windowHandle() || now == second.windowHandle())
+            << "another window became the active one: " << now->title().toStdString();
+    test::saveScreenshot(second, QStringLiteral("a-save-waits-while-another-window-is-used"));
+
+    // Back in w.wad, the person finds the notice there.
+    window.activateWindow();
+    const QPointer<QMessageBox> notice = waitingNotice(window);
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == notice; }, 5000));
+    test::saveScreenshot(*notice, QStringLiteral("a-save-waits-back-in-its-window"));
+
+    // Once the other program is done, the save goes through and the notice goes away.
+    holder.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isWindowModified(); }, 10000));
+    waitUntilNoSaveIsLeft(window);
+    EXPECT_EQ(texturesOnDisk(file), 4u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alertsOn(window).empty(); }, 5000));
+}
+
 TEST_F(WindowBesideActionsTests, CloseAndQuitSayThatTheirSaveWaitsAndAStoppedOneKeepsTheWindow) {
     struct Case {
         const char* what;
@@ -628,7 +682,8 @@ TEST_F(WindowBesideActionsTests, WhenOnlyTheChangeTimeMovedASaveLooksAtEveryByte
     const auto editBetweenTheKeyWindows = [](const fs::path& file) {
         struct stat before {};
         if (::stat(file.c_str(), &before) != 0) return false;
-        const std::int64_t at = (WADDocument::keyWindow + WADDocument::keyWindowStart(before.st_size, 1)) / 2;
+        const std::int64_t at =
+            (WADDocument::keyWindow + WADDocument::keyWindowStart(before.st_size, 1)) / 2;
         const int fd = ::open(file.c_str(), O_RDWR);
         if (fd < 0) return false;
         std::uint8_t byte = 0;
@@ -659,8 +714,8 @@ TEST_F(WindowBesideActionsTests, WhenOnlyTheChangeTimeMovedASaveLooksAtEveryByte
             saveAndCancelTheQuestion(window, QStringLiteral("save-after-an-edit-of-a-large-file"));
             EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }, 10000));
             EXPECT_EQ(asked,
-                      std::vector<QString>{
-                          QString("“%1” was changed by another application.").arg(path(file.filename()))});
+                      std::vector<QString>{QString("“%1” was changed by another application.")
+                                               .arg(path(file.filename()))});
             waitUntilNoSaveIsLeft(window);
             EXPECT_EQ(test::readFile(file), changed);
             EXPECT_TRUE(window.isWindowModified());

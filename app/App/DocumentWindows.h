@@ -95,11 +95,13 @@ signals:
 private:
     struct OpenBatch;
     struct QuitReview;
-    // A save of the window's document that waits for another program: said once the wait has lasted and
-    // no other question is up.
+    // A save of the window's document that waits for another program: said once the wait has lasted, no
+    // other question is up and no other window of ours is the active one.
     struct WaitNotice {
         QPointer<MainWindow> window;
         QPointer<QTimer> timer;
+        // Kept back while the person works in another window, it comes up once they are back in this one.
+        bool keptBack = false;
         // Takes the notice away; unset while it isn't up.
         std::function<void()> dismiss;
     };
