@@ -8,6 +8,7 @@
 #include "UserInput.h"
 #include "WADFixtures.h"
 
+#include "Document/WADDocument.h"
 #include "Platform/FileLock.h"
 #include "Platform/UnfinishedFile.h"
 #include "Support/WorkQueues.h"
@@ -17,13 +18,16 @@
 #include "RADIdu/Formats/FormatRegistry.h"
 #include "RADIdu/Games/UnicodeText.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -467,6 +471,57 @@ TEST_F(WindowBesideActionsTests, ASaveThatWaitsForAnotherProgramSaysSoHoldsUpNot
     EXPECT_EQ(test::readFile(file), before);
 }
 
+TEST_F(WindowBesideActionsTests, TheNoticeOfAWaitingSaveTakesNoKeyMeantForAnotherWindow) {
+    const auto file = temp / "w.wad";
+    const auto other = temp / "x.wad";
+    test::writeWAD(file, test::textures(5, "wad2", "quake", 64));
+    test::writeWAD(other, test::textures(3, "wad2", "quake", 64));
+    MainWindow& window = openAndDeleteTheFirstTexture(file);
+    MainWindow& second = openShown(other);
+    std::vector<QPointer<QWindow>> activated;
+    auto watch = std::make_unique<QObject>();
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, watch.get(),
+                     [&activated](QWindow* now) { activated.emplace_back(now); });
+
+    // The person saves w.wad while another program writes it (`flock w.wad …`), and goes on in x.wad for
+    // longer than a save waits before it says so.
+    LockHolder holder(file);
+    ASSERT_TRUE(test::showActive(window));
+    test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
+    ASSERT_TRUE(test::showActive(second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lockWaitedFor(file); }, 10000));
+    QTest::qWait(1500);
+
+    // The keys meant for x.wad reach it; none stops the save.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->window(), &second);
+        test::press(key);
+        QTest::qWait(100);
+        EXPECT_TRUE(controller.isSaving(window.document()));
+    }
+    watch.reset();
+    for (const auto& now : activated)
+        EXPECT_TRUE(!now || now == window.windowHandle() || now == second.windowHandle())
+            << "another window became the active one: " << now->title().toStdString();
+    test::saveScreenshot(second, QStringLiteral("a-save-waits-while-another-window-is-used"));
+
+    // Back in w.wad, the person finds the notice there.
+    window.activateWindow();
+    const QPointer<QMessageBox> notice = waitingNotice(window);
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == notice; }, 5000));
+    test::saveScreenshot(*notice, QStringLiteral("a-save-waits-back-in-its-window"));
+
+    // Once the other program is done, the save goes through and the notice goes away.
+    holder.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isWindowModified(); }, 10000));
+    waitUntilNoSaveIsLeft(window);
+    EXPECT_EQ(texturesOnDisk(file), 4u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alertsOn(window).empty(); }, 5000));
+}
+
 TEST_F(WindowBesideActionsTests, CloseAndQuitSayThatTheirSaveWaitsAndAStoppedOneKeepsTheWindow) {
     struct Case {
         const char* what;
@@ -613,6 +668,66 @@ TEST_F(WindowBesideActionsTests, APermissionsOwnerAttributeOrLinkChangeIsNoChang
             EXPECT_EQ(texturesOnDisk(file), left);
         }
         fs::remove(temp / "linked.wad");
+    }
+}
+
+TEST_F(WindowBesideActionsTests, WhenOnlyTheChangeTimeMovedASaveLooksAtEveryByteOfALargeFile) {
+    struct Case {
+        const char* what;
+        std::function<bool(const fs::path&)> change;
+        bool asks;
+    };
+    // One byte between the content key's first two windows, written where it is, the modification time set
+    // back: the size and that time are as the window knows them.
+    const auto editBetweenTheKeyWindows = [](const fs::path& file) {
+        struct stat before {};
+        if (::stat(file.c_str(), &before) != 0) return false;
+        const std::int64_t at =
+            (WADDocument::keyWindow + WADDocument::keyWindowStart(before.st_size, 1)) / 2;
+        const int fd = ::open(file.c_str(), O_RDWR);
+        if (fd < 0) return false;
+        std::uint8_t byte = 0;
+        bool done = ::pread(fd, &byte, 1, at) == 1;
+        byte ^= 0xff;
+        done = done && ::pwrite(fd, &byte, 1, at) == 1;
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        done = done && ::futimens(fd, times) == 0;
+        ::close(fd);
+        return done;
+    };
+    const Case cases[] = {
+        {"chmod g+w", [](const fs::path& file) { return ::chmod(file.c_str(), 0664) == 0; }, false},
+        {"an edit in place between the content key's windows", editBetweenTheKeyWindows, true},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Most of its bytes lie between the content key's ten windows of 64 KiB.
+        const auto file = temp / ("large" + std::to_string(++made) + ".wad");
+        test::writeWAD(file, test::textures(200, "wad2", "quake", 64));
+        ASSERT_GT(fs::file_size(file), 15 * WADDocument::keyWindow);
+        MainWindow& window = openAndDeleteTheFirstTexture(file);
+        ASSERT_TRUE(c.change(file));
+        const auto changed = test::readFile(file);
+
+        if (c.asks) {
+            saveAndCancelTheQuestion(window, QStringLiteral("save-after-an-edit-of-a-large-file"));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }, 10000));
+            EXPECT_EQ(asked,
+                      std::vector<QString>{QString("“%1” was changed by another application.")
+                                               .arg(path(file.filename()))});
+            waitUntilNoSaveIsLeft(window);
+            EXPECT_EQ(test::readFile(file), changed);
+            EXPECT_TRUE(window.isWindowModified());
+        } else {
+            ASSERT_TRUE(test::showActive(window));
+            test::press(QKeySequence(Qt::CTRL | Qt::Key_S));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isWindowModified(); }, 10000));
+            EXPECT_TRUE(alertsOn(window).empty());
+            EXPECT_EQ(texturesOnDisk(file), 199u);
+        }
+        window.closeWithoutAsking();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

@@ -13,11 +13,13 @@
 #include "Support/WorkQueues.h"
 #include "Views/MainWindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -363,7 +365,8 @@ void DocumentWindows::showOpenPanel(QWidget* parent) {
 void DocumentWindows::save(MainWindow& window, Done done) {
     if (!window.fileURL()) return saveAs(window, std::move(done));
     const auto file = *window.fileURL();
-    // Checked here at once, and again under the file's lock right before the save is put in place.
+    // Checked here at once by the file's stamp, and again under the file's lock right before the save is put
+    // in place, off the main thread: there a file whose change time alone moved is read whole.
     if (!changedOnDisk(window))
         return saveTo(window, file, std::move(done), DocumentController::SaveCheck::unchangedOnDisk);
     askAboutChangedFile(window, file, std::move(done));
@@ -405,7 +408,7 @@ bool DocumentWindows::changedOnDisk(const MainWindow& window) const {
     const DocumentPointer document = window.document();
     // A save under way wrote the file last; the one queued after it follows it.
     if (controller_.isSaving(document)) return false;
-    return window.fileURL() && DocumentController::changedOnDisk(*document, *window.fileURL());
+    return window.fileURL() && DocumentController::changedByStamp(*document, *window.fileURL());
 }
 
 void DocumentWindows::saveAs(MainWindow& window, Done done) {
@@ -466,7 +469,7 @@ void DocumentWindows::saveWaits(const DocumentPointer& document, bool waiting) {
     if (!window || waitNotices_.contains(document.get())) return;
     auto& notice = waitNotices_[document.get()];
     notice.window = window;
-    // Looked at again until no other question is up on the window.
+    // Looked at again until no other question is up on the window and no other window is the active one.
     notice.timer = new QTimer(window);
     notice.timer->setInterval(waitNoticeDelay);
     connect(notice.timer, &QTimer::timeout, this, [this, key = document.get()] { showWaitNotice(key); });
@@ -475,10 +478,23 @@ void DocumentWindows::saveWaits(const DocumentPointer& document, bool waiting) {
 
 void DocumentWindows::showWaitNotice(const WADDocument* key) {
     const auto found = waitNotices_.find(key);
-    if (found == waitNotices_.end() || !found->second.window || showsDialog(*found->second.window)) return;
+    // No timer: it was up already.
+    if (found == waitNotices_.end() || !found->second.window || !found->second.timer ||
+        showsDialog(*found->second.window))
+        return;
     WaitNotice& notice = found->second;
-    dropTimer(notice.timer);
     MainWindow& window = *notice.window;
+    // Put up while the person types in another window of ours, it would take the keys meant there, and a
+    // Return or Escape would stop the save unseen.
+    if (QWidget* active = QApplication::activeWindow(); active && active != &window) {
+        if (!notice.keptBack && window.windowHandle()) {
+            notice.keptBack = true;
+            connect(window.windowHandle(), &QWindow::activeChanged, notice.timer,
+                    [this, key] { showWaitNotice(key); });
+        }
+        return;
+    }
+    dropTimer(notice.timer);
     const QPointer<DocumentWindows> guard(this);
     const std::weak_ptr<WADDocument> document = window.document();
     notice.dismiss = panels_.showSaveWaiting(window, window.displayName(), [guard, key, document] {

@@ -95,11 +95,13 @@ signals:
 private:
     struct OpenBatch;
     struct QuitReview;
-    // A save of the window's document that waits for another program: said once the wait has lasted and
-    // no other question is up.
+    // A save of the window's document that waits for another program: said once the wait has lasted, no
+    // other question is up and no other window of ours is the active one.
     struct WaitNotice {
         QPointer<MainWindow> window;
         QPointer<QTimer> timer;
+        // Kept back while the person works in another window, it comes up once they are back in this one.
+        bool keptBack = false;
         // Takes the notice away; unset while it isn't up.
         std::function<void()> dismiss;
     };
@@ -123,7 +125,7 @@ private:
     // and else asks as Save does.
     void saveTo(MainWindow& window, const std::filesystem::path& file, Done done,
                 DocumentController::SaveCheck check = DocumentController::SaveCheck::none);
-    // Whether the window's file is no longer the one its document last read or wrote.
+    // Whether the window's file is no longer the one its document last read or wrote, as its stamp tells.
     bool changedOnDisk(const MainWindow& window) const;
     // Asks what to do about the window's file, which another program changed: save anyway, revert, or not;
     // or, where that program's write was cut short, save anyway or not.

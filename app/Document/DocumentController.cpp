@@ -144,16 +144,22 @@ DocumentController::DocumentPointer DocumentController::openDocument(const std::
     return add(read(file, temporaryFolder_), file);
 }
 
+bool DocumentController::changedByStamp(const WADDocument& document, const std::filesystem::path& file) {
+    const auto known = document.diskState();
+    const auto now = known ? FileStamp::of(file) : std::nullopt;
+    return now && *now != known->stamp && !(known->wholeKey && onlyChangeTimeMoved(known->stamp, *now));
+}
+
 bool DocumentController::changedOnDisk(WADDocument& document, const std::filesystem::path& file) {
     const auto known = document.diskState();
     if (!known) return false;
     const auto now = FileStamp::of(file);
     if (!now || *now == known->stamp) return false;
-    if (!known->key || !onlyChangeTimeMoved(known->stamp, *now)) return true;
-    // The bytes as the file check compares them, and the file looked at again after: nothing wrote it
-    // meanwhile.
+    if (!known->wholeKey || !onlyChangeTimeMoved(known->stamp, *now)) return true;
+    // Every byte, since an edit in place can leave the content key's windows as they were; and the file
+    // looked at again after: nothing wrote it meanwhile.
     try {
-        if (WADDocument::contentKey(file) != *known->key) return true;
+        if (WADDocument::wholeKey(file) != *known->wholeKey) return true;
     } catch (const FileError&) {
         return true;
     }
@@ -193,7 +199,8 @@ radidu::TextureContainer DocumentController::write(WADDocument& document,
     } catch (const FilePlacement::LockWaitGivenUp&) {
         throw SaveStopped();
     }
-    document.setDiskState(placed ? std::optional(WADDocument::DiskState{*placed, staged.key}) : std::nullopt);
+    document.setDiskState(placed ? std::optional(WADDocument::DiskState{*placed, staged.wholeKey})
+                                 : std::nullopt);
     return std::move(staged.container);
 }
 

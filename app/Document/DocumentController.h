@@ -75,9 +75,12 @@ public:
     };
     // Whether the file is no longer the one the document last read or wrote. A file gone is no one's work
     // to lose: a save makes it again. A file whose change time alone moved (its permissions, owner,
-    // attributes or links changed) and whose bytes are those the document knows is still the same: the
-    // document's stamp is renewed to it. Any thread.
+    // attributes or links changed) and whose bytes are all those the document knows is still the same: the
+    // document's stamp is renewed to it. Reads the whole file for that: any thread but the main one.
     static bool changedOnDisk(WADDocument& document, const std::filesystem::path& file);
+    // The same as far as the file's stamp tells, reading nothing: a file whose change time alone moved
+    // counts as unchanged here, for changedOnDisk to settle. Any thread.
+    static bool changedByStamp(const WADDocument& document, const std::filesystem::path& file);
     // The file was changed by another program since the document last read or wrote it.
     struct ChangedOnDisk : std::exception {
         const char* what() const noexcept override { return "the file changed on disk"; }

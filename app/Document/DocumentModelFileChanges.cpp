@@ -33,12 +33,18 @@ void inBackground(const QPointer<DocumentModel>& guard, Work work, Then then, Fa
     runInBackground(WorkQueues::utility(), guard, std::move(work), std::move(then), std::move(failed));
 }
 
+// What readBound read: the container, and the whole key of the bytes when they were all read.
+struct BoundRead {
+    TextureContainer container;
+    std::optional<WADDocument::ContentKey> wholeKey;
+};
+
 // Reads the file at `url` into memory of our own and binds the lumps' byte source to a private clone of it.
 // Where no clone can be made (ext4, tmpfs) the bytes just read stay in memory: they are owned and cannot
 // change under the lumps, so the container is still good. None when the file cannot be read, no longer has
 // the content `key` was taken from (it changed again, and that change brings a check of its own), or does
 // not read as a WAD. Any thread but the main one.
-std::optional<TextureContainer> readBound(const std::filesystem::path& url, WADDocument::ContentKey key) {
+std::optional<BoundRead> readBound(const std::filesystem::path& url, WADDocument::ContentKey key) {
     FileIO::Parts parts;
     try {
         parts = WADDocument::readWAD(url);
@@ -50,6 +56,7 @@ std::optional<TextureContainer> readBound(const std::filesystem::path& url, WADD
     // Lumps taken for the content of another key could claim, through carried lineages, bytes they do not
     // have.
     if (WADDocument::contentKey(parts.bytes.bytes()) != key) return std::nullopt;
+    const auto whole = parts.whole ? std::optional(WADDocument::wholeKey(parts.bytes.bytes())) : std::nullopt;
     TextureContainer container;
     try {
         container = radidu::FormatRegistry::standard().read(std::move(parts.bytes));
@@ -62,7 +69,7 @@ std::optional<TextureContainer> readBound(const std::filesystem::path& url, WADD
         if (!source->bind(url, true, parts.origin)) source->keepInMemory();
         break;
     }
-    return container;
+    return BoundRead{std::move(container), whole};
 }
 
 } // namespace
@@ -184,7 +191,7 @@ void DocumentModel::moveOntoOwnSave(const std::filesystem::path& url, WADDocumen
         [url, key, ownSave]() -> std::optional<std::unordered_map<UUID, Lump>> {
             const auto read = readBound(url, key);
             if (!read) return std::nullopt;
-            return ownSave.rebased(*read);
+            return ownSave.rebased(read->container);
         },
         [this, url, key, ownSave](std::optional<std::unordered_map<UUID, Lump>> moved) mutable {
             if (!moved) return endFileCheck(FileCheckResult::notMoved);
@@ -209,25 +216,26 @@ void DocumentModel::moveOntoOwnSave(const std::filesystem::path& url, WADDocumen
 }
 
 void DocumentModel::reload(const std::filesystem::path& url, WADDocument::ContentKey key) {
-    using Read = std::pair<std::optional<FileStamp>, std::optional<TextureContainer>>;
+    using Read = std::pair<std::optional<FileStamp>, std::optional<BoundRead>>;
     inBackground(
         QPointer<DocumentModel>(this),
         // Stamped before reading, as at open.
         [url, key] { return Read{FileStamp::of(url), readBound(url, key)}; },
         [this, url, key](Read read) {
-            auto& container = read.second;
-            if (!container) return endFileCheck(FileCheckResult::readFailed);
+            auto& bound = read.second;
+            if (!bound) return endFileCheck(FileCheckResult::readFailed);
             if (fileURL_ != url) return endFileCheck(FileCheckResult::stale);
             // An edit made while the file was being read stays: the reload would throw it away.
             if (hasUnsavedChanges()) return endFileCheck(FileCheckResult::keptEdits);
             rebasedKey_ = key;
             rebasedURL_ = url;
             // What a save compares the file with: the other program's version is now this window's.
-            document_->setDiskState(read.first ? std::optional(WADDocument::DiskState{*read.first, key})
-                                               : std::nullopt);
-            document_->setSavedContainer(*container);
+            document_->setDiskState(read.first
+                                        ? std::optional(WADDocument::DiskState{*read.first, bound->wholeKey})
+                                        : std::nullopt);
+            document_->setSavedContainer(bound->container);
             // Every lump read has a new identity: selection and per-texture caches start afresh.
-            replaceContainerOutsideUndo(std::move(*container));
+            replaceContainerOutsideUndo(std::move(bound->container));
             if (undoManager_) undoManager_->clear();
             endFileCheck(FileCheckResult::reloaded);
         },

@@ -9,6 +9,7 @@
 #include "Support/WorkQueues.h"
 
 #include "RADIdu/Binary/Hasher.h"
+#include "RADIdu/Concurrency/ParallelLoop.h"
 #include "RADIdu/Formats/FormatRegistry.h"
 
 #include <QCoreApplication>
@@ -46,6 +47,18 @@ std::mutex nextNewLock;
 std::optional<HandOff> nextNew;
 std::mutex lastSavedLock;
 std::optional<LastSaved> lastSaved;
+
+// A file opened to be keyed, closed when it goes. Throws FileError (Kind::read).
+struct KeyedFile {
+    int fd;
+    explicit KeyedFile(const std::filesystem::path& file)
+        : fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+        if (fd < 0) throw FileError(FileError::Kind::read, file, {errno, std::generic_category()});
+    }
+    ~KeyedFile() { ::close(fd); }
+    KeyedFile(const KeyedFile&) = delete;
+    KeyedFile& operator=(const KeyedFile&) = delete;
+};
 
 template <class... Fs> struct Overloaded : Fs... { using Fs::operator()...; };
 template <class... Fs> Overloaded(Fs...) -> Overloaded<Fs...>;
@@ -116,7 +129,9 @@ WADDocument::WADDocument(const ReadConfiguration& configuration)
     PerformanceLog::event("open_read", {{"bytes", qint64(parts.bytes.size())}});
 
     const ContentKey key = contentKey(parts.bytes.bytes());
-    if (stamp) diskState_.set(DiskState{*stamp, key});
+    if (stamp)
+        diskState_.set(
+            DiskState{*stamp, parts.whole ? std::optional(wholeKey(parts.bytes.bytes())) : std::nullopt});
     TextureContainer container;
     try {
         container = radidu::FormatRegistry::standard().read(std::move(parts.bytes));
@@ -165,6 +180,7 @@ void WADDocument::checkWADFile(const FileIO::Preview& preview) {
 FileIO::Parts WADDocument::readWAD(const std::filesystem::path& file, bool keyed,
                                    const FileIO::PieceObserver& observer) {
     int round = 0;
+    std::vector<radidu::WADFile::Extent> named;
     const auto directoryOf = [](const radidu::ByteBuffer& bytes) {
         return radidu::WADFile::directoryExtent(bytes.bytes().first(std::min<std::size_t>(bytes.size(), 12)),
                                                 static_cast<std::int64_t>(bytes.size()));
@@ -186,11 +202,22 @@ FileIO::Parts WADDocument::readWAD(const std::filesystem::path& file, bool keyed
                 parts.push_back({start, std::min(size, start + keyWindow) - start});
             }
             if (const auto directory = directoryOf(bytes)) parts.push_back(*directory);
+            named = parts;
         } else if (const auto directory = directoryOf(bytes); round == 2 && directory) {
             parts = radidu::WADFile::lumpExtents(
                 bytes.bytes().subspan(static_cast<std::size_t>(directory->offset),
                                       static_cast<std::size_t>(directory->count)),
                 size);
+            // The rest too, so that the whole key can be taken, unless it is more than what was named: a
+            // file mostly of bytes that nothing names (a sparse one) is read no further.
+            if (keyed) {
+                named.insert(named.end(), parts.begin(), parts.end());
+                const auto rest = FileIO::uncovered(named, size);
+                std::int64_t unnamed = 0;
+                for (const auto& part : rest)
+                    unnamed += part.count;
+                if (unnamed <= size - unnamed) parts.insert(parts.end(), rest.begin(), rest.end());
+            }
         }
         return parts;
     };
@@ -208,8 +235,10 @@ WADDocument::StagedFile WADDocument::savedFile(const TextureContainer& container
     }
 
     std::optional<ContentKey> key;
+    std::optional<ContentKey> whole;
     try {
         key = contentKey(path);
+        whole = wholeKey(path);
     } catch (const FileError&) {
     }
     if (!key) {
@@ -227,7 +256,7 @@ WADDocument::StagedFile WADDocument::savedFile(const TextureContainer& container
             if (saves.size() > 2) saves.erase(saves.begin(), saves.end() - 2);
         });
     }
-    return {path, container, key};
+    return {path, container, key, whole};
 }
 
 void WADDocument::savePlaced(const TextureContainer& container) {
@@ -306,12 +335,8 @@ WADDocument::ContentKey WADDocument::contentKey(std::span<const std::uint8_t> by
 }
 
 WADDocument::ContentKey WADDocument::contentKey(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) throw FileError(FileError::Kind::read, file, {errno, std::generic_category()});
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    const KeyedFile opened(file);
+    const int fd = opened.fd;
 
     const off_t end = ::lseek(fd, 0, SEEK_END);
     if (end < 0) throw FileError(FileError::Kind::read, file, {errno, std::generic_category()});
@@ -329,6 +354,59 @@ WADDocument::ContentKey WADDocument::contentKey(const std::filesystem::path& fil
         hasher.combine(std::span<const std::uint8_t>(window).first(static_cast<std::size_t>(got)));
     }
     return static_cast<ContentKey>(hasher.finalize());
+}
+
+// Whole key
+
+namespace {
+
+// Hashed each on its own, so that a file in memory is hashed on every core.
+constexpr std::int64_t wholeKeyBlock = std::int64_t{1} << 20;
+
+std::uint64_t blockKey(std::span<const std::uint8_t> block) {
+    radidu::Hasher hasher;
+    hasher.combine(block);
+    return hasher.finalize();
+}
+
+WADDocument::ContentKey wholeKeyOf(std::int64_t length, const std::vector<std::uint64_t>& blocks) {
+    radidu::Hasher hasher;
+    hasher.combine(length);
+    hasher.combine(std::span(reinterpret_cast<const std::uint8_t*>(blocks.data()),
+                             blocks.size() * sizeof(std::uint64_t)));
+    return static_cast<WADDocument::ContentKey>(hasher.finalize());
+}
+
+} // namespace
+
+WADDocument::ContentKey WADDocument::wholeKey(std::span<const std::uint8_t> bytes) {
+    const auto length = static_cast<std::int64_t>(bytes.size());
+    std::vector<std::uint64_t> blocks(static_cast<std::size_t>((length + wholeKeyBlock - 1) / wholeKeyBlock));
+    radidu::parallelFor(blocks.size(), [&](std::size_t i) {
+        const auto start = static_cast<std::int64_t>(i) * wholeKeyBlock;
+        blocks[i] =
+            blockKey(bytes.subspan(static_cast<std::size_t>(start),
+                                   static_cast<std::size_t>(std::min(wholeKeyBlock, length - start))));
+    });
+    return wholeKeyOf(length, blocks);
+}
+
+WADDocument::ContentKey WADDocument::wholeKey(const std::filesystem::path& file) {
+    const KeyedFile opened(file);
+    const int fd = opened.fd;
+
+    std::vector<std::uint64_t> blocks;
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(wholeKeyBlock));
+    std::int64_t length = 0;
+    for (;;) {
+        const std::int64_t got = FileIO::readAt(fd, length, block);
+        if (got < 0) throw FileError(FileError::Kind::read, file, {errno, std::generic_category()});
+        if (got == 0) break;
+        blocks.push_back(blockKey(std::span(block).first(static_cast<std::size_t>(got))));
+        length += got;
+        if (got < wholeKeyBlock) break;
+    }
+    return wholeKeyOf(length, blocks);
 }
 
 } // namespace texelforge

@@ -80,13 +80,14 @@ public:
         radidu::TextureContainer container;
         // Of the staged bytes; none when they couldn't be read back.
         std::optional<ContentKey> key;
+        std::optional<ContentKey> wholeKey;
     };
 
     // The file as this document last read or wrote it.
     struct DiskState {
         FileStamp stamp;
-        // The content key of the bytes the file held then; none when they couldn't be read.
-        std::optional<ContentKey> key;
+        // The whole key of the bytes the file held then; none when they weren't all read.
+        std::optional<ContentKey> wholeKey;
     };
 
     // The factory for a new, untitled document: takes the content handed over in the last 5 seconds, if
@@ -176,9 +177,9 @@ public:
     // than 32-bit offsets address. Throws WADError (unsupportedFormat, unknownFormat, tooLarge).
     static void checkWADFile(const FileIO::Preview& preview);
     // A WAD file as opening reads it: checked as above, then only its header, its directory, the lumps the
-    // directory names and, when `keyed`, the content key's windows (FileIO::readParts, which shows them to
-    // `observer` as they are read). Throws WADError and FileError (Kind::unfinished for a file a save left
-    // unfinished).
+    // directory names and, when `keyed`, the content key's windows and the bytes nothing names, unless they
+    // are more than the rest (FileIO::readParts, which shows them to `observer` as they are read). Throws
+    // WADError and FileError (Kind::unfinished for a file a save left unfinished).
     static FileIO::Parts readWAD(const std::filesystem::path& file, bool keyed = true,
                                  const FileIO::PieceObserver& observer = {});
     static constexpr std::int64_t maximumFileSize = std::int64_t{1} << 32;
@@ -188,6 +189,11 @@ public:
     static ContentKey contentKey(std::span<const std::uint8_t> bytes);
     // The same for a file, reading at most 640 KiB. Throws FileError (Kind::read).
     static ContentKey contentKey(const std::filesystem::path& file);
+    // A keyed hash of the length and every byte, for what the content key's windows can't tell: whether a
+    // file whose change time alone moved still holds the bytes read or written. Compares within one run.
+    static ContentKey wholeKey(std::span<const std::uint8_t> bytes);
+    // The same for a file, read whole. Throws FileError (Kind::read).
+    static ContentKey wholeKey(const std::filesystem::path& file);
 
     // The window size of the content key and where window `index` of ten starts in `length` bytes.
     static constexpr std::int64_t keyWindow = 65536;

@@ -230,6 +230,21 @@ radidu::ByteBuffer readAllUnfilled(const std::filesystem::path& path,
     return bytes;
 }
 
+std::vector<radidu::WADFile::Extent> uncovered(std::vector<radidu::WADFile::Extent> parts,
+                                               std::int64_t size) {
+    std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
+    std::vector<radidu::WADFile::Extent> gaps;
+    std::int64_t at = 0;
+    for (const auto& part : parts) {
+        if (at >= size || part.offset >= size) break;
+        if (part.count <= 0) continue;
+        if (part.offset > at) gaps.push_back({at, part.offset - at});
+        at = std::max(at, part.offset + part.count);
+    }
+    if (at < size) gaps.push_back({at, size - at});
+    return gaps;
+}
+
 Parts readParts(const std::filesystem::path& path, const std::function<void(const Preview&)>& inspect,
                 const PartsPlan& plan, std::int64_t sizeLimit, const PieceObserver& observer) {
     Opened opened = openWhole(path, inspect, sizeLimit);
@@ -255,6 +270,7 @@ Parts readParts(const std::filesystem::path& path, const std::function<void(cons
     }
     // The preview came short of the size the file had: it was shortened meanwhile.
     if (filled < std::min(end, previewLength)) end = filled;
+    std::vector<radidu::WADFile::Extent> read{{0, filled}};
 
     bool shortened = end < opened.size;
     while (!shortened) {
@@ -271,6 +287,7 @@ Parts readParts(const std::filesystem::path& path, const std::function<void(cons
                          : readAt(descriptor, offset, out);
             if (got < 0) throw FileError(FileError::Kind::read, path, lastError());
             if (observer && got > 0 && !inPieces) observer(offset, out.first(static_cast<std::size_t>(got)));
+            read.push_back({offset, got});
             if (got < count) {
                 end = offset + got;
                 shortened = true;
@@ -279,6 +296,7 @@ Parts readParts(const std::filesystem::path& path, const std::function<void(cons
         }
     }
     if (end < opened.size) parts.bytes.shrink(static_cast<std::size_t>(end));
+    parts.whole = uncovered(std::move(read), end).empty();
     return parts;
 }
 

@@ -49,6 +49,8 @@ radidu::ByteBuffer readAllUnfilled(const std::filesystem::path& path,
 struct Parts {
     radidu::ByteBuffer bytes;
     radidu::FileSource::Origin origin;
+    // Whether every byte of `bytes` was read: the plan named them all, and none came short.
+    bool whole = false;
 };
 // Asked with the buffer as read so far (at first only the preview's bytes) for the next parts to read;
 // none ends the reading.
@@ -64,6 +66,9 @@ using PieceObserver = std::function<void(std::int64_t offset, std::span<const st
 Parts readParts(const std::filesystem::path& path, const std::function<void(const Preview&)>& inspect,
                 const PartsPlan& plan, std::int64_t sizeLimit = defaultSizeLimit,
                 const PieceObserver& observer = {});
+
+// The stretches of the first `size` bytes of a file that none of `parts` covers, in file order.
+std::vector<radidu::WADFile::Extent> uncovered(std::vector<radidu::WADFile::Extent> parts, std::int64_t size);
 
 // Reads from `offset` until `out` is full or the file ends, repeating short and interrupted reads. Returns
 // the number of bytes read, or -1 with errno set.
