@@ -507,6 +507,12 @@ TEST_F(WindowBesideActionsTests, TheNoticeOfAWaitingSaveTakesNoKeyMeantForAnothe
             << "another window became the active one: " << now->title().toStdString();
     test::saveScreenshot(second, QStringLiteral("a-save-waits-while-another-window-is-used"));
 
+    // Nor does it come up while the person is in another program's window.
+    QApplication::setActiveWindow(nullptr);
+    QTest::qWait(1500);
+    EXPECT_TRUE(alertsOn(window).empty());
+    EXPECT_TRUE(controller.isSaving(window.document()));
+
     // Back in w.wad, the person finds the notice there.
     window.activateWindow();
     const QPointer<QMessageBox> notice = waitingNotice(window);
@@ -540,6 +546,9 @@ TEST_F(WindowBesideActionsTests, CloseAndQuitSayThatTheirSaveWaitsAndAStoppedOne
         // Asked whether to save the change, the person saves (Return).
         test::whenDialogShows([](QDialog& asked) { pressIn(asked, Qt::Key_Return); });
         test::press(c.keys);
+        // The question answered, its window is the active one again, as a window manager makes it.
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
+        ASSERT_TRUE(test::showActive(window));
         QMessageBox* notice = waitingNotice(window);
         ASSERT_TRUE(notice);
         EXPECT_EQ(notice->text(), QString("Another program is writing “%1”.").arg(path(file.filename())));

@@ -484,9 +484,9 @@ void DocumentWindows::showWaitNotice(const WADDocument* key) {
         return;
     WaitNotice& notice = found->second;
     MainWindow& window = *notice.window;
-    // Put up while the person types in another window of ours, it would take the keys meant there, and a
-    // Return or Escape would stop the save unseen.
-    if (QWidget* active = QApplication::activeWindow(); active && active != &window) {
+    // Put up while the person types in another window, of ours or of another program, it would take the keys
+    // meant there, and a Return or Escape would stop the save unseen: it waits for the save's own window.
+    if (QApplication::activeWindow() != &window) {
         if (!notice.keptBack && window.windowHandle()) {
             notice.keptBack = true;
             connect(window.windowHandle(), &QWindow::activeChanged, notice.timer,
