@@ -91,7 +91,12 @@ Owner self() {
 
 std::string startMark() {
     const auto start = self().start;
-    return start ? "s" + std::to_string(*start) + "-" : std::string();
+    if (!start) return {};
+    // Appended step by step: GCC 12 warns falsely (-Wrestrict) on the chained operator+ at -O2.
+    std::string mark = "s";
+    mark += std::to_string(*start);
+    mark += '-';
+    return mark;
 }
 
 std::optional<std::uint64_t> startIn(std::string_view text) {
