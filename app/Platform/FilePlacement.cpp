@@ -5,6 +5,7 @@
 #include "Platform/FileLock.h"
 #include "Platform/InPlaceCopies.h"
 #include "Platform/StagingCleanup.h"
+#include "Platform/StateFolder.h"
 #include "Platform/TestHooks.h"
 #include "TexelforgeKit/Games/GameTag.h"
 
@@ -146,9 +147,10 @@ std::filesystem::path folderOf(const std::filesystem::path& path) {
     return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
+// The name a rename or link gave reaches the disk with the folder. The file is in place by then: a failed
+// flush can't take the save back, and isn't said as its failure.
 void syncFolder(const std::filesystem::path& folder) {
-    Descriptor descriptor{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (descriptor.fd >= 0) ::fsync(descriptor.fd);
+    (void)StateFolder::flushFolder(folder);
 }
 
 // Errors by which a file system says it can't do a flag of renameat2 at all.
@@ -340,6 +342,10 @@ void writeInPlace(int source, const std::optional<std::filesystem::path>& staged
     // From here on a failure leaves the copy: only it can make the file whole again. A copy left by an
     // earlier failed write of the file is older than this one.
     if (kept) InPlaceCopies::fileWrittenAnew(target, kept->entry());
+    // Once the file carries the mark, a failure leaves it for a later start to finish from the copy.
+    const auto leftUnfinished = [&](int code) {
+        throw LeftUnfinished{code, kept->entry() / InPlaceEntry::copyName};
+    };
     const auto mark = [&] {
         int code = ::pwrite(written, unfinishedMark.data(), unfinishedMark.size(), 0) ==
                            static_cast<ssize_t>(unfinishedMark.size())
@@ -358,9 +364,8 @@ void writeInPlace(int source, const std::optional<std::filesystem::path>& staged
             mark();
     } catch (const MarkFailed& failed) {
         // A save that says it failed leaves the file as it was, and nothing for a later start to finish.
-        if (failed.restored && kept) kept->withdraw();
-        if (!failed.restored && kept)
-            throw LeftUnfinished{failed.code, kept->entry() / InPlaceEntry::copyName};
+        if (kept && failed.restored) kept->withdraw();
+        if (kept && !failed.restored) leftUnfinished(failed.code);
         throw Failure{failed.code};
     }
     MarkedWrite write(written);
@@ -381,13 +386,11 @@ void writeInPlace(int source, const std::optional<std::filesystem::path>& staged
         before(Step::sync);
         check(::fsync(written) == 0);
     } catch (const Failure& failure) {
-        // After a flush that failed, the pages may be on disk or not, and a second flush would find nothing
-        // to write: the mark goes back, so that the file is written again from the copy.
-        if (unmarked) (void)!::pwrite(written, unfinishedMark.data(), unfinishedMark.size(), 0);
-        if (kept) throw LeftUnfinished{failure.code, kept->entry() / InPlaceEntry::copyName};
+        if (unmarked) markAgain(written);
+        if (kept) leftUnfinished(failure.code);
         throw;
     } catch (const SourceFailure& failure) {
-        if (kept) throw LeftUnfinished{failure.code, kept->entry() / InPlaceEntry::copyName};
+        if (kept) leftUnfinished(failure.code);
         throw;
     }
     // Flushed, the file is whole: what closing it says no longer matters.
@@ -410,6 +413,10 @@ bool folderRefused(int code) {
 }
 
 } // namespace
+
+void markAgain(int fd) {
+    (void)!::pwrite(fd, unfinishedMark.data(), unfinishedMark.size(), 0);
+}
 
 void setFaultForTesting(std::function<int(Step)> fault) {
     std::lock_guard lock(faultLock);
@@ -523,7 +530,8 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
 void overwrite(const std::filesystem::path& copy, int target, const std::filesystem::path& targetPath,
                const std::optional<std::string>& game) {
     try {
-        Descriptor source{::open(copy.c_str(), O_RDONLY | O_CLOEXEC)};
+        // A copy in the state folder: never through a link, never waiting for a pipe.
+        Descriptor source{StateFolder::openFile(copy, O_RDONLY)};
         if (source.fd < 0) throw SourceFailure{errno};
         writeInPlace(source.fd, std::nullopt, targetPath, game, nullptr, target);
     } catch (const SourceFailure& failure) {

@@ -95,6 +95,11 @@ std::filesystem::path create(const std::filesystem::path& staged,
 void overwrite(const std::filesystem::path& copy, int target, const std::filesystem::path& targetPath,
                const std::optional<std::string>& game);
 
+// Puts the mark back on the file open as `fd`, written whole from a copy that is kept but not known to be on
+// disk: after a flush that failed, the pages may be on disk or not, and a second flush would find nothing to
+// write. Marked, a later start writes the file again from the copy. Best effort: throws nothing.
+void markAgain(int fd);
+
 // The destination after following links (at most 40), relative targets read from the link's folder.
 std::filesystem::path resolvingLinks(const std::filesystem::path& destination);
 

@@ -1,3 +1,4 @@
+#include "AnotherProgramsLock.h"
 #include "Document/DocumentController.h"
 #include "Document/DocumentError.h"
 #include "Platform/FileError.h"
@@ -206,10 +207,8 @@ TEST_F(ControllerTest, AStoppedSaveStopsWhereItsWriteInPlaceWaitsForAnotherProgr
     const auto other = temp / "other.wad";
     test::writeWAD(other, test::textures(5));
     const auto otherBytes = test::readFile(other);
-    QProcess holder;
-    holder.start(QStringLiteral("flock"), {QStringLiteral("-o"), QString::fromStdString(other.string()),
-                                           QStringLiteral("-c"), QStringLiteral("echo held; read line")});
-    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    test::AnotherProgramsLock holder(other);
+    ASSERT_TRUE(holder.held());
     FilePlacement::setFaultForTesting([&](FilePlacement::Step step) {
         if (step != FilePlacement::Step::create) return 0;
         ::rename(other.c_str(), file.c_str());
@@ -228,8 +227,7 @@ TEST_F(ControllerTest, AStoppedSaveStopsWhereItsWriteInPlaceWaitsForAnotherProgr
     EXPECT_TRUE(QTest::qWaitFor([&] { return waits.count() == 1; }, 10000));
     controller.stopSaves(document);
     EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
-    holder.closeWriteChannel();
-    EXPECT_TRUE(holder.waitForFinished(10000));
+    holder.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished && waits.count() == 2; }, 10000));
     EXPECT_EQ(waits.at(0).at(1).toBool(), true);
     EXPECT_EQ(waits.at(1).at(1).toBool(), false);

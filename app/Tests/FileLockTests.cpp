@@ -1,3 +1,4 @@
+#include "AnotherProgramsLock.h"
 #include "Platform/FileLock.h"
 #include "TestSupport.h"
 
@@ -26,22 +27,6 @@ struct FileLockTests : ::testing::Test {
     fs::path file = temp / "w.wad";
 
     void SetUp() override { test::writeFile(file, std::vector<std::uint8_t>(64, 7)); }
-
-    // Another program holding the file's lock (`flock FILE …`), once it holds it, until release().
-    std::unique_ptr<QProcess> heldByAnotherProgram() {
-        auto holder = std::make_unique<QProcess>();
-        holder->start(QStringLiteral("flock"),
-                      {QStringLiteral("-o"), QString::fromStdString(file.string()), QStringLiteral("-c"),
-                       QStringLiteral("echo held; read line")});
-        EXPECT_TRUE(holder->waitForReadyRead(10000));
-        return holder;
-    }
-
-    // Once it has ended, and its lock with it.
-    static void release(QProcess& holder) {
-        holder.closeWriteChannel();
-        EXPECT_TRUE(holder.waitForFinished(10000));
-    }
 
     // Whether another program can take the lock now (`flock -n`).
     bool freeForAnotherProgram() const {
@@ -100,7 +85,7 @@ TEST_F(FileLockTests, AWriteOfThisProcessIsWaitedForWithoutLimitAndWithoutANote)
 }
 
 TEST_F(FileLockTests, AWaitForAnotherProgramShowsAmongTheFilesWaitersAndGivingUpLeavesNothingBehind) {
-    const auto holder = heldByAnotherProgram();
+    test::AnotherProgramsLock holder(file);
     struct Case {
         const char* what;
         std::optional<std::chrono::milliseconds> limit;
@@ -131,7 +116,7 @@ TEST_F(FileLockTests, AWaitForAnotherProgramShowsAmongTheFilesWaitersAndGivingUp
     }
 
     // The other program lets go: no wait given up takes the lock.
-    release(*holder);
+    holder.release();
     EXPECT_TRUE(freeForAnotherProgram());
     const auto after = linesHere();
     EXPECT_FALSE(after.waits);
@@ -142,9 +127,9 @@ TEST_F(FileLockTests, AWaitForAnotherProgramShowsAmongTheFilesWaitersAndGivingUp
 
 TEST_F(FileLockTests, AnotherProgramsLockIsToldWhileItHoldsItAndNotOnceItLetsGo) {
     EXPECT_FALSE(FileLock::heldElsewhere(file));
-    const auto holder = heldByAnotherProgram();
+    test::AnotherProgramsLock holder(file);
     EXPECT_TRUE(FileLock::heldElsewhere(file));
-    release(*holder);
+    holder.release();
     EXPECT_FALSE(FileLock::heldElsewhere(file));
 }
 
