@@ -5,9 +5,11 @@
 // once the starts after it have nothing left to do, the file is whole, no copy is lost or left unsaid, a
 // file the person put back is never written, and no message blames another program for a write nobody made.
 // Along the way, a start that leaves work for a later one says so, and so does the one that finishes it; an
-// add that says it failed is never finished later unless it said that too.
+// add that says it failed is never finished later unless it said that too; a copy goes only once the file
+// was flushed, and never after a flush failed.
 
 #include "ActionsFixtures.h"
+#include "AnotherProgramsLock.h"
 #include "ImportFixtures.h"
 #include "WADFixtures.h"
 
@@ -297,14 +299,40 @@ struct ActionsRecoverySweepTests : test::ActionsProcessTests, ::testing::WithPar
 
     // Clean starts after the run with the fault, until no entry is left (five at most); then what must hold
     // whatever the fault was. One failure for the case, with all that went wrong in it.
-    void settle(const std::string& what, Ended first, bool killed, std::vector<std::string> problems = {}) {
+    // `rewritten`: the first clean start must write the file again before its copy goes.
+    void settle(const std::string& what, Ended first, bool killed, std::vector<std::string> problems = {},
+                bool rewritten = false) {
         const auto afterFirst = test::readFile(wad);
         std::vector<Ended> runs{std::move(first)};
-        // How many entries each run left.
+        // How many entries each run left, and whether the work was done by then (what was left is only the
+        // entry of a finished write): the file is the new version, or its copy is kept aside.
+        const auto done = [&] {
+            std::error_code error;
+            if (route == Route::copiedBack || route == Route::movedBack)
+                return !fs::is_empty(stateFolder() / "Recovered", error) && !error;
+            return test::readFile(wad) == newVersion;
+        };
         std::vector<std::size_t> left{entries().size()};
+        std::vector<bool> doneAfter{done()};
         for (int next = 1; next <= 5 && !entries().empty(); ++next) {
-            runs.push_back(launch("clean start " + std::to_string(next), {QStringLiteral("games")}, {}, {}));
+            // Its calls counted, where they are looked at.
+            const bool counted = rewritten && next == 1;
+            fs::remove(log);
+            runs.push_back(launch("clean start " + std::to_string(next), {QStringLiteral("games")}, {},
+                                  counted ? QStringLiteral("count") : QString()));
+            if (counted) {
+                const auto calls = loggedCalls();
+                const auto write = std::find_if(calls.begin(), calls.end(), [&](const Call& call) {
+                    return call.name.starts_with("pwrite") && onWAD(call);
+                });
+                const auto drop = std::find_if(calls.begin(), calls.end(), [](const Call& call) {
+                    return call.name.starts_with("unlink") && call.path.ends_with("/copy.wad");
+                });
+                if (drop != calls.end() && write > drop)
+                    problems.push_back(runs.back().who + " dropped the copy without writing the file again");
+            }
             left.push_back(entries().size());
+            doneAfter.push_back(done());
         }
         QString said;
         for (const auto& one : runs)
@@ -325,7 +353,8 @@ struct ActionsRecoverySweepTests : test::ActionsProcessTests, ::testing::WithPar
         // A start that leaves work for a later one says so; one that finishes work an earlier one said it
         // left says so too.
         for (std::size_t index = killed ? 1 : 0; index < runs.size(); ++index)
-            if ((index > 0 || route != Route::adding) && left[index] > 0 && runs[index].err.isEmpty())
+            if ((index > 0 || route != Route::adding) && left[index] > 0 && !doneAfter[index] &&
+                runs[index].err.isEmpty())
                 problem(runs[index].who + " left work for a later start and said nothing");
         for (std::size_t index = 0; index < runs.size(); ++index) {
             if (left[index] == 0 || !runs[index].err.contains(QLatin1String("try again"))) continue;
@@ -429,6 +458,15 @@ TEST_P(ActionsRecoverySweepTests, TheFileEndsWholeAndNoCopyIsLostWhereverACallFa
         << "too few calls to fail with " << failure << ":\n"
         << listed;
     settle("the dry run, without a fault", dry, false);
+    // A copy goes only once the file it would mend was flushed in the same run (where it isn't moved aside,
+    // and its removal no more than tries).
+    bool flushed = route == Route::copiedBack || route == Route::movedBack;
+    for (const auto& call : calls) {
+        if ((call.name == "fsync" || call.name == "fdatasync") && onWAD(call)) flushed = true;
+        if (call.name.starts_with("unlink") && call.path.ends_with("/copy.wad") && !flushed)
+            ADD_FAILURE() << who << " removed " << shortened(call.path) << " before it flushed the WAD:\n"
+                          << listed;
+    }
 
     // Up to one past the last call, where nothing fails.
     for (std::size_t n = 1; n <= count + 1; ++n) {
@@ -444,7 +482,17 @@ TEST_P(ActionsRecoverySweepTests, TheFileEndsWholeAndNoCopyIsLostWhereverACallFa
         if (reached != (n <= count))
             problems.push_back(who + " made " + (reached ? "more" : "fewer") +
                                " such calls than in the dry run");
-        settle(what, first, fault == Fault::kill && reached, problems);
+        // A flush that failed may have lost what it was to write: nothing goes on as if it were on disk.
+        const bool flushFailed =
+            reached && fault != Fault::kill && (parts[1] == "fsync" || parts[1] == "fdatasync");
+        if (flushFailed && route == Route::adding && first.code == 0)
+            problems.push_back("a flush failed, and the add said it saved");
+        // One of the file itself: its copy stays (but where the file is as it was), and the next start writes
+        // the file again from it rather than trust a second flush, which would find nothing to write.
+        const bool fileFlushFailed = flushFailed && onWAD({parts[1], parts[2], {}});
+        if (fileFlushFailed && entries().empty() && test::readFile(wad) != original)
+            problems.push_back("the flush of the file failed, and its copy was dropped");
+        settle(what, first, fault == Fault::kill && reached, problems, fileFlushFailed);
     }
     if (HasFailure()) std::cout << "The calls of " << who << ", in the dry run:\n" << listed;
 }
@@ -452,7 +500,8 @@ TEST_P(ActionsRecoverySweepTests, TheFileEndsWholeAndNoCopyIsLostWhereverACallFa
 // A case for each route and fault, so that they run side by side.
 std::vector<Sweep> everySweep() {
     std::vector<Sweep> sweeps;
-    for (const Route route : {Route::adding, Route::finishing, Route::copiedBack, Route::movedBack})
+    for (const Route route :
+         {Route::adding, Route::finishing, Route::copiedBack, Route::movedBack, Route::whole})
         for (const Fault fault : {Fault::eio, Fault::enfile, Fault::enospc, Fault::kill})
             sweeps.push_back({route, fault});
     return sweeps;
@@ -473,13 +522,10 @@ TEST_P(LockFailureTests, AFileWhoseLockCantBeTakenIsLeftForALaterStartNotWritten
     });
     ASSERT_NE(lockOpen, calls.end());
     ASSERT_NO_FATAL_FAILURE(restore());
-    QProcess holder;
-    holder.start(QStringLiteral("flock"), {QStringLiteral("-o"), path("a.wad"), QStringLiteral("-c"),
-                                           QStringLiteral("echo held; exec sleep 60")});
-    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    test::AnotherProgramsLock holder(wad);
+    ASSERT_TRUE(holder.held());
     const auto start = swept("the start", QStringLiteral("eio:%1").arg(lockOpen - calls.begin() + 1));
-    holder.kill();
-    holder.waitForFinished();
+    holder.release();
     // That open, and no other call, failed; and the start says why.
     const auto hit = lines(log);
     ASSERT_FALSE(hit.empty()) << "no call failed";

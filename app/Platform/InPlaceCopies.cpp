@@ -230,13 +230,21 @@ Outcome keepAside(const Entry& entry, QString reason) {
                              .arg(Text::fromPath(folder), systemReason(code ? code : EIO)));
 }
 
+// The entry of a write whose file is whole goes, unsaid; but where an earlier start said it left the write
+// for a later one, that it is done is said.
+std::optional<Outcome> dropFinished(const std::filesystem::path& entry, const std::filesystem::path& target) {
+    InPlaceEntry::erase(entry);
+    if (InPlaceEntry::workWasLeft() && !target.empty())
+        return Outcome{Outcome::Kind::completed, target, {}, {}, {}};
+    return std::nullopt;
+}
+
 // An entry without its copy: a write that was complete, whose entry was going, unsaid; or a copy that was
 // being kept aside, said again. None when there is nothing to say (the entry goes then).
 std::optional<Outcome> withoutCopy(const std::filesystem::path& entry, const std::filesystem::path& target) {
     const auto note = InPlaceEntry::readAside(entry / asideName);
     // The note can't be read: it stays, and so does what is left of the entry.
     if (!note.value && !note.absent()) return keptUnread(entry, note.error);
-    const bool leftBefore = InPlaceEntry::presence(entry / InPlaceEntry::leftName) == 0;
     // A copy the person moved or removed since needs no word; one that can't be looked at is said.
     if (note.value && presence(note.value->copy) != ENOENT) {
         auto aside = *note.value;
@@ -247,10 +255,7 @@ std::optional<Outcome> withoutCopy(const std::filesystem::path& entry, const std
         return Outcome{Outcome::Kind::keptAside, named, aside.copy, QString::fromStdString(aside.reason),
                        entry};
     }
-    InPlaceEntry::erase(entry);
-    // The write was complete; a start that said it left it for this one hears that it is done.
-    if (leftBefore && !target.empty()) return Outcome{Outcome::Kind::completed, target, {}, {}, {}};
-    return std::nullopt;
+    return dropFinished(entry, target);
 }
 
 // The entry of a write of the file older than another one's: its copy would put an older save back.
@@ -389,15 +394,10 @@ std::optional<Outcome> settle(const Entry& entry, const FileOfEntries& file) {
         // trust a second flush, which would find nothing left to write.
         if (::fsync(file.fd) != 0) {
             const int code = errno;
-            (void)!::pwrite(file.fd, FilePlacement::unfinishedMark.data(),
-                            FilePlacement::unfinishedMark.size(), 0);
+            FilePlacement::markAgain(file.fd);
             return postponed(target, FileError::Kind::write, code);
         }
-        const bool leftBefore = InPlaceEntry::presence(entry.path / InPlaceEntry::leftName) == 0;
-        InPlaceEntry::erase(entry.path);
-        // A start that said it left the write for this one hears that it is done.
-        if (leftBefore) return Outcome{Outcome::Kind::completed, target, {}, {}, {}};
-        return std::nullopt;
+        return dropFinished(entry.path, target);
     }
     try {
         FilePlacement::overwrite(entry.path / copyName, file.fd, target, entry.record.game);
@@ -450,14 +450,6 @@ Outcome unclaimed(const std::filesystem::path& target, int code) {
                          .arg(systemReason(code)));
 }
 
-// A start that leaves a write for a later one says so; the note makes the start that finishes it say so too.
-void noteLeft(const std::filesystem::path& entry) {
-    try {
-        InPlaceEntry::writeWhole(entry / InPlaceEntry::leftName, {});
-    } catch (const FileError&) {
-    }
-}
-
 // An entry without a whole record whose program has ended: the entry was going, or its record was lost or
 // damaged since. Without a copy, the write was complete (said only where its copy went to "Recovered").
 // With one, the file it belongs to may carry the mark and the copy be its only saved version: it is kept
@@ -481,6 +473,10 @@ std::optional<Outcome> withoutRecord(const std::filesystem::path& folder, const 
                      //: Why the saved version of an interrupted save was kept aside
                      QCoreApplication::translate("texelforge::InPlaceCopies",
                                                  "Its record of which file the save was for is damaged."));
+}
+
+bool postponedNow(const Outcome& outcome) {
+    return outcome.kind == Outcome::Kind::postponed;
 }
 
 // The writes of one file, told by its device and inode whatever path they were written by.
@@ -539,14 +535,9 @@ std::vector<Outcome> recoverWhere(const std::function<bool(const Record&)>& want
         }
     }
     for (const auto& group : groups) {
-        const auto leaveAll = [&] {
-            for (const auto& name : group.names)
-                noteLeft(folder / name);
-        };
         // A write of the file that can't be read may be its newest: none of them is settled meanwhile.
         if (group.error) {
             outcomes.push_back(keptUnread(*group.unreadable, group.error));
-            leaveAll();
             continue;
         }
         const FileOfEntries file(group.target);
@@ -554,7 +545,6 @@ std::vector<Outcome> recoverWhere(const std::function<bool(const Record&)>& want
             outcomes.push_back(
                 postponed(group.target, QCoreApplication::translate("texelforge::InPlaceCopies",
                                                                     "Another program is using the file.")));
-            leaveAll();
             continue;
         }
         // Taken under the file's lock: what another start handled meanwhile is gone.
@@ -565,7 +555,6 @@ std::vector<Outcome> recoverWhere(const std::function<bool(const Record&)>& want
             if (!claimed) {
                 if (claimError == ENOENT) continue;
                 outcomes.push_back(unclaimed(group.target, claimError));
-                noteLeft(folder / name);
                 continue;
             }
             auto taken = InPlaceEntry::load(*claimed);
@@ -574,7 +563,6 @@ std::vector<Outcome> recoverWhere(const std::function<bool(const Record&)>& want
             } else if (taken.error != ENOENT) {
                 outcomes.push_back(taken.entry ? keptUnread(*taken.entry, taken.error)
                                                : keptUnread(*claimed, taken.error));
-                noteLeft(*claimed);
             } else if (auto outcome = withoutCopy(*claimed, {})) {
                 outcomes.push_back(std::move(*outcome));
             }
@@ -584,11 +572,11 @@ std::vector<Outcome> recoverWhere(const std::function<bool(const Record&)>& want
         });
         for (std::size_t index = 0; index < writes.size(); ++index) {
             auto outcome = index == 0 ? settle(writes[index], file) : keepOlderWriteAside(writes[index]);
-            if (!outcome) continue;
-            if (outcome->kind == Outcome::Kind::postponed) noteLeft(writes[index].path);
-            outcomes.push_back(std::move(*outcome));
+            if (outcome) outcomes.push_back(std::move(*outcome));
         }
     }
+    // The start that does what this one leaves says so.
+    if (std::any_of(outcomes.begin(), outcomes.end(), postponedNow)) InPlaceEntry::noteLeft();
     return outcomes;
 }
 
@@ -755,6 +743,11 @@ QString Outcome::message() const {
 std::vector<Outcome> recover() {
     auto outcomes = recoverWhere({});
     forgetGoneCopies();
+    // Nothing is left for a later start to say it did.
+    int error = 0;
+    if (InPlaceEntry::workWasLeft() && std::none_of(outcomes.begin(), outcomes.end(), postponedNow) &&
+        StateFolder::entries(InPlaceEntry::prefix, &error).empty() && error == 0)
+        InPlaceEntry::forgetLeft();
     return outcomes;
 }
 

@@ -204,7 +204,7 @@ bool erase(const std::filesystem::path& entry) {
     // with a copy and no record would be kept aside. A file that can't be removed now stops it there, and
     // the entry is as a later start can take it.
     bool gone = true;
-    for (const char* name : {copyName, recordName, stampName, leftName}) {
+    for (const char* name : {copyName, recordName, stampName}) {
         if (::unlinkat(folder, name, 0) != 0 && errno != ENOENT) {
             gone = false;
             break;
@@ -216,6 +216,22 @@ bool erase(const std::filesystem::path& entry) {
     }
     ::close(folder);
     return gone && TreeRemoval::removePath(entry);
+}
+
+void noteLeft() {
+    try {
+        writeWhole(StateFolder::location() / leftName, {});
+    } catch (const FileError&) {
+        // Unnoted, the start that finishes the work may do so unsaid.
+    }
+}
+
+bool workWasLeft() {
+    return presence(StateFolder::location() / leftName) == 0;
+}
+
+void forgetLeft() {
+    ::unlink((StateFolder::location() / leftName).c_str());
 }
 
 void withdraw(const std::filesystem::path& entry) {

@@ -2,11 +2,12 @@
 // The entry a write in place keeps in the state folder (StateFolder, InPlaceCopies), in formats that every
 // build reads: "copy.wad", the saved bytes; "stamp", what the file was before the write (its FileStamp);
 // "record", the file they belong to (its path with every link resolved, its device and inode, and its game
-// attribute), written once the copy and the stamp are; "aside", where a start moves the copy when it
-// can't finish the write, written before the move and removed only once the person has been told; and
-// "left", written by a start that said it left the write for a later one. Each of these small files is
-// written whole (a new name in the entry, flushed, then renamed, the entry flushed), so it is there whole
-// or not at all. The entry is made under another prefix ("Texelforge-keeping-…") and renamed to its own
+// attribute), written once the copy and the stamp are; and "aside", where a start moves the copy when it
+// can't finish the write, written before the move and removed only once the person has been told. Each of
+// these small files is written whole (a new name in the entry, flushed, then renamed, the entry flushed), so
+// it is there whole or not at all. A start that leaves work for a later one notes so in the state folder
+// ("Texelforge-left"), whatever it could read of the entries, so that the start that finishes the work
+// says so. The entry is made under another prefix ("Texelforge-keeping-…") and renamed to its own
 // once its record is on disk: an entry of its own prefix with a copy always had a record. A copy moved to
 // "Recovered" leaves a note of the aside's format in the state folder ("Texelforge-recovered-…"), so that a
 // program that finds the file unfinished can name it. Only a real folder is an entry, only a regular file
@@ -35,7 +36,8 @@ inline constexpr const char* copyName = "copy.wad";
 inline constexpr const char* recordName = "record";
 inline constexpr const char* stampName = "stamp";
 inline constexpr const char* asideName = "aside";
-inline constexpr const char* leftName = "left";
+// In the state folder: a start said it left work for a later one.
+inline constexpr const char* leftName = "Texelforge-left";
 
 // What was read of one of these files: its value; else `error` is ENOENT when there is no such file, or the
 // errno of why it couldn't be read (EBADMSG for bytes of no known format).
@@ -127,6 +129,11 @@ std::optional<std::filesystem::path> claim(const std::string& name, int* error =
 // can't be removed stops it there, for a later start; an entry that is no folder of ours is left as it is.
 // Whether it is gone.
 bool erase(const std::filesystem::path& entry);
+// The note that a start left work for a later one: written (where it can be), looked at, and removed.
+void noteLeft();
+bool workWasLeft();
+void forgetLeft();
+
 // Removes the entry of a write that never began and is said to have failed, so that no start finishes it:
 // renamed under keepingPrefix first, else its record removed first.
 void withdraw(const std::filesystem::path& entry);
