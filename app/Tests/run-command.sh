@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ./run as a person gives it: `./run --help` answers before anything is installed or built, and
 # `../checkout/run b.wad` given in another folder starts the program there, so that it opens that folder's
-# b.wad; `scripts/bench --help` and `scripts/fuzz --help` too answer before anything is installed or built. The scripts are the
+# b.wad; `scripts/bench --help` and `scripts/fuzz --help` too answer before anything is installed or built, and
+# scripts/fuzz refuses a time that is no number of seconds above 0. The scripts are the
 # checkout's own, copied into a checkout of its own in a temporary folder; the package installer, CMake and
 # the program beside it are stand-ins that note where they ran and with what, since the real install and
 # build take a quarter of an hour. Writes only into its own temporary folder.
@@ -56,6 +57,17 @@ for arguments in "--help" "-h"; do
   : >"$log"
   said=$(cd "$elsewhere" && ../checkout/scripts/fuzz "$arguments") || fail "scripts/fuzz $arguments ended with $?"
   [[ $said == "usage: scripts/fuzz"* ]] || fail "scripts/fuzz $arguments said: $said"
+  [ ! -s "$log" ] || fail "scripts/fuzz $arguments ran: $(cat "$log")"
+done
+
+# What is no number of seconds above 0 is refused, before anything is installed or built: libFuzzer would
+# take 0 for no limit at all.
+for arguments in 0 00 -5 1.5 ten "30 40"; do
+  : >"$log"
+  # shellcheck disable=SC2086
+  code=0
+  (cd "$elsewhere" && ../checkout/scripts/fuzz $arguments) >/dev/null 2>&1 || code=$?
+  [ $code -eq 2 ] || fail "scripts/fuzz $arguments ended with $code, not 2"
   [ ! -s "$log" ] || fail "scripts/fuzz $arguments ran: $(cat "$log")"
 done
 
