@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QTextStream>
 
 #include <cstdio>
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
     texelforge::FontConfigLoad fonts;
     QApplication application(argc, argv);
     session.started();
+    // A WAD that can't be read is said in its alert: the document log's line of it stays off the terminal,
+    // unless QT_LOGGING_RULES asks for it.
+    QLoggingCategory::setFilterRules(QStringLiteral("org.texelforge.Texelforge.Document.critical=false"));
     texelforge::TexelforgeApp::describeApplication();
     texelforge::TexelforgeApp app;
     QTextStream out(stdout);

@@ -8,6 +8,7 @@
 #include "Document/RecentDocuments.h"
 #include "Platform/FileError.h"
 #include "Platform/InPlaceCopies.h"
+#include "Platform/TestHooks.h"
 #include "Platform/Text.h"
 #include "Platform/UnfinishedFile.h"
 #include "Support/WorkQueues.h"
@@ -482,7 +483,7 @@ void DocumentWindows::showWaitNotice(const WADDocument* key) {
     if (found == waitNotices_.end() || !found->second.window || !found->second.timer ||
         showsDialog(*found->second.window))
         return;
-    WaitNotice& notice = found->second;
+    SaveWaitNotice& notice = found->second;
     MainWindow& window = *notice.window;
     // Put up while the person types in another window, of ours or of another program, it would take the keys
     // meant there, and a Return or Escape would stop the save unseen: it waits for the save's own window.
@@ -509,7 +510,7 @@ void DocumentWindows::showWaitNotice(const WADDocument* key) {
 void DocumentWindows::endWaitNotice(const WADDocument* key) {
     const auto found = waitNotices_.find(key);
     if (found == waitNotices_.end()) return;
-    WaitNotice notice = std::move(found->second);
+    SaveWaitNotice notice = std::move(found->second);
     waitNotices_.erase(found);
     dropTimer(notice.timer);
     if (notice.dismiss) notice.dismiss();
@@ -638,6 +639,7 @@ void DocumentWindows::showError(QWidget* parent, std::exception_ptr failure,
                                 const std::filesystem::path& file, bool reading) {
     const auto texts = describe(failure, file, reading ? FileError::Kind::read : FileError::Kind::write);
     panels_.showError(parent, texts.text, texts.informativeText);
+    TestHooks::stopAt("error-shown");
 }
 
 } // namespace texelforge

@@ -97,7 +97,7 @@ private:
     struct QuitReview;
     // A save of the window's document that waits for another program: said once the wait has lasted, no
     // other question is up and no other window of ours is the active one.
-    struct WaitNotice {
+    struct SaveWaitNotice {
         QPointer<MainWindow> window;
         QPointer<QTimer> timer;
         // Kept back while the person works in another window, it comes up once they are back in this one.
@@ -150,7 +150,7 @@ private:
     RecentDocuments* recent_;
     std::vector<QPointer<MainWindow>> windows_;
     std::set<const MainWindow*> busy_;
-    std::map<const WADDocument*, WaitNotice> waitNotices_;
+    std::map<const WADDocument*, SaveWaitNotice> waitNotices_;
     bool quitting_ = false;
 };
 

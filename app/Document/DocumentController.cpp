@@ -23,12 +23,13 @@ namespace {
 
 // Says when a write waits for another program's lock of its file, and meanwhile gives its place in `pool`
 // to another thread, so that the writes of other files go on; `waits` hears when the wait begins and ends.
-class WaitNotice {
+class LockWaitReporter {
 public:
-    WaitNotice(QThreadPool* pool, std::function<void(bool)> waits) : pool_(pool), waits_(std::move(waits)) {}
-    ~WaitNotice() { ended(); }
-    WaitNotice(const WaitNotice&) = delete;
-    WaitNotice& operator=(const WaitNotice&) = delete;
+    LockWaitReporter(QThreadPool* pool, std::function<void(bool)> waits)
+        : pool_(pool), waits_(std::move(waits)) {}
+    ~LockWaitReporter() { ended(); }
+    LockWaitReporter(const LockWaitReporter&) = delete;
+    LockWaitReporter& operator=(const LockWaitReporter&) = delete;
 
     // A wait for the lock without a limit, stopped by `stop`, that is said here.
     FileLock::Wait wait(std::function<bool()> stop) {
@@ -55,7 +56,7 @@ private:
     bool waiting_ = false;
 };
 
-// The file's lock, taken for a write, its wait said (WaitNotice).
+// The file's lock, taken for a write, its wait said (LockWaitReporter).
 class WriteLock {
 public:
     WriteLock(const std::filesystem::path& file, QThreadPool* pool, std::function<bool()> stop,
@@ -67,7 +68,7 @@ public:
     bool gaveUp() const { return lock_.gaveUp(); }
 
 private:
-    WaitNotice notice_;
+    LockWaitReporter notice_;
     // Last: taken once the rest is there.
     FileLock lock_;
 };
@@ -182,7 +183,7 @@ radidu::TextureContainer DocumentController::write(WADDocument& document,
     FilePlacement::Condition condition;
     // A write in place takes the lock of the file at the name again: where another program put a new file
     // there meanwhile, its wait is said and stopped as this one's. It is over once the condition is checked.
-    WaitNotice inPlace(wait.pool, wait.waits);
+    LockWaitReporter inPlace(wait.pool, wait.waits);
     condition.lockWait = inPlace.wait(wait.stop);
     condition.check = [&inPlace] { inPlace.ended(); };
     if (check == SaveCheck::unchangedOnDisk) {

@@ -1,7 +1,7 @@
 // texelforge started as a program from a terminal: without a display it answers its options and says that
 // it needs a graphical session otherwise; a platform that fails while a display is there, or starts without
 // a screen, says what Qt says, then why in a line of its own; on a platform without a display server it
-// starts, and the next launch hands its file over.
+// starts, and the next launch hands its file over; a damaged WAD is said in its alert, not on the terminal.
 
 #include "TestSupport.h"
 #include "WADFixtures.h"
@@ -211,6 +211,32 @@ TEST_F(ProgramStartTests, OnAPlatformWithoutADisplayServerItStartsAndTheNextLaun
 
     if (const auto pid = static_cast<pid_t>(first.processId()); pid > 0) ::kill(pid, SIGTERM);
     EXPECT_TRUE(first.waitForFinished(30000));
+}
+
+TEST_F(ProgramStartTests, ADamagedWADIsSaidInItsAlertAndNotOnTheTerminal) {
+    // A directory that runs past the end of the file.
+    test::writeWAD(temp / "a.wad", test::textures(1));
+    auto bytes = test::readFile(temp / "a.wad");
+    bytes.resize(bytes.size() - 20);
+    test::writeFile(temp / "a.wad", bytes);
+    QProcess window;
+    window.setProcessEnvironment(environment({QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+                                              QStringLiteral("TEXELFORGE_TEST_HOOKS=stop:error-shown")}));
+    window.setWorkingDirectory(QString::fromStdString(temp.path().string()));
+    window.start(program(), {QStringLiteral("a.wad")});
+    ASSERT_TRUE(window.waitForStarted(10000));
+    QString said;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            said += QString::fromUtf8(window.readAllStandardError());
+            return said.contains(QStringLiteral("stopped at error-shown")) ||
+                   window.state() == QProcess::NotRunning;
+        },
+        30000));
+    EXPECT_TRUE(said.contains(QStringLiteral("stopped at error-shown"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("WAD error"))) << said.toStdString();
+    if (const auto pid = static_cast<pid_t>(window.processId()); pid > 0) ::kill(pid, SIGKILL);
+    EXPECT_TRUE(window.waitForFinished(30000));
 }
 
 } // namespace
