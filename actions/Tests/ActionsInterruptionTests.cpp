@@ -215,6 +215,8 @@ TEST_F(ActionsInterruptionTests, ACopyWhoseRecordIsLostOrDamagedIsKeptAsideAndNa
              test::writeFile(r, bytes);
          }},
         {"removed", "write-in-place", [](const fs::path& r) { fs::remove(r); }},
+        {"cut inside its path", "write-in-place",
+         [](const fs::path& r) { fs::resize_file(r, fs::file_size(r) - 3); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -239,11 +241,117 @@ TEST_F(ActionsInterruptionTests, ACopyWhoseRecordIsLostOrDamagedIsKeptAsideAndNa
             next.err.contains(QStringLiteral("The saved version is kept at “%1”.").arg(statePath(aside))))
             << next.err.toStdString();
         EXPECT_FALSE(next.err.contains("before it changed any file")) << next.err.toStdString();
+        EXPECT_TRUE(next.err.contains("Its record of which file the save was for is damaged."))
+            << next.err.toStdString();
         EXPECT_EQ(test::readFile(temp / "a.wad"), left);
         EXPECT_TRUE(entry().empty());
         // Said once.
         EXPECT_TRUE(run({"games"}).err.isEmpty());
     }
+}
+
+TEST_F(ActionsInterruptionTests, ADamagedCopyIsNeverWrittenOverTheFile) {
+    struct Damage {
+        const char* what;
+        std::function<void(const fs::path& copy)> damage;
+    };
+    const Damage damages[] = {
+        {"emptied", [](const fs::path& c) { fs::resize_file(c, 0); }},
+        {"cut to a third", [](const fs::path& c) { fs::resize_file(c, fs::file_size(c) / 3); }},
+        {"random bytes",
+         [](const fs::path& c) { test::writeFile(c, test::patternBytes(fs::file_size(c), 9)); }},
+    };
+    struct Point {
+        // Where the add is killed: before the WAD changed, or once it carries the mark.
+        const char* point;
+        const char* file;
+    };
+    const Point points[] = {{"kept", "The file is left as it is, as it was before the save."},
+                            {"write-in-place", "The file is left as it is, and it isn’t whole."}};
+    for (const auto& point : points) {
+        for (const auto& damage : damages) {
+            SCOPED_TRACE(std::string(point.point) + ", " + damage.what);
+            fs::remove_all(stateFolder());
+            test::writeWAD(temp / "a.wad", test::textures(2, "wad2", "quake"));
+            const auto writer = stopped(add(), QStringLiteral("fail:create=13;stop:%1").arg(point.point));
+            ASSERT_TRUE(writer);
+            kill(*writer, SIGKILL);
+            ASSERT_FALSE(entry().empty());
+            damage.damage(entry() / "copy.wad");
+            const auto damaged = test::readFile(entry() / "copy.wad");
+            const auto left = test::readFile(temp / "a.wad");
+
+            const auto next = run({"games"});
+            EXPECT_EQ(next.code, 0);
+            EXPECT_EQ(test::readFile(temp / "a.wad"), left);
+            const fs::path aside = stateFolder() / "Recovered" / "a.wad";
+            EXPECT_EQ(test::readFile(aside), damaged);
+            EXPECT_EQ(next.err, QStringLiteral(
+                                    "texelforge-actions: Saving “a.wad” was interrupted, and Texelforge "
+                                    "couldn’t finish it: the copy it kept is damaged. %1 The damaged copy is "
+                                    "kept at “%2”.\n")
+                                    .arg(QString::fromUtf8(point.file), statePath(aside)));
+            EXPECT_TRUE(entry().empty());
+            EXPECT_TRUE(run({"games"}).err.isEmpty());
+        }
+    }
+}
+
+TEST_F(ActionsInterruptionTests, FinishedIsSaidOnlyOfAFileWhoseWorkWasLeftAndUntilItWasSaid) {
+    // a.wad is cut short half way, and another program keeps its lock: its work is left for a later start.
+    cutShort();
+    const int held = ::open((temp / "a.wad").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_TRUE(run({"games"}).err.contains("will try again"));
+
+    // An add of b.wad killed once the file was whole, before its copy went: there is nothing to finish.
+    test::writeWAD(temp / "b.wad", test::textures(2, "wad2", "quake"));
+    const auto writer = stopped({"add", path("b.wad"), path("images/stone.png")},
+                                QStringLiteral("fail:create=13;stop:discard"));
+    ASSERT_TRUE(writer);
+    kill(*writer, SIGKILL);
+    const auto meanwhile = run({"games"});
+    EXPECT_FALSE(meanwhile.err.contains("b.wad")) << meanwhile.err.toStdString();
+    EXPECT_TRUE(meanwhile.err.contains("“a.wad”") && meanwhile.err.contains("will try again"))
+        << meanwhile.err.toStdString();
+    ::close(held);
+
+    // The start that finishes a.wad can't say so: the next one does, once.
+    QProcess unsaid;
+    unsaid.setProcessEnvironment(environment());
+    unsaid.setWorkingDirectory(QString::fromStdString(temp.path().string()));
+    unsaid.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("exec \"$0\" games 2>/dev/full"),
+                  QStringLiteral(TEXELFORGE_ACTIONS)});
+    ASSERT_TRUE(unsaid.waitForFinished(60000));
+    EXPECT_EQ(texturesInWAD(), 3u);
+    EXPECT_EQ(run({"games"}).err,
+              "texelforge-actions: Saving “a.wad” was interrupted. Texelforge finished it "
+              "from the copy it kept.\n");
+    EXPECT_TRUE(run({"games"}).err.isEmpty());
+    EXPECT_TRUE(named(stateFolder(), "Texelforge-left").empty());
+}
+
+TEST_F(ActionsInterruptionTests, ACopyOverTheFileWhileAnAddWritesItInPlaceNamesTheCopy) {
+    test::writeWAD(temp / "backup.wad", test::textures(5, "wad2", "quake"));
+    const auto writer = stopped(add(), QStringLiteral("fail:create=13;pause:write-in-place"));
+    ASSERT_TRUE(writer);
+    const auto copy = entry() / "copy.wad";
+    // A backup copied over the file, as cp does, paying no heed to the lock.
+    test::writeFile(temp / "a.wad", test::readFile(temp / "backup.wad"));
+    resume(*writer);
+    ASSERT_TRUE(writer->waitForFinished(60000));
+    EXPECT_EQ(writer->exitCode(), 5);
+    const auto said = QString::fromUtf8(writer->readAllStandardError());
+    EXPECT_TRUE(said.contains(
+        QStringLiteral(
+            "Another program wrote “a.wad” while Texelforge was writing it, and the file may not be "
+            "whole. The saved version is kept at “%1”.")
+            .arg(statePath(copy))))
+        << said.toStdString();
+    EXPECT_EQ(texturesOf(copy), (std::vector<std::string>{"TEX0", "TEX1", "stone"}));
+    EXPECT_EQ(test::readFile(temp / "a.wad"), test::readFile(temp / "backup.wad"));
 }
 
 TEST_F(ActionsInterruptionTests, OnlyFoldersAndFilesOfItsOwnAreTakenFromTheStateFolder) {
@@ -804,6 +912,22 @@ TEST_F(ActionsInterruptionTests, ACopyThatCantBeMovedAsideStaysForALaterStartAnd
     EXPECT_EQ(texturesOf(aside), (std::vector<std::string>{"TEX0", "TEX1", "stone"}));
     EXPECT_EQ(test::readFile(temp / "a.wad"), backup);
     EXPECT_TRUE(entry().empty());
+}
+
+TEST_F(ActionsInterruptionTests, ADamagedRecordsCopyThatCantBeMovedAsideIsSaidInSentencesOfItsOwn) {
+    cutShort();
+    fs::resize_file(entry() / "record", 10);
+    test::writeFile(stateFolder() / "Recovered", std::string("not a folder"));
+    const auto next = run({"games"});
+    EXPECT_EQ(next.code, 0);
+    EXPECT_EQ(
+        next.err,
+        QStringLiteral("texelforge-actions: A save was interrupted, and Texelforge couldn’t finish it now. "
+                       "Its record of which file the save was for is damaged. The saved version couldn’t "
+                       "be moved to “%1” (Not a directory). It will try again at its next start; until "
+                       "then the saved version is kept in “%2”.\n")
+            .arg(statePath(stateFolder() / "Recovered"), statePath()));
+    EXPECT_TRUE(fs::exists(entry() / "copy.wad"));
 }
 
 TEST_F(ActionsInterruptionTests, ASaveInPlaceStoppedBeforeTheFileChangedStaysCancelled) {

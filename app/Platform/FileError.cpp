@@ -42,9 +42,12 @@ FileError FileError::leftUnfinished(std::filesystem::path path, std::error_code 
     return error;
 }
 
-FileError FileError::writtenMeanwhile(std::filesystem::path path, bool partly) {
+FileError FileError::writtenMeanwhile(std::filesystem::path path, bool partly,
+                                      std::optional<std::filesystem::path> keptCopy) {
     FileError error(Kind::writtenMeanwhile, std::move(path));
     error.partly_ = partly;
+    if (keptCopy) error.what_ += "; the saved version is kept at " + keptCopy->string();
+    error.keptCopy_ = std::move(keptCopy);
     return error;
 }
 
@@ -90,11 +93,17 @@ QString FileError::errorDescription() const {
     case Kind::writtenMeanwhile:
         if (partly_)
             //: The file's name
-            return tr("Another program wrote “%1” while Texelforge was writing it, and the file may not be "
+            text = tr("Another program wrote “%1” while Texelforge was writing it, and the file may not be "
                       "whole.")
-                .arg(name);
-        //: The file's name
-        return tr("Another program wrote “%1” while Texelforge was about to write it.").arg(name);
+                       .arg(name);
+        else
+            //: The file's name
+            text = tr("Another program wrote “%1” while Texelforge was about to write it.").arg(name);
+        if (keptCopy_)
+            //: After the sentence that another program wrote the file: where the copy of the save is kept
+            text +=
+                QLatin1Char(' ') + tr("The saved version is kept at “%1”.").arg(Text::fromPath(*keptCopy_));
+        return text;
     }
     //: A file error's text, then the system's reason, e.g. No space left on device
     if (code_) text = tr("%1 (%2)").arg(text, reason());

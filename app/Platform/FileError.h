@@ -38,8 +38,10 @@ public:
     FileError(Kind kind, std::filesystem::path path, std::error_code code = {});
     // Kind::unfinished, naming where the saved version is kept, when that is known.
     static FileError unfinished(std::filesystem::path path, std::optional<std::filesystem::path> keptCopy);
-    // Kind::writtenMeanwhile; `partly` when some of this program's bytes were written already.
-    static FileError writtenMeanwhile(std::filesystem::path path, bool partly);
+    // Kind::writtenMeanwhile; `partly` when some of this program's bytes were written already. A write in
+    // place names the copy it kept of what it was saving.
+    static FileError writtenMeanwhile(std::filesystem::path path, bool partly,
+                                      std::optional<std::filesystem::path> keptCopy = std::nullopt);
     // Kind::write of a write in place that failed once the file carried the mark: the file isn't whole, and
     // the next start finishes it from the copy kept at `keptCopy`.
     static FileError leftUnfinished(std::filesystem::path path, std::error_code code,
@@ -48,8 +50,8 @@ public:
     Kind kind() const { return kind_; }
     const std::filesystem::path& path() const { return path_; }
     const std::error_code& code() const { return code_; }
-    // Where the saved version of an unfinished file is kept, or of one a failed write left unfinished; none
-    // for the other errors.
+    // Where the saved version of an unfinished file is kept, or of one a failed write in place left
+    // unfinished or another program wrote meanwhile; none for the other errors.
     const std::optional<std::filesystem::path>& keptCopy() const { return keptCopy_; }
     // For Kind::writtenMeanwhile: whether the file may hold bytes of both programs now.
     bool partly() const { return partly_; }

@@ -179,9 +179,11 @@ struct SourceFailure {
     int code;
 };
 
-// The file no longer starts with the mark this write put there: another program wrote it meanwhile.
+// The file no longer starts with the mark this write put there: another program wrote it meanwhile. `copy`
+// is the copy kept of what was being saved, where there is one.
 struct MarkGone {
     bool partly;
+    std::filesystem::path copy = {};
 };
 
 // A write in place of the file open as `fd`, which carries the mark from its first change on: every write,
@@ -260,8 +262,11 @@ struct Head {
         size = static_cast<std::size_t>(read);
     }
 
-    // Whether the file starts with these bytes again: as it was, or put back as it was.
+    // Whether the file starts with these bytes again: as it was, or put back as it was. Never for a file
+    // that carried the mark already (an earlier write left it unfinished): it is no more whole than before.
     bool restored(int fd, off_t length) const {
+        if (size == unfinishedMark.size() && std::equal(bytes.begin(), bytes.end(), unfinishedMark.begin()))
+            return false;
         std::array<char, unfinishedMark.size()> now{};
         const auto same = [&] {
             return ::pread(fd, now.data(), now.size(), 0) == static_cast<ssize_t>(size) &&
@@ -339,9 +344,6 @@ void writeInPlace(int source, const std::optional<std::filesystem::path>& staged
         if (kept) kept->withdraw();
         throw;
     }
-    // From here on a failure leaves the copy: only it can make the file whole again. A copy left by an
-    // earlier failed write of the file is older than this one.
-    if (kept) InPlaceCopies::fileWrittenAnew(target, kept->entry());
     // Once the file carries the mark, a failure leaves it for a later start to finish from the copy.
     const auto leftUnfinished = [&](int code) {
         throw LeftUnfinished{code, kept->entry() / InPlaceEntry::copyName};
@@ -368,6 +370,10 @@ void writeInPlace(int source, const std::optional<std::filesystem::path>& staged
         if (kept && !failed.restored) leftUnfinished(failed.code);
         throw Failure{failed.code};
     }
+    // From here on a failure leaves the copy: only it can make the file whole again. A copy left by an
+    // earlier failed write of the file is older than this one, and goes only now that this one's mark is on
+    // disk: till then it was the one that could.
+    if (kept) InPlaceCopies::fileWrittenAnew(target, kept->entry());
     MarkedWrite write(written);
     const auto first = std::min<off_t>(size, static_cast<off_t>(unfinishedMark.size()));
     const auto half = first + (size - first) / 2;
@@ -392,6 +398,10 @@ void writeInPlace(int source, const std::optional<std::filesystem::path>& staged
     } catch (const SourceFailure& failure) {
         if (kept) leftUnfinished(failure.code);
         throw;
+    } catch (MarkGone& gone) {
+        // The copy stays for the next start, which keeps it aside: it is named now.
+        if (kept) gone.copy = kept->entry() / InPlaceEntry::copyName;
+        throw;
     }
     // Flushed, the file is whole: what closing it says no longer matters.
     if (own.fd >= 0) ::close(std::exchange(own.fd, -1));
@@ -400,7 +410,7 @@ void writeInPlace(int source, const std::optional<std::filesystem::path>& staged
     // start, which keeps it aside and says where. Where that can't be told now, the copy stays for the next
     // start to look.
     try {
-        if (!namesTheFile(target, current)) throw MarkGone{true};
+        if (!namesTheFile(target, current)) throw MarkGone{true, kept->entry() / InPlaceEntry::copyName};
     } catch (const Failure&) {
         return;
     }
@@ -519,7 +529,8 @@ std::filesystem::path replace(const std::filesystem::path& staged, const std::fi
     } catch (const LeftUnfinished& left) {
         throw FileError::leftUnfinished(destination, {left.code, std::generic_category()}, left.copy);
     } catch (const MarkGone& gone) {
-        throw FileError::writtenMeanwhile(destination, gone.partly);
+        throw FileError::writtenMeanwhile(destination, gone.partly,
+                                          gone.copy.empty() ? std::nullopt : std::optional(gone.copy));
     }
     // The rename itself reaches the disk with the folder.
     syncFolder(folder);

@@ -103,7 +103,9 @@ Outcome postponed(const std::filesystem::path& target, FileError::Kind kind, int
 
 // What was kept of a write couldn't be read: the entry (or the folder of entries) at `place` stays as it is.
 Outcome keptUnread(const std::filesystem::path& place, int code) {
-    return {Outcome::Kind::postponed, {}, place, systemReason(code), {}};
+    Outcome outcome{Outcome::Kind::postponed, {}, place, systemReason(code), {}};
+    outcome.unread = true;
+    return outcome;
 }
 
 // The same, for a write of the file `target` whose record could be read.
@@ -191,11 +193,16 @@ void noteRecovered(const InPlaceEntry::Aside& aside, const std::filesystem::path
     }
 }
 
+//: Why an interrupted save wasn't finished: what Texelforge kept of it isn't what it wrote
+QString damagedReason() {
+    return QCoreApplication::translate("texelforge::InPlaceCopies", "The copy it kept is damaged.");
+}
+
 // Moves the copy out of the entry into "Recovered", under the file's name. Where it goes is written in the
 // entry first, and goes only once that was told (told()), so that a start cut short after the move still
 // says it (withoutCopy). Where it can't be moved, the entry stays for the next start, and so does the copy:
-// never named as kept, since that start may finish the write from it.
-Outcome keepAside(const Entry& entry, QString reason) {
+// never named as kept, since that start may finish the write from it (unless it is `damaged`).
+Outcome keepAside(const Entry& entry, QString reason, bool damaged = false) {
     const auto folder = StateFolder::location() / "Recovered";
     int code = ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
     // Never into a folder a link leads to.
@@ -216,13 +223,16 @@ Outcome keepAside(const Entry& entry, QString reason) {
         if (code == 0) {
             noteRecovered(aside, entry.path);
             TestHooks::stopAt("kept-aside");
-            return {Outcome::Kind::keptAside, entry.record.target, aside.copy, std::move(reason), entry.path};
+            Outcome outcome{Outcome::Kind::keptAside, entry.record.target, aside.copy, std::move(reason),
+                            entry.path};
+            outcome.damaged = damaged;
+            return outcome;
         }
         if (code == EEXIST) code = 0;
     }
     ::unlink((entry.path / asideName).c_str());
     return postponed(entry.record.target,
-                     reason + QLatin1Char(' ') +
+                     (damaged ? damagedReason() + QLatin1Char(' ') : QString()) + reason + QLatin1Char(' ') +
                          //: After why an interrupted save couldn't be finished: first the folder of saved
                          //: versions, then the system's reason, e.g. No space left on device
                          QCoreApplication::translate("texelforge::InPlaceCopies",
@@ -230,18 +240,29 @@ Outcome keepAside(const Entry& entry, QString reason) {
                              .arg(Text::fromPath(folder), systemReason(code ? code : EIO)));
 }
 
-// The entry of a write whose file is whole goes, unsaid; but where an earlier start said it left the write
-// for a later one, that it is done is said.
-std::optional<Outcome> dropFinished(const std::filesystem::path& entry, const std::filesystem::path& target) {
+// A finished write of a file an earlier start said it left (`noted`): said. Its note says so before the
+// entry goes, and goes itself only once that was told, so that a start cut short meanwhile says it yet.
+Outcome finished(const std::filesystem::path& entry, const std::filesystem::path& target, bool noted) {
+    if (noted) InPlaceEntry::noteLeft(target, true);
     InPlaceEntry::erase(entry);
-    if (InPlaceEntry::workWasLeft() && !target.empty())
-        return Outcome{Outcome::Kind::completed, target, {}, {}, {}};
+    Outcome outcome{Outcome::Kind::completed, target, {}, {}, {}};
+    outcome.noted = noted;
+    return outcome;
+}
+
+// The entry of a write whose file is whole goes, unsaid; but where an earlier start said it left the write
+// of that file for a later one (`noted`), that it is done is said.
+std::optional<Outcome> dropFinished(const std::filesystem::path& entry, const std::filesystem::path& target,
+                                    bool noted) {
+    if (noted && !target.empty()) return finished(entry, target, true);
+    InPlaceEntry::erase(entry);
     return std::nullopt;
 }
 
 // An entry without its copy: a write that was complete, whose entry was going, unsaid; or a copy that was
 // being kept aside, said again. None when there is nothing to say (the entry goes then).
-std::optional<Outcome> withoutCopy(const std::filesystem::path& entry, const std::filesystem::path& target) {
+std::optional<Outcome> withoutCopy(const std::filesystem::path& entry, const std::filesystem::path& target,
+                                   bool noted = false) {
     const auto note = InPlaceEntry::readAside(entry / asideName);
     // The note can't be read: it stays, and so does what is left of the entry.
     if (!note.value && !note.absent()) return keptUnread(entry, note.error);
@@ -255,16 +276,17 @@ std::optional<Outcome> withoutCopy(const std::filesystem::path& entry, const std
         return Outcome{Outcome::Kind::keptAside, named, aside.copy, QString::fromStdString(aside.reason),
                        entry};
     }
-    return dropFinished(entry, target);
+    return dropFinished(entry, target, noted);
 }
 
 // The entry of a write of the file older than another one's: its copy would put an older save back.
-std::optional<Outcome> keepOlderWriteAside(const Entry& entry) {
+std::optional<Outcome> keepOlderWriteAside(const Entry& entry, bool noted = false) {
     const int copy = InPlaceEntry::copyPresence(entry.path);
-    if (copy == ENOENT) return withoutCopy(entry.path, entry.record.target);
+    if (copy == ENOENT) return withoutCopy(entry.path, entry.record.target, noted);
     if (copy != 0) return keptUnread(entry, copy);
     return keepAside(
-        entry, QCoreApplication::translate("texelforge::InPlaceCopies", "The file was saved again since."));
+        entry, QCoreApplication::translate("texelforge::InPlaceCopies", "The file was saved again since."),
+        InPlaceEntry::checkCopy(entry) == EBADMSG);
 }
 
 // The file of a group of entries, locked as a write in place locks it and open to be written; or why it
@@ -364,15 +386,56 @@ Outcome uncompared(const Entry& entry, const Comparison& comparison) {
     return postponed(entry.record.target, FileError::Kind::read, comparison.code);
 }
 
+// A copy that isn't what the write kept is never written over the file: it is kept aside as damaged, and
+// the file left as it is, which is said.
+Outcome keepDamagedAside(const Entry& entry, const FileOfEntries& file) {
+    const auto state = [&]() -> QString {
+        if (file.lookError == ENOENT || (file.lookError == 0 && !file.isFileOf(entry.record)))
+            return replacedReason();
+        int code = file.lookError;
+        UnfinishedFile::MarkRead head;
+        if (!code) {
+            const int fd = file.fd >= 0
+                               ? file.fd
+                               : ::open(entry.record.target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0)
+                code = errno;
+            else
+                head = UnfinishedFile::markOf(fd);
+            if (fd >= 0 && fd != file.fd) ::close(fd);
+            if (!code) code = head.error;
+        }
+        if (code)
+            //: Why an interrupted save wasn't finished, after the sentence that its copy is damaged; the
+            //: system's reason, e.g. Permission denied
+            return QCoreApplication::translate("texelforge::InPlaceCopies",
+                                               "Whether the file is whole can’t be told (%1).")
+                .arg(systemReason(code));
+        if (head.marked)
+            return QCoreApplication::translate("texelforge::InPlaceCopies",
+                                               "The file is left as it is, and it isn’t whole.");
+        if (entry.stamp && FileStamp::of(file.st) == *entry.stamp)
+            return QCoreApplication::translate("texelforge::InPlaceCopies",
+                                               "The file is left as it is, as it was before the save.");
+        return QCoreApplication::translate("texelforge::InPlaceCopies",
+                                           "The file is left as it is, and it is whole.");
+    }();
+    return keepAside(entry, state, true);
+}
+
 // Finishes the write of the newest entry of a file while the file is still what the write left; else keeps
-// its copy aside where the file really changed; else leaves the entry for the next start. None when there
-// is nothing to say.
-std::optional<Outcome> settle(const Entry& entry, const FileOfEntries& file) {
+// its copy aside where the file really changed or the copy was damaged; else leaves the entry for the next
+// start. None when there is nothing to say. `noted`: an earlier start said it left this file's work.
+std::optional<Outcome> settle(const Entry& entry, const FileOfEntries& file, bool noted) {
     const auto& target = entry.record.target;
     if (const int copy = InPlaceEntry::copyPresence(entry.path); copy == ENOENT)
-        return withoutCopy(entry.path, target);
+        return withoutCopy(entry.path, target, noted);
     else if (copy != 0)
         return keptUnread(entry, copy);
+    if (const int checked = InPlaceEntry::checkCopy(entry); checked == EBADMSG)
+        return keepDamagedAside(entry, file);
+    else if (checked != 0)
+        return keptUnread(entry, checked);
     if (file.lookError != 0 && file.lookError != ENOENT)
         return postponed(target, FileError::Kind::read, file.lookError);
     if (!file.isFileOf(entry.record)) return keepAside(entry, replacedReason());
@@ -397,7 +460,7 @@ std::optional<Outcome> settle(const Entry& entry, const FileOfEntries& file) {
             FilePlacement::markAgain(file.fd);
             return postponed(target, FileError::Kind::write, code);
         }
-        return dropFinished(entry.path, target);
+        return dropFinished(entry.path, target, noted);
     }
     try {
         FilePlacement::overwrite(entry.path / copyName, file.fd, target, entry.record.game);
@@ -435,8 +498,7 @@ std::optional<Outcome> settle(const Entry& entry, const FileOfEntries& file) {
                              "texelforge::InPlaceCopies",
                              "Another program changed the file while Texelforge was finishing the save."));
     if (comparison.kind != Comparison::Kind::same) return uncompared(entry, comparison);
-    InPlaceEntry::erase(entry.path);
-    return Outcome{Outcome::Kind::completed, target, {}, {}, {}};
+    return finished(entry.path, target, noted);
 }
 
 // The entry of a write of the file `target` couldn't be taken over for this start (`code`, the rename's
@@ -504,24 +566,41 @@ std::vector<Outcome> recoverWhere(const std::function<bool(const Record&)>& want
             if (StateFolder::ownerHasEnded(name, InPlaceEntry::keepingPrefix) == true)
                 TreeRemoval::removePath(folder / name);
     }
+    // What earlier starts said they left for a later one: of those files alone is "finished" said.
+    const auto work = InPlaceEntry::leftWork();
+    const auto isWanted = [&](const std::filesystem::path& target) {
+        return !wanted || wanted(Record{target, 0, 0, std::nullopt, std::nullopt});
+    };
+    std::set<std::filesystem::path> left;
+    for (const auto& [target, done] : work.files)
+        if (isWanted(target)) left.insert(target);
     int error = 0;
     const auto names = StateFolder::entries(InPlaceEntry::prefix, &error);
     if (error && !wanted) outcomes.push_back(keptUnread(folder, error));
     std::vector<Group> groups;
+    // The files of the entries whose program ended.
+    std::set<std::filesystem::path> seen;
     for (const auto& name : names) {
         if (StateFolder::ownerHasEnded(name, InPlaceEntry::prefix) != true) continue;
         auto loaded = InPlaceEntry::load(folder / name);
         if (loaded.entry) {
-            if (wanted && !wanted(loaded.entry->record)) continue;
+            const auto& record = loaded.entry->record;
+            if (wanted && !wanted(record)) continue;
+            seen.insert(record.target);
+            // An entry an earlier start couldn't read, or found in a folder it couldn't list: its file's work
+            // was left. Noted by the file from now on.
+            if (work.unknown || work.entries.count(name) != 0) {
+                if (work.entries.count(name) != 0) {
+                    if (work.files.count(record.target) == 0) InPlaceEntry::noteLeft(record.target);
+                    InPlaceEntry::forgetLeftEntry(name);
+                }
+                left.insert(record.target);
+            }
             auto group = std::find_if(groups.begin(), groups.end(),
-                                      [&](const Group& known) { return known.holds(loaded.entry->record); });
+                                      [&](const Group& known) { return known.holds(record); });
             if (group == groups.end())
-                group = groups.insert(groups.end(), Group{loaded.entry->record.device,
-                                                          loaded.entry->record.inode,
-                                                          loaded.entry->record.target,
-                                                          {},
-                                                          0,
-                                                          std::nullopt});
+                group = groups.insert(groups.end(),
+                                      Group{record.device, record.inode, record.target, {}, 0, std::nullopt});
             group->names.push_back(name);
             if (loaded.error && !group->error) {
                 group->error = loaded.error;
@@ -571,12 +650,51 @@ std::vector<Outcome> recoverWhere(const std::function<bool(const Record&)>& want
             return std::tie(a.began.tv_sec, a.began.tv_nsec) > std::tie(b.began.tv_sec, b.began.tv_nsec);
         });
         for (std::size_t index = 0; index < writes.size(); ++index) {
-            auto outcome = index == 0 ? settle(writes[index], file) : keepOlderWriteAside(writes[index]);
+            const bool noted = left.count(writes[index].record.target) != 0;
+            auto outcome =
+                index == 0 ? settle(writes[index], file, noted) : keepOlderWriteAside(writes[index], noted);
             if (outcome) outcomes.push_back(std::move(*outcome));
         }
     }
-    // The start that does what this one leaves says so.
-    if (std::any_of(outcomes.begin(), outcomes.end(), postponedNow)) InPlaceEntry::noteLeft();
+    // A write an earlier start finished and was cut short before it said so.
+    const auto finishedNow = [&](const std::filesystem::path& target) {
+        return std::any_of(outcomes.begin(), outcomes.end(), [&](const Outcome& outcome) {
+            return outcome.kind == Outcome::Kind::completed && outcome.target == target;
+        });
+    };
+    for (const auto& [target, done] : work.files)
+        if (done && isWanted(target) && !finishedNow(target))
+            outcomes.push_back(Outcome{Outcome::Kind::completed, target, {}, {}, {}});
+    // What is left now is noted for the start that does it, by its file where that is known; the note of a
+    // file whose work is done goes once that was told.
+    std::set<std::filesystem::path> leftNow;
+    for (const auto& outcome : outcomes)
+        if (postponedNow(outcome) && !outcome.target.empty()) leftNow.insert(outcome.target);
+    for (auto& outcome : outcomes) {
+        if (!postponedNow(outcome)) {
+            outcome.noted = (left.count(outcome.target) != 0 || work.files.count(outcome.target) != 0) &&
+                            leftNow.count(outcome.target) == 0;
+        } else if (!outcome.target.empty()) {
+            const auto known = work.files.find(outcome.target);
+            if (known == work.files.end() || known->second || finishedNow(outcome.target))
+                InPlaceEntry::noteLeft(outcome.target);
+        } else if (outcome.copy == folder) {
+            InPlaceEntry::noteLeftUnknown();
+        } else if (outcome.copy.parent_path() == folder) {
+            if (work.entries.count(outcome.copy.filename().native()) == 0)
+                InPlaceEntry::noteLeftEntry(outcome.copy.filename().native());
+        }
+    }
+    // Notes whose work nobody is left to do (another start did it, or the person removed what was kept).
+    if (!wanted && !error) {
+        for (const auto& [target, done] : work.files)
+            if (!done && seen.count(target) == 0 && leftNow.count(target) == 0)
+                InPlaceEntry::forgetLeft(target);
+        for (const auto& name : work.entries)
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                InPlaceEntry::forgetLeftEntry(name);
+        if (work.unknown) InPlaceEntry::forgetLeftUnknown();
+    }
     return outcomes;
 }
 
@@ -645,7 +763,7 @@ Kept::Kept(const std::filesystem::path& staged, const std::filesystem::path& tar
         folder / (InPlaceEntry::keepingPrefix + name.substr(std::string_view(InPlaceEntry::prefix).size()));
     if (::mkdir(making.c_str(), 0700) != 0) fail(target, errno);
     const auto stamp = FileStamp::of(current);
-    const Record record{InPlaceEntry::resolved(target), stamp.device, stamp.inode, game};
+    Record record{InPlaceEntry::resolved(target), stamp.device, stamp.inode, game, std::nullopt};
     // Until the write begins, a signal that ends the program takes the save back, as it would any other
     // save: the entry goes, while the file is still what it was (changed by another program meanwhile, it
     // is left for the next start to keep aside).
@@ -655,6 +773,10 @@ Kept::Kept(const std::filesystem::path& staged, const std::filesystem::path& tar
     });
     try {
         if (const int code = copyInto(staged, making / copyName)) fail(target, code);
+        // What a later start knows the copy by before it writes a byte of it: the copy as it is on disk.
+        InPlaceEntry::CopySum sum;
+        if (const int code = InPlaceEntry::sumOf(making / copyName, sum)) fail(target, code);
+        record.copy = std::move(sum);
         InPlaceEntry::writeWhole(making / stampName, InPlaceEntry::writtenStamp(stamp));
         // Written last: an entry with a record has a complete copy.
         InPlaceEntry::writeWhole(making / recordName, record.written());
@@ -708,6 +830,13 @@ QString Outcome::message() const {
                    "Saving “%1” was interrupted. Texelforge finished it from the copy it kept.")
             .arg(name);
     case Kind::keptAside:
+        if (damaged)
+            //: First: the file's name; second: whether the file is whole; third: where the damaged copy is
+            return QCoreApplication::translate(
+                       "texelforge::InPlaceCopies",
+                       "Saving “%1” was interrupted, and Texelforge couldn’t finish it: the copy it kept is "
+                       "damaged. %2 The damaged copy is kept at “%3”.")
+                .arg(name, reason, Text::fromPath(copy));
         if (target.empty())
             //: First: why the save was kept aside; second: where it is kept
             return QCoreApplication::translate(
@@ -723,6 +852,13 @@ QString Outcome::message() const {
     case Kind::postponed:
         break;
     }
+    if (target.empty() && !unread)
+        //: First: why the save can't be finished now; second: the folder of saved versions
+        return QCoreApplication::translate(
+                   "texelforge::InPlaceCopies",
+                   "A save was interrupted, and Texelforge couldn’t finish it now. %1 It will try again at "
+                   "its next start; until then the saved version is kept in “%2”.")
+            .arg(reason, Text::fromPath(copy));
     if (target.empty())
         //: First: the system's reason, e.g. Permission denied; second: the folder of what was kept
         return QCoreApplication::translate(
@@ -743,11 +879,6 @@ QString Outcome::message() const {
 std::vector<Outcome> recover() {
     auto outcomes = recoverWhere({});
     forgetGoneCopies();
-    // Nothing is left for a later start to say it did.
-    int error = 0;
-    if (InPlaceEntry::workWasLeft() && std::none_of(outcomes.begin(), outcomes.end(), postponedNow) &&
-        StateFolder::entries(InPlaceEntry::prefix, &error).empty() && error == 0)
-        InPlaceEntry::forgetLeft();
     return outcomes;
 }
 
@@ -764,6 +895,7 @@ std::vector<Outcome> recover(const std::filesystem::path& file) {
 
 void told(const Outcome& outcome) {
     if (!outcome.remains.empty()) InPlaceEntry::eraseTold(outcome.remains);
+    if (outcome.noted) InPlaceEntry::forgetLeft(outcome.target);
 }
 
 std::vector<QString> said(const std::vector<Outcome>& outcomes) {

@@ -84,6 +84,12 @@ struct Outcome {
     QString reason;
     // What is left of the entry until this was told; empty when nothing is.
     std::filesystem::path remains;
+    // For `keptAside`: the copy was damaged since it was kept, and was never written over the file.
+    bool damaged = false;
+    // For `postponed` without a target: what was kept couldn't be read (`reason` is the system's).
+    bool unread = false;
+    // An earlier start said it left the file's work: its note goes once this was told.
+    bool noted = false;
 
     // What the user is told.
     QString message() const;
@@ -104,8 +110,10 @@ void setReport(std::function<void(const Outcome&)> report);
 // Entries still being made (the file was never touched) just go, and so do those without a copy (the write
 // was complete, and the entry was going), but where a start was moving the copy to "Recovered": that is
 // said. A copy whose record is gone or isn't whole is kept aside in "Recovered" and named (`target` is then
-// the file the record still names, or empty): the file it belongs to may carry the mark. A start that
-// finishes a write an earlier start said it left says so. Recoveries of one process run
+// the file the record still names, or empty): the file it belongs to may carry the mark. A copy that isn't
+// the length and hash its record gives is never written over the file: it is kept aside and named as
+// damaged, with whether the file is whole. A start that finishes a write an earlier start said it left
+// says so, and says "finished" of no other file. Recoveries of one process run
 // one after another, and those of a file take its lock (FileLock), as its writes in place do, waiting for
 // this process's own writes but for another program only a short while: a file another program keeps
 // locked is left for the next start. Runs for as long as that takes: never on a window's thread. The caller

@@ -7,6 +7,7 @@
 #include "Platform/TreeRemoval.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
@@ -14,12 +15,15 @@
 #include <sstream>
 #include <tuple>
 #include <unistd.h>
+#include <vector>
+#include <xxhash.h>
 
 namespace texelforge::InPlaceEntry {
 
 namespace {
 
-constexpr const char* recordHeader = "texelforge in-place 1\n";
+constexpr std::string_view olderHeader = "texelforge in-place 1\n";
+constexpr std::string_view recordHeader = "texelforge in-place 2\n";
 
 std::optional<std::filesystem::path> realPath(const std::filesystem::path& path) {
     const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
@@ -34,32 +38,107 @@ std::optional<struct timespec> writtenAt(const std::filesystem::path& path) {
     return st.st_mtim;
 }
 
+// The next line of `bytes` from `at` on, without its end, and `at` past it; none without an end.
+std::optional<std::string_view> nextLine(std::string_view bytes, std::size_t& at) {
+    const auto end = bytes.find('\n', at);
+    if (end == std::string_view::npos) return std::nullopt;
+    const auto line = bytes.substr(at, end - at);
+    at = end + 1;
+    return line;
+}
+
+// A decimal number that is the whole of `text`.
+std::optional<std::uint64_t> number(std::string_view text) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+// "WORD VALUE" with a number: its value.
+std::optional<std::uint64_t> field(std::optional<std::string_view> line, std::string_view word) {
+    if (!line || !line->starts_with(word) || line->size() <= word.size() || (*line)[word.size()] != ' ')
+        return std::nullopt;
+    return number(line->substr(word.size() + 1));
+}
+
+std::string hex(const void* data, std::size_t size) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto byte = static_cast<const unsigned char*>(data)[i];
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+    return text;
+}
+
+// The note of the file's left work: its name holds a hash of the path, its bytes the path itself.
+std::filesystem::path leftNote(const std::filesystem::path& target) {
+    const auto hash = XXH3_64bits(target.native().data(), target.native().size());
+    return StateFolder::location() / (std::string(leftPrefix) + "file-" + hex(&hash, sizeof hash));
+}
+
+std::filesystem::path leftEntryNote(const std::string& name) {
+    return StateFolder::location() / (std::string(leftPrefix) + "entry-" + name);
+}
+
+constexpr std::string_view leftWord = "left\n";
+constexpr std::string_view finishedWord = "finished\n";
+
 } // namespace
 
 std::string Record::written() const {
     std::ostringstream out;
-    out << recordHeader << "device " << device << "\ninode " << inode << "\ngame"
-        << (game ? " " + *game : std::string()) << "\ntarget\n"
-        << target.native();
+    out << (copy ? recordHeader : olderHeader) << "device " << device << "\ninode " << inode << "\ngame"
+        << (game ? " " + *game : std::string());
+    if (copy)
+        out << "\ncopy " << copy->size << ' ' << copy->hash << "\ntarget " << target.native().size() << '\n';
+    else
+        out << "\ntarget\n";
+    out << target.native();
     return out.str();
 }
 
 std::optional<Record> Record::parsed(const std::string& bytes) {
-    std::istringstream in(bytes);
-    std::string line;
-    if (!std::getline(in, line) || line + "\n" != recordHeader) return std::nullopt;
+    const std::string_view all = bytes;
+    const bool older = all.starts_with(olderHeader);
+    if (!older && !all.starts_with(recordHeader)) return std::nullopt;
+    std::size_t at = (older ? olderHeader : recordHeader).size();
     Record record;
-    std::string word;
-    if (!(in >> word >> record.device) || word != "device") return std::nullopt;
-    if (!(in >> word >> record.inode) || word != "inode") return std::nullopt;
-    in.ignore(1);
-    if (!std::getline(in, line) || line.rfind("game", 0) != 0) return std::nullopt;
-    if (line.size() > 5) record.game = line.substr(5);
-    if (!std::getline(in, line) || line != "target") return std::nullopt;
-    const auto start = static_cast<std::size_t>(in.tellg());
-    if (start >= bytes.size()) return std::nullopt;
-    record.target = bytes.substr(start);
-    if (!record.target.is_absolute()) return std::nullopt;
+    const auto device = field(nextLine(all, at), "device");
+    const auto inode = field(nextLine(all, at), "inode");
+    const auto game = nextLine(all, at);
+    if (!device || !inode || !game || !game->starts_with("game") ||
+        (game->size() > 4 && (game->size() == 5 || (*game)[4] != ' ')))
+        return std::nullopt;
+    record.device = *device;
+    record.inode = *inode;
+    if (game->size() > 5) record.game = std::string(game->substr(5));
+    const auto target = [&]() -> std::optional<std::filesystem::path> {
+        const auto line = nextLine(all, at);
+        if (older) {
+            if (!line || *line != "target" || at >= all.size()) return std::nullopt;
+            return std::filesystem::path(std::string(all.substr(at)));
+        }
+        // The copy's line, then the path's length: a record cut inside the path, or with bytes after it,
+        // is no record.
+        if (!line || !line->starts_with("copy ")) return std::nullopt;
+        const auto space = line->find(' ', 5);
+        if (space == std::string_view::npos) return std::nullopt;
+        const auto size = number(line->substr(5, space - 5));
+        const auto hash = line->substr(space + 1);
+        if (!size || hash.size() != 32 ||
+            hash.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+            return std::nullopt;
+        record.copy = CopySum{*size, std::string(hash)};
+        const auto length = field(nextLine(all, at), "target");
+        if (!length || *length == 0 || *length != all.size() - at) return std::nullopt;
+        return std::filesystem::path(std::string(all.substr(at)));
+    }();
+    if (!target || !target->is_absolute() || target->native().find('\0') != std::string::npos)
+        return std::nullopt;
+    record.target = *target;
     return record;
 }
 
@@ -155,14 +234,47 @@ int copyPresence(const std::filesystem::path& entry) {
 std::optional<std::filesystem::path> salvagedTarget(const std::filesystem::path& entry) {
     const auto bytes = StateFolder::readSmall(entry / recordName);
     if (!bytes) return std::nullopt;
-    const std::string heading = "\ntarget\n";
+    // "target" or "target LENGTH" on a line of its own, then the path.
+    const std::string heading = "\ntarget";
     const auto at = bytes->find(heading);
     if (at == std::string::npos) return std::nullopt;
-    const std::filesystem::path target = bytes->substr(at + heading.size());
+    const auto end = bytes->find('\n', at + heading.size());
+    if (end == std::string::npos) return std::nullopt;
+    const std::filesystem::path target = bytes->substr(end + 1);
     struct stat st {};
     if (!target.is_absolute() || ::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     return resolved(target);
+}
+
+int sumOf(const std::filesystem::path& copy, CopySum& sum) {
+    const int fd = StateFolder::openFile(copy, O_RDONLY);
+    if (fd < 0) return errno;
+    const std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> state(XXH3_createState(), &XXH3_freeState);
+    int code = state && XXH3_128bits_reset(state.get()) == XXH_OK ? 0 : ENOMEM;
+    std::vector<char> buffer(1 << 20);
+    std::uint64_t size = 0;
+    while (!code) {
+        const auto got = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(size));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) code = errno;
+        if (got <= 0) break;
+        XXH3_128bits_update(state.get(), buffer.data(), static_cast<std::size_t>(got));
+        size += static_cast<std::uint64_t>(got);
+    }
+    ::close(fd);
+    if (code) return code;
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(state.get()));
+    sum = {size, hex(canonical.digest, sizeof canonical.digest)};
+    return 0;
+}
+
+int checkCopy(const Entry& entry) {
+    if (!entry.record.copy) return 0;
+    CopySum found;
+    if (const int code = sumOf(entry.path / copyName, found)) return code;
+    return found == *entry.record.copy ? 0 : EBADMSG;
 }
 
 void writeWhole(const std::filesystem::path& path, const std::string& bytes,
@@ -218,19 +330,57 @@ bool erase(const std::filesystem::path& entry) {
     return gone && TreeRemoval::removePath(entry);
 }
 
-void noteLeft() {
+LeftWork leftWork() {
+    LeftWork work;
+    const auto folder = StateFolder::location();
+    work.unknown = presence(folder / leftName) == 0;
+    const std::string entryPrefix = std::string(leftPrefix) + "entry-";
+    for (const auto& name : StateFolder::entries(leftPrefix)) {
+        if (name.starts_with(entryPrefix)) {
+            work.entries.insert(name.substr(entryPrefix.size()));
+            continue;
+        }
+        const auto bytes = StateFolder::readSmall(folder / name);
+        if (!bytes) continue;
+        const bool finished = bytes->starts_with(finishedWord);
+        if (!finished && !bytes->starts_with(leftWord)) continue;
+        const std::filesystem::path target = bytes->substr((finished ? finishedWord : leftWord).size());
+        // Only the note of its own name: a note is never taken for another file's.
+        if (target.is_absolute() && leftNote(target) == folder / name) work.files[target] = finished;
+    }
+    return work;
+}
+
+void noteLeft(const std::filesystem::path& target, bool finished) {
     try {
-        writeWhole(StateFolder::location() / leftName, {});
+        writeWhole(leftNote(target), std::string(finished ? finishedWord : leftWord) + target.native());
     } catch (const FileError&) {
-        // Unnoted, the start that finishes the work may do so unsaid.
     }
 }
 
-bool workWasLeft() {
-    return presence(StateFolder::location() / leftName) == 0;
+void noteLeftEntry(const std::string& name) {
+    try {
+        writeWhole(leftEntryNote(name), {});
+    } catch (const FileError&) {
+    }
 }
 
-void forgetLeft() {
+void noteLeftUnknown() {
+    try {
+        writeWhole(StateFolder::location() / leftName, {});
+    } catch (const FileError&) {
+    }
+}
+
+void forgetLeft(const std::filesystem::path& target) {
+    ::unlink(leftNote(target).c_str());
+}
+
+void forgetLeftEntry(const std::string& name) {
+    ::unlink(leftEntryNote(name).c_str());
+}
+
+void forgetLeftUnknown() {
     ::unlink((StateFolder::location() / leftName).c_str());
 }
 

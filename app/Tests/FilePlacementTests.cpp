@@ -2,6 +2,7 @@
 #include "Platform/FilePlacement.h"
 #include "Platform/InPlaceCopies.h"
 #include "Platform/StateFolder.h"
+#include "Platform/UnfinishedFile.h"
 #include "TestSupport.h"
 #include "TexelforgeKit/Games/GameTag.h"
 
@@ -287,6 +288,55 @@ TEST_F(Placement, ACopyKeptForAWriteInPlaceThatFailedHalfWayGoesOnlyWhenANewerSa
     EXPECT_EQ(copies(), std::vector<std::vector<std::uint8_t>>{test::patternBytes(2000, 5)});
     for (const auto& name : StateFolder::entries(InPlaceCopies::prefix))
         fs::remove_all(StateFolder::location() / name);
+}
+
+TEST_F(Placement, ASaveThatFailsAfterAnEarlierFailedOneNeverLeavesAMarkedFileWithoutItsCopy) {
+    using Step = FilePlacement::Step;
+    const auto copies = [] {
+        std::vector<fs::path> kept;
+        for (const auto& name : StateFolder::entries(InPlaceCopies::prefix))
+            kept.push_back(StateFolder::location() / name / "copy.wad");
+        return kept;
+    };
+    const auto clear = [&] {
+        for (const auto& copy : copies())
+            fs::remove_all(copy.parent_path());
+    };
+    // Each step of the second write in place that can fail, the mark's flush among them.
+    for (const auto failing : {Step::reserve, Step::overwrite, Step::mark}) {
+        SCOPED_TRACE(static_cast<int>(failing));
+        clear();
+        test::writeFile(destination, std::string("WAD2 old contents"));
+        test::writeFile(staged, test::patternBytes(3000, 1));
+        // An earlier save left the file marked, its copy kept.
+        FilePlacement::setFaultForTesting([](Step at) {
+            return at == Step::create ? EACCES : at == Step::sync ? EIO : 0;
+        });
+        EXPECT_THROW(FilePlacement::replace(staged, destination, std::nullopt), FileError);
+        ASSERT_TRUE(UnfinishedFile::isMarked(destination));
+        ASSERT_EQ(copies().size(), 1u);
+        const auto earlier = copies().front();
+
+        test::writeFile(staged, test::patternBytes(4000, 2));
+        FilePlacement::setFaultForTesting([=](Step at) {
+            return at == Step::create ? EACCES : at == failing ? EIO : 0;
+        });
+        try {
+            FilePlacement::replace(staged, destination, std::nullopt);
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& error) {
+            // A mark that may not be on disk: the file isn't whole, and the error names the copy kept.
+            if (failing == Step::mark) {
+                ASSERT_TRUE(error.keptCopy()) << error.what();
+                EXPECT_TRUE(fs::exists(*error.keptCopy())) << error.what();
+            }
+        }
+        // The file is as unfinished as before, and the earlier copy goes only once a newer write's mark is
+        // on disk.
+        EXPECT_TRUE(UnfinishedFile::isMarked(destination));
+        EXPECT_TRUE(fs::exists(earlier));
+    }
+    clear();
 }
 
 TEST_F(Placement, AReplacedFileKeepsItsGroup) {
