@@ -19,10 +19,11 @@ FileError::FileError(Kind kind, std::filesystem::path path, std::error_code code
         what_ = "another program wrote " + path_.string() + " meanwhile";
         return;
     }
-    const char* action = kind_ == Kind::write    ? "cannot write "
-                         : kind_ == Kind::read   ? "cannot read "
-                         : kind_ == Kind::folder ? "cannot make the folder "
-                                                 : "not a file: ";
+    const char* action = kind_ == Kind::write            ? "cannot write "
+                         : kind_ == Kind::read           ? "cannot read "
+                         : kind_ == Kind::folder         ? "cannot make the folder "
+                         : kind_ == Kind::standardOutput ? "cannot write standard output"
+                                                         : "not a file: ";
     what_ = action + path_.string();
     if (code_) what_ += ": " + code_.message();
 }
@@ -104,6 +105,9 @@ QString FileError::errorDescription() const {
             text +=
                 QLatin1Char(' ') + tr("The saved version is kept at “%1”.").arg(Text::fromPath(*keptCopy_));
         return text;
+    case Kind::standardOutput:
+        text = tr("Standard output couldn’t be written.");
+        break;
     }
     //: A file error's text, then the system's reason, e.g. No space left on device
     if (code_) text = tr("%1 (%2)").arg(text, reason());

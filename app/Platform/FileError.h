@@ -31,6 +31,8 @@ public:
         beingWritten,
         // Another program wrote the file while this one was writing it in place; this one stopped.
         writtenMeanwhile,
+        // Standard output could not be written; the path is empty.
+        standardOutput,
     };
     // The platform's code of the read-corrupt-file error.
     static constexpr int readCorruptFileCode = 259;

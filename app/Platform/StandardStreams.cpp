@@ -1,7 +1,9 @@
 #include "Platform/StandardStreams.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace texelforge::StandardStreams {
@@ -13,6 +15,46 @@ void holdClosedOnes() {
         const int fd = ::open("/dev/null", O_RDONLY);
         if (fd >= 0 && fd != stream) ::close(fd);
     }
+}
+
+Output::Output(int fd) : fd_(fd) {
+    QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+qint64 Output::readData(char*, qint64) {
+    return -1;
+}
+
+qint64 Output::writeData(const char* data, qint64 size) {
+    qint64 written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(fd_, data + written, static_cast<std::size_t>(size - written));
+        if (n > 0) {
+            written += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        const std::error_code error(n < 0 ? errno : EIO, std::generic_category());
+        if (!failure_) failure_ = error;
+        setErrorString(QString::fromLocal8Bit(error.message()));
+        return -1;
+    }
+    return written;
+}
+
+std::error_code failureOf(const QIODevice* device) {
+    const auto* output = dynamic_cast<const Output*>(device);
+    return output && output->failure() ? output->failure() : std::make_error_code(std::errc::io_error);
+}
+
+void endAsBrokenPipe() {
+    std::signal(SIGPIPE, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGPIPE);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(SIGPIPE);
+    ::_exit(128 + SIGPIPE);
 }
 
 } // namespace texelforge::StandardStreams
