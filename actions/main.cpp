@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -40,10 +41,9 @@ int main(int argc, char** argv) {
     texelforge::ImageLibraryMessages::enable();
 
     QFile in;
-    QFile out;
+    texelforge::StandardStreams::Output out;
     QFile err;
     (void)in.open(stdin, QIODevice::ReadOnly);
-    (void)out.open(stdout, QIODevice::WriteOnly);
     (void)err.open(stderr, QIODevice::WriteOnly);
 
     // What runs that ended before their time left: staging copies go, interrupted saves are finished.
@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
     environment.outputIsTerminal = ::isatty(STDOUT_FILENO) == 1;
     const int code =
         texelforge::ShortcutCommandLine::run(QCoreApplication::arguments(), out, err, environment);
-    out.flush();
     err.flush();
     texelforge::AppSettings::flush();
+    if (out.failure() == std::errc::broken_pipe) texelforge::StandardStreams::endAsBrokenPipe();
     return code;
 }

@@ -93,11 +93,17 @@ struct ActionsProcessTests : ::testing::Test {
         return environment;
     }
 
+    // The program's process in the test's folder, with its environment, yet to be started.
+    void prepare(QProcess& process, const QString& hooks = {}) const {
+        process.setProcessEnvironment(environment(hooks));
+        process.setWorkingDirectory(QString::fromStdString(temp.path().string()));
+    }
+
     // Standard input is a pipe that carries `input`, or the file `inputFile` when one is given.
     Outcome run(QStringList arguments, const QByteArray& input = {}, const fs::path& inputFile = {},
                 const QString& hooks = {}) {
         QProcess process;
-        process.setProcessEnvironment(environment(hooks));
+        prepare(process, hooks);
         if (boundByPermissions)
             process.setChildProcessModifier([] {
                 // Dropped from the bounding set, the rights are gone once the program is started as well.
@@ -105,7 +111,6 @@ struct ActionsProcessTests : ::testing::Test {
                                          ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0))
                     ::_exit(notBound);
             });
-        process.setWorkingDirectory(QString::fromStdString(temp.path().string()));
         if (!inputFile.empty()) process.setStandardInputFile(QString::fromStdString(inputFile.string()));
         process.start(QStringLiteral(TEXELFORGE_ACTIONS), arguments);
         EXPECT_TRUE(process.waitForStarted(10000));

@@ -20,9 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace texelforge;
 using texelforge::test::ActionsProcessTests;
@@ -759,5 +762,71 @@ TEST_F(ActionsProcessTests, ExportNamesTheTexturesItDidNotFind) {
                 EXPECT_EQ(result.err, message + "\n");
             }
         }
+    }
+}
+
+TEST_F(ActionsProcessTests, AnOutputThatCanNotBeWrittenFailsWithTheSystemsReason) {
+    test::writeWAD(temp / "a.wad", test::textures(2, "wad2", "quake"));
+    test::writePicture(temp / "p.png");
+    const QStringList commands[] = {
+        {"make", path("p.png"), "--game", "quake", "--output", "-"},
+        {"list", path("a.wad")},
+        {"list", path("a.wad"), "--json"},
+    };
+    struct Output {
+        const char* what;
+        bool closed;
+        QString reason;
+    };
+    const Output outputs[] = {{"a full disk", false, "No space left on device"},
+                              {"a closed stream", true, "Bad file descriptor"}};
+    for (const auto& arguments : commands) {
+        for (const auto& output : outputs) {
+            SCOPED_TRACE(arguments.join(' ').toStdString() + " into " + output.what);
+            QProcess process;
+            prepare(process);
+            if (output.closed)
+                process.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+            else
+                process.setStandardOutputFile(QStringLiteral("/dev/full"));
+            process.start(QStringLiteral(TEXELFORGE_ACTIONS), arguments);
+            ASSERT_TRUE(process.waitForStarted(10000));
+            process.closeWriteChannel();
+            ASSERT_TRUE(process.waitForFinished(60000));
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(process.exitCode(), 5);
+            EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
+                      QStringLiteral("Standard output couldn’t be written. (%1)\n").arg(output.reason));
+        }
+    }
+    expectNoSpool();
+}
+
+TEST_F(ActionsProcessTests, AReaderThatStopsEarlyEndsTheProgramQuietly) {
+    // A list far longer than a pipe holds.
+    test::writeWAD(temp / "big.wad", test::textures(8000, "wad2", "quake"));
+    // The program started with SIGPIPE as it usually is, and ignored, as some launchers leave it and as Qt
+    // leaves it once a socket is used.
+    for (const bool ignored : {false, true}) {
+        SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE as usual");
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        QProcess process;
+        prepare(process);
+        process.setChildProcessModifier([writer = ends[1], ignored] {
+            ::dup2(writer, STDOUT_FILENO);
+            if (ignored) std::signal(SIGPIPE, SIG_IGN);
+        });
+        process.start(QStringLiteral(TEXELFORGE_ACTIONS), {"list", path("big.wad")});
+        ::close(ends[1]);
+        ASSERT_TRUE(process.waitForStarted(10000));
+        process.closeWriteChannel();
+        for (char byte = 0; byte != '\n' && ::read(ends[0], &byte, 1) == 1;) {
+        }
+        ::close(ends[0]);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(process.exitCode(), SIGPIPE);
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()), QString());
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Import/ImportFileCollector.h"
 #include "Platform/FileError.h"
+#include "Platform/StandardStreams.h"
 #include "Platform/Text.h"
 #include "Shortcuts/AddImagesIntent.h"
 #include "Shortcuts/CheckWADIntent.h"
@@ -35,6 +36,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -161,6 +163,7 @@ private:
     };
 
     std::vector<Command> commands() const;
+    int answer(const QStringList& arguments);
     int runCommand(const Command& command, const QStringList& arguments);
 
     int add(QCommandLineParser& parser);
@@ -174,9 +177,12 @@ private:
     static QString exitCodes();
     static QString conversionOptions();
 
-    void write(const QByteArray& bytes) { out_.write(bytes); }
-    void line(const QString& text) { out_.write((text + QLatin1Char('\n')).toUtf8()); }
+    void write(const QByteArray& bytes);
+    void line(const QString& text) { write((text + QLatin1Char('\n')).toUtf8()); }
     void writeJSON(const QJsonValue& value);
+    // The exit code once the output is known to be written; else the output's failure is said, and a
+    // command that succeeded fails with cannotWrite.
+    int finish(int code);
     int usageError(const QString& message);
     int fail(const ShortcutError& error);
     // The pictures an add or make left out, and why, on the error stream: the output has only the path.
@@ -205,6 +211,8 @@ private:
     const Environment& environment_;
     QString command_;
     bool json_ = false;
+    // Why a write of the output failed; none while every one went through.
+    std::optional<std::error_code> outputFailure_;
 };
 
 // Options
@@ -296,7 +304,7 @@ QString Runner::exitCodes() {
               "  2  usage: unknown command, option or value\n"
               "  3  the WAD can’t be read (unreadable)\n"
               "  4  the WAD is open in Texelforge with unsaved changes (unsavedChanges)\n"
-              "  5  the WAD can’t be written, or Texelforge didn’t answer (cannotWrite)\n"
+              "  5  the WAD or standard output can’t be written, or Texelforge didn’t answer (cannotWrite)\n"
               "  6  none of the files is an image Texelforge can read (noImages)\n"
               "  7  the WAD is no file: \"-\" (notAFile)\n"
               "  8  the WAD has no texture of a name given with --name; the others are exported (notFound)\n"
@@ -453,6 +461,10 @@ QString Runner::topHelp() const {
 // Running
 
 int Runner::run(const QStringList& arguments) {
+    return finish(answer(arguments));
+}
+
+int Runner::answer(const QStringList& arguments) {
     if (arguments.size() < 2) {
         err_.write(topHelp().toUtf8());
         return usage;
@@ -503,6 +515,31 @@ int Runner::runCommand(const Command& command, const QStringList& arguments) {
     } catch (const std::exception& error) {
         return fail(QString::fromLocal8Bit(error.what()), "failed", failed);
     }
+}
+
+void Runner::write(const QByteArray& bytes) {
+    // Nothing more after a failure: no later part is to follow a missing one.
+    if (!outputFailure_ && out_.write(bytes) != bytes.size())
+        outputFailure_ = StandardStreams::failureOf(&out_);
+}
+
+int Runner::finish(int code) {
+    if (!outputFailure_) return code;
+    // A reader that stopped early wants no more, and no word of it: main ends the program as SIGPIPE would.
+    if (*outputFailure_ == std::errc::broken_pipe) return code == done ? cannotWrite : code;
+    const auto message = FileError(FileError::Kind::standardOutput, {}, *outputFailure_).errorDescription();
+    err_.write((message + QLatin1Char('\n')).toUtf8());
+    // A command that failed already said so, with its own code.
+    if (code != done) return code;
+    // Written straight to the output, should it take the error now that it took no more.
+    if (json_)
+        out_.write(
+            QJsonDocument(QJsonObject{{QStringLiteral("error"),
+                                       QJsonObject{{QStringLiteral("case"), QStringLiteral("cannotWrite")},
+                                                   {QStringLiteral("message"), message}}}})
+                .toJson(QJsonDocument::Compact) +
+            '\n');
+    return cannotWrite;
 }
 
 void Runner::writeJSON(const QJsonValue& value) {

@@ -48,7 +48,9 @@ struct Environment {
     std::filesystem::path temporaryFolder = UserTemporaryFolder::systemTemporaryFolder();
 };
 
-// `arguments` as main() has them, the program first.
+// `arguments` as main() has them, the program first. An output that fails to take a write is said on `err`
+// with the system's reason, and a command that succeeded exits with cannotWrite; a StandardStreams::Output
+// gives that reason, and a broken pipe is left unsaid, for main to end as SIGPIPE would.
 int run(const QStringList& arguments, QIODevice& out, QIODevice& err, const Environment& environment = {});
 
 } // namespace ShortcutCommandLine
