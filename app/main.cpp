@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
     QLoggingCategory::setFilterRules(QStringLiteral("org.texelforge.Texelforge.Document.critical=false"));
     texelforge::TexelforgeApp::describeApplication();
     texelforge::TexelforgeApp app;
-    QTextStream out(stdout);
+    texelforge::StandardStreams::Output output;
+    QTextStream out(&output);
     QTextStream err(stderr);
     const int code = app.run(QCoreApplication::arguments(), out, err);
     fonts.wait();

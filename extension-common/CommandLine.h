@@ -34,14 +34,15 @@ std::optional<int> parseInteger(const std::string& text);
 
 // The answer to arguments the command's parser did not take: an empty `problem` asks for help, which puts
 // `usage` on `out` and succeeds; else the problem and the usage go to the error stream, and the command was
-// misused.
+// misused. An answer `out` can't take fails, the system's reason on the error stream; when its reader went
+// away, the program ends as SIGPIPE would.
 int answerUsage(const std::string& problem, std::string_view usage, std::ostream& out, Messages& messages);
 // The same with a `help` of its own on `out`, longer than the usage that goes with a problem.
 int answerUsage(const std::string& problem, std::string_view usage, std::string_view help, std::ostream& out,
                 Messages& messages);
 
-// "PROGRAM VERSION" on `out`: the answer to --version.
-int answerVersion(std::string_view programName, std::ostream& out);
+// "PROGRAM VERSION" on `out`: the answer to --version, which fails as the help does.
+int answerVersion(std::string_view programName, std::ostream& out, Messages& messages);
 
 } // namespace CommandLine
 

@@ -294,7 +294,7 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     std::string problem;
     bool version = false;
     const auto parsed = parse(arguments, problem, version);
-    if (version) return CommandLine::answerVersion(programName, out);
+    if (version) return CommandLine::answerVersion(programName, out, messages);
     if (!parsed) return CommandLine::answerUsage(problem, usage, help(), out, messages);
     // Qt would end the process for want of a display; the reason is better told here, also when the display
     // named isn't there.

@@ -43,7 +43,8 @@ using CommandLine::misused;
 using CommandLine::succeeded;
 
 // `arguments` without the program's name. Exit status: 0 when the window was closed or the PNG written;
-// 1 with one line on `err` (the file's error) and no file; 2 for a usage error. `out` gets only the help.
+// 1 with one line on `err` (the file's error) and no file; 2 for a usage error. `out` gets only the help
+// or the version: one it can't take is 1 too, with the system's reason on `err`.
 int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
         const std::optional<Deadline>& deadline = std::nullopt);
 

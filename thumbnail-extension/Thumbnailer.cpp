@@ -118,7 +118,7 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     std::string problem;
     bool version = false;
     const auto parsed = parse(arguments, problem, version);
-    if (version) return CommandLine::answerVersion(programName, out);
+    if (version) return CommandLine::answerVersion(programName, out, messages);
     if (!parsed) return CommandLine::answerUsage(problem, usage, help(), out, messages);
 
     PNGOutput output(parsed->input, parsed->output, temporaryPurpose, messages, deadline);

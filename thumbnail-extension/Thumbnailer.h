@@ -26,7 +26,8 @@ using CommandLine::succeeded;
 
 // `arguments` without the program's name. Exit status: 0 with the PNG written; 1 with one line on `err`
 // (the file's error, or that it has no texture to show) and no file; 2 for a usage error. `out` gets only
-// the help text (--help) or the version (--version).
+// the help text (--help) or the version (--version): one it can't take is 1 too, with the system's reason
+// on `err`.
 int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
         const std::optional<Deadline>& deadline = std::nullopt);
 

@@ -11,12 +11,14 @@
 #include "Document/RecentDocuments.h"
 #include "Grid/TextureItemPainter.h"
 #include "Maps/ListedWADs.h"
+#include "Platform/FileError.h"
 #include "Platform/InPlaceCopies.h"
 #include "Platform/InPlaceEntry.h"
 #include "Platform/InstanceProtocol.h"
 #include "Platform/InstanceServer.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/StagingCleanup.h"
+#include "Platform/StandardStreams.h"
 #include "Platform/StateFolder.h"
 #include "Platform/Text.h"
 #include "Preview/QuickLookController.h"
@@ -52,6 +54,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #ifndef TEXELFORGE_VERSION
@@ -257,6 +260,18 @@ TexelforgeApp::CommandLine TexelforgeApp::readCommandLine(const QStringList& arg
         //: Command-line help: the files the program opens
         parser.addPositionalArgument(QStringLiteral("files"), tr("WAD files to open."), tr("[FILE.wad …]"));
     };
+    // The answer on `out`: one it can't take fails, with the system's reason, unless its reader went away.
+    const auto answer = [&out, &err](const QString& text) {
+        out << text;
+        out.flush();
+        if (out.status() == QTextStream::Ok) return 0;
+        const auto failure = StandardStreams::failureOf(out.device());
+        if (failure == std::errc::broken_pipe) StandardStreams::endAsBrokenPipe();
+        err << "texelforge: " << FileError(FileError::Kind::standardOutput, {}, failure).errorDescription()
+            << '\n';
+        err.flush();
+        return 1;
+    };
     QCommandLineParser parser;
     describe(parser, false);
     CommandLine read;
@@ -265,19 +280,14 @@ TexelforgeApp::CommandLine TexelforgeApp::readCommandLine(const QStringList& arg
         err.flush();
         read.answered = 2;
     } else if (parser.isSet(QStringLiteral("help"))) {
-        out << parser.helpText();
-        out.flush();
-        read.answered = 0;
+        read.answered = answer(parser.helpText());
     } else if (parser.isSet(QStringLiteral("help-all"))) {
         QCommandLineParser all;
         describe(all, true);
-        out << all.helpText();
-        out.flush();
-        read.answered = 0;
+        read.answered = answer(all.helpText());
     } else if (parser.isSet(QStringLiteral("version"))) {
-        out << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion() << '\n';
-        out.flush();
-        read.answered = 0;
+        read.answered = answer(QCoreApplication::applicationName() + QLatin1Char(' ') +
+                               QCoreApplication::applicationVersion() + QLatin1Char('\n'));
     } else {
         for (const QString& file : parser.positionalArguments())
             read.files.push_back(Text::toPath(file));
@@ -299,7 +309,8 @@ std::optional<int> TexelforgeApp::answerBeforeStart(int& argc, char** argv) {
     CountedTexts::install();
     // Qt's own options are known to the parser and left to the platform's start; any other mistake is
     // answered here, without a display.
-    QTextStream out(stdout);
+    StandardStreams::Output output;
+    QTextStream out(&output);
     QTextStream err(stderr);
     return readCommandLine(QCoreApplication::arguments(), out, err).answered;
 }

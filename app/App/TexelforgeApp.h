@@ -91,7 +91,7 @@ private:
         std::vector<std::filesystem::path> files;
     };
     // The files to open, or the answer: the help or the version on `out`, a mistake with the help on `err`
-    // (2). Needs a QCoreApplication only.
+    // (2), an answer `out` can't take said on `err` (1). Needs a QCoreApplication only.
     static CommandLine readCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err);
     // Whether the running instance took the files; else this process serves, or goes on alone (said on
     // `err`).

@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <unistd.h>
 
 using namespace texelforge;
 namespace fs = std::filesystem;
@@ -141,6 +142,33 @@ TEST_F(ProgramStartTests, WithoutADisplayItAnswersItsOptionsAndOtherwiseSaysItNe
     const QString all = run({QStringLiteral("--help-all")}, {}).out;
     EXPECT_TRUE(all.contains(QStringLiteral("application’s"))) << all.toStdString();
     EXPECT_FALSE(all.contains(QLatin1Char('\''))) << all.toStdString();
+}
+
+TEST_F(ProgramStartTests, AnAnswerThatStandardOutputCanNotTakeFailsWithTheSystemsReason) {
+    struct Output {
+        const char* what;
+        bool closed;
+        QString reason;
+    };
+    const Output outputs[] = {{"a full disk", false, "No space left on device"},
+                              {"a closed stream", true, "Bad file descriptor"}};
+    for (const QString option : {"--help", "--version"}) {
+        for (const auto& output : outputs) {
+            SCOPED_TRACE(option.toStdString() + " into " + output.what);
+            QProcess process;
+            if (output.closed)
+                process.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+            else
+                process.setStandardOutputFile(QStringLiteral("/dev/full"));
+            start(process, {option}, {});
+            ASSERT_TRUE(process.waitForFinished(60000));
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(process.exitCode(), 1);
+            EXPECT_EQ(
+                QString::fromUtf8(process.readAllStandardError()),
+                QStringLiteral("texelforge: Standard output couldn’t be written. (%1)\n").arg(output.reason));
+        }
+    }
 }
 
 TEST_F(ProgramStartTests, APlatformThatFailsWhileTheDisplayIsThereSaysWhatQtSays) {
