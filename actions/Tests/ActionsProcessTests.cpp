@@ -830,3 +830,43 @@ TEST_F(ActionsProcessTests, AReaderThatStopsEarlyEndsTheProgramQuietly) {
         EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()), QString());
     }
 }
+
+TEST_F(ActionsProcessTests, EachPictureIsReadOnceHoweverOftenItIsGiven) {
+    test::writePicture(temp / "pictures" / "a.png");
+    test::writePicture(temp / "pictures" / "b.png");
+    test::writePicture(temp / "solo" / "c.png");
+    fs::create_hard_link(temp / "pictures" / "a.png", temp / "hard.png");
+    fs::create_symlink("pictures/a.png", temp / "link.png");
+    struct Case {
+        const char* what;
+        QStringList given;
+        std::vector<std::string> names;
+        // What standard input reads, for an image "-".
+        fs::path input = {};
+    };
+    const Case cases[] = {
+        {"a folder, then a picture in it", {"pictures", "pictures/a.png"}, {"a", "b"}},
+        {"a picture, then its folder", {"pictures/a.png", "pictures"}, {"a", "b"}},
+        {"the same picture twice", {"pictures/a.png", "./pictures/a.png"}, {"a"}},
+        {"another hard link of it", {"pictures/a.png", "hard.png"}, {"a"}},
+        {"a link to it, then its folder", {"link.png", "pictures"}, {"link", "b"}},
+        {"a folder whose only picture came before, not named as empty", {"solo/c.png", "solo"}, {"c"}},
+        {"standard input, read from one of the pictures given",
+         {"-", "pictures/a.png"},
+         {"image", "a"},
+         temp / "pictures" / "a.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto made =
+            run(QStringList{"make"} + c.given + QStringList{"--game", "quake", "--output", "-"}, {}, c.input);
+        EXPECT_EQ(made.code, 0);
+        EXPECT_EQ(made.err, QString());
+        std::vector<std::string> names;
+        for (const auto& lump : radidu::FormatRegistry::standard()
+                                    .read(std::vector<std::uint8_t>(made.out.begin(), made.out.end()))
+                                    .lumps)
+            names.push_back(lump.name());
+        EXPECT_EQ(names, c.names);
+    }
+}

@@ -33,6 +33,19 @@ struct Walk {
     // Folders entered, by device and inode: a link to a folder it is in, or a bind mount of a folder inside
     // itself, can't loop the walk, and a folder reached by two links or two inputs gives its pictures once.
     std::set<std::pair<dev_t, ino_t>>& entered;
+    // Files taken, by device and inode: a picture reached again, by a link, another hard link or another
+    // input, is read once.
+    std::set<std::pair<dev_t, ino_t>>& taken;
+
+    // The picture at `path`, unless it was taken before; one whose identity can't be read is taken, for its
+    // read to say why it fails.
+    void picture(const fs::path& path, const struct stat* identity, const QString& folderPath) {
+        if (identity && !taken.emplace(identity->st_dev, identity->st_ino).second) {
+            ++result.repeated;
+            return;
+        }
+        result.sources.push_back(ImportSource::file(path, folderPath));
+    }
 
     // False for a folder entered before.
     bool folder(const fs::path& path, const QString& folderPath) {
@@ -85,13 +98,15 @@ struct Walk {
                 else if (S_ISDIR(target.st_mode))
                     subfolders.push_back(at);
                 else if (S_ISREG(target.st_mode) && isPicture())
-                    result.sources.push_back(ImportSource::file(entry.path(), folderPath));
+                    picture(entry.path(), &target, folderPath);
                 else
                     result.links.push_back({entry.path(), {}});
             } else if (fs::is_directory(status)) {
                 subfolders.push_back(at);
             } else if (fs::is_regular_file(status) && isPicture()) {
-                result.sources.push_back(ImportSource::file(entry.path(), folderPath));
+                struct stat file {};
+                picture(entry.path(), ::lstat(entry.path().c_str(), &file) == 0 ? &file : nullptr,
+                        folderPath);
             } else {
                 // Pipes, devices and sockets too: never opened.
                 ++result.skipped;
@@ -127,12 +142,21 @@ Result Collector::collect(const std::vector<ImportSource>& sources) {
     Result result;
     for (const auto& source : sources) {
         const auto* file = source.as<ImportSource::File>();
-        if (!file || !isFolder(file->url)) {
+        struct stat status {};
+        if (!file || ::stat(file->url.c_str(), &status) != 0) {
             result.sources.push_back(source);
             continue;
         }
+        if (!S_ISDIR(status.st_mode)) {
+            if (taken_.emplace(status.st_dev, status.st_ino).second)
+                result.sources.push_back(source);
+            else
+                ++result.repeated;
+            continue;
+        }
         const QString name = Text::fromPath(lastComponent(file->url));
-        if (Walk{mimeTypes_, result, entered_}.folder(file->url, name)) result.folderNames.push_back(name);
+        if (Walk{mimeTypes_, result, entered_, taken_}.folder(file->url, name))
+            result.folderNames.push_back(name);
     }
     return result;
 }

@@ -5,8 +5,9 @@
 // not be listed, with the system's reason. A link to a folder is a folder, given or inside one; each folder
 // is read once, however many links or inputs lead to it, so a loop of links ends. A link to a picture
 // inside a folder is taken as the picture is, and any other link inside a folder is named with why it was
-// left out; one given directly is passed on. Hidden entries (a leading ".") are neither taken nor counted.
-// Touches only the file system; any thread. Throws nothing.
+// left out; one given directly is passed on. Each file is taken once, however many links, names or inputs
+// lead to it. Hidden entries (a leading ".") are neither taken nor counted. Touches only the file system;
+// any thread. Throws nothing.
 
 #include "Import/ImportSource.h"
 
@@ -54,6 +55,8 @@ struct Result {
     std::vector<UnreadableFolder> unreadable;
     // The links inside the given folders left out, in the order met.
     std::vector<LeftOutLink> links;
+    // Files left out because they were taken already, by another path or an earlier input.
+    std::int64_t repeated = 0;
 
     bool operator==(const Result&) const = default;
 };
@@ -64,10 +67,11 @@ const QStringList& pictureTypes();
 // `mimeTypes` are the wanted content types; a file inside a folder is taken when its type is or inherits
 // one of them. A file given directly is passed on untested, as is anything whose status can't be read. A
 // folder given that was read already, given before or inside one given before, gives nothing and is not
-// named.
+// named; a file taken already, given before or inside a folder read before, gives nothing either.
 Result collect(const std::vector<ImportSource>& sources, const QStringList& mimeTypes);
 
-// Collects the inputs of one import a part at a time, each folder read once across the parts.
+// Collects the inputs of one import a part at a time, each folder read and each file taken once across the
+// parts.
 class Collector {
 public:
     explicit Collector(QStringList mimeTypes);
@@ -76,8 +80,9 @@ public:
 
 private:
     QStringList mimeTypes_;
-    // The folders entered, by device and inode.
+    // The folders entered and the files taken, by device and inode.
     std::set<std::pair<dev_t, ino_t>> entered_;
+    std::set<std::pair<dev_t, ino_t>> taken_;
 };
 
 // A folder, or a link to one; false when its status can't be read.

@@ -182,8 +182,8 @@ ShortcutActions::Converted ShortcutActions::convert(const std::vector<Path>& url
                                                     std::unordered_set<std::string> existingNames,
                                                     const radidu::ImportOptions& options) {
     // Each input's pictures, collected one input at a time, so that an input that gave none is known: a
-    // folder without pictures is named among those left out, in the order given. A folder reached again by
-    // a later input gives nothing more.
+    // folder without pictures is named among those left out, in the order given. A folder or a picture
+    // reached again by a later input gives nothing more.
     struct Input {
         // Where its pictures end among the collected ones.
         std::size_t end = 0;
@@ -218,8 +218,8 @@ ShortcutActions::Converted ShortcutActions::convert(const std::vector<Path>& url
                 input.reasons.push_back(tr("“%1” was left out: the link leads to no picture.").arg(name));
         }
         // A folder that can't be read may well hold pictures, and one whose links are named says enough: only
-        // one read whole, without such links, holds none.
-        if (one.sources.empty() && one.unreadable.empty() && one.links.empty() &&
+        // one read whole, without such links, holds none; nor does one whose pictures were taken already.
+        if (one.sources.empty() && one.unreadable.empty() && one.links.empty() && one.repeated == 0 &&
             !one.folderNames.isEmpty()) {
             input.named.push_back(one.folderNames.front());
             //: Shortcuts: a folder given as images that holds no picture Texelforge reads; its name

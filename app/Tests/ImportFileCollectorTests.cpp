@@ -19,15 +19,17 @@ namespace {
 struct ImportFileCollectorTests : ::testing::Test {
     test::TempFolder temp;
 
-    // F: b.png, a.png, wall10.png, wall2.png, notes.txt, links to a.png, to notes.txt and to nothing, hidden
-    // files, and x/c.png; an empty folder E; a link to F; L, with two links to F/x and one to itself.
+    // F: b.png, a.png, wall10.png, wall2.png, notes.txt, links to a picture outside it, to notes.txt and to
+    // nothing, hidden files, and x/c.png; an empty folder E; a link to F; L, with two links to F/x and one to
+    // itself; hard.png, another name of F/a.png.
     void SetUp() override {
         const auto f = temp / "F";
         for (const char* name :
              {"b.png", "a.png", "wall10.png", "wall2.png", "x/c.png", ".hidden.png", ".secret/d.png"})
             test::writePicture(f / name);
         test::writeFile(f / "notes.txt", std::string("no picture"));
-        fs::create_symlink(f / "a.png", f / "link.png");
+        fs::create_symlink(test::writePicture(temp / "outside.png"), f / "link.png");
+        fs::create_hard_link(f / "a.png", temp / "hard.png");
         fs::create_symlink(f / "notes.txt", f / "notes-link");
         fs::create_symlink(f / "nothing.png", f / "gone.png");
         fs::create_directory(temp / "E");
@@ -63,6 +65,11 @@ struct ImportFileCollectorTests : ::testing::Test {
 TEST_F(ImportFileCollectorTests, FoldersBecomeTheirPicturesInTheFileManagersOrder) {
     const auto f = temp / "F";
     const auto data = ImportSource::data("bytes", "pasted image");
+    // b.png given, then F, which has it, another name of F/a.png and b.png by another path.
+    auto takenOnce = picturesOfF(f, "F");
+    std::erase(takenOnce.sources, ImportSource::file(f / "b.png", "F"));
+    takenOnce.sources.insert(takenOnce.sources.begin(), ImportSource::file(f / "b.png"));
+    takenOnce.repeated = 3;
     struct Case {
         const char* what;
         std::vector<ImportSource> given;
@@ -87,6 +94,10 @@ TEST_F(ImportFileCollectorTests, FoldersBecomeTheirPicturesInTheFileManagersOrde
          {ImportSource::file(f), ImportSource::file(temp / "FolderLink"), ImportSource::file(f / "x"),
           ImportSource::file(temp / "F" / ".." / "F")},
          picturesOfF(f, "F")},
+        {"a picture given again, by another name or inside a folder given, is taken once",
+         {ImportSource::file(f / "b.png"), ImportSource::file(f), ImportSource::file(temp / "hard.png"),
+          ImportSource::file(temp / "F" / "." / "b.png")},
+         takenOnce},
         {"a missing file is passed on",
          {ImportSource::file(temp / "gone.png")},
          {{ImportSource::file(temp / "gone.png")}, 0, {}, {}, {}}},
