@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <map>
 #include <random>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -167,6 +168,8 @@ void FileSource::read(std::int64_t offset, std::span<std::uint8_t> out, const st
         std::copy_n(data->bytes->data() + offset, out.size(), out.data());
         return;
     }
+    if (const auto* stretches = std::get_if<Stretches>(&current))
+        return readStretches(**stretches, offset, out, name);
     const auto& file = std::get<File>(current);
     {
         std::lock_guard lock(readsLock_);
@@ -194,6 +197,11 @@ void FileSource::read(std::span<const Range> ranges) const {
     if (const auto* data = std::get_if<Data>(&current)) {
         for (const auto& range : ranges)
             std::copy_n(data->bytes->data() + range.offset, range.out.size(), range.out.data());
+        return;
+    }
+    if (const auto* stretches = std::get_if<Stretches>(&current)) {
+        for (const auto& range : ranges)
+            readStretches(**stretches, range.offset, range.out, *range.name);
         return;
     }
     const auto& file = std::get<File>(current);
@@ -325,6 +333,151 @@ void FileSource::keepInMemory() {
     if (const auto* data = std::get_if<Data>(&backing_); data && data->bindable) backing_ = Data{data->bytes, false};
 }
 
+void FileSource::readStretches(const std::vector<Stretch>& stretches, std::int64_t offset,
+                               std::span<std::uint8_t> out, const std::string& name) {
+    const std::int64_t end = offset + static_cast<std::int64_t>(out.size());
+    auto stretch = std::upper_bound(stretches.begin(), stretches.end(), offset,
+                                    [](std::int64_t at, const Stretch& s) { return at < s.offset; });
+    if (stretch != stretches.begin()) --stretch;
+    for (std::int64_t position = offset; position < end; ++stretch) {
+        // What nothing was known to read went with the buffer.
+        if (stretch == stretches.end() || position < stretch->offset ||
+            position - stretch->offset >= stretch->count)
+            throw WADError::unreadable(name);
+        const std::int64_t n = std::min(end, stretch->offset + stretch->count) - position;
+        const auto into =
+            out.subspan(static_cast<std::size_t>(position - offset), static_cast<std::size_t>(n));
+        const std::int64_t from = stretch->at + (position - stretch->offset);
+        if (stretch->bytes)
+            std::copy_n(stretch->bytes->data() + from, into.size(), into.data());
+        else
+            stretch->source->read(from, into, name);
+        position += n;
+    }
+}
+
+std::vector<FileSource::Stretch> FileSource::stretchesOf(std::int64_t offset, std::int64_t count,
+                                                         const std::shared_ptr<FileSource>& self) const {
+    const Backing current = backing();
+    const auto* stretches = std::get_if<Stretches>(&current);
+    if (!stretches) return {Stretch{offset, count, self, nullptr, offset}};
+    std::vector<Stretch> found;
+    for (const auto& stretch : **stretches) {
+        const std::int64_t begin = std::max(offset, stretch.offset);
+        const std::int64_t end = std::min(offset + count, stretch.offset + stretch.count);
+        if (begin < end)
+            found.push_back(
+                {begin, end - begin, stretch.source, stretch.bytes, stretch.at + (begin - stretch.offset)});
+    }
+    return found;
+}
+
+bool FileSource::shareBytes(std::span<const Shared> shared, std::span<const Extent> used) {
+    const auto inside = [](std::int64_t offset, std::int64_t count, std::int64_t size) {
+        return offset >= 0 && count >= 0 && offset <= size - count;
+    };
+    std::shared_ptr<const ByteBuffer> held;
+    {
+        std::lock_guard lock(backingLock_);
+        if (const auto* data = std::get_if<Data>(&backing_)) held = data->bytes;
+    }
+    if (!held) return false;
+    for (const auto& extent : used)
+        if (!inside(extent.offset, extent.count, count_)) return false;
+
+    // Read from elsewhere, in order, each reading from a source that holds its bytes itself (never through
+    // another that shared them); what no other source can give stays with the copies.
+    std::vector<Stretch> elsewhere;
+    std::map<const FileSource*, bool> intact;
+    for (const auto& range : shared) {
+        if (!range.source || range.source.get() == this || !inside(range.offset, range.count, count_) ||
+            !inside(range.at, range.count, range.source->count()))
+            continue;
+        const auto known = intact.try_emplace(range.source.get(), false);
+        if (known.second) known.first->second = range.source->isIntact();
+        if (!known.first->second) continue;
+        for (auto stretch : range.source->stretchesOf(range.at, range.count, range.source)) {
+            stretch.offset += range.offset - range.at;
+            elsewhere.push_back(std::move(stretch));
+        }
+    }
+    std::ranges::sort(elsewhere, {}, &Stretch::offset);
+    std::vector<Stretch> disjoint;
+    for (auto& stretch : elsewhere)
+        if (stretch.count > 0 &&
+            (disjoint.empty() || stretch.offset >= disjoint.back().offset + disjoint.back().count))
+            disjoint.push_back(std::move(stretch));
+
+    // The used bytes that stay: the used ranges joined, less what is read from elsewhere.
+    std::vector<Extent> wanted(used.begin(), used.end());
+    std::ranges::sort(wanted, {}, &Extent::offset);
+    std::vector<Extent> joined;
+    for (const auto& extent : wanted) {
+        if (extent.count == 0) continue;
+        if (!joined.empty() && extent.offset <= joined.back().offset + joined.back().count)
+            joined.back().count =
+                std::max(joined.back().offset + joined.back().count, extent.offset + extent.count) -
+                joined.back().offset;
+        else
+            joined.push_back(extent);
+    }
+    std::vector<Extent> own;
+    std::size_t next = 0;
+    for (const auto& extent : joined) {
+        const std::int64_t end = extent.offset + extent.count;
+        for (std::int64_t position = extent.offset; position < end;) {
+            while (next < disjoint.size() && disjoint[next].offset + disjoint[next].count <= position)
+                ++next;
+            if (next == disjoint.size() || disjoint[next].offset >= end) {
+                own.push_back({position, end - position});
+                break;
+            }
+            if (disjoint[next].offset > position) own.push_back({position, disjoint[next].offset - position});
+            position = disjoint[next].offset + disjoint[next].count;
+        }
+    }
+
+    std::int64_t keptBytes = 0;
+    for (const auto& extent : own)
+        keptBytes += extent.count;
+    auto kept = ByteBuffer::uninitialized(static_cast<std::size_t>(keptBytes));
+    std::vector<Stretch> mine;
+    mine.reserve(own.size());
+    {
+        auto bytes = std::make_shared<ByteBuffer>(std::move(kept));
+        std::int64_t at = 0;
+        for (const auto& extent : own) {
+            std::copy_n(held->data() + extent.offset, extent.count, bytes->data() + at);
+            mine.push_back({extent.offset, extent.count, nullptr, bytes, at});
+            at += extent.count;
+        }
+    }
+    std::vector<Stretch> stretches;
+    stretches.reserve(disjoint.size() + mine.size());
+    std::ranges::merge(disjoint, mine, std::back_inserter(stretches), {}, &Stretch::offset, &Stretch::offset);
+    // Neighbours that read on from where the one before ends become one: the bytes between them are read
+    // by nothing.
+    std::vector<Stretch> joinedStretches;
+    for (auto& stretch : stretches) {
+        if (!joinedStretches.empty()) {
+            Stretch& last = joinedStretches.back();
+            if (last.source == stretch.source && last.bytes == stretch.bytes &&
+                stretch.at - last.at == stretch.offset - last.offset) {
+                last.count = stretch.offset + stretch.count - last.offset;
+                continue;
+            }
+        }
+        joinedStretches.push_back(std::move(stretch));
+    }
+
+    std::lock_guard lock(backingLock_);
+    // Bound or kept otherwise meanwhile: the stretches were made from other bytes.
+    const auto* data = std::get_if<Data>(&backing_);
+    if (!data || data->bytes != held) return false;
+    backing_ = std::make_shared<const std::vector<Stretch>>(std::move(joinedStretches));
+    return true;
+}
+
 bool FileSource::isBoundToFile() const { return std::holds_alternative<File>(backing()); }
 
 bool FileSource::isPending() const {
@@ -335,6 +488,15 @@ bool FileSource::isPending() const {
 
 bool FileSource::isIntact() const {
     const Backing current = backing();
+    if (const auto* stretches = std::get_if<Stretches>(&current)) {
+        const FileSource* checked = nullptr;
+        for (const auto& stretch : **stretches) {
+            if (!stretch.source || stretch.source.get() == checked) continue;
+            if (!stretch.source->isIntact()) return false;
+            checked = stretch.source.get();
+        }
+        return true;
+    }
     const auto* file = std::get_if<File>(&current);
     if (!file) return true;
     struct stat st {};

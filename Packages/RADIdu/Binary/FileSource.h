@@ -101,6 +101,24 @@ public:
     // Turns a pending source into one that stays in memory, keeping the bytes it holds.
     void keepInMemory();
 
+    // A range of this source whose bytes another source holds too, from `at`.
+    struct Shared {
+        std::int64_t offset;
+        std::int64_t count;
+        std::shared_ptr<FileSource> source;
+        std::int64_t at;
+    };
+    // A range of this source that something reads.
+    struct Extent {
+        std::int64_t offset;
+        std::int64_t count;
+    };
+    // Lets go of the bytes a source holds in memory: from then on each range of `shared` is read from its
+    // other source (the caller proves the bytes equal) and the rest of the `used` ranges from a copy of
+    // their own. Only for a source that nothing will read outside `used`: those bytes go with the buffer.
+    // False, with nothing changed, for a source that holds no bytes in memory or a used range outside it.
+    bool shareBytes(std::span<const Shared> shared, std::span<const Extent> used);
+
     bool isBoundToFile() const;
     bool isPending() const;
     // True in memory; for a file, whether it still has the device, inode, size and times it was bound with.
@@ -127,11 +145,27 @@ private:
         int descriptor;
         Generation generation;
     };
-    using Backing = std::variant<Data, File>;
+    // What a source reads once it shared its bytes: stretches of it, in order and disjoint, each read from
+    // another source or from bytes of its own.
+    struct Stretch {
+        std::int64_t offset;
+        std::int64_t count;
+        std::shared_ptr<FileSource> source;
+        std::shared_ptr<const ByteBuffer> bytes;
+        std::int64_t at;
+    };
+    using Stretches = std::shared_ptr<const std::vector<Stretch>>;
+    using Backing = std::variant<Data, File, Stretches>;
 
     FileSource(ByteBuffer data, bool bindable);
     FileSource(File file, std::string fileName);
     Backing backing() const;
+    static void readStretches(const std::vector<Stretch>& stretches, std::int64_t offset,
+                              std::span<std::uint8_t> out, const std::string& name);
+    // The stretches that read [offset, offset + count) of this source, where it can be read; none where it
+    // can't.
+    std::vector<Stretch> stretchesOf(std::int64_t offset, std::int64_t count,
+                                     const std::shared_ptr<FileSource>& self) const;
 
     mutable std::mutex backingLock_;
     Backing backing_;

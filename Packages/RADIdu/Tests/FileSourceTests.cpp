@@ -314,3 +314,103 @@ TEST(FileSource, ConcurrentReadsFromABoundSource) {
     EXPECT_EQ(mismatches.load(), 0);
     EXPECT_EQ(source->fileReadCount(), 400);
 }
+
+namespace {
+
+std::vector<std::uint8_t> bytesAt(const std::vector<std::uint8_t>& bytes, std::int64_t offset,
+                                  std::int64_t count) {
+    return {bytes.begin() + offset, bytes.begin() + offset + count};
+}
+
+} // namespace
+
+TEST(FileSource, SharingLetsTheBufferGoAndReadsEachUsedByteFromWhereItIsHeld) {
+    TempFolder folder;
+    // What the window holds already, bound to its file so that reads from it count.
+    const auto older = patternBytes(3000, 2);
+    writeFile(folder / "older", older);
+    const auto held = FileSource::pending(older);
+    ASSERT_TRUE(held->bind(folder / "older", false));
+    // Read again: 100 ..< 1100 and 1500 ..< 2000 are bytes the window holds, 1100 ..< 1400 are new, the rest
+    // (a header, a gap) nothing reads.
+    auto fresh = patternBytes(2000, 5);
+    std::copy_n(older.begin() + 500, 1000, fresh.begin() + 100);
+    std::copy_n(older.begin() + 2000, 500, fresh.begin() + 1500);
+    const auto source = FileSource::inMemory(fresh);
+    const std::weak_ptr<const ByteBuffer> buffer = source->bytesInMemory();
+
+    const FileSource::Shared shared[] = {{100, 1000, held, 500}, {1500, 500, held, 2000}};
+    const FileSource::Extent used[] = {{100, 1300}, {1500, 500}, {1150, 100}};
+    ASSERT_TRUE(source->shareBytes(shared, used));
+    EXPECT_TRUE(buffer.expired());
+    EXPECT_EQ(source->bytesInMemory(), nullptr);
+    EXPECT_TRUE(source->isIntact());
+
+    EXPECT_EQ(source->read(100, 1300, ""), bytesAt(fresh, 100, 1300));
+    EXPECT_EQ(source->read(1500, 500, ""), bytesAt(fresh, 1500, 500));
+    std::vector<std::uint8_t> a(20), b(30);
+    const std::string nameA = "A", nameB = "B";
+    source->read(std::vector<FileSource::Range>{{1990, std::span(a).first(10), &nameA}, {1090, b, &nameB}});
+    EXPECT_EQ(std::vector(a.begin(), a.begin() + 10), bytesAt(fresh, 1990, 10));
+    EXPECT_EQ(b, bytesAt(fresh, 1090, 30));
+    // The new bytes come from a copy of their own, the others from the window's.
+    const auto reads = held->fileReadCount();
+    EXPECT_EQ(source->read(1100, 300, ""), bytesAt(fresh, 1100, 300));
+    EXPECT_EQ(held->fileReadCount(), reads);
+    EXPECT_EQ(source->read(600, 10, ""), bytesAt(fresh, 600, 10));
+    EXPECT_EQ(held->fileReadCount(), reads + 1);
+
+    // Nothing else: a header, a gap, past the end.
+    for (const auto& range : {std::pair{0, 10}, {1390, 20}, {2000 - 5, 6}})
+        EXPECT_TRUE(throwsUnreadable([&] { source->read(range.first, range.second, "WALL"); }, "WALL"))
+            << range.first;
+}
+
+TEST(FileSource, SharingWithASourceThatSharedItsOwnReadsFromWhereTheBytesAreHeld) {
+    const auto base = patternBytes(1000, 3);
+    const auto held = FileSource::inMemory(base);
+    auto firstBytes = base;
+    const auto added = patternBytes(200, 4);
+    firstBytes.insert(firstBytes.end(), added.begin(), added.end());
+    auto first = FileSource::inMemory(firstBytes);
+    const FileSource::Shared fromHeld[] = {{0, 1000, held, 0}};
+    const FileSource::Extent all[] = {{0, 1200}};
+    ASSERT_TRUE(first->shareBytes(fromHeld, all));
+
+    // 900 bytes of the held ones, then 100 that only the first source kept.
+    const auto secondBytes = bytesAt(firstBytes, 100, 1000);
+    const auto second = FileSource::inMemory(secondBytes);
+    {
+        const FileSource::Shared fromFirst[] = {{0, 1000, first, 100}};
+        const FileSource::Extent used[] = {{0, 1000}};
+        ASSERT_TRUE(second->shareBytes(fromFirst, used));
+    }
+    const std::weak_ptr<FileSource> gone = first;
+    first.reset();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(second->read(0, 1000, ""), secondBytes);
+}
+
+TEST(FileSource, SharingChangesNothingWithoutBytesInMemoryOrForAUsedRangeOutside) {
+    TempFolder folder;
+    const auto bytes = patternBytes(500);
+    writeFile(folder / "f", bytes);
+    const auto other = FileSource::inMemory(bytes);
+    const FileSource::Shared shared[] = {{0, 500, other, 0}};
+
+    const auto bound = FileSource::pending(bytes);
+    ASSERT_TRUE(bound->bind(folder / "f", false));
+    const FileSource::Extent used[] = {{0, 500}};
+    EXPECT_FALSE(bound->shareBytes(shared, used));
+    EXPECT_TRUE(bound->isBoundToFile());
+
+    const auto memory = FileSource::inMemory(bytes);
+    const FileSource::Extent outside[] = {{0, 501}};
+    EXPECT_FALSE(memory->shareBytes(shared, outside));
+    EXPECT_NE(memory->bytesInMemory(), nullptr);
+
+    // A range its other source does not have is kept as a copy instead.
+    const FileSource::Shared beyond[] = {{0, 500, FileSource::inMemory(patternBytes(100)), 0}};
+    ASSERT_TRUE(memory->shareBytes(beyond, used));
+    EXPECT_EQ(memory->read(0, 500, ""), bytes);
+}
