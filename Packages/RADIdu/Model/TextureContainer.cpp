@@ -54,41 +54,85 @@ MipTexture carriedTexture(const MipTexture& fresh, const MipTexture& old) {
     return result;
 }
 
+// Lineage proves equal bytes only when the old entry came from the format just written and covers as many
+// bytes as the new one: that entry's bytes were written as they are.
+bool carries(const Lump& old, const Lump& fresh) {
+    return old.originalEntry() && fresh.originalEntry() &&
+           old.originalEntry()->formatID == fresh.originalEntry()->formatID &&
+           old.originalEntry()->byteCount() == fresh.originalEntry()->byteCount();
+}
+
+bool lineUp(const TextureContainer& written, const TextureContainer& saved) {
+    if (written.lumps.size() != saved.lumps.size()) return false;
+    for (std::size_t i = 0; i < written.lumps.size(); ++i)
+        if (written.lumps[i].name() != saved.lumps[i].name()) return false;
+    return true;
+}
+
+template <typename Visit> void forEachSlice(const Lump& lump, Visit visit) {
+    if (lump.originalEntry()) visit(lump.originalEntry()->slice);
+    if (const auto* texture = lump.mipTexture()) {
+        for (const auto& level : texture->mips)
+            if (const auto* slice = level.storage().storedSlice()) visit(*slice);
+        if (texture->palette)
+            if (const auto* slice = texture->palette->storedSlice()) visit(*slice);
+    } else if (const auto* opaque = lump.payload().opaqueLump()) {
+        visit(opaque->bytes);
+    }
+}
+
 } // namespace
 
 std::optional<std::unordered_map<UUID, Lump>> TextureContainer::rebased(const TextureContainer& saved) const {
-    if (lumps.size() != saved.lumps.size()) return std::nullopt;
+    if (!lineUp(*this, saved)) return std::nullopt;
     std::unordered_map<UUID, Lump> result;
     if (lumps.empty()) return result;
-    for (std::size_t i = 0; i < lumps.size(); ++i)
-        if (lumps[i].name() != saved.lumps[i].name()) return std::nullopt;
 
     for (std::size_t i = 0; i < lumps.size(); ++i) {
         const Lump& old = lumps[i];
         const Lump& fresh = saved.lumps[i];
-        // Lineage proves equal bytes only when the old entry came from the format just written and covers
-        // as many bytes as the new one; anything else keeps the freshly read slices.
-        const bool carries = old.originalEntry() && fresh.originalEntry() &&
-                             old.originalEntry()->formatID == fresh.originalEntry()->formatID &&
-                             old.originalEntry()->byteCount() == fresh.originalEntry()->byteCount();
+        // Where the bytes are not proven equal, the freshly read slices stay.
+        const bool proven = carries(old, fresh);
 
         std::optional<OriginalEntry> entry = fresh.originalEntry();
-        if (entry && carries) entry->slice = withLineageOf(entry->slice, old.originalEntry()->slice);
+        if (entry && proven) entry->slice = withLineageOf(entry->slice, old.originalEntry()->slice);
 
         LumpPayload payload = fresh.payload();
         const auto* oldOpaque = old.payload().opaqueLump();
         const auto* newOpaque = fresh.payload().opaqueLump();
         const auto* oldTexture = old.mipTexture();
         const auto* newTexture = fresh.mipTexture();
-        if (carries && oldOpaque && newOpaque && oldOpaque->bytes.count() == newOpaque->bytes.count()) {
+        if (proven && oldOpaque && newOpaque && oldOpaque->bytes.count() == newOpaque->bytes.count()) {
             payload = LumpPayload::opaque(newOpaque->type, withLineageOf(newOpaque->bytes, oldOpaque->bytes));
-        } else if (carries && oldTexture && newTexture && oldTexture->mips.size() == newTexture->mips.size()) {
+        } else if (proven && oldTexture && newTexture && oldTexture->mips.size() == newTexture->mips.size()) {
             payload = LumpPayload(carriedTexture(*newTexture, *oldTexture));
         }
         result.emplace(old.id(), Lump(old.id(), old.name(), std::move(payload), std::move(entry),
                                       fresh.storedTextureType(), fresh.metadata()));
     }
     return result;
+}
+
+bool TextureContainer::shareBytes(const TextureContainer& saved) const {
+    if (!lineUp(*this, saved)) return false;
+    std::shared_ptr<FileSource> buffer;
+    bool one = true;
+    std::vector<FileSource::Extent> used;
+    std::vector<FileSource::Shared> shared;
+    for (std::size_t i = 0; i < lumps.size(); ++i) {
+        const Lump& fresh = saved.lumps[i];
+        forEachSlice(fresh, [&](const FileSlice& slice) {
+            if (!buffer) buffer = slice.source();
+            one = one && slice.source() == buffer;
+            used.push_back({slice.offset(), slice.count()});
+        });
+        if (carries(lumps[i], fresh)) {
+            const FileSlice& before = lumps[i].originalEntry()->slice;
+            const FileSlice& now = fresh.originalEntry()->slice;
+            shared.push_back({now.offset(), now.count(), before.source(), before.offset()});
+        }
+    }
+    return buffer && one && buffer->shareBytes(shared, used);
 }
 
 } // namespace radidu

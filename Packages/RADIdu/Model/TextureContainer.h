@@ -33,6 +33,11 @@ struct TextureContainer {
     // (the container read back from the written file) and, where the bytes are proven equal, keeps the old
     // lineages so the replacement equals the old lump without reading. Absent when the two do not line up.
     std::optional<std::unordered_map<UUID, Lump>> rebased(const TextureContainer& saved) const;
+    // The same pairing, for the memory: `saved`, read into memory and read by nothing else yet, lets go of
+    // its buffer. The lumps whose bytes are proven equal read them from where this container's lumps do,
+    // the others from copies of their own bytes. False, with nothing changed, when the two do not line up
+    // or `saved` holds no one buffer in memory.
+    bool shareBytes(const TextureContainer& saved) const;
 
     bool operator==(const TextureContainer& other) const {
         return lumps == other.lumps && formatID == other.formatID && gameProfileID == other.gameProfileID;

@@ -160,3 +160,44 @@ TEST(TextureContainer, RebasingAcrossFormatsKeepsTheFreshSlices) {
     EXPECT_EQ(wall.originalEntry()->slice.lineage(), saved.lumps[0].originalEntry()->slice.lineage());
     EXPECT_EQ(wall.originalEntry()->slice.count(), saved.lumps[0].originalEntry()->slice.count());
 }
+
+TEST(TextureContainer, ASavedFileSharesTheBytesItsWrittenContainerHoldsAndWritesTheSameFile) {
+    TempFolder folder;
+    const WAD2Format format;
+    const auto file = wadFile("WAD2", {rawEntry("WALL", mipLump("WALL", 16, 16), 0x44),
+                                       rawEntry("PIC", patternBytes(21), 0x42),
+                                       rawEntry("SKY1", mipLump("SKY1", 32, 16, 5), 0x44),
+                                       rawEntry("LAVA", mipLump("LAVA", 16, 16, 9), 0x44)});
+    writeFile(folder / "a.wad", file);
+    auto written = format.read(file, "quake", {});
+    // Bound to its file, so that the reads the saved lumps make of it count.
+    const auto opened = written.lumps[0].originalEntry()->slice.source();
+    ASSERT_TRUE(opened->bind(folder / "a.wad", false));
+    written.lumps.erase(written.lumps.begin() + 1);
+    written.lumps[1].setName("SKY2"); // its entry goes: written anew, its bytes are the new file's own
+
+    const auto bytes = format.write(written);
+    const auto saved = format.read(bytes, "quake", {});
+    const auto source = saved.lumps[0].originalEntry()->slice.source();
+    const std::weak_ptr<const ByteBuffer> buffer = source->bytesInMemory();
+    ASSERT_FALSE(buffer.expired());
+    ASSERT_TRUE(written.shareBytes(saved));
+    EXPECT_TRUE(buffer.expired());
+
+    const auto reads = opened->fileReadCount();
+    EXPECT_EQ(saved.lumps[1].mipTexture()->mips[0].pixelArray(),
+              written.lumps[1].mipTexture()->mips[0].pixelArray());
+    // The renamed texture's bytes are the saved file's own copy: only the written lump reads the opened file.
+    EXPECT_EQ(opened->fileReadCount(), reads + 1);
+    EXPECT_EQ(saved.lumps[0].originalEntry()->bytes("WALL"), written.lumps[0].originalEntry()->bytes("WALL"));
+    EXPECT_EQ(opened->fileReadCount(), reads + 3); // both from the opened file
+    // Written again, the lumps read back give the very same file.
+    EXPECT_EQ(format.write(saved), bytes);
+
+    // Containers that do not line up change nothing.
+    const auto again = format.read(bytes, "quake", {});
+    auto fewer = written;
+    fewer.lumps.pop_back();
+    EXPECT_FALSE(fewer.shareBytes(again));
+    EXPECT_NE(again.lumps[0].originalEntry()->slice.source()->bytesInMemory(), nullptr);
+}
