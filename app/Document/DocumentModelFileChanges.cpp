@@ -191,7 +191,12 @@ void DocumentModel::moveOntoOwnSave(const std::filesystem::path& url, WADDocumen
         [url, key, ownSave]() -> std::optional<std::unordered_map<UUID, Lump>> {
             const auto read = readBound(url, key);
             if (!read) return std::nullopt;
-            return ownSave.rebased(read->container);
+            auto moved = ownSave.rebased(read->container);
+            // Kept in memory, the file just read would be a second copy of every byte the window holds
+            // already, and each later save one more, for as long as the history or a cache keeps a lump of
+            // it: it keeps only the bytes the save changed.
+            if (moved) ownSave.shareBytes(read->container);
+            return moved;
         },
         [this, url, key, ownSave](std::optional<std::unordered_map<UUID, Lump>> moved) mutable {
             if (!moved) return endFileCheck(FileCheckResult::notMoved);

@@ -187,6 +187,47 @@ TEST_P(BindingTest, AnOwnSaveMovesTheUnchangedLumpsOntoTheNewFileKeepingTheirIde
     EXPECT_EQ(test::names(model->container().lumps), (std::vector<std::string>{"TEX0", "TEX1", "TEX2"}));
 }
 
+TEST_P(BindingTest, SavesKeepNoSecondCopyOfTheFileAndUndoingThemAllWritesTheOpenedFileAgain) {
+    const auto file = wad("a.wad", 6);
+    const auto original = test::readFile(file);
+    const auto model = open(file);
+    QSignalSpy checks(model.get(), &DocumentModel::fileChecked);
+    const auto levels = [](const radidu::Lump& lump) {
+        std::vector<std::optional<std::vector<std::uint8_t>>> pixels;
+        for (const auto& level : lump.mipTexture()->mips)
+            pixels.push_back(level.pixelArray());
+        return pixels;
+    };
+    std::vector<decltype(levels(model->container().lumps[0]))> opened;
+    for (const auto& lump : model->container().lumps)
+        opened.push_back(levels(lump));
+
+    for (int round = 0; round < 3; ++round) {
+        model->deleteLumps({model->container().lumps.front().id()});
+        checks.clear();
+        controller.save(model->document());
+        waitFor(checks, Result::movedOntoSave);
+        // The saved file, read again to compare, holds none of its bytes in memory: those the window
+        // holds already are read from there.
+        const auto saved = model->document()->sharedSavedContainer();
+        ASSERT_EQ(saved->lumps.size(), opened.size() - static_cast<std::size_t>(round) - 1);
+        EXPECT_EQ(sourceOf(saved->lumps.front())->bytesInMemory(), nullptr) << round;
+        EXPECT_EQ(levels(saved->lumps.front()), opened[static_cast<std::size_t>(round) + 1]);
+    }
+
+    while (undo.canUndo())
+        undo.undo();
+    const auto& lumps = model->container().lumps;
+    ASSERT_EQ(lumps.size(), opened.size());
+    for (std::size_t i = 0; i < lumps.size(); ++i)
+        EXPECT_EQ(levels(lumps[i]), opened[i]) << i;
+    checks.clear();
+    controller.save(model->document());
+    waitFor(checks, Result::movedOntoSave);
+    EXPECT_EQ(test::readFile(file), original);
+    EXPECT_FALSE(model->hasUnsavedChanges());
+}
+
 // Changes by someone else
 
 TEST_P(BindingTest, AForeignChangeReloadsWithoutEditsAndIsIgnoredWithThem) {
