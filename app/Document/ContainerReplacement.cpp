@@ -8,16 +8,16 @@
 
 namespace texelforge {
 
-ContainerReplacement::ContainerReplacement(DocumentModel* model, radidu::TextureContainer previous,
-                                           radidu::TextureContainer container, const QString& actionName)
+ContainerReplacement::ContainerReplacement(DocumentModel* model, ContainerPointer previous,
+                                           ContainerPointer container, const QString& actionName)
     : QUndoCommand(actionName), model_(model), previous_(std::move(previous)),
       container_(std::move(container)) {}
 
 void ContainerReplacement::undo() {
     if (!model_) return;
     Q_ASSERT(QThread::currentThread() == model_->thread());
-    model_->installContainer(previous_, container_);
-    model_->revealChanges(container_, previous_);
+    model_->installContainer(previous_, *container_);
+    model_->revealChanges(*container_, *previous_);
 }
 
 void ContainerReplacement::redo() {
@@ -25,8 +25,8 @@ void ContainerReplacement::redo() {
     if (std::exchange(skipsRedo_, false)) return;
     if (!model_) return;
     Q_ASSERT(QThread::currentThread() == model_->thread());
-    model_->installContainer(container_, previous_);
-    model_->revealChanges(previous_, container_);
+    model_->installContainer(container_, *previous_);
+    model_->revealChanges(*previous_, *container_);
 }
 
 } // namespace texelforge

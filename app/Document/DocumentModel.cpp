@@ -157,7 +157,12 @@ void DocumentModel::setRendering(texelforgekit::TextureRendering rendering) {
 
 void DocumentModel::setContainer(radidu::TextureContainer container) {
     if (*container_ == container) return;
-    container_ = std::make_shared<const radidu::TextureContainer>(std::move(container));
+    setContainer(std::make_shared<const radidu::TextureContainer>(std::move(container)));
+}
+
+void DocumentModel::setContainer(WADDocument::ContainerPointer container) {
+    if (container == container_ || *container_ == *container) return;
+    container_ = std::move(container);
     ++containerGeneration_;
     emit containerChanged();
 }
@@ -638,7 +643,7 @@ std::vector<Issue> DocumentModel::issuesShown(const UUID& id) const {
 
 // Replacing the container and the game
 
-void DocumentModel::installContainer(radidu::TextureContainer container,
+void DocumentModel::installContainer(WADDocument::ContainerPointer container,
                                      const radidu::TextureContainer& previous) {
     setContainer(std::move(container));
     // The next save, maybe already running on another thread, writes this.
@@ -649,10 +654,18 @@ void DocumentModel::installContainer(radidu::TextureContainer container,
 
 void DocumentModel::replaceContainer(radidu::TextureContainer container, radidu::TextureContainer previous,
                                      const QString& actionName) {
+    auto before = previous == *container_
+                      ? container_
+                      : std::make_shared<const radidu::TextureContainer>(std::move(previous));
+    replaceContainer(std::move(container), std::move(before), actionName);
+}
+
+void DocumentModel::replaceContainer(radidu::TextureContainer container,
+                                     WADDocument::ContainerPointer previous, const QString& actionName) {
     Q_ASSERT(QThread::currentThread() == thread());
-    installContainer(std::move(container), previous);
+    installContainer(std::make_shared<const radidu::TextureContainer>(std::move(container)), *previous);
     if (undoManager_)
-        undoManager_->push(new ContainerReplacement(this, std::move(previous), *container_, actionName));
+        undoManager_->push(new ContainerReplacement(this, std::move(previous), container_, actionName));
 }
 
 void DocumentModel::replaceContainerOutsideUndo(radidu::TextureContainer container) {

@@ -136,6 +136,8 @@ public:
     QFuture<void> thumbnailMove() const { return thumbnailMove_; }
 
     const radidu::TextureContainer& container() const { return *container_; }
+    // The same value, shared.
+    const WADDocument::ContainerPointer& sharedContainer() const { return container_; }
     // Stores the container only; the edit and reload operations rebuild what follows from it.
     void setContainer(radidu::TextureContainer container);
 
@@ -143,7 +145,8 @@ public:
     // converted textures, rebuilds the derived state with validation and, while the window's undo stack
     // exists, records the step under `actionName` (already translated). Undoing it installs `previous`
     // again and reveals what came back; redoing reinstalls `container` and reveals that. An equal container
-    // is a step too.
+    // is a step too. The step holds the window's own values, never copies: `previous`, when it is the
+    // container shown, is the one the step before installed.
     void replaceContainer(radidu::TextureContainer container, radidu::TextureContainer previous,
                           const QString& actionName);
     // A container that came from disk (a reload, or the lumps moved onto the file just saved), not
@@ -587,7 +590,10 @@ private:
     // Replaces the watcher of the connected maps' files.
     void watchMaps();
     // Steps 1 to 4 of an edit, shared by the edit itself, its undo and its redo.
-    void installContainer(radidu::TextureContainer container, const radidu::TextureContainer& previous);
+    void installContainer(WADDocument::ContainerPointer container, const radidu::TextureContainer& previous);
+    void setContainer(WADDocument::ContainerPointer container);
+    void replaceContainer(radidu::TextureContainer container, WADDocument::ContainerPointer previous,
+                          const QString& actionName);
 
     bool isVisible(const radidu::Lump& lump, const std::string& query) const;
     void countColors(const std::vector<const radidu::Lump*>& lumps);

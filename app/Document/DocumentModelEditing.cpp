@@ -25,7 +25,7 @@ std::string lowercased(const std::string& name) {
 } // namespace
 
 void DocumentModel::applyEdit(radidu::TextureContainer container, const QString& actionName) {
-    replaceContainer(std::move(container), *container_, actionName);
+    replaceContainer(std::move(container), container_, actionName);
 }
 
 // Inserting

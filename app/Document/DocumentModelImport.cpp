@@ -253,7 +253,7 @@ QFuture<void> DocumentModel::completeImport(std::shared_ptr<ImportSession> sessi
             // An equal image keeps the entry the texture was read with.
             lump.setPayload(lumps->front().payload());
             format_->repairStoredTextureType(lump);
-            replaceContainer(std::move(changed), *container_, tr("Replace Image"));
+            replaceContainer(std::move(changed), container_, tr("Replace Image"));
             setSelection({id});
         });
     return future;

@@ -1,3 +1,4 @@
+#include "Document/ContainerReplacement.h"
 #include "Document/DocumentModel.h"
 #include "Document/UndoHistory.h"
 #include "ModelFixtures.h"
@@ -87,6 +88,28 @@ TEST_F(ContainerReplacementTests, UndoAndRedoOfADeletionRestoreTheContainersAndR
     EXPECT_TRUE(model->selection().empty());
     EXPECT_TRUE(takeReveals(*model).empty());
     EXPECT_EQ(stack.count(), 1) << "undo and redo push nothing";
+}
+
+TEST_F(ContainerReplacementTests, StepsHoldTheWindowsOwnContainersAndShareThemWithEachOther) {
+    auto model = undoableModel({texture("wall", 16, 16), texture("floor", 16, 16), texture("sky", 16, 16)});
+    const auto opened = model->sharedContainer();
+    model->deleteLumps({model->container().lumps[0].id()});
+    model->deleteLumps({model->container().lumps[0].id()});
+    ASSERT_EQ(stack.count(), 2);
+    const auto& first = dynamic_cast<const ContainerReplacement&>(*stack.command(0));
+    const auto& second = dynamic_cast<const ContainerReplacement&>(*stack.command(1));
+    // Three values for two steps: each edit's result is the next one's start.
+    EXPECT_EQ(first.previous(), opened);
+    EXPECT_EQ(first.container(), second.previous());
+    EXPECT_EQ(second.container(), model->sharedContainer());
+
+    stack.undo();
+    EXPECT_EQ(model->sharedContainer(), first.container());
+    stack.undo();
+    EXPECT_EQ(model->sharedContainer(), opened);
+    EXPECT_EQ(names(model->container().lumps), (std::vector<std::string>{"wall", "floor", "sky"}));
+    stack.redo();
+    EXPECT_EQ(model->sharedContainer(), second.previous());
 }
 
 TEST_F(ContainerReplacementTests, UndoAndRedoOfARenameSelectAndRevealTheTextureUnderEachName) {
