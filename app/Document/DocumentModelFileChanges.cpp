@@ -5,6 +5,7 @@
 #include "Document/BackgroundWork.h"
 #include "Platform/FileError.h"
 #include "Platform/FileIO.h"
+#include "Platform/FreedMemory.h"
 #include "Platform/Text.h"
 #include "Support/WorkQueues.h"
 
@@ -215,6 +216,7 @@ void DocumentModel::moveOntoOwnSave(const std::filesystem::path& url, WADDocumen
             moveLumps(*moved, ownSave);
             // The save replaced the file, and with it the file's game tag.
             tagFileWithChosenGame();
+            FreedMemory::giveBack();
             endFileCheck(FileCheckResult::movedOntoSave);
         },
         [this] { endFileCheck(FileCheckResult::notMoved); });
