@@ -1,5 +1,6 @@
 #include "Platform/InterruptCleanup.h"
 
+#include "Platform/EndBySignal.h"
 #include "Platform/StagingCleanup.h"
 
 #include <csignal>
@@ -45,14 +46,7 @@ void install(std::filesystem::path temporaryFolder) {
         for (const auto& [key, undo] : undos())
             undo();
         StagingCleanup::removeOwn(folder);
-        // Ends as the signal would have ended it, for the shell's sake.
-        std::signal(signal, SIG_DFL);
-        sigset_t only;
-        sigemptyset(&only);
-        sigaddset(&only, signal);
-        ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-        ::raise(signal);
-        ::_exit(128 + signal);
+        endBySignal(signal);
     }).detach();
 }
 

@@ -1,9 +1,10 @@
 #include "Platform/StandardStreams.h"
 
+#include "Platform/EndBySignal.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <pthread.h>
 #include <unistd.h>
 
 namespace texelforge::StandardStreams {
@@ -48,13 +49,7 @@ std::error_code failureOf(const QIODevice* device) {
 }
 
 void endAsBrokenPipe() {
-    std::signal(SIGPIPE, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, SIGPIPE);
-    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    ::raise(SIGPIPE);
-    ::_exit(128 + SIGPIPE);
+    endBySignal(SIGPIPE);
 }
 
 } // namespace texelforge::StandardStreams
